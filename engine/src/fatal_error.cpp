@@ -1,0 +1,25 @@
+#include "fatal_error.h"
+
+#include <unistd.h>
+
+#include "crash_handler.h"
+#include "log_system.h"
+#include "platform/message_box.h"
+
+namespace QN {
+
+std::string buildAssertText(const char* module, const std::string& description, const char* file, int line) {
+    return std::string("Name:\n  ") + module + "\n\nDescription:\n  " + description + "\n\nFile:\n  " + file +
+           "\n\nLine:\n  " + toString(static_cast<long>(line));
+}
+
+void reportAssert(const char* module, const std::string& description, const char* file, int line) {
+    std::string text = buildAssertText(module, description, file, line);
+    log("ERROR: Assert occured\n %s", text.c_str());
+    if (platform::showMessageBox("An error was occured", text.c_str()) == platform::MessageBoxAnswer::Cancel) {
+        _exit(255);
+    }
+    crashFromAssert(__builtin_return_address(0));
+}
+
+}  // namespace QN

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace QN::platform {
+
+enum class MessageBoxAnswer { Ok, Cancel };
+
+// An OK/Cancel box with an error icon. Where no display can show one (or
+// QN_MESSAGEBOX_ANSWER is set), the caption and text go to standard error and the
+// answer comes from QN_MESSAGEBOX_ANSWER ("ok" or "cancel"; cancel when unset).
+MessageBoxAnswer showMessageBox(const char* caption, const char* text);
+
+}  // namespace QN::platform

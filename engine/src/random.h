@@ -1,0 +1,14 @@
+#pragma once
+
+namespace QN {
+
+// The one random generator of the engine and its scripts: the classic C runtime's
+// linear congruential rand (0..32767), seed 1 until seeded.
+constexpr int kRandMax = 32767;
+
+int rand();
+void srand(unsigned int seed);
+// rand() / 32767 as a float in 0..1, both ends included.
+float randomUnit();
+
+}  // namespace QN
