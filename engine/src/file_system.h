@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mutex.h"
+#include "singleton.h"
+
+namespace QN {
+
+// An opened file. Sizes and positions are signed 32-bit.
+class File {
+public:
+    virtual ~File() = default;
+    // Bytes read; negative on an error, after which the file has closed itself.
+    virtual int32_t read(void* buffer, int32_t count) = 0;
+    virtual void close() = 0;
+    virtual int32_t getSize() = 0;
+    virtual int32_t getPosition() = 0;
+    virtual bool open(const char* name) = 0;
+};
+
+// A file that can also seek (loose files and package entries).
+class SeekableFile : public File {
+public:
+    virtual bool seek(int32_t position) = 0;
+};
+
+// One source of files: returns a new file owned by the caller, or null.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    virtual File* open(const char* path) = 0;
+};
+
+// Turns a (logical name, package) address into an opened file through its readers:
+// the package archive, the zip archive and loose files, asked in that order.
+class FileSystem : public Singleton<FileSystem> {
+public:
+    FileSystem();
+    ~FileSystem() override;
+
+    // A new file owned by the caller, or null.
+    File* open(const char* name, const char* package);
+    bool hasFile(const char* package, const char* name);
+    void setPath(const char* name, const char* path, const char* package);
+    void addReader(FileReader* reader);
+
+    // Reads a whole file of package "default" into a new buffer with a zero byte after
+    // the data. 0 on success; 1 (and no buffer) for a missing or empty file.
+    int readFile(std::unique_ptr<char[]>& buffer, const char* name, const char* package,
+                 int32_t* outSize = nullptr);
+
+    // Rebuilds the location tables from "filelist.lua" and the package file lists of
+    // the current platform.
+    void reloadLocations();
+
+    // The content folder ("media/" beside the executable), with a trailing '/'.
+    static const std::string& getContentDirectory();
+    static void setContentDirectory(const std::string& directory);
+
+private:
+    void addBuiltInLocations();
+    void clearLocations();
+
+    Mutex mMutex;
+    std::vector<FileReader*> mReaders;
+    std::map<std::string, std::map<std::string, std::string>> mLocations;
+};
+
+// The per-user folder: $XDG_DATA_HOME (or ~/.local/share) + company + subfolder + "/",
+// every level created. 0 on success, 1 when no data folder could be found.
+int getUserDataPath(std::string& outPath, const char* subfolder, const char* company);
+
+}  // namespace QN
