@@ -45,6 +45,8 @@ struct CallCase {
     const char* afterCallBound;
 };
 
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.label; }
+
 class FunctionCalls : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(FunctionCalls, CallUsesDefaultsAndCallBoundUsesStoredArguments) {

@@ -136,6 +136,8 @@ TEST_F(JobTest, AdjacentFinishedJobsAreReapedInOneUpdate) {
     ASSERT_TRUE(waitFinished(running));
     EXPECT_EQ(manager.update(), 0);
     EXPECT_EQ(manager.getJobCount(), 1u);
+    manager.deleteAll();  // the idle job's state ends with this scope
+    EXPECT_TRUE(idle.deleted);
 }
 
 TEST_F(JobTest, FinishedJobIsJoinedBeforeItIsDeleted) {

@@ -59,6 +59,8 @@ struct CloneCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const CloneCase& c, std::ostream* os) { *os << '"' << c.command << '"'; }
+
 class LexBinder1Clone : public LexBinderTest, public ::testing::WithParamInterface<CloneCase> {};
 
 TEST_P(LexBinder1Clone, CallPassesTheFirstArgumentOfTheCommand) {
@@ -163,6 +165,8 @@ struct SplitCase {
     const char* name;
     std::vector<std::string> arguments;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class SplitCommand : public ::testing::TestWithParam<SplitCase> {};
 

@@ -20,6 +20,8 @@ struct DeltaCase {
     float delta;
 };
 
+void PrintTo(const DeltaCase& c, std::ostream* os) { *os << c.ticks << " ms"; }
+
 class TimerManagerDelta : public ::testing::TestWithParam<DeltaCase> {};
 
 TEST_P(TimerManagerDelta, FrameTimeIsStoredAndCappedOnlyWhenRead) {
