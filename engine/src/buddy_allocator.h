@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #include "fatal_error.h"
+#include "mutex.h"
 
 // Hands out naturally aligned power-of-two blocks of minChunkSize units from an arena of
 // maxChunkSize bytes. A block is free exactly when all its units are free, so freed
@@ -13,57 +13,53 @@
 // thread parses XML too.
 template <size_t maxChunkSize, size_t minChunkSize>
 class BuddyAllocator {
+    static_assert(minChunkSize > 0 && (minChunkSize & (minChunkSize - 1)) == 0, "minChunkSize must be a power of two");
     static_assert((maxChunkSize & (maxChunkSize - 1)) == 0, "maxChunkSize must be a power of two");
-    static_assert((minChunkSize & (minChunkSize - 1)) == 0, "minChunkSize must be a power of two");
     static_assert(maxChunkSize >= minChunkSize, "arena smaller than a unit");
 
 public:
     static constexpr size_t kUnitCount = maxChunkSize / minChunkSize;
 
     // Allocates its own arena.
-    BuddyAllocator() : mArena(new uint8_t[maxChunkSize]), mOwnsArena(true) { std::memset(mUnits, 0, sizeof(mUnits)); }
+    BuddyAllocator() : mArena(new uint8_t[maxChunkSize]), mOwnsArena(true) { init(); }
     // Works on an arena of maxChunkSize bytes that the caller owns.
-    explicit BuddyAllocator(void* arena) : mArena(static_cast<uint8_t*>(arena)), mOwnsArena(false) {
-        std::memset(mUnits, 0, sizeof(mUnits));
-    }
+    explicit BuddyAllocator(void* arena) : mArena(static_cast<uint8_t*>(arena)), mOwnsArena(false) { init(); }
     ~BuddyAllocator() {
         if (mOwnsArena) delete[] mArena;
     }
     BuddyAllocator(const BuddyAllocator&) = delete;
     BuddyAllocator& operator=(const BuddyAllocator&) = delete;
 
+    // Null when no aligned block of the size's level is free. A size of 0 takes one unit.
     void* alloc(size_t size) {
         if (size > maxChunkSize) return nullptr;
         size_t units = unitsForSize(size);
-        std::lock_guard<std::mutex> guard(mLock);
+        QN::ScopedLock lock(&mLock);
         for (size_t position = 0; position < kUnitCount; position += units) {
-            bool free = true;
-            for (size_t i = 0; i < units; ++i) {
-                if (mUnits[position + i] != 0) {
-                    free = false;
-                    break;
-                }
-            }
-            if (!free) continue;
+            if (!isRangeFree(position, units)) continue;
             std::memset(mUnits + position, 0xFF, units);
             return mArena + position * minChunkSize;
         }
         return nullptr;
     }
 
+    // size must be the size the block was asked for.
     void dealloc(void* pointer, size_t size) {
-        uint8_t* p = static_cast<uint8_t*>(pointer);
-        if (p < mArena || p >= mArena + maxChunkSize) {
+        uintptr_t p = reinterpret_cast<uintptr_t>(pointer);
+        uintptr_t begin = reinterpret_cast<uintptr_t>(mArena);
+        if (p < begin || p - begin >= maxChunkSize) {
             QN::reportAssert("QN", "BuddyAllocator::dealloc(), Bad pointer specified", "buddy_allocator", 175);
         }
-        size_t units = unitsForSize(size > maxChunkSize ? maxChunkSize : size);
-        size_t position = static_cast<size_t>(p - mArena) / minChunkSize;
-        if (position + units > kUnitCount) units = kUnitCount - position;
-        std::lock_guard<std::mutex> guard(mLock);
+        size_t units = unitsForSize(size);
+        size_t position = static_cast<size_t>(p - begin) / minChunkSize;
+        // A wrong size must not clear entries beyond the table.
+        if (units > kUnitCount - position) units = kUnitCount - position;
+        QN::ScopedLock lock(&mLock);
         std::memset(mUnits + position, 0, units);
     }
 
-    // Units of the block a request of this size takes.
+    // Units of the block a request of this size takes: halve the block while half of it
+    // still holds the size.
     static size_t unitsForSize(size_t size) {
         size_t block = maxChunkSize;
         while (block > minChunkSize && block / 2 >= size) block /= 2;
@@ -74,8 +70,20 @@ public:
     const uint8_t* arena() const { return mArena; }
 
 private:
+    void init() {
+        std::memset(mUnits, 0, sizeof(mUnits));
+        mLock.init(0);
+    }
+
+    bool isRangeFree(size_t position, size_t units) const {
+        for (size_t i = 0; i < units; ++i) {
+            if (mUnits[position + i] != 0) return false;
+        }
+        return true;
+    }
+
     uint8_t* mArena;
     bool mOwnsArena;
     uint8_t mUnits[kUnitCount];
-    std::mutex mLock;
+    QN::Mutex mLock;
 };

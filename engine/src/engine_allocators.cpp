@@ -1,12 +1,16 @@
 #include "engine_allocators.h"
 
+#include <new>
+
 StackAllocator::StackAllocator(size_t capacity)
-    : mBuffer(static_cast<uint8_t*>(::operator new[](capacity, std::align_val_t(kAlignment)))), mCapacity(capacity) {}
+    : mBuffer(static_cast<uint8_t*>(::operator new[](capacity, std::align_val_t(kAlignment)))), mCapacity(capacity) {
+    mLock.init(0);
+}
 
 StackAllocator::~StackAllocator() { ::operator delete[](mBuffer, std::align_val_t(kAlignment)); }
 
 void* StackAllocator::alloc(size_t size, size_t* outOffset) {
-    std::lock_guard<std::mutex> guard(mLock);
+    QN::ScopedLock lock(&mLock);
     size_t offset = (mUsed + kAlignment - 1) & ~(kAlignment - 1);
     if (offset > mCapacity || mCapacity - offset < size) return nullptr;
     mUsed = offset + size;
@@ -15,12 +19,12 @@ void* StackAllocator::alloc(size_t size, size_t* outOffset) {
 }
 
 void StackAllocator::rewind(size_t offset) {
-    std::lock_guard<std::mutex> guard(mLock);
+    QN::ScopedLock lock(&mLock);
     if (offset < mUsed) mUsed = offset;
 }
 
 size_t StackAllocator::getUsed() const {
-    std::lock_guard<std::mutex> guard(mLock);
+    QN::ScopedLock lock(&mLock);
     return mUsed;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "buddy_allocator.h"
+#include "mutex.h"
 #include "singleton.h"
 
 // A mark-and-release pool: blocks are freed by rewinding to the offset of a block.
@@ -18,7 +18,7 @@ public:
     StackAllocator(const StackAllocator&) = delete;
     StackAllocator& operator=(const StackAllocator&) = delete;
 
-    // Null (and nothing changed) when fewer than size bytes are free.
+    // Null (and nothing changed) when fewer than size bytes are free after aligning the fill.
     void* alloc(size_t size, size_t* outOffset = nullptr);
     // Frees everything above the offset.
     void rewind(size_t offset);
@@ -30,7 +30,7 @@ private:
     uint8_t* mBuffer;
     size_t mCapacity;
     size_t mUsed = 0;
-    mutable std::mutex mLock;
+    mutable QN::Mutex mLock;
 };
 
 using EngineBuddyAllocator = BuddyAllocator<2097152, 16384>;
