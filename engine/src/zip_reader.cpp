@@ -62,13 +62,11 @@ int32_t ZippedFile::read(void* buffer, int32_t count) {
     int32_t wanted = std::min(count, mSize - mRead);
     if (wanted <= 0) return 0;
     int got = unzReadCurrentFile(mHandle, buffer, static_cast<unsigned>(wanted));
-    if (got == 0) {
-        // The data ended before the size the directory promised.
+    if (got <= 0) {
+        // Zero here means the data ended before the size the directory promised.
         log("ERROR: Corrupt zip entry '%s' in %s: %s", mName.c_str(), mReader->getArchivePath().c_str(),
-            "data cut short");
-        got = UNZ_BADZIPFILE;
-    }
-    if (got < 0) {
+            got == 0 ? "data cut short" : formatString("read error %d", got).c_str());
+        if (got == 0) got = UNZ_BADZIPFILE;
         close();
         return got;
     }
