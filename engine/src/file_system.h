@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,16 +18,18 @@ public:
     virtual ~File() = default;
     // Bytes read; negative on an error, after which the file has closed itself.
     virtual int32_t read(void* buffer, int32_t count) = 0;
-    virtual void close() = 0;
+    // Always 0.
+    virtual int32_t close() = 0;
     virtual int32_t getSize() = 0;
+    // Bytes read or seeked so far.
     virtual int32_t getPosition() = 0;
     virtual bool open(const char* name) = 0;
 };
 
-// A file that can also seek (loose files and package entries).
+// A file that can also seek (loose files and package entries). seek returns 0.
 class SeekableFile : public File {
 public:
-    virtual bool seek(int32_t position) = 0;
+    virtual int32_t seek(int32_t position) = 0;
 };
 
 // One source of files: returns a new file owned by the caller, or null.
@@ -40,6 +43,9 @@ public:
 // the package archive, the zip archive and loose files, asked in that order.
 class FileSystem : public Singleton<FileSystem> {
 public:
+    // Gives the current language, which package "localization" stands for.
+    using LanguageProvider = std::function<std::string()>;
+
     FileSystem();
     ~FileSystem() override;
 
@@ -47,16 +53,24 @@ public:
     File* open(const char* name, const char* package);
     bool hasFile(const char* package, const char* name);
     void setPath(const char* name, const char* path, const char* package);
+    // The file system owns the reader from then on.
     void addReader(FileReader* reader);
 
-    // Reads a whole file of package "default" into a new buffer with a zero byte after
-    // the data. 0 on success; 1 (and no buffer) for a missing or empty file.
+    // Reads a whole file of package "default" (the package argument is not used) into
+    // a new buffer with a zero byte after the data. 0 on success; 1 (and no buffer)
+    // for a missing, empty or unreadable file.
     int readFile(std::unique_ptr<char[]>& buffer, const char* name, const char* package,
                  int32_t* outSize = nullptr);
 
     // Rebuilds the location tables from "filelist.lua" and the package file lists of
     // the current platform.
     void reloadLocations();
+
+    // The configuration manager installs this once it knows the current language;
+    // until then (or with an empty provider) the language is "en". The provider is
+    // called without any file-system lock held.
+    void setCurrentLanguageProvider(LanguageProvider provider);
+    std::string getCurrentLanguage();
 
     // The content folder ("media/" beside the executable), with a trailing '/'.
     static const std::string& getContentDirectory();
@@ -69,10 +83,14 @@ private:
     Mutex mMutex;
     std::vector<FileReader*> mReaders;
     std::map<std::string, std::map<std::string, std::string>> mLocations;
+    Mutex mProviderMutex;
+    LanguageProvider mLanguageProvider;
 };
 
-// The per-user folder: $XDG_DATA_HOME (or ~/.local/share) + company + subfolder + "/",
-// every level created. 0 on success, 1 when no data folder could be found.
+// The per-user folder: $XDG_DATA_HOME (or ~/.local/share) + "/" + company + "/" +
+// subfolder + "/", every level created (mode 0700). The company defaults to
+// "BrenmoorEntertainment/Dastrel"; '\' in it counts as '/'. 0 on success, 1 when no
+// data folder could be found (the path is still built, from an empty folder part).
 int getUserDataPath(std::string& outPath, const char* subfolder, const char* company);
 
 }  // namespace QN

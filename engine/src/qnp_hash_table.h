@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QN {
+
+// Layout of "data.qnp" (little-endian): three header words (A, B, entry count N),
+// then N table entries, then the file data at the offsets the entries give.
+constexpr size_t kQNPHeaderSize = 12;
+constexpr size_t kQNPNameSize = 128;
+constexpr size_t kQNPEntrySize = 136;
+
+// One name-table entry: the zero-terminated path and where its bytes lie.
+struct TableEntry {
+    char name[kQNPNameSize];
+    uint32_t offset;
+    uint32_t size;
+};
+static_assert(sizeof(TableEntry) == kQNPEntrySize, "a table entry is 136 bytes in the archive");
+
+// h = h * 31 + c over the name's bytes, each taken as a signed byte, wrapping at 32 bits.
+inline uint32_t qnpHash(const char* name) {
+    uint32_t h = 0;
+    for (const char* p = name; *p != '\0'; ++p) {
+        h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*p)));
+    }
+    return h;
+}
+
+inline uint32_t qnpHomeSlot(const char* name, uint32_t count) { return qnpHash(name) % count; }
+
+inline uint32_t readU32LE(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+inline void writeU32LE(unsigned char* bytes, uint32_t value) {
+    bytes[0] = static_cast<unsigned char>(value);
+    bytes[1] = static_cast<unsigned char>(value >> 8);
+    bytes[2] = static_cast<unsigned char>(value >> 16);
+    bytes[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// The archive's open-addressing name table (N slots, linear probing, no empty slot).
+// Read-only once loaded, so lookups need no lock.
+class QNPHashTable {
+public:
+    // Decodes count entries from the raw table bytes and checks each against the
+    // archive size. False, with the reason in outError and an empty table, when the
+    // table is corrupt.
+    bool load(const unsigned char* bytes, size_t byteCount, uint32_t count, uint64_t archiveSize,
+              std::string& outError);
+    void clear() { mEntries.clear(); }
+
+    bool empty() const { return mEntries.empty(); }
+    uint32_t size() const { return static_cast<uint32_t>(mEntries.size()); }
+    const TableEntry& at(uint32_t slot) const { return mEntries[slot]; }
+
+    // The entry stored under path, or null after N + 1 comparisons.
+    const TableEntry* find(const char* path) const;
+
+private:
+    std::vector<TableEntry> mEntries;
+};
+
+}  // namespace QN

@@ -1,0 +1,131 @@
+#include "qnp_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <new>
+
+#include "fatal_error.h"
+#include "log_system.h"
+
+namespace QN {
+
+QNPFile::QNPFile(LocalFile* archive, Mutex* mutex, uint32_t offset, uint32_t size)
+    : mArchive(archive), mMutex(mutex), mOffset(offset), mSize(static_cast<int32_t>(size)) {}
+
+int32_t QNPFile::read(void* buffer, int32_t count) {
+    if (!mOpen) return -1;
+    int32_t wanted = std::min(count, mSize - mPosition);
+    if (wanted <= 0) return 0;
+    int32_t got;
+    {
+        ScopedLock lock(mMutex);
+        // A positioned read: no shared file position to disturb, no stream state to break.
+        got = mArchive->readAt(static_cast<int64_t>(mOffset) + mPosition, buffer, wanted);
+    }
+    if (got < 0) {
+        close();
+        return got;
+    }
+    mPosition += got;
+    return got;
+}
+
+int32_t QNPFile::seek(int32_t position) {
+    // The upper bound is the last byte, then the lower bound, so an empty entry stays at 0.
+    mPosition = std::max(0, std::min(position, mSize - 1));
+    return 0;
+}
+
+int32_t QNPFile::close() {
+    mOpen = false;
+    return 0;
+}
+
+int32_t QNPFile::getSize() { return mSize; }
+int32_t QNPFile::getPosition() { return mPosition; }
+
+bool QNPFile::open(const char*) {
+    mOpen = true;
+    return true;
+}
+
+QNPReader::QNPReader() {
+    mMutex.init(1);
+    load(FileSystem::getContentDirectory() + "/data.qnp");
+}
+
+QNPReader::QNPReader(const std::string& archivePath) {
+    mMutex.init(1);
+    load(archivePath);
+}
+
+QNPReader::~QNPReader() { mArchive.close(); }
+
+void QNPReader::load(const std::string& archivePath) {
+    log("sizeof(TableEntry) = %i", static_cast<int>(sizeof(TableEntry)));
+    if (!mArchive.open(archivePath.c_str())) {
+        log("ERROR: Failed to open QNP archive.");
+        return;
+    }
+    if (!initHashTable(archivePath)) {
+        mTable.clear();
+        mArchive.close();
+    }
+}
+
+bool QNPReader::initHashTable(const std::string& archivePath) {
+    ScopedLock lock(&mMutex);
+    const int64_t archiveSize = mArchive.getFullSize();
+    unsigned char header[kQNPHeaderSize];
+    if (mArchive.readAt(0, header, static_cast<int32_t>(kQNPHeaderSize)) != static_cast<int32_t>(kQNPHeaderSize)) {
+        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), "the header is cut short");
+        return false;
+    }
+    mHeaderA = readU32LE(header);
+    mHeaderB = readU32LE(header + 4);
+    mCount = readU32LE(header + 8);
+
+    auto start = std::chrono::steady_clock::now();
+    log("QNP Archive total files: %i", static_cast<int>(mCount));
+    log("QNP Hash table size: %i", static_cast<int>(mCount * 140u));
+    mTable.clear();
+    if (mCount == 0) reportAssert("QN", "QNP must contain at least one file", "qnp_hash_table", 43);
+
+    // The count comes from the file: check it against the file before allocating.
+    const uint64_t tableBytes = static_cast<uint64_t>(mCount) * kQNPEntrySize;
+    if (tableBytes > static_cast<uint64_t>(archiveSize) - kQNPHeaderSize || tableBytes > 0x7FFFFFFFu) {
+        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(),
+            formatString("%u entries do not fit in %lld bytes", mCount, static_cast<long long>(archiveSize)).c_str());
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[tableBytes]);
+    if (!bytes) {
+        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), "no memory for the name table");
+        return false;
+    }
+    int32_t got = mArchive.readAt(static_cast<int64_t>(kQNPHeaderSize), bytes.get(), static_cast<int32_t>(tableBytes));
+    if (got != static_cast<int32_t>(tableBytes)) {
+        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), "the name table is cut short");
+        return false;
+    }
+    std::string error;
+    if (!mTable.load(bytes.get(), static_cast<size_t>(tableBytes), mCount, static_cast<uint64_t>(archiveSize), error)) {
+        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), error.c_str());
+        return false;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    log("hash table loaded in %.2f", seconds);
+    log("initHashTable done");
+    return true;
+}
+
+File* QNPReader::open(const char* path) {
+    const TableEntry* entry = mTable.find(path);
+    if (entry == nullptr) return nullptr;
+    QNPFile* file = new QNPFile(&mArchive, &mMutex, entry->offset, entry->size);
+    file->open(path);
+    return file;
+}
+
+}  // namespace QN

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "file_system.h"
+#include "local_reader.h"
+#include "mutex.h"
+#include "qnp_hash_table.h"
+
+namespace QN {
+
+// A window onto one entry of the package archive. Borrows the reader's archive and
+// lock, so it must not outlive its reader.
+class QNPFile : public SeekableFile {
+public:
+    QNPFile(LocalFile* archive, Mutex* mutex, uint32_t offset, uint32_t size);
+
+    int32_t read(void* buffer, int32_t count) override;
+    int32_t close() override;
+    int32_t getSize() override;
+    int32_t getPosition() override;
+    bool open(const char* name) override;
+    // Clamps to [0, size - 1]; always 0.
+    int32_t seek(int32_t position) override;
+
+private:
+    LocalFile* mArchive;
+    Mutex* mMutex;
+    uint32_t mOffset;
+    int32_t mSize;
+    int32_t mPosition = 0;
+    bool mOpen = false;
+};
+
+// The package archive "data.qnp": a name table loaded once, raw file data after it.
+class QNPReader : public FileReader {
+public:
+    // The archive of the content directory.
+    QNPReader();
+    // An archive at an explicit path.
+    explicit QNPReader(const std::string& archivePath);
+    ~QNPReader() override;
+
+    File* open(const char* path) override;
+
+    bool hasTable() const { return !mTable.empty(); }
+
+private:
+    void load(const std::string& archivePath);
+    bool initHashTable(const std::string& archivePath);
+
+    LocalFile mArchive;
+    uint32_t mHeaderA = 0;
+    uint32_t mHeaderB = 0;
+    uint32_t mCount = 0;
+    QNPHashTable mTable;
+    Mutex mMutex;
+};
+
+}  // namespace QN

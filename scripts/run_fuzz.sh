@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz (engine and fuzz targets only)
+# and runs each fuzz_NAME for a fixed time over its corpus in tests/fuzz_corpus/NAME.
+# QN_FUZZ_SECONDS (default 20) sets the time per target, QN_JOBS the build jobs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+seconds="${QN_FUZZ_SECONDS:-20}"
+jobs="${QN_JOBS:-$(nproc)}"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQN_FUZZ=ON -DQN_BUILD_TESTS=OFF -DQN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_targets -j"$jobs"
+
+status=0
+artifacts="$build/fuzz/artifacts"
+mkdir -p "$artifacts"
+for target in "$build"/fuzz/fuzz_*; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
+  name=$(basename "$target")
+  name=${name#fuzz_}
+  corpus="$root/tests/fuzz_corpus/$name"
+  mkdir -p "$corpus"
+  scratch=$(mktemp -d)
+  echo "== fuzz_$name: ${seconds}s over tests/fuzz_corpus/$name"
+  # New inputs go to the scratch folder; the kept corpus is only read. Crashes are kept
+  # in build-fuzz/fuzz/artifacts.
+  if ! "$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$artifacts/$name-" "$scratch" "$corpus"; then
+    echo "fuzz_$name failed; inputs in $artifacts" >&2
+    status=1
+  fi
+  rm -rf "$scratch"
+done
+exit $status
