@@ -1,0 +1,63 @@
+#include "ui/text_manager.h"
+
+#include <memory>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "fatal_error.h"
+#include "file_system.h"
+#include "log_system.h"
+
+namespace QN {
+
+void TextManager::load(const char* package) {
+    mTexts.clear();
+    loadFile("strings_xml", package);
+    for (int i = 0;; ++i) {
+        std::string name = formatString("strings%i_xml", i);
+        if (loadFile(name.c_str(), package) != 0) break;
+    }
+}
+
+int TextManager::loadFile(const char* name, const char* package) {
+    std::unique_ptr<File> file(FileSystem::getInstance()->open(name, package));
+    if (!file) {
+        log("Failed to load locale: %s", name);
+        return 1;
+    }
+    int32_t size = file->getSize();
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 0);
+    int32_t total = 0;
+    while (total < size) {
+        int32_t got = file->read(buffer.data() + total, size - total);
+        if (got <= 0) break;
+        total += got;
+    }
+    file.reset();
+
+    pugi::xml_document document;
+    pugi::xml_parse_result result = document.load_buffer(buffer.data(), static_cast<size_t>(total));
+    if (!result && result.status != pugi::status_no_document_element) {
+        reportAssert("QN", "Failed to parse XML", "text_manager", __LINE__);
+    }
+    buffer.clear();
+
+    for (pugi::xml_node entry = document.child("root").first_child(); entry; entry = entry.next_sibling()) {
+        if (entry.type() != pugi::node_element) continue;
+        const char* key = entry.child("text").text().get();
+        const char* translation = entry.child("translate").text().get();
+        const char* end = translation + std::char_traits<char>::length(translation);
+        if (!isValidUtf8(translation, end)) reportAssert("QN", "", "text_manager", __LINE__);
+        mTexts.emplace(key, utf8ToUtf16(translation, end));
+    }
+    return 0;
+}
+
+const std::u16string& TextManager::getText(const std::string& key) const {
+    static const std::u16string kError = u"!ERROR!";
+    auto found = mTexts.find(key);
+    return found != mTexts.end() ? found->second : kError;
+}
+
+}  // namespace QN

@@ -1,0 +1,108 @@
+// Feeds arbitrary bytes to the XML data reader through the file system and walks every
+// element with every getter, table and list iteration.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "xml_data_reader.h"
+
+namespace {
+
+std::string gInput;
+
+class InputFile : public QN::File {
+public:
+    int32_t read(void* buffer, int32_t count) override {
+        int32_t left = static_cast<int32_t>(gInput.size()) - mPosition;
+        int32_t n = count < left ? count : left;
+        if (n <= 0) return 0;
+        std::memcpy(buffer, gInput.data() + mPosition, static_cast<size_t>(n));
+        mPosition += n;
+        return n;
+    }
+    void close() override {}
+    int32_t getSize() override { return static_cast<int32_t>(gInput.size()); }
+    int32_t getPosition() override { return mPosition; }
+    bool open(const char*) override { return true; }
+
+private:
+    int32_t mPosition = 0;
+};
+
+class InputReader : public QN::FileReader {
+public:
+    QN::File* open(const char* path) override {
+        return std::strcmp(path, "/__fuzz_input__.xml") == 0 ? new InputFile : nullptr;
+    }
+};
+
+void walk(QN::XmlDataReader& reader, pugi::xml_node node, int depth) {
+    if (depth > 32) return;
+    std::string s;
+    bool b;
+    float f;
+    int i;
+    unsigned int u;
+    QN::Vector2<float> v;
+    QN::Rect r;
+    QN::Color c;
+    reader.getString(&s);
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        const char* key = child.name();
+        reader.getString(key, &s);
+        reader.getBool(key, &b);
+        reader.getFloat(key, &f);
+        reader.getInt(key, &i);
+        reader.getUnsigned(key, &u);
+        reader.getVector2(key, &v);
+        reader.getRect(key, &r);
+        reader.getColor(key, &c);
+        reader.getColor(key, &c, false);
+        if (!reader.openTable(key)) continue;
+        walk(reader, node.child(key), depth + 1);
+        for (auto it = reader.begin(); it != reader.end(); ++it) {
+            reader.getString(&s);
+            reader.getRect("v", &r);
+            if (depth % 2 == 0) break;  // leave some loops early
+        }
+        reader.closeTable();
+    }
+}
+
+struct Environment {
+    Environment() {
+        allocators.createAllocators();
+        fileSystem.addReader(new InputReader);
+        fileSystem.setPath("fuzz_xml", "/__fuzz_input__.xml", "default");
+    }
+    QN::LogSystem logSystem;
+    QN::EngineAllocators allocators;
+    QN::FileSystem fileSystem;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Environment* environment = new Environment;
+    (void)environment;
+    // Larger than the arena and unparsable inputs end the program by design.
+    if (size > 1024 * 1024) return 0;
+    // The same in-place parse the reader does (pugixml's copying parse can judge differently).
+    std::string copy(reinterpret_cast<const char*>(data), size);
+    pugi::xml_document check;
+    pugi::xml_parse_result parsed = check.load_buffer_inplace(&copy[0], size);
+    if (!parsed && parsed.status != pugi::status_no_document_element) return 0;
+
+    gInput.assign(reinterpret_cast<const char*>(data), size);
+    QN::XmlDataReader reader;
+    if (!reader.load("fuzz_xml", "default")) return 0;
+    walk(reader, check.child("root"), 0);
+    reader.resetToRoot();
+    return 0;
+}
