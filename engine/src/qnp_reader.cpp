@@ -1,12 +1,12 @@
 #include "qnp_reader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <new>
 
 #include "fatal_error.h"
 #include "log_system.h"
+#include "timer_manager.h"
 
 namespace QN {
 
@@ -86,7 +86,7 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
     mHeaderB = readU32LE(header + 4);
     mCount = readU32LE(header + 8);
 
-    auto start = std::chrono::steady_clock::now();
+    QTimer timer;
     log("QNP Archive total files: %i", static_cast<int>(mCount));
     log("QNP Hash table size: %i", static_cast<int>(mCount * 140u));
     mTable.clear();
@@ -114,7 +114,7 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
         log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), error.c_str());
         return false;
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = timer.getElapsed();
     log("hash table loaded in %.2f", seconds);
     log("initHashTable done");
     return true;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "math_types_fallback.h"
+#include "color.h"
+#include "rect.h"
+#include "vector2.h"
 #include "nvp.h"
 
 namespace QN {

@@ -5,7 +5,9 @@
 
 #include <pugixml.hpp>
 
-#include "math_types_fallback.h"
+#include "color.h"
+#include "rect.h"
+#include "vector2.h"
 
 namespace QN {
 

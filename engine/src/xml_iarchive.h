@@ -8,7 +8,9 @@
 #include <pugixml.hpp>
 
 #include "log_system.h"
-#include "math_types_fallback.h"
+#include "color.h"
+#include "rect.h"
+#include "vector2.h"
 #include "number_parse.h"
 #include "nvp.h"
 #include "object_factory.h"

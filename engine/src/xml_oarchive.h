@@ -7,7 +7,9 @@
 
 #include <pugixml.hpp>
 
-#include "math_types_fallback.h"
+#include "color.h"
+#include "rect.h"
+#include "vector2.h"
 #include "nvp.h"
 #include "object_factory.h"
 

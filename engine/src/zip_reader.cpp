@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "log_system.h"
+#include "timer_manager.h"
 
 namespace QN {
 
@@ -115,7 +115,7 @@ bool ZipReader::findLocation(const std::string& name, unz64_file_pos& outPositio
 }
 
 bool ZipReader::cacheFileLocationInfo(unzFile handle) {
-    auto start = std::chrono::steady_clock::now();
+    QTimer timer;
     std::map<std::string, unz64_file_pos> locations;
     int status = unzGoToFirstFile(handle);
     while (status == UNZ_OK) {
@@ -144,7 +144,7 @@ bool ZipReader::cacheFileLocationInfo(unzFile handle) {
         return false;
     }
     mLocations.swap(locations);
-    double msec = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double msec = timer.getElapsed() * 1000.0;
     log("ZipReader::cacheFileLocationInfo: done in %.2f msec", msec);
     return true;
 }

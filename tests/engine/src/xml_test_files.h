@@ -31,7 +31,10 @@ public:
         mPosition += n;
         return n;
     }
-    void close() override { mOpen = false; }
+    int32_t close() override {
+        mOpen = false;
+        return 0;
+    }
     int32_t getSize() override { return static_cast<int32_t>(mData.size()); }
     int32_t getPosition() override { return mPosition; }
     bool open(const char*) override { return mOpen = true; }
