@@ -146,18 +146,23 @@ int FileSystem::readFile(std::unique_ptr<char[]>& buffer, const char* name, cons
     // The size comes from the file: fail softly when it cannot be had.
     std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
     if (!data) return 1;
-    int32_t total = 0;
-    while (total < size) {
-        int32_t got = file->read(data.get() + total, size - total);
-        if (got <= 0) break;
-        total += got;
-    }
+    const int32_t total = readFully(*file, data.get(), size);
     // A short or failed read is not a whole file.
     if (total != size) return 1;
     data[static_cast<size_t>(size)] = '\0';
     buffer = std::move(data);
     if (outSize != nullptr) *outSize = size;
     return 0;
+}
+
+int32_t readFully(File& file, void* buffer, int32_t size) {
+    int32_t total = 0;
+    while (total < size) {
+        int32_t got = file.read(static_cast<char*>(buffer) + total, size - total);
+        if (got <= 0) break;
+        total += got;
+    }
+    return total;
 }
 
 int getUserDataPath(std::string& outPath, const char* subfolder, const char* company) {

@@ -87,6 +87,9 @@ private:
     LanguageProvider mLanguageProvider;
 };
 
+// Reads up to size bytes, looping over short reads; the number of bytes read.
+int32_t readFully(File& file, void* buffer, int32_t size);
+
 // The per-user folder: $XDG_DATA_HOME (or ~/.local/share) + "/" + company + "/" +
 // subfolder + "/", every level created (mode 0700). The company defaults to
 // "BrenmoorEntertainment/Dastrel"; '\' in it counts as '/'. 0 on success, 1 when no

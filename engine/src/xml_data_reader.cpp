@@ -28,6 +28,10 @@ bool boolOf(const char* text) {
 XmlDataReader::Iterator::Iterator(XmlDataReader* reader, int index) : mReader(reader), mIndex(index) {
     if (mIndex < 0) return;
     mList = mReader->mCursor;
+    enterEntry();
+}
+
+void XmlDataReader::Iterator::enterEntry() {
     char name[16];
     std::snprintf(name, sizeof(name), "v%i", mIndex);
     pugi::xml_node entry = mList.child(name);
@@ -46,15 +50,7 @@ XmlDataReader::Iterator::~Iterator() {
 XmlDataReader::Iterator& XmlDataReader::Iterator::operator++() {
     if (mIndex < 0) return *this;
     ++mIndex;
-    char name[16];
-    std::snprintf(name, sizeof(name), "v%i", mIndex);
-    pugi::xml_node entry = mList.child(name);
-    if (entry) {
-        mReader->mCursor = entry;
-    } else {
-        mReader->mCursor = mList;
-        mIndex = -1;
-    }
+    enterEntry();
     return *this;
 }
 
@@ -93,12 +89,7 @@ bool XmlDataReader::load(const char* name, const char* package) {
     mBuffer = buffer;
     mBufferSize = static_cast<size_t>(size);
 
-    int32_t total = 0;
-    while (total < size) {
-        int32_t got = file->read(static_cast<char*>(buffer) + total, size - total);
-        if (got <= 0) break;
-        total += got;
-    }
+    const int32_t total = readFully(*file, buffer, size);
     file.reset();
 
     pugi::xml_parse_result result = mDocument.load_buffer_inplace(buffer, static_cast<size_t>(total));

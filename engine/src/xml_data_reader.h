@@ -34,6 +34,9 @@ public:
         int getIndex() const { return mIndex; }
 
     private:
+        // Moves the cursor to entry "v<index>", or back to the list past its end.
+        void enterEntry();
+
         XmlDataReader* mReader;
         pugi::xml_node mList;
         int mIndex;

@@ -27,12 +27,7 @@ XmlIArchive::XmlIArchive(const char* file, const char* package, bool fatalIfMiss
     mOpened = true;
     int32_t size = opened->getSize();
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 0);
-    int32_t total = 0;
-    while (total < size) {
-        int32_t got = opened->read(buffer.data() + total, size - total);
-        if (got <= 0) break;
-        total += got;
-    }
+    const int32_t total = readFully(*opened, buffer.data(), size);
     opened.reset();
     pugi::xml_parse_result result = mDocument.load_buffer(buffer.data(), static_cast<size_t>(total));
     if (!result && result.status != pugi::status_no_document_element) {

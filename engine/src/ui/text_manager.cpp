@@ -28,12 +28,7 @@ int TextManager::loadFile(const char* name, const char* package) {
     }
     int32_t size = file->getSize();
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 0);
-    int32_t total = 0;
-    while (total < size) {
-        int32_t got = file->read(buffer.data() + total, size - total);
-        if (got <= 0) break;
-        total += got;
-    }
+    const int32_t total = readFully(*file, buffer.data(), size);
     file.reset();
 
     pugi::xml_document document;
