@@ -116,6 +116,32 @@ int engineRandomSeed(lua_State* state) {
     return 0;
 }
 
+// lua_gettable for a (table, key) pair below the top; pushes the value.
+int protectedGet(lua_State* state) {
+    lua_gettable(state, 1);
+    return 1;
+}
+
+// Pushes table[key] for the table at index. A metamethod (a strict-globals __index, an
+// inheritance chain) runs protected, so a failing one reads as missing instead of
+// ending the process through Lua's panic handler.
+void pushField(lua_State* state, int index, const char* key) {
+    if (lua_getmetatable(state, index) == 0) {
+        lua_pushstring(state, key);
+        lua_rawget(state, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+        return;
+    }
+    lua_pop(state, 1);
+    lua_pushvalue(state, index);
+    lua_pushcfunction(state, protectedGet);
+    lua_insert(state, -2);
+    lua_pushstring(state, key);
+    if (lua_pcall(state, 2, 1, 0) != 0) {
+        lua_pop(state, 1);
+        lua_pushnil(state);
+    }
+}
+
 lua_State* newDataState() {
     lua_State* state = luaL_newstate();
     luaL_openlibs(state);
@@ -179,9 +205,9 @@ bool LuaScript::load(const char* name, const char* package) {
 
 void LuaScript::pushValue(const char* key) {
     if (mDepth == 0) {
-        lua_getfield(mState, LUA_GLOBALSINDEX, key);
+        pushField(mState, LUA_GLOBALSINDEX, key);
     } else if (lua_istable(mState, -1)) {
-        lua_getfield(mState, -1, key);
+        pushField(mState, -1, key);
     } else {
         lua_pushnil(mState);
     }
@@ -530,7 +556,7 @@ bool LuaState::load(const char* name) {
 }
 
 LuaValue LuaState::getGlobal(const char* name) {
-    lua_getglobal(mState, name);
+    pushField(mState, LUA_GLOBALSINDEX, name);
     return LuaValue(mState, lua_gettop(mState));
 }
 

@@ -304,6 +304,25 @@ TEST_F(LuaScriptTest, RectangleByReference) {
     EXPECT_FLOAT_EQ(r.left + r.top + r.right + r.bottom, 0.0f);
 }
 
+TEST_F(LuaScriptTest, MetamethodsAreHonouredAndTheirErrorsReadAsMissing) {
+    files.add("/meta.lua",
+              "base = { size = 3 }  derived = setmetatable({ own = 1 }, { __index = base })\n"
+              "setmetatable(_G, { __index = function(_, key) error('undefined global ' .. key) end })",
+              "meta_lua");
+    QN::LuaScript s;
+    ASSERT_TRUE(s.load("meta_lua", "default"));
+    int32_t v = 9;
+    EXPECT_FALSE(s.getInt("missing", &v));  // the strict-globals error does not escape
+    EXPECT_EQ(v, 0);
+    ASSERT_TRUE(s.openTable("derived"));
+    EXPECT_TRUE(s.getInt("size", &v));
+    EXPECT_EQ(v, 3);
+    EXPECT_TRUE(s.getInt("own", &v));
+    EXPECT_EQ(v, 1);
+    s.closeTable();
+    EXPECT_EQ(lua_gettop(s.getLuaState()), 0);
+}
+
 using LuaScriptDeathTest = LuaScriptTest;
 
 TEST_F(LuaScriptDeathTest, RectangleReferenceLoopsEndWithAnError) {
