@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core_math_local.h"
+#include "vector2.h"
 #include "singleton.h"
 
 namespace QN {

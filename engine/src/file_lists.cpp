@@ -1,7 +1,6 @@
 // The location tables of the file system, filled from "filelist.lua" and the package
 // file lists of the current platform's directories.
 
-#include <chrono>
 #include <string>
 
 #include "config_manager.h"
@@ -9,6 +8,7 @@
 #include "file_system.h"
 #include "log_system.h"
 #include "lua_script_2.h"
+#include "timer_manager.h"
 
 namespace QN {
 
@@ -18,7 +18,7 @@ constexpr char kSource[] = "file_lists";
 
 void FileSystem::reloadLocations() {
     ScopedLock lock(&mMutex);
-    auto started = std::chrono::steady_clock::now();
+    QTimer timer;
 
     clearLocations();
     addBuiltInLocations();
@@ -28,8 +28,7 @@ void FileSystem::reloadLocations() {
         for (const std::string& directory : *directories) loadFilelist(directory.c_str());
     }
 
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    log("Filesystem:: load files location info in %.2f msec", elapsed * 1000.0);
+    log("Filesystem:: load files location info in %.2f msec", static_cast<double>(timer.getElapsed() * 1000.0f));
 }
 
 // One directory of "filelist.lua": a list of one-element lists naming package file lists.

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core_math_local.h"
+#include "color.h"
+#include "rect.h"
+#include "vector2.h"
 
 struct lua_State;
 

@@ -2,4 +2,6 @@
 name = "en"
 filelist = {
     { name = "readme_txt", filename = "/en/readme.txt" },
+    { name = "strings_xml", filename = "/localization/en/strings.xml" },
+    { name = "strings0_xml", filename = "/localization/en/strings0.xml" },
 }

@@ -51,7 +51,7 @@ protected:
         return text;
     }
 
-    test::MemoryFileSystem files;
+    luatest::MemoryFileSystem files;
     std::unique_ptr<QN::ConfigManager> config;
 };
 
@@ -101,7 +101,7 @@ TEST_F(FileListsTest, ReloadForgetsEntriesAddedInBetween) {
 }
 
 TEST(FileListsWithoutPlatform, OnlyBuiltInEntries) {
-    test::MemoryFileSystem files;
+    luatest::MemoryFileSystem files;
     files.add("/filelist.lua", kFilelist);
     files.fileSystem().setPath("extra_xml", "/extra.xml", "default");
     files.fileSystem().reloadLocations();  // no configuration manager at all
@@ -151,20 +151,38 @@ TEST_F(FileListsDeathTest, EveryBrokenListIsFatal) {
     }
 }
 
-TEST(FileListsDemo, DemoListsResolve) {
+TEST(FileListsDemo, EveryDemoNameOpensFromTheBuiltMediaFolder) {
     QN::LogSystem log;
-    QN::FileSystem::setContentDirectory(std::string(QN_TEST_SOURCE_DIR) + "/content/loose/");
+    QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
     QN::FileSystem fileSystem;
     QN::ConfigManager config;
     LogCapture capture;
     fileSystem.reloadLocations();
-    EXPECT_TRUE(fileSystem.hasFile("default", "readme_txt"));
-    EXPECT_TRUE(fileSystem.hasFile("en", "readme_txt"));
-    std::unique_ptr<QN::File> english(fileSystem.open("readme_txt", "localization"));
-    ASSERT_NE(english, nullptr);
-    std::string text(static_cast<size_t>(english->getSize()), '\0');
-    english->read(text.data(), english->getSize());
-    EXPECT_NE(text.find("English"), std::string::npos);
+    struct Listed {
+        const char* package;
+        const char* name;
+        const char* contains;
+    };
+    const Listed listed[] = {
+        {"default", "readme_txt", "Demo"},
+        {"default", "general_config_xml", "<root"},
+        {"default", "package_archive_txt", ""},
+        {"default", "zip_archive_txt", ""},
+        {"default", "loose_file_txt", ""},
+        {"default", "shadowed_txt", ""},
+        {"localization", "readme_txt", "English"},
+        {"localization", "strings_xml", "<root"},
+        {"localization", "strings0_xml", "<root"},
+    };
+    for (const Listed& entry : listed) {
+        SCOPED_TRACE(entry.name);
+        std::unique_ptr<QN::File> file(fileSystem.open(entry.name, entry.package));
+        ASSERT_NE(file, nullptr);
+        std::string text(static_cast<size_t>(file->getSize()), '\0');
+        EXPECT_EQ(file->read(text.data(), file->getSize()), file->getSize());
+        EXPECT_NE(text.find(entry.contains), std::string::npos);
+    }
+    EXPECT_TRUE(fileSystem.hasFile("en", "strings_xml"));
     for (const std::string& line : capture.lines()) EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
 }
 

@@ -14,7 +14,7 @@
 #include "file_system.h"
 #include "log_system.h"
 
-namespace test {
+namespace luatest {
 
 class MemoryFile : public QN::SeekableFile {
 public:
@@ -26,13 +26,13 @@ public:
         mPosition += n > 0 ? n : 0;
         return n > 0 ? n : 0;
     }
-    void close() override {}
+    int32_t close() override { return 0; }
     int32_t getSize() override { return static_cast<int32_t>(mData.size()); }
     int32_t getPosition() override { return mPosition; }
     bool open(const char*) override { return true; }
-    bool seek(int32_t position) override {
+    int32_t seek(int32_t position) override {
         mPosition = position;
-        return true;
+        return 0;
     }
 
 private:
@@ -100,4 +100,4 @@ private:
     std::unique_ptr<QN::FileSystem> mFileSystem;
 };
 
-}  // namespace test
+}  // namespace luatest
