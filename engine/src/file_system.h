@@ -79,6 +79,9 @@ public:
 private:
     void addBuiltInLocations();
     void clearLocations();
+    // The file-list readers of reloadLocations.
+    void loadFilelist(const char* directory);
+    void loadPackageFilelist(const char* name);
 
     Mutex mMutex;
     std::vector<FileReader*> mReaders;

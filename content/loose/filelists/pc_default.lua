@@ -1,0 +1,10 @@
+-- Package "default": logical names (file name with the extension joined by "_") and paths.
+name = "default"
+filelist = {
+    { name = "readme_txt", filename = "/readme.txt" },
+    { name = "general_config_xml", filename = "/config/general_config.xml" },
+    { name = "package_archive_txt", filename = "/demo/package_archive.txt" },
+    { name = "zip_archive_txt", filename = "/demo/zip_archive.txt" },
+    { name = "loose_file_txt", filename = "/demo/loose_file.txt" },
+    { name = "shadowed_txt", filename = "/demo/shadowed.txt" },
+}

@@ -1,0 +1,573 @@
+#include "lua_script_2.h"
+
+#include <cmath>
+#include <lua.hpp>
+#include <vector>
+
+#include "fatal_error.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "number_parse.h"
+#include "random.h"
+
+namespace QN {
+
+namespace {
+
+constexpr char kSource[] = "lua_script_2";
+constexpr unsigned char kPrecompiledSignature = 0x1B;
+// Rectangle references may chain through other files; a longer chain than this is
+// taken for a loop that renames itself on the way.
+constexpr size_t kMaxRectReferenceDepth = 32;
+
+// Reads a whole file of the file system, with one zero byte after the data.
+bool readWholeFile(const char* name, const char* package, std::vector<char>& data, int32_t* size) {
+    File* file = FileSystem::getInstance()->open(name, package);
+    if (file == nullptr) return false;
+    int32_t total = file->getSize();
+    if (total < 0) total = 0;
+    data.assign(static_cast<size_t>(total) + 1, '\0');
+    int32_t done = 0;
+    while (done < total) {
+        int32_t got = file->read(data.data() + done, total - done);
+        if (got < 0) {
+            delete file;
+            return false;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    file->close();
+    delete file;
+    data[static_cast<size_t>(done)] = '\0';
+    *size = done;
+    return true;
+}
+
+// Unsigned from a Lua number: truncated toward zero; negative numbers wrap as a 32-bit
+// int would, and values beyond the range saturate.
+uint32_t doubleToUint32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 0.0) {
+        if (value >= 4294967295.0) return UINT32_MAX;
+        return static_cast<uint32_t>(value);
+    }
+    return static_cast<uint32_t>(doubleToInt32(value));
+}
+
+bool isNumberAt(lua_State* state, int index) { return lua_isnumber(state, index) != 0; }
+
+// The string form of a string or number at index, converting a copy so that a key
+// under iteration is never changed in place.
+bool readString(lua_State* state, int index, std::string* result) {
+    if (lua_isstring(state, index) == 0) return false;
+    lua_pushvalue(state, index);
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    result->assign(text, length);
+    lua_pop(state, 1);
+    return true;
+}
+
+// Elements [1]..[count] of the table at the top, as numbers.
+bool readNumbers(lua_State* state, int count, double* values) {
+    if (!lua_istable(state, -1)) return false;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        lua_rawgeti(state, -1, i + 1);
+        ok = isNumberAt(state, -1);
+        if (ok) values[i] = lua_tonumber(state, -1);
+        lua_pop(state, 1);
+    }
+    return ok;
+}
+
+int argumentInt(lua_State* state, int index) { return doubleToInt32(luaL_checknumber(state, index)); }
+
+// math.random as Lua 5.1 defines it, over the engine generator (RAND_MAX 32767).
+int engineRandom(lua_State* state) {
+    double r = static_cast<double>(QN::rand() % kRandMax) / static_cast<double>(kRandMax);
+    switch (lua_gettop(state)) {
+        case 0:
+            lua_pushnumber(state, r);
+            break;
+        case 1: {
+            int upper = argumentInt(state, 1);
+            luaL_argcheck(state, 1 <= upper, 1, "interval is empty");
+            lua_pushnumber(state, std::floor(r * upper) + 1.0);
+            break;
+        }
+        case 2: {
+            int lower = argumentInt(state, 1);
+            int upper = argumentInt(state, 2);
+            luaL_argcheck(state, lower <= upper, 2, "interval is empty");
+            double span = static_cast<double>(upper) - static_cast<double>(lower) + 1.0;
+            lua_pushnumber(state, std::floor(r * span) + lower);
+            break;
+        }
+        default:
+            return luaL_error(state, "wrong number of arguments");
+    }
+    return 1;
+}
+
+int engineRandomSeed(lua_State* state) {
+    QN::srand(static_cast<unsigned int>(argumentInt(state, 1)));
+    return 0;
+}
+
+// lua_gettable for a (table, key) pair below the top; pushes the value.
+int protectedGet(lua_State* state) {
+    lua_gettable(state, 1);
+    return 1;
+}
+
+// Pushes table[key] for the table at index. A metamethod (a strict-globals __index, an
+// inheritance chain) runs protected, so a failing one reads as missing instead of
+// ending the process through Lua's panic handler.
+void pushField(lua_State* state, int index, const char* key) {
+    if (lua_getmetatable(state, index) == 0) {
+        lua_pushstring(state, key);
+        lua_rawget(state, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+        return;
+    }
+    lua_pop(state, 1);
+    lua_pushvalue(state, index);
+    lua_pushcfunction(state, protectedGet);
+    lua_insert(state, -2);
+    lua_pushstring(state, key);
+    if (lua_pcall(state, 2, 1, 0) != 0) {
+        lua_pop(state, 1);
+        lua_pushnil(state);
+    }
+}
+
+lua_State* newDataState() {
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    installEngineRandom(state);
+    return state;
+}
+
+// The chain of rectangle references being resolved on this thread.
+struct RectReference {
+    std::string file;
+    std::string key;
+    std::string package;
+};
+thread_local std::vector<RectReference> tRectReferences;
+
+}  // namespace
+
+void installEngineRandom(lua_State* state) {
+    lua_getglobal(state, "math");
+    if (lua_istable(state, -1)) {
+        lua_pushcfunction(state, engineRandom);
+        lua_setfield(state, -2, "random");
+        lua_pushcfunction(state, engineRandomSeed);
+        lua_setfield(state, -2, "randomseed");
+    }
+    lua_pop(state, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// LuaScript
+
+LuaScript::LuaScript() : mState(newDataState()) {}
+
+LuaScript::~LuaScript() { lua_close(mState); }
+
+bool LuaScript::load(const char* name, const char* package) {
+    std::vector<char> data;
+    int32_t size = 0;
+    if (!readWholeFile(name, package, data, &size)) return false;
+
+    if (size > 0 && static_cast<unsigned char>(data[0]) == kPrecompiledSignature) {
+        // A precompiled chunk counts as loaded even when running it fails.
+        if (luaL_loadbuffer(mState, data.data(), static_cast<size_t>(size) + 1, name) != 0) {
+            lua_pop(mState, 1);
+            return false;
+        }
+        if (lua_pcall(mState, 0, 0, 0) != 0) lua_pop(mState, 1);
+        return true;
+    }
+
+    if (luaL_loadstring(mState, data.data()) != 0) {
+        lua_pop(mState, 1);
+        return false;
+    }
+    if (lua_pcall(mState, 0, 0, 0) != 0) {
+        lua_pop(mState, 1);
+        return false;
+    }
+    return true;
+}
+
+void LuaScript::pushValue(const char* key) {
+    if (mDepth == 0) {
+        pushField(mState, LUA_GLOBALSINDEX, key);
+    } else if (lua_istable(mState, -1)) {
+        pushField(mState, -1, key);
+    } else {
+        lua_pushnil(mState);
+    }
+}
+
+bool LuaScript::openTable(const char* name) {
+    pushValue(name);
+    if (!lua_istable(mState, -1)) {
+        lua_pop(mState, 1);
+        return false;
+    }
+    ++mDepth;
+    return true;
+}
+
+bool LuaScript::openCurrentTable() {
+    if (mDepth == 0) {
+        reportAssert("QN", "Невозможно читать текущую таблицу из глобального пространства.", kSource, __LINE__);
+    }
+    if (!lua_istable(mState, -1)) return false;
+    lua_pushvalue(mState, -1);
+    ++mDepth;
+    return true;
+}
+
+void LuaScript::closeTable() {
+    --mDepth;
+    if (mDepth < 0) {
+        reportAssert("QN", "LuaScript::closeTable() вызван излишнее кол-во раз", kSource, __LINE__);
+    }
+    lua_pop(mState, 1);
+}
+
+bool LuaScript::getFloat(const char* key, float* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? static_cast<float>(lua_tonumber(mState, -1)) : 0.0f;
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getInt(const char* key, int32_t* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? doubleToInt32(lua_tonumber(mState, -1)) : 0;
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getUnsigned(const char* key, uint32_t* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? doubleToUint32(lua_tonumber(mState, -1)) : 0u;
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getByte(const char* key, uint8_t* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? static_cast<uint8_t>(doubleToInt32(lua_tonumber(mState, -1)) & 0xFF) : 0;
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getBool(const char* key, bool* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    bool ok = isNumberAt(mState, -1);
+    *result = ok && doubleToInt32(lua_tonumber(mState, -1)) != 0;
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getString(const char* key, std::string* result) {
+    if (result == nullptr) return false;
+    result->clear();
+    pushValue(key);
+    bool ok = readString(mState, -1, result);
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getVector2(const char* key, Vector2<float>* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    double values[2] = {0.0, 0.0};
+    bool ok = readNumbers(mState, 2, values);
+    lua_pop(mState, 1);
+    *result = ok ? Vector2<float>(static_cast<float>(values[0]), static_cast<float>(values[1])) : Vector2<float>();
+    return ok;
+}
+
+bool LuaScript::getVector2(const char* key, Vector2<int>* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    double values[2] = {0.0, 0.0};
+    bool ok = readNumbers(mState, 2, values);
+    lua_pop(mState, 1);
+    *result = ok ? Vector2<int>(doubleToInt32(values[0]), doubleToInt32(values[1])) : Vector2<int>();
+    return ok;
+}
+
+bool LuaScript::getRect(const char* key, Rect* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    bool ok = readRect(result);
+    lua_pop(mState, 1);
+    if (!ok) *result = Rect();
+    return ok;
+}
+
+// The rectangle at the stack top: four numbers, or a reference to another file.
+bool LuaScript::readRect(Rect* result) {
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    if (readNumbers(mState, 4, values)) {
+        *result = Rect(static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]),
+                       static_cast<float>(values[3]));
+        return true;
+    }
+    if (!lua_istable(mState, -1)) return false;
+    return readRectReference(result);
+}
+
+// { file, key, package }: the rectangle of that key among the globals of that file.
+bool LuaScript::readRectReference(Rect* result) {
+    RectReference reference;
+    std::string* parts[3] = {&reference.file, &reference.key, &reference.package};
+    for (int i = 0; i < 3; ++i) {
+        lua_rawgeti(mState, -1, i + 1);
+        bool isString = lua_type(mState, -1) == LUA_TSTRING;
+        if (isString) readString(mState, -1, parts[i]);
+        lua_pop(mState, 1);
+        if (!isString) return false;
+    }
+
+    // A reference that leads back to itself would otherwise recurse until the stack ends.
+    for (const RectReference& active : tRectReferences) {
+        if (active.file == reference.file && active.key == reference.key && active.package == reference.package) {
+            reportAssert("QN",
+                         formatString("Rectangle reference loop: '%s' in '%s' from package '%s' refers back to itself",
+                                      reference.key.c_str(), reference.file.c_str(), reference.package.c_str()),
+                         kSource, __LINE__);
+        }
+    }
+    if (tRectReferences.size() >= kMaxRectReferenceDepth) {
+        reportAssert("QN",
+                     formatString("Rectangle reference chain too long at '%s' in '%s' from package '%s'",
+                                  reference.key.c_str(), reference.file.c_str(), reference.package.c_str()),
+                     kSource, __LINE__);
+    }
+
+    tRectReferences.push_back(reference);
+    Rect referenced;
+    {
+        LuaScript other;
+        if (other.load(reference.file.c_str(), reference.package.c_str())) {
+            other.getRect(reference.key.c_str(), &referenced);
+        }
+    }
+    tRectReferences.pop_back();
+    *result = referenced;
+    return true;
+}
+
+bool LuaScript::getColor(const char* key, Color* result) {
+    if (result == nullptr) return false;
+    pushValue(key);
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    bool ok = readNumbers(mState, 4, values);
+    lua_pop(mState, 1);
+    if (!ok) {
+        *result = Color();
+        return false;
+    }
+    auto low = [](double v) { return static_cast<uint8_t>(doubleToInt32(v) & 0xFF); };
+    *result = Color(low(values[0]), low(values[1]), low(values[2]), low(values[3]));
+    return true;
+}
+
+bool LuaScript::getTopFloat(float* result) {
+    if (result == nullptr) return false;
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? static_cast<float>(lua_tonumber(mState, -1)) : 0.0f;
+    return ok;
+}
+
+bool LuaScript::getTopInt(int32_t* result) {
+    if (result == nullptr) return false;
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? doubleToInt32(lua_tonumber(mState, -1)) : 0;
+    return ok;
+}
+
+bool LuaScript::getTopUnsigned(uint32_t* result) {
+    if (result == nullptr) return false;
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? doubleToUint32(lua_tonumber(mState, -1)) : 0u;
+    return ok;
+}
+
+bool LuaScript::getTopByte(uint8_t* result) {
+    if (result == nullptr) return false;
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? static_cast<uint8_t>(doubleToInt32(lua_tonumber(mState, -1)) & 0xFF) : 0;
+    return ok;
+}
+
+bool LuaScript::getTopString(std::string* result) {
+    if (result == nullptr) return false;
+    result->clear();
+    return readString(mState, -1, result);
+}
+
+bool LuaScript::getFloatAt(int index, float* result) {
+    if (result == nullptr || mDepth == 0 || !lua_istable(mState, -1)) return false;
+    lua_rawgeti(mState, -1, index);
+    bool ok = isNumberAt(mState, -1);
+    if (ok) *result = static_cast<float>(lua_tonumber(mState, -1));
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getIntAt(int index, int32_t* result) {
+    if (result == nullptr || mDepth == 0 || !lua_istable(mState, -1)) return false;
+    lua_rawgeti(mState, -1, index);
+    bool ok = isNumberAt(mState, -1);
+    if (ok) *result = doubleToInt32(lua_tonumber(mState, -1));
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getByteAt(int index, uint8_t* result) {
+    if (result == nullptr || mDepth == 0 || !lua_istable(mState, -1)) return false;
+    lua_rawgeti(mState, -1, index);
+    bool ok = isNumberAt(mState, -1);
+    if (ok) *result = static_cast<uint8_t>(doubleToInt32(lua_tonumber(mState, -1)) & 0xFF);
+    lua_pop(mState, 1);
+    return ok;
+}
+
+bool LuaScript::getStringAt(int index, std::string* result) {
+    if (result == nullptr || mDepth == 0 || !lua_istable(mState, -1)) return false;
+    lua_rawgeti(mState, -1, index);
+    std::string text;
+    bool ok = readString(mState, -1, &text);
+    if (ok) *result = text;
+    lua_pop(mState, 1);
+    return ok;
+}
+
+// The table being iterated, seen from a stack whose top is the current key.
+int LuaScript::iterationTableIndex() const { return mDepth == 0 ? LUA_GLOBALSINDEX : -2; }
+
+LuaScript::Iterator LuaScript::begin() {
+    lua_pushnil(mState);
+    if (mDepth > 0 && !lua_istable(mState, -2)) {
+        lua_pop(mState, 1);
+        return end();
+    }
+    return Iterator(this, lua_next(mState, iterationTableIndex()));
+}
+
+LuaScript::Iterator& LuaScript::Iterator::operator++() {
+    if (mResult == 0) return *this;
+    lua_pop(mScript->mState, 1);
+    mResult = lua_next(mScript->mState, mScript->iterationTableIndex());
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------
+// LuaStackGuard
+
+LuaStackGuard::LuaStackGuard(lua_State* state) : mState(state), mTop(lua_gettop(state)) {}
+
+LuaStackGuard::LuaStackGuard(LuaState& state) : LuaStackGuard(state.getLuaState()) {}
+
+LuaStackGuard::~LuaStackGuard() { lua_settop(mState, mTop); }
+
+// ---------------------------------------------------------------------------------------
+// LuaValue
+
+LuaValue::LuaValue(lua_State* state, int index) : mState(state), mIndex(index) {
+    // Relative indices would drift as values are pushed above this one.
+    if (index < 0 && index > LUA_REGISTRYINDEX) mIndex = lua_gettop(state) + index + 1;
+}
+
+bool LuaValue::isString() const { return lua_isstring(mState, mIndex) != 0; }
+
+bool LuaValue::isNumber() const { return lua_isnumber(mState, mIndex) != 0; }
+
+bool LuaValue::isTable() const { return lua_istable(mState, mIndex); }
+
+float LuaValue::toFloat() const { return static_cast<float>(lua_tonumber(mState, mIndex)); }
+
+LuaValue LuaValue::getItem(int index) const {
+    if (lua_istable(mState, mIndex)) {
+        lua_rawgeti(mState, mIndex, index);
+    } else {
+        lua_pushnil(mState);
+    }
+    return LuaValue(mState, lua_gettop(mState));
+}
+
+bool LuaValue::getCodeAndRect(int* code, float* x, float* y, float* width, float* height) const {
+    LuaStackGuard guard(mState);
+    if (!lua_istable(mState, mIndex)) return false;
+    double values[5];
+    for (int i = 0; i < 5; ++i) {
+        lua_rawgeti(mState, mIndex, i + 1);
+        if (!isNumberAt(mState, -1)) return false;
+        values[i] = lua_tonumber(mState, -1);
+    }
+    *code = doubleToInt32(values[0]);
+    *x = static_cast<float>(values[1]);
+    *y = static_cast<float>(values[2]);
+    *width = static_cast<float>(values[3]);
+    *height = static_cast<float>(values[4]);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// LuaState
+
+LuaState::LuaState() : mState(newDataState()), mOwner(true) {}
+
+LuaState::LuaState(lua_State* state) : mState(state), mOwner(false) {}
+
+LuaState::~LuaState() {
+    if (mOwner) lua_close(mState);
+}
+
+bool LuaState::load(const char* name) {
+    std::vector<char> data;
+    int32_t size = 0;
+    if (!readWholeFile(name, "default", data, &size)) return false;
+    if (luaL_loadstring(mState, data.data()) != 0 || lua_pcall(mState, 0, 0, 0) != 0) {
+        lua_pop(mState, 1);
+        return false;
+    }
+    return true;
+}
+
+LuaValue LuaState::getGlobal(const char* name) {
+    pushField(mState, LUA_GLOBALSINDEX, name);
+    return LuaValue(mState, lua_gettop(mState));
+}
+
+LuaValue LuaState::getValue(int index) { return LuaValue(mState, index); }
+
+int LuaState::getTop() { return lua_gettop(mState); }
+
+int LuaState::next(int index) { return lua_next(mState, index); }
+
+void LuaState::pop() { lua_pop(mState, 1); }
+
+void LuaState::pushNil() { lua_pushnil(mState); }
+
+}  // namespace QN

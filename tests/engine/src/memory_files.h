@@ -1,0 +1,103 @@
+#pragma once
+
+// In-memory files for the data-reader tests: a reader that serves texts by path,
+// added to a file system whose content folder is an empty temporary directory.
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "file_system.h"
+#include "log_system.h"
+
+namespace luatest {
+
+class MemoryFile : public QN::SeekableFile {
+public:
+    explicit MemoryFile(std::string data) : mData(std::move(data)) {}
+    int32_t read(void* buffer, int32_t count) override {
+        int32_t left = static_cast<int32_t>(mData.size()) - mPosition;
+        int32_t n = count < left ? count : left;
+        if (n > 0) std::memcpy(buffer, mData.data() + mPosition, static_cast<size_t>(n));
+        mPosition += n > 0 ? n : 0;
+        return n > 0 ? n : 0;
+    }
+    int32_t close() override { return 0; }
+    int32_t getSize() override { return static_cast<int32_t>(mData.size()); }
+    int32_t getPosition() override { return mPosition; }
+    bool open(const char*) override { return true; }
+    int32_t seek(int32_t position) override {
+        mPosition = position;
+        return 0;
+    }
+
+private:
+    std::string mData;
+    int32_t mPosition = 0;
+};
+
+// Shared with the test through a pointer; the file system owns the reader itself.
+struct MemoryFiles {
+    std::map<std::string, std::string> files;
+};
+
+class MemoryReader : public QN::FileReader {
+public:
+    explicit MemoryReader(std::shared_ptr<MemoryFiles> files) : mFiles(std::move(files)) {}
+    QN::File* open(const char* path) override {
+        auto it = mFiles->files.find(path);
+        return it == mFiles->files.end() ? nullptr : new MemoryFile(it->second);
+    }
+
+private:
+    std::shared_ptr<MemoryFiles> mFiles;
+};
+
+// An empty content folder that disappears with the fixture.
+class TempDirectory {
+public:
+    TempDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qn_test_XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        mPath = made != nullptr ? made : pattern;
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+// A log system, a file system on an empty content folder and the memory reader.
+class MemoryFileSystem {
+public:
+    MemoryFileSystem() : mFiles(std::make_shared<MemoryFiles>()) {
+        QN::FileSystem::setContentDirectory(mContent.path() + "/");
+        mFileSystem = std::make_unique<QN::FileSystem>();
+        mFileSystem->addReader(new MemoryReader(mFiles));
+    }
+    // A file at path; with a logical name it is also listed in the package.
+    void add(const std::string& path, const std::string& text, const char* name = nullptr,
+             const char* package = "default") {
+        mFiles->files[path] = text;
+        if (name != nullptr) mFileSystem->setPath(name, path.c_str(), package);
+    }
+    void remove(const std::string& path) { mFiles->files.erase(path); }
+    QN::FileSystem& fileSystem() { return *mFileSystem; }
+    const std::string& contentDirectory() const { return mContent.path(); }
+
+private:
+    QN::LogSystem mLog;
+    TempDirectory mContent;
+    std::shared_ptr<MemoryFiles> mFiles;
+    std::unique_ptr<QN::FileSystem> mFileSystem;
+};
+
+}  // namespace luatest
