@@ -26,7 +26,7 @@ public:
         mPosition += n;
         return n;
     }
-    void close() override {}
+    int32_t close() override { return 0; }
     int32_t getSize() override { return static_cast<int32_t>(gInput.size()); }
     int32_t getPosition() override { return mPosition; }
     bool open(const char*) override { return true; }
