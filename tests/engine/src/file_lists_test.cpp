@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -184,6 +188,24 @@ TEST(FileListsDemo, EveryDemoNameOpensFromTheBuiltMediaFolder) {
     }
     EXPECT_TRUE(fileSystem.hasFile("en", "strings_xml"));
     for (const std::string& line : capture.lines()) EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+}
+
+TEST(FileListsDemoDeathTest, MediaWithoutConfigurationEndsInTheConfigurationError) {
+    namespace fs = std::filesystem;
+    fs::path media = fs::temp_directory_path() / ("quorvale_media_" + std::to_string(getpid()));
+    fs::remove_all(media);
+    fs::copy(QN_TEST_MEDIA_DIR, media, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(media / "config.lua"));
+    EXPECT_EXIT(
+        {
+            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
+            QN::LogSystem log;
+            QN::FileSystem::setContentDirectory(media.string() + "/");
+            QN::FileSystem fileSystem;
+            QN::ConfigManager config;
+        },
+        ::testing::ExitedWithCode(255), "File:\n  config_manager\n");
+    fs::remove_all(media);
 }
 
 }  // namespace
