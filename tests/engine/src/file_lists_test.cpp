@@ -55,7 +55,7 @@ protected:
         return text;
     }
 
-    luatest::MemoryFileSystem files;
+    testfiles::MemoryFileSystem files;
     std::unique_ptr<QN::ConfigManager> config;
 };
 
@@ -105,7 +105,7 @@ TEST_F(FileListsTest, ReloadForgetsEntriesAddedInBetween) {
 }
 
 TEST(FileListsWithoutPlatform, OnlyBuiltInEntries) {
-    luatest::MemoryFileSystem files;
+    testfiles::MemoryFileSystem files;
     files.add("/filelist.lua", kFilelist);
     files.fileSystem().setPath("extra_xml", "/extra.xml", "default");
     files.fileSystem().reloadLocations();  // no configuration manager at all
