@@ -258,6 +258,7 @@ bool Assembler::splitLines(const char* text, size_t length, std::vector<SourceLi
     int number = 1;
     std::string current;
     bool inBlock = false;
+    int blockLine = 0;
     size_t i = 0;
     while (i < length) {
         char c = text[i];
@@ -285,6 +286,7 @@ bool Assembler::splitLines(const char* text, size_t length, std::vector<SourceLi
         }
         if (c == '/' && next == '*') {
             inBlock = true;
+            blockLine = number;
             current += ' ';
             i += 2;
             continue;
@@ -292,6 +294,7 @@ bool Assembler::splitLines(const char* text, size_t length, std::vector<SourceLi
         current += c;
         ++i;
     }
+    if (inBlock) return fail(blockLine, "unterminated /* comment");
     lines.push_back({number, current});
     return true;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,6 +83,7 @@ TEST(ShaderAssembler, ErrorsNameTheLineAndTheFault) {
         {"vs.2.0\nmov oPos, v0", "line 1: unsupported shader version 'vs.2.0'"},
         {"ps.1.4\nfoo r0, v0", "line 2: unknown instruction 'foo'"},
         {"ps.1.4\n/* a\nb */ foo r0", "line 3: unknown instruction 'foo'"},
+        {"ps.1.4\nmov r0, v0 /* open\n", "line 2: unterminated /* comment"},
         {"ps.1.4\nmov r6, v0", "line 2: register 'r6' is out of range (r0..r5 in ps.1.4)"},
         {"ps.1.4\nmov r0, q0", "line 2: bad register 'q0'"},
         {"ps.1.4\nmov r0, r", "line 2: bad register 'r'"},
@@ -716,6 +718,27 @@ TEST_F(ShaderAssemblerDrawing, VideoShadersLinkTogether) {
     unsigned program = sRig->link(vs.glsl, ps.glsl, &log);
     EXPECT_NE(program, 0u) << log;
     sRig->gl().DeleteProgram(program);
+}
+
+// Every text of the fuzz corpus that assembles also compiles and links.
+TEST_F(ShaderAssemblerDrawing, CorpusProgramsCompile) {
+    namespace fs = std::filesystem;
+    int compiled = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QN_TEST_SOURCE_DIR) / "tests/fuzz_corpus/shader")) {
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        AssembledShader s = assembleShader(text.str().c_str());
+        if (!s.ok) continue;
+        std::string log;
+        bool vertex = s.kind == ShaderKind::Vertex;
+        unsigned program = vertex ? sRig->link(s.glsl, kPassFragment, &log)
+                                  : sRig->link(kPassVertex, s.glsl, &log);
+        EXPECT_NE(program, 0u) << entry.path() << "\n" << log;
+        sRig->gl().DeleteProgram(program);
+        ++compiled;
+    }
+    EXPECT_GE(compiled, 7);
 }
 
 }  // namespace
