@@ -89,7 +89,6 @@ struct Operand {
     bool relative = false;  // c[a0.x + index]
     int swizzle[4] = {0, 1, 2, 3};
     int swizzleLength = 0;  // letters written (0: none)
-    bool swizzleIsRgba = false;
     int mask = 0xF;
     bool hasMask = false;
     bool negate = false;
@@ -164,6 +163,22 @@ std::string glslVec4(const float v[4]) {
 }
 
 const char kXyzw[] = "xyzw";
+const char kRgba[] = "rgba";
+
+// 0..3 for x, y, z, w or r, g, b, a (colour set then); -1 for anything else.
+int componentOf(char c, bool* colour) {
+    for (int i = 0; i < 4; ++i) {
+        if (c == kXyzw[i]) {
+            *colour = false;
+            return i;
+        }
+        if (c == kRgba[i]) {
+            *colour = true;
+            return i;
+        }
+    }
+    return -1;
+}
 
 std::string maskLetters(int mask) {
     std::string s;
@@ -330,39 +345,33 @@ bool Assembler::parseSwizzle(int line, const std::string& letters, Operand& op) 
     if (op.swizzleLength != 0) return fail(line, "two swizzles in " + quoted(op.text));
     if (letters.empty() || letters.size() > 4)
         return fail(line, "bad swizzle in " + quoted(op.text));
-    bool xyzw = false;
-    bool rgba = false;
     int components[4];
+    bool firstColour = false;
     for (size_t i = 0; i < letters.size(); ++i) {
-        const char* at = std::strchr("xyzw", letters[i]);
-        const char* atColor = std::strchr("rgba", letters[i]);
-        if (letters[i] != '\0' && at != nullptr) {
-            components[i] = static_cast<int>(at - "xyzw");
-            xyzw = true;
-        } else if (letters[i] != '\0' && atColor != nullptr) {
-            components[i] = static_cast<int>(atColor - "rgba");
-            rgba = true;
-        } else {
+        bool colour = false;
+        components[i] = componentOf(letters[i], &colour);
+        if (i == 0) firstColour = colour;
+        if (components[i] < 0 || colour != firstColour)
             return fail(line, "bad swizzle in " + quoted(op.text));
-        }
     }
-    if (xyzw && rgba) return fail(line, "bad swizzle in " + quoted(op.text));
     op.swizzleLength = static_cast<int>(letters.size());
-    op.swizzleIsRgba = rgba;
-    for (int i = 0; i < 4; ++i) op.swizzle[i] = components[i < op.swizzleLength ? i : op.swizzleLength - 1];
+    for (int i = 0; i < 4; ++i)
+        op.swizzle[i] = components[i < op.swizzleLength ? i : op.swizzleLength - 1];
     return true;
 }
 
 bool Assembler::parseMask(int line, const std::string& letters, Operand& op) {
     if (letters.empty() || letters.size() > 4)
         return fail(line, "bad write mask in " + quoted(op.text));
-    const char* set = std::strchr("xyzw", letters[0]) != nullptr ? "xyzw" : "rgba";
     int mask = 0;
     int last = -1;
-    for (char c : letters) {
-        const char* at = c != '\0' ? std::strchr(set, c) : nullptr;
-        if (at == nullptr) return fail(line, "bad write mask in " + quoted(op.text));
-        int component = static_cast<int>(at - set);
+    bool firstColour = false;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        bool colour = false;
+        int component = componentOf(letters[i], &colour);
+        if (i == 0) firstColour = colour;
+        if (component < 0 || colour != firstColour)
+            return fail(line, "bad write mask in " + quoted(op.text));
         if (component <= last)
             return fail(line, "write mask components out of order in " + quoted(op.text));
         last = component;
@@ -445,7 +454,7 @@ bool Assembler::parseRegister(int line, const std::string& s, size_t& pos, Opera
     const char* version = mVertex ? "vs.1.1" : "ps.1.4";
     for (const RegInfo& info : kRegs) {
         if (name != info.name || (mVertex ? !info.vertex : !info.pixel)) continue;
-        std::string shown = s.substr(start, pos - start);
+        std::string shown = op.text.substr(start, pos - start);  // as written
         if (info.count == 0) {
             if (index >= 0) return fail(line, "bad register " + quoted(shown));
         } else {
@@ -459,7 +468,7 @@ bool Assembler::parseRegister(int line, const std::string& s, size_t& pos, Opera
         op.index = index < 0 ? 0 : index;
         return true;
     }
-    return fail(line, "bad register " + quoted(s.substr(start, pos - start)) + " in " + version);
+    return fail(line, "bad register " + quoted(op.text.substr(start, pos - start)) + " in " + version);
 }
 
 bool Assembler::parseOperand(int line, const std::string& written, bool destination, Operand& op) {

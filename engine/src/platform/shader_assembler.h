@@ -14,7 +14,9 @@
 //   0..1; white and black when not written); oTn -> qn_TexCoordn; oFog and oPts are
 //   accepted and dropped (the device has no fog or point sizes).
 // Pixel programs
-//   tN -> qn_TexCoordN; v0/v1 -> qn_Color0/1; texld rN samples qn_SamplerN;
+//   tN -> qn_TexCoordN; v0/v1 -> qn_Color0/1; texld rN samples qn_SamplerN (2D, at
+//   the first two coordinates; .xyw takes w as the third, _dz/_db and _dw divide x and
+//   y by it); co-issued '+' pairs read their sources before either writes;
 //   c0..c7 from def, the others from uniform vec4 qn_PSConst[8] (clamped to -1..1 like
 //   every ps.1.x constant); bem reads uniform vec4 qn_BumpEnvMat[N] = (m00, m01, m10,
 //   m11) of stage N; the final r0 goes to qn_FragColor clamped to 0..1, after the
