@@ -122,7 +122,12 @@ struct MapsCollector {
     uintptr_t stackPointer;
     uintptr_t stackBottom;
     uintptr_t stackTop;
+    uintptr_t nextBottom;  // the nearest readable mapping just above the stack pointer
+    uintptr_t nextTop;
 };
+
+// A stack pointer that ran off the bottom of its stack lies at most this far below it.
+constexpr uintptr_t kOverflowReach = 64 * 1024;
 
 bool parseHex(const char*& p, const char* end, uintptr_t& value) {
     const char* start = p;
@@ -171,6 +176,11 @@ void collectMapsLine(MapsCollector& collector, const char* line, size_t length) 
     if (readable && collector.stackPointer >= start && collector.stackPointer < stop) {
         collector.stackBottom = start;
         collector.stackTop = stop;
+    }
+    if (readable && start > collector.stackPointer && start - collector.stackPointer <= kOverflowReach &&
+        (collector.nextTop == 0 || start < collector.nextBottom)) {
+        collector.nextBottom = start;
+        collector.nextTop = stop;
     }
     if (p >= end || *p != '/') return;  // anonymous memory and pseudo files are no modules
     size_t pathLength = static_cast<size_t>(end - p);
@@ -249,8 +259,13 @@ void readProcessMaps(MapsCollector& collector) {
 }
 
 void describeProcess(CrashState& state, uintptr_t stackPointer) {
-    MapsCollector collector{sModules, kMaxCrashModules, 0, stackPointer, 0, 0};
+    MapsCollector collector{sModules, kMaxCrashModules, 0, stackPointer, 0, 0, 0, 0};
     readProcessMaps(collector);
+    if (collector.stackTop == 0) {
+        // Overflowed: the stack pointer stands in the guard below the stack.
+        collector.stackBottom = collector.nextBottom;
+        collector.stackTop = collector.nextTop;
+    }
     moveProgramFirst(sModules, collector.count, sFacts.programAddress);
     state.modules = sModules;
     state.moduleCount = collector.count;
@@ -583,10 +598,13 @@ void writeDump(DumpWriter& out, const CrashState& state) {
     uint32_t namesEnd = moduleListRva + moduleListSize;
     for (uint32_t i = 0; i < state.moduleCount; ++i) namesEnd = alignUp(namesEnd, 4) + stringRecordSize(state.modules[i].path);
 
-    uintptr_t stackStart = static_cast<uintptr_t>(state.registers.rsp);
+    // From just below the stack pointer (or the stack's bottom, when it overflowed) to the top.
+    uintptr_t sp = static_cast<uintptr_t>(state.registers.rsp);
+    uintptr_t stackStart = sp;
     uint32_t stackSize = 0;
-    if (state.stackTop != 0 && stackStart >= state.stackBottom && stackStart < state.stackTop) {
-        stackStart = stackStart - state.stackBottom >= kStackRedZone ? stackStart - kStackRedZone : state.stackBottom;
+    if (state.stackTop != 0 && sp < state.stackTop) {
+        if (sp < state.stackBottom) stackStart = state.stackBottom;
+        else stackStart = sp - state.stackBottom >= kStackRedZone ? sp - kStackRedZone : state.stackBottom;
         uintptr_t size = state.stackTop - stackStart;
         stackSize = size > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(size);
     }
@@ -697,7 +715,7 @@ constexpr size_t kAlternateStackSize = 1024 * 1024;
 CrashCallback sCallback = nullptr;
 CrashState sSignalState;
 std::atomic<bool> sInstalled{false};
-std::atomic<bool> sHandling{false};
+std::atomic<long> sHandlingThread{0};
 
 void restoreDefaultActions() {
     struct sigaction action {};
@@ -708,14 +726,20 @@ void restoreDefaultActions() {
 
 void onCrashSignal(int signal, siginfo_t* info, void* context) {
     int savedErrno = errno;
-    // From here on a second crash (on any thread, or inside the report) ends the
-    // process with the default action.
-    bool first = !sHandling.exchange(true);
-    restoreDefaultActions();
-    if (first) {
+    long self = syscall(SYS_gettid);
+    long expected = 0;
+    if (!sHandlingThread.compare_exchange_strong(expected, self)) {
+        // Another thread is reporting its crash and ends the process when done.
+        if (expected != self) {
+            for (;;) pause();
+        }
+    } else {
+        // From here on a further crash signal ends the process with the default action.
+        restoreDefaultActions();
         describeSignal(sSignalState, signal, info, static_cast<const ucontext_t*>(context));
         if (sCallback != nullptr) sCallback(sSignalState);
     }
+    restoreDefaultActions();
     // Still blocked: delivered with the default action once the handler returns.
     raise(signal);
     errno = savedErrno;
@@ -803,7 +827,7 @@ void exitAtOnce(int status) { _exit(status); }
 
 uint32_t collectModules(const char* mapsText, size_t length, uintptr_t programAddress, CrashModule* modules,
                         uint32_t maxModules) {
-    MapsCollector collector{modules, maxModules, 0, 0, 0, 0};
+    MapsCollector collector{modules, maxModules, 0, 0, 0, 0, 0, 0};
     bool skipping = false;
     collectMapsText(collector, mapsText, length, skipping);
     if (length > 0 && mapsText[length - 1] != '\n') {

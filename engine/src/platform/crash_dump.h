@@ -61,7 +61,8 @@ struct CrashState {
     CrashRegisters registers;
     uint32_t processId = 0;
     uint32_t threadId = 0;
-    // The readable mapping holding the stack pointer; both 0 when none does.
+    // The readable mapping holding the stack pointer (after an overflow: the one just
+    // above it); both 0 when none does.
     uintptr_t stackTop = 0;
     uintptr_t stackBottom = 0;
     // The program itself comes first.

@@ -11,12 +11,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,9 +175,48 @@ TEST(CrashModules, FilesGroupedProgramFirstAnonymousSkipped) {
 }
 
 // ---------------------------------------------------------------------------
+// What the crash path sees of this process.
+
+TEST(CrashCapture, SeesThisThreadsStackAndEveryMappedFile) {
+    static CrashState state;
+    QN::platform::captureCurrentThread(state, QN::platform::kExceptionBreakpoint, 0x1234);
+    EXPECT_EQ(state.exception.code, QN::platform::kExceptionBreakpoint);
+    EXPECT_EQ(state.exception.address, 0x1234u);
+    EXPECT_EQ(state.registers.rip, 0x1234u);
+    EXPECT_EQ(state.processId, static_cast<uint32_t>(getpid()));
+#if defined(__x86_64__)
+    EXPECT_GE(state.registers.rsp, state.stackBottom);
+    EXPECT_LT(state.registers.rsp, state.stackTop);
+#endif
+
+    // Every file in the maps is one module, the tests program first.
+    std::ifstream in("/proc/self/maps");
+    std::string line;
+    std::vector<std::string> expected;
+    size_t mapsSize = 0;
+    while (std::getline(in, line)) {
+        mapsSize += line.size() + 1;
+        size_t slash = line.find(" /");
+        if (slash == std::string::npos) continue;
+        std::string path = line.substr(slash + 1).substr(0, QN::platform::kMaxModulePathLength);
+        if (std::find(expected.begin(), expected.end(), path) == expected.end()) expected.push_back(path);
+    }
+    std::vector<std::string> seen;
+    for (uint32_t i = 0; i < state.moduleCount; ++i) seen.push_back(state.modules[i].path);
+    ASSERT_FALSE(seen.empty());
+    uintptr_t ownCode = reinterpret_cast<uintptr_t>(&QN::installCrashHandler);
+    EXPECT_LE(state.modules[0].base, ownCode);
+    EXPECT_GT(state.modules[0].end, ownCode);
+    std::sort(expected.begin(), expected.end());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, expected) << "maps text of " << mapsSize << " bytes";
+}
+
+// ---------------------------------------------------------------------------
 // The real thing, in child processes.
 
 struct ChildResult {
+    pid_t pid = 0;
     int status = -1;
     std::string out;
     std::string err;
@@ -267,6 +304,7 @@ struct ChildOptions {
     std::string answer = "ok";
     bool ownAsanOptions = true;   // false: keep the sanitizer options the tests run with
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    rlim_t stackLimit = 1024 * 1024;  // an overflow comes soon and its report stays short
 };
 
 // Runs the helper in folder with its output captured in files beside it.
@@ -292,6 +330,8 @@ ChildResult runChild(const std::string& folder, const std::vector<std::string>& 
         if (options.ownAsanOptions) setenv("ASAN_OPTIONS", kChildAsanOptions, 1);
         struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
+        struct rlimit stack = {options.stackLimit, options.stackLimit};
+        setrlimit(RLIMIT_STACK, &stack);
         if (options.fileSizeLimit != RLIM_INFINITY) {
             struct rlimit fileSize = {options.fileSizeLimit, options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &fileSize);
@@ -300,6 +340,7 @@ ChildResult runChild(const std::string& folder, const std::vector<std::string>& 
         execv(program.c_str(), argv.data());
         _exit(122);
     }
+    result.pid = pid;
     if (pid > 0) waitpid(pid, &result.status, 0);
     result.out = readFile(outPath);
     result.err = readFile(errPath);
@@ -429,16 +470,20 @@ struct SignalCase {
     int signal;
     uint32_t code;
     bool ownAsanOptions;
+    bool overflow = false;
+    bool worker = false;  // crashes on a thread of its own
 };
 
 TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
     const SignalCase cases[] = {
         {"null", SIGSEGV, QN::platform::kExceptionAccessViolation, true},
         {"null", SIGSEGV, QN::platform::kExceptionAccessViolation, false},
+        {"thread", SIGSEGV, QN::platform::kExceptionAccessViolation, true, false, true},
         {"raise", SIGSEGV, QN::platform::kExceptionAccessViolation, true},
         {"abort", SIGABRT, QN::platform::kExceptionFatalAppExit, true},
         {"divide", SIGFPE, QN::platform::kExceptionIntegerDivideByZero, true},
         {"trap", SIGILL, QN::platform::kExceptionIllegalInstruction, true},
+        {"overflow", SIGSEGV, QN::platform::kExceptionAccessViolation, true, true},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.ownAsanOptions ? "" : " with the tests' sanitizer options"));
@@ -458,17 +503,24 @@ TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
         EXPECT_EQ(dump.exceptionAddress, boxAddress);
         EXPECT_EQ(dump.threadCount, 1u);
         EXPECT_EQ(dump.threadId, dump.exceptionThread);
+        EXPECT_EQ(dump.threadId != static_cast<uint32_t>(child.pid), c.worker);
         EXPECT_GT(dump.stackSize, 0u);
 #if defined(__x86_64__)
         EXPECT_EQ(dump.architecture, 9u);
         EXPECT_EQ(dump.contextRip, dump.exceptionAddress);
-        EXPECT_GE(dump.contextRsp, dump.stackStart);
-        EXPECT_LT(dump.contextRsp, dump.stackStart + dump.stackSize);
+        if (c.overflow) {
+            // The stack pointer stands at or below the stack's bottom; the dump keeps the stack above it.
+            EXPECT_LE(dump.contextRsp, dump.stackStart);
+            EXPECT_LE(dump.stackStart - dump.contextRsp, 64u * 1024u);
+        } else {
+            EXPECT_GE(dump.contextRsp, dump.stackStart);
+            EXPECT_LT(dump.contextRsp, dump.stackStart + dump.stackSize);
+        }
 #endif
         EXPECT_EQ(dump.platformId, 0x8201u);
         ASSERT_GE(dump.moduleCount, 2u);
         EXPECT_EQ(dump.moduleNames[0], mHelper);
-        if (std::strcmp(c.mode, "null") == 0) {
+        if (std::strcmp(c.mode, "null") == 0 || c.worker) {
             // The faulting store lies in the program itself.
             EXPECT_GE(dump.exceptionAddress, dump.moduleRanges[0].first);
             EXPECT_LT(dump.exceptionAddress, dump.moduleRanges[0].first + dump.moduleRanges[0].second);
@@ -481,7 +533,9 @@ TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
         auto stack = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Stack (top: 0x", 0) == 0; });
         ASSERT_NE(stack, log.end());
         ASSERT_NE(stack + 1, log.end());
-        EXPECT_TRUE(isFullStackLine(*(stack + 1))) << *(stack + 1);
+        if (!c.overflow) {
+            EXPECT_TRUE(isFullStackLine(*(stack + 1))) << *(stack + 1);
+        }
         auto modules = std::find(log.begin(), log.end(), "Modules: ");
         ASSERT_NE(modules, log.end());
         ASSERT_NE(modules + 1, log.end());
