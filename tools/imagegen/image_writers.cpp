@@ -118,7 +118,24 @@ void compressBlock(const uint8_t block[16][4], uint8_t out[16]) {
     }
     for (int b = 0; b < 6; ++b) out[2 + b] = static_cast<uint8_t>(alphaBits >> (8 * b));
 
-    // Colour: the corners of the bounding box, four-colour order (c0 > c1).
+    // Colour: the bounding box's diagonal that follows the block's colours (channels that
+    // fall while the widest one rises take their ends the other way round).
+    int widest = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (hi[k] - lo[k] > hi[widest] - lo[widest]) widest = k;
+    }
+    int mean[3] = {0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+        for (int k = 0; k < 3; ++k) mean[k] += block[i][k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        long covariance = 0;
+        for (int i = 0; i < 16; ++i) {
+            covariance += static_cast<long>(block[i][k] * 16 - mean[k]) * (block[i][widest] * 16 - mean[widest]);
+        }
+        if (covariance < 0) std::swap(lo[k], hi[k]);
+    }
+    // Four-colour order (c0 > c1).
     uint16_t c0 = to565(hi), c1 = to565(lo);
     if (c0 < c1) std::swap(c0, c1);
     int colors[4][3];
