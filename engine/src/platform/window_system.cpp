@@ -324,6 +324,17 @@ int64_t MainWindow::dispatchMessage(const WindowMessage& message) {
     return mProcedure(this, message);
 }
 
+void MainWindow::paintBackground() {
+    // The class background is black. A window that a GL device draws into is left to it.
+    if (mWindow == nullptr || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_OPENGL) != 0) return;
+    // The plain framebuffer of the window system, not one drawn through a GL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(mWindow);
+}
+
 int64_t MainWindow::defaultProcedure(const WindowMessage& message) {
     switch (message.message) {
     case WM_CLOSE:
@@ -333,6 +344,9 @@ int64_t MainWindow::defaultProcedure(const WindowMessage& message) {
             hide();
             postMessage({WM_DESTROY, 0, 0});
         }
+        break;
+    case WM_PAINT:
+        paintBackground();
         break;
     case WM_SYSCOMMAND:
         if (message.wParam == SC_RESTORE) restore();

@@ -141,6 +141,7 @@ public:
 private:
     void translateEvents();
     void applyTrackSizes();
+    void paintBackground();
     void borderSizes(int& left, int& top, int& right, int& bottom) const;
 
     SDL_Window* mWindow = nullptr;
