@@ -83,6 +83,8 @@ bool isAnotherInstanceRunning() {
 void initDataPaths() {
     std::string folder = pf::getProgramDirectory();
     if (folder.size() > kMaxProgramPath) QN::reportAssert("QN", "", "main_win", 691);
+    // Without a known program folder the working folder stands in, never the root.
+    if (folder.empty()) folder = ".";
     gContentDirectory = folder + "/media/";
     QN::FileSystem::setContentDirectory(gContentDirectory);
 }
