@@ -1,9 +1,10 @@
 #include "fatal_error.h"
 
-#include <unistd.h>
+#include <cstdio>
 
 #include "crash_handler.h"
 #include "log_system.h"
+#include "platform/crash_dump.h"
 #include "platform/message_box.h"
 
 namespace QN {
@@ -16,8 +17,10 @@ std::string buildAssertText(const char* module, const std::string& description, 
 void reportAssert(const char* module, const std::string& description, const char* file, int line) {
     std::string text = buildAssertText(module, description, file, line);
     log("ERROR: Assert occured\n %s", text.c_str());
-    if (platform::showMessageBox("An error was occured", text.c_str()) == platform::MessageBoxAnswer::Cancel) {
-        _exit(255);
+    if (platform::showMessageBox("An error was occured", text.c_str(), platform::MessageBoxIcon::Error) ==
+        platform::MessageBoxAnswer::Cancel) {
+        std::fflush(nullptr);
+        platform::exitAtOnce(255);  // the -1 of the original exit code
     }
     crashFromAssert(__builtin_return_address(0));
 }

@@ -7,4 +7,7 @@ filelist = {
     { name = "zip_archive_txt", filename = "/demo/zip_archive.txt" },
     { name = "loose_file_txt", filename = "/demo/loose_file.txt" },
     { name = "shadowed_txt", filename = "/demo/shadowed.txt" },
+    { name = "demo_anim_lua", filename = "/animations/demo_anim.lua" },
+    { name = "yuv2rgb_vs", filename = "/shaders/yuv2rgb_vs.vsh" },
+    { name = "yuv2rgb_ps", filename = "/shaders/yuv2rgb_ps.psh" },
 }

@@ -19,7 +19,7 @@ static void printBox(const char* caption, const char* text) {
     std::fflush(stderr);
 }
 
-MessageBoxAnswer showMessageBox(const char* caption, const char* text) {
+MessageBoxAnswer showMessageBox(const char* caption, const char* text, MessageBoxIcon icon) {
     if (std::getenv("QN_MESSAGEBOX_ANSWER") != nullptr) {
         printBox(caption, text);
         return answerFromEnvironment();
@@ -29,7 +29,7 @@ MessageBoxAnswer showMessageBox(const char* caption, const char* text) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
     };
     SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_ERROR;
+    data.flags = icon == MessageBoxIcon::Error ? static_cast<Uint32>(SDL_MESSAGEBOX_ERROR) : 0u;
     data.title = caption;
     data.message = text;
     data.numbuttons = 2;

@@ -27,7 +27,7 @@ config = {
 class ConfigManagerTest : public ::testing::Test {
 protected:
     void setConfig(const std::string& text) { files.add("/config.lua", text); }
-    luatest::MemoryFileSystem files;
+    testfiles::MemoryFileSystem files;
 };
 
 TEST_F(ConfigManagerTest, ReadsPlatformsAndSelectsTheFirstOfTheName) {

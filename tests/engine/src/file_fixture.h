@@ -9,35 +9,9 @@
 #include <vector>
 
 #include "file_system.h"
+#include "memory_files.h"
 
-// A folder in /tmp removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/qn_files_XXXXXX";
-        if (mkdtemp(name) != nullptr) mPath = name;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return mPath; }
-
-    // Writes a file below the folder, creating its parents; returns its full path.
-    std::string write(const std::string& relative, const std::string& data) const {
-        std::filesystem::path full = std::filesystem::path(mPath) / relative;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream out(full, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        return full.string();
-    }
-
-private:
-    std::string mPath;
-};
+using TempDir = testfiles::TempDirectory;
 
 // Everything a file gives, read in small steps.
 inline std::string readAll(QN::File* file, int32_t step = 7) {

@@ -55,7 +55,7 @@ protected:
         return text;
     }
 
-    luatest::MemoryFileSystem files;
+    testfiles::MemoryFileSystem files;
     std::unique_ptr<QN::ConfigManager> config;
 };
 
@@ -105,7 +105,7 @@ TEST_F(FileListsTest, ReloadForgetsEntriesAddedInBetween) {
 }
 
 TEST(FileListsWithoutPlatform, OnlyBuiltInEntries) {
-    luatest::MemoryFileSystem files;
+    testfiles::MemoryFileSystem files;
     files.add("/filelist.lua", kFilelist);
     files.fileSystem().setPath("extra_xml", "/extra.xml", "default");
     files.fileSystem().reloadLocations();  // no configuration manager at all
@@ -174,6 +174,9 @@ TEST(FileListsDemo, EveryDemoNameOpensFromTheBuiltMediaFolder) {
         {"default", "zip_archive_txt", ""},
         {"default", "loose_file_txt", ""},
         {"default", "shadowed_txt", ""},
+        {"default", "demo_anim_lua", "Animation"},
+        {"default", "yuv2rgb_vs", "vs.1.1"},
+        {"default", "yuv2rgb_ps", "ps.1.4"},
         {"localization", "readme_txt", "English"},
         {"localization", "strings_xml", "<root"},
         {"localization", "strings0_xml", "<root"},

@@ -48,7 +48,7 @@ protected:
     void SetUp() override { files.add("/data.lua", kData, "data_lua"); }
     bool loadData() { return script.load("data_lua", "default"); }
 
-    luatest::MemoryFileSystem files;
+    testfiles::MemoryFileSystem files;
     QN::LuaScript script;
 };
 
@@ -362,7 +362,7 @@ TEST_F(LuaScriptDeathTest, UnbalancedTablesAreFatal) {
 // ---------------------------------------------------------------------------------------
 // Precompiled chunks, made by the stock compiler.
 
-std::string compileWithLuac(const std::string& source, const luatest::TempDirectory& dir) {
+std::string compileWithLuac(const std::string& source, const testfiles::TempDirectory& dir) {
     std::string in = dir.path() + "/chunk.lua";
     std::string out = dir.path() + "/chunk.luac";
     std::ofstream(in) << source;
@@ -374,7 +374,7 @@ std::string compileWithLuac(const std::string& source, const luatest::TempDirect
 
 TEST_F(LuaScriptTest, PrecompiledChunks) {
     if (std::system("command -v luac5.1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "luac5.1 is not installed";
-    luatest::TempDirectory dir;
+    testfiles::TempDirectory dir;
     std::string good = compileWithLuac("answer = 42  name = 'chunk'  list = { 3, 4 }", dir);
     ASSERT_FALSE(good.empty());
     ASSERT_EQ(static_cast<unsigned char>(good[0]), 0x1B);

@@ -12,58 +12,16 @@
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "log_system.h"
+#include "memory_files.h"
 
 namespace xmltest {
-
-struct FileStore {
-    std::mutex lock;
-    std::map<std::string, std::string> files;
-};
-
-class MemoryFile : public QN::File {
-public:
-    explicit MemoryFile(std::string data) : mData(std::move(data)) {}
-    int32_t read(void* buffer, int32_t count) override {
-        if (!mOpen || count <= 0) return 0;
-        int32_t left = static_cast<int32_t>(mData.size()) - mPosition;
-        int32_t n = count < left ? count : left;
-        std::memcpy(buffer, mData.data() + mPosition, static_cast<size_t>(n));
-        mPosition += n;
-        return n;
-    }
-    int32_t close() override {
-        mOpen = false;
-        return 0;
-    }
-    int32_t getSize() override { return static_cast<int32_t>(mData.size()); }
-    int32_t getPosition() override { return mPosition; }
-    bool open(const char*) override { return mOpen = true; }
-
-private:
-    std::string mData;
-    int32_t mPosition = 0;
-    bool mOpen = true;
-};
-
-class MemoryReader : public QN::FileReader {
-public:
-    explicit MemoryReader(std::shared_ptr<FileStore> store) : mStore(std::move(store)) {}
-    QN::File* open(const char* path) override {
-        std::lock_guard<std::mutex> guard(mStore->lock);
-        auto found = mStore->files.find(path);
-        return found != mStore->files.end() ? new MemoryFile(found->second) : nullptr;
-    }
-
-private:
-    std::shared_ptr<FileStore> mStore;
-};
 
 // The engine pieces the XML readers need, with a memory reader behind the file system.
 class XmlEnvironment {
 public:
-    XmlEnvironment() : mStore(std::make_shared<FileStore>()) {
+    XmlEnvironment() : mStore(std::make_shared<testfiles::MemoryFiles>()) {
         mAllocators.createAllocators();
-        mFileSystem.addReader(new MemoryReader(mStore));
+        mFileSystem.addReader(new testfiles::MemoryReader(mStore));
     }
 
     // Enters name in package under a path no other reader has, and stores its bytes.
@@ -83,7 +41,7 @@ private:
     QN::LogSystem mLogSystem;
     QN::EngineAllocators mAllocators;
     QN::FileSystem mFileSystem;
-    std::shared_ptr<FileStore> mStore;
+    std::shared_ptr<testfiles::MemoryFiles> mStore;
 };
 
 // Writes every log line to standard error, so a death test can match the lines logged

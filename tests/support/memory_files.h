@@ -1,12 +1,14 @@
 #pragma once
 
-// In-memory files for the data-reader tests: a reader that serves texts by path,
-// added to a file system whose content folder is an empty temporary directory.
+// Test files: in-memory files served through the file system like any other source,
+// and temporary folders that disappear with the test.
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -14,7 +16,7 @@
 #include "file_system.h"
 #include "log_system.h"
 
-namespace luatest {
+namespace testfiles {
 
 class MemoryFile : public QN::SeekableFile {
 public:
@@ -42,6 +44,7 @@ private:
 
 // Shared with the test through a pointer; the file system owns the reader itself.
 struct MemoryFiles {
+    std::mutex lock;
     std::map<std::string, std::string> files;
 };
 
@@ -49,6 +52,7 @@ class MemoryReader : public QN::FileReader {
 public:
     explicit MemoryReader(std::shared_ptr<MemoryFiles> files) : mFiles(std::move(files)) {}
     QN::File* open(const char* path) override {
+        std::lock_guard<std::mutex> guard(mFiles->lock);
         auto it = mFiles->files.find(path);
         return it == mFiles->files.end() ? nullptr : new MemoryFile(it->second);
     }
@@ -57,7 +61,7 @@ private:
     std::shared_ptr<MemoryFiles> mFiles;
 };
 
-// An empty content folder that disappears with the fixture.
+// An empty folder in /tmp that disappears, with everything in it, at the end of the test.
 class TempDirectory {
 public:
     TempDirectory() {
@@ -69,7 +73,18 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(mPath, ignored);
     }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
     const std::string& path() const { return mPath; }
+
+    // Writes a file below the folder, creating its parents; returns its full path.
+    std::string write(const std::string& relative, const std::string& data) const {
+        std::filesystem::path full = std::filesystem::path(mPath) / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream out(full, std::ios::binary | std::ios::trunc);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        return full.string();
+    }
 
 private:
     std::string mPath;
@@ -86,10 +101,16 @@ public:
     // A file at path; with a logical name it is also listed in the package.
     void add(const std::string& path, const std::string& text, const char* name = nullptr,
              const char* package = "default") {
-        mFiles->files[path] = text;
+        {
+            std::lock_guard<std::mutex> guard(mFiles->lock);
+            mFiles->files[path] = text;
+        }
         if (name != nullptr) mFileSystem->setPath(name, path.c_str(), package);
     }
-    void remove(const std::string& path) { mFiles->files.erase(path); }
+    void remove(const std::string& path) {
+        std::lock_guard<std::mutex> guard(mFiles->lock);
+        mFiles->files.erase(path);
+    }
     QN::FileSystem& fileSystem() { return *mFileSystem; }
     const std::string& contentDirectory() const { return mContent.path(); }
 
@@ -100,4 +121,4 @@ private:
     std::unique_ptr<QN::FileSystem> mFileSystem;
 };
 
-}  // namespace luatest
+}  // namespace testfiles

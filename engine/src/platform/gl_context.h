@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+
+namespace QN::platform {
+
+// Context requests from the strictest to the loosest: an accelerated forward-compatible
+// 3.3 core context, an accelerated 3.3 core context, any 3.3 core context.
+enum class GLContextTier { AcceleratedForwardCompatible, Accelerated, Any };
+
+// One OpenGL 3.3 core context on an SDL window, optionally on a hidden window of its own.
+class GLContext {
+public:
+    GLContext() = default;
+    ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    // Starts SDL's video subsystem (once per process); false with the reason.
+    static bool initVideo(std::string& error);
+
+    // On the given window, or on a hidden window of width x height when it is null.
+    bool create(SDL_Window* window, int width, int height, GLContextTier tier, std::string& error);
+    void destroy();
+    bool makeCurrent();
+    void swap();
+
+    SDL_Window* window() const { return mWindow; }
+    bool ownsWindow() const { return mOwnsWindow; }
+    void* procAddress(const char* name) const;
+
+private:
+    SDL_Window* mWindow = nullptr;
+    void* mContext = nullptr;
+    bool mOwnsWindow = false;
+};
+
+}  // namespace QN::platform

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image.h"
+
+namespace QN {
+
+// The smallest power of two not below x (0 for 0).
+uint32_t nextPowerOfTwo(uint32_t x);
+
+// PNG images decoded with libpng. RGB rows get a 0xFF filler byte, grey and grey with
+// alpha are expanded to RGBA, palette images start with their palette as 4-byte
+// entries followed by one index byte per pixel.
+class PngImage : public Image {
+public:
+    PngImage() = default;
+    ~PngImage() override;
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+
+    // Whether the file starts with the PNG signature; a missing file is fatal.
+    static bool isPngFile(const char* name, const char* package);
+
+    // Decodes the whole file; every failure is fatal. Returns 0.
+    int load(const char* name, const char* package) override;
+    // Decodes a PNG held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
+    // IMAGE_MALFORMED with the reason in error.
+    int decode(const uint8_t* data, size_t size, std::string& error);
+
+    uint8_t* getData() override { return mData; }
+    uint32_t getWidth() override { return mWidth; }
+    uint32_t getHeight() override { return mHeight; }
+    uint32_t getDataSize() override { return mDataSize; }
+    uint32_t getPitch() override { return mRowBytes; }
+    // Palette entries at the start of the data (palette images only).
+    uint32_t getPaletteSize() const { return mPaletteSize; }
+
+    // Pads RGBA data to power-of-two width and height; 0 when padded, 1 when nothing
+    // was done. The added area is left unset.
+    int padToPowerOfTwo();
+
+    struct Source;
+
+private:
+    int decodeFrom(Source& source, std::string& error);
+    void clear();
+
+    uint8_t* mData = nullptr;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    uint32_t mDataSize = 0;
+    uint32_t mRowBytes = 0;
+    uint32_t mPaletteSize = 0;
+};
+
+}  // namespace QN

@@ -1,0 +1,671 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "crash_handler.h"
+#include "log_system.h"
+#include "platform/crash_dump.h"
+
+namespace {
+
+using QN::platform::CrashException;
+using QN::platform::CrashModule;
+using QN::platform::CrashState;
+
+// ---------------------------------------------------------------------------
+// The report's text.
+
+TEST(CrashReport, StackLinesHoldSevenWordsAndAShorterLast) {
+    struct Case {
+        size_t words;
+        size_t fullLines;
+        size_t lastLineWords;  // 0: no shorter line
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {6, 0, 6}, {7, 1, 0}, {8, 1, 1}, {14, 2, 0}, {20, 2, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        std::vector<uint32_t> words(c.words);
+        for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint32_t>(0x100 + i);
+        std::vector<std::string> lines = QN::stackDumpLines(0x1000, words.data(), words.size());
+        ASSERT_EQ(lines.size(), c.fullLines + (c.lastLineWords != 0 ? 1 : 0));
+        for (size_t i = 0; i < c.fullLines; ++i) {
+            std::string expected = QN::formatString("0x%08" PRIXPTR ":", static_cast<uintptr_t>(0x1000 + 28 * i));
+            for (size_t w = 0; w < 7; ++w) expected += QN::formatString(" 0x%08x", static_cast<unsigned>(0x100 + 7 * i + w));
+            EXPECT_EQ(lines[i], expected);
+        }
+        if (c.lastLineWords != 0) {
+            std::string expected = QN::formatString("0x%08" PRIXPTR ": ", static_cast<uintptr_t>(0x1000 + 28 * c.fullLines));
+            for (size_t w = 0; w < c.lastLineWords; ++w)
+                expected += QN::formatString("0x%x ", static_cast<unsigned>(0x100 + 7 * c.fullLines + w));
+            EXPECT_EQ(lines.back(), expected);
+        }
+    }
+}
+
+TEST(CrashReport, ExactLinesWithNestedRecordAndStack) {
+    CrashModule modules[2];
+    modules[0].base = 0x555500000000;
+    modules[0].end = 0x555500020000;
+    std::strcpy(modules[0].path, "/opt/game/quorvale");
+    modules[1].base = 0x7F0000000000;
+    modules[1].end = 0x7F0000001000;
+    std::strcpy(modules[1].path, "/usr/lib/lib with space.so");
+
+    CrashException inner;
+    inner.code = 0xC0000005u;
+    inner.flags = 1;
+    inner.address = 0x555500001234;
+    CrashState state;
+    state.exception.code = QN::platform::kExceptionBreakpoint;
+    state.exception.address = 0x555500000010;
+    state.exception.nested = &inner;
+    state.registers.rdi = 1;
+    state.registers.rsi = 0x22;
+    state.registers.rbx = 0x123456789A;
+    state.registers.rdx = 4;
+    state.registers.rcx = 5;
+    state.registers.rax = 6;
+    state.registers.rbp = 0x7FFC00000100;
+    state.registers.rip = 0x555500000010;
+    state.registers.rsp = 0x7FFC000000E0;
+    state.stackTop = 0x7FFC00000100;
+    state.stackBottom = 0x7FFC00000000;
+    state.modules = modules;
+    state.moduleCount = 2;
+    std::vector<uint32_t> words(8);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint32_t>(i + 1);
+
+    const std::vector<std::string> expected = {
+        "",
+        "***************************************",
+        "* ERROR: Unhandled exception occured! *",
+        "***************************************",
+        "",
+        "ExceptionAddress:              0x555500000010",
+        "ExceptionCode:                 80000003",
+        "ExceptionFlags:                00000000",
+        "ExceptionAddress (0x00400000): 0x00400010",
+        "ExceptionAddress:              0x555500001234",
+        "ExceptionCode:                 C0000005",
+        "ExceptionFlags:                00000001",
+        "ExceptionAddress (0x00400000): 0x00401234",
+        "",
+        "Registers:",
+        "EDI: 00000001 ESI: 00000022 EBX: 123456789A",
+        "EDX: 00000004 ECX: 00000005 EAX: 00000006",
+        "EBP: 7FFC00000100 EIP: 555500000010 ESP: 7FFC000000E0",
+        "",
+        "Stack (top: 0x7FFC00000100 bottom: 0x7FFC00000000 size: 0x00000100):",
+        "0x7FFC000000E0: 0x00000001 0x00000002 0x00000003 0x00000004 0x00000005 0x00000006 0x00000007",
+        "0x7FFC000000FC: 0x8 ",
+        "",
+        "Modules: ",
+        "/opt/game/quorvale Handle (0x555500000000) Address (0x555500000000-0x555500020000)",
+        "/usr/lib/lib with space.so Handle (0x7F0000000000) Address (0x7F0000000000-0x7F0000001000)",
+    };
+    EXPECT_EQ(QN::crashReportLines(state, words.data(), words.size()), expected);
+}
+
+TEST(CrashReport, StackPointerOutsideTheStackIsNotDumped) {
+    CrashState state;
+    state.registers.rsp = 0x2000;
+    state.stackTop = 0x1000;
+    state.stackBottom = 0x800;
+    std::vector<std::string> lines = QN::crashReportLines(state, nullptr, 0);
+    auto header = std::find(lines.begin(), lines.end(),
+                            "Stack (top: 0x00001000 bottom: 0x00000800 size: 0x00000800):");
+    ASSERT_NE(header, lines.end());
+    EXPECT_EQ(*(header + 1), "ERROR: Failed to dump stack");
+    // Without modules the program base counts as 0.
+    EXPECT_EQ(lines[8], "ExceptionAddress (0x00400000): 0x00400000");
+    EXPECT_EQ(lines.back(), "Modules: ");
+}
+
+TEST(CrashReport, BoxText) {
+    CrashException exception;
+    exception.address = 0x401000;
+    exception.code = QN::platform::kExceptionBreakpoint;
+    EXPECT_EQ(QN::crashBoxText(exception), "Unhandled exception at 0x00401000. Exception code 0x80000003");
+    exception.address = 0x7F12345678AB;
+    exception.code = QN::platform::kExceptionAccessViolation;
+    EXPECT_EQ(QN::crashBoxText(exception), "Unhandled exception at 0x7F12345678AB. Exception code 0xC0000005");
+}
+
+TEST(CrashModules, FilesGroupedProgramFirstAnonymousSkipped) {
+    const char maps[] =
+        "7f0000000000-7f0000001000 r--p 00000000 08:01 11   /usr/lib/libc.so.6\n"
+        "7f0000001000-7f0000005000 r-xp 00001000 08:01 11   /usr/lib/libc.so.6\n"
+        "7f0000005000-7f0000006000 rw-p 00000000 00:00 0 \n"
+        "7f0000006000-7f0000007000 rw-p 00005000 08:01 11   /usr/lib/libc.so.6\n"
+        "555500000000-555500002000 r--p 00000000 08:01 12   /opt/my game/quorvale\n"
+        "555500002000-555500009000 r-xp 00002000 08:01 12   /opt/my game/quorvale\n"
+        "7ffc00000000-7ffc00021000 rw-p 00000000 00:00 0    [stack]\n"
+        "7ffc00100000-7ffc00102000 r-xp 00000000 00:00 0    [vdso]\n"
+        "7f0000100000-7f0000101000 r--p 00000000 08:01 13   /usr/lib/libm.so.6 (deleted)";  // no final newline
+    CrashModule modules[8];
+    uint32_t count = QN::platform::collectModules(maps, sizeof(maps) - 1, 0x555500003000, modules, 8);
+    ASSERT_EQ(count, 3u);
+    EXPECT_STREQ(modules[0].path, "/opt/my game/quorvale");
+    EXPECT_EQ(modules[0].base, 0x555500000000u);
+    EXPECT_EQ(modules[0].end, 0x555500009000u);
+    EXPECT_STREQ(modules[1].path, "/usr/lib/libc.so.6");
+    EXPECT_EQ(modules[1].base, 0x7F0000000000u);
+    EXPECT_EQ(modules[1].end, 0x7F0000007000u);
+    EXPECT_STREQ(modules[2].path, "/usr/lib/libm.so.6 (deleted)");
+
+    // The table holds what fits and drops the rest.
+    EXPECT_EQ(QN::platform::collectModules(maps, sizeof(maps) - 1, 0, modules, 1), 1u);
+    EXPECT_STREQ(modules[0].path, "/usr/lib/libc.so.6");
+}
+
+// ---------------------------------------------------------------------------
+// What the crash path sees of this process.
+
+TEST(CrashCapture, SeesThisThreadsStackAndEveryMappedFile) {
+    static CrashState state;
+    QN::platform::captureCurrentThread(state, QN::platform::kExceptionBreakpoint, 0x1234);
+    EXPECT_EQ(state.exception.code, QN::platform::kExceptionBreakpoint);
+    EXPECT_EQ(state.exception.address, 0x1234u);
+    EXPECT_EQ(state.registers.rip, 0x1234u);
+    EXPECT_EQ(state.processId, static_cast<uint32_t>(getpid()));
+#if defined(__x86_64__)
+    EXPECT_GE(state.registers.rsp, state.stackBottom);
+    EXPECT_LT(state.registers.rsp, state.stackTop);
+#endif
+
+    // Every file in the maps is one module, the tests program first.
+    std::ifstream in("/proc/self/maps");
+    std::string line;
+    std::vector<std::string> expected;
+    size_t mapsSize = 0;
+    while (std::getline(in, line)) {
+        mapsSize += line.size() + 1;
+        size_t slash = line.find(" /");
+        if (slash == std::string::npos) continue;
+        std::string path = line.substr(slash + 1).substr(0, QN::platform::kMaxModulePathLength);
+        if (std::find(expected.begin(), expected.end(), path) == expected.end()) expected.push_back(path);
+    }
+    std::vector<std::string> seen;
+    for (uint32_t i = 0; i < state.moduleCount; ++i) seen.push_back(state.modules[i].path);
+    ASSERT_FALSE(seen.empty());
+    uintptr_t ownCode = reinterpret_cast<uintptr_t>(&QN::installCrashHandler);
+    EXPECT_LE(state.modules[0].base, ownCode);
+    EXPECT_GT(state.modules[0].end, ownCode);
+    std::sort(expected.begin(), expected.end());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, expected) << "maps text of " << mapsSize << " bytes";
+}
+
+// ---------------------------------------------------------------------------
+// The real thing, in child processes.
+
+struct ChildResult {
+    pid_t pid = 0;
+    int status = -1;
+    std::string out;
+    std::string err;
+    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+    bool killedBy(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while ((at = err.find("<log>", at)) != std::string::npos) {
+            size_t end = err.find("</log>\n", at);
+            if (end == std::string::npos) break;
+            lines.push_back(err.substr(at + 5, end - at - 5));
+            at = end;
+        }
+        return lines;
+    }
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string makeTempFolder() {
+    std::string pattern = ::testing::TempDir() + "qn_crash_XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    return made != nullptr ? std::string(made) : std::string();
+}
+
+// The text of the headless box with this caption: its first line.
+std::string boxLine(const std::string& err, const std::string& caption) {
+    size_t at = err.find("[" + caption + "]\n");
+    if (at == std::string::npos) return std::string();
+    at += caption.size() + 3;
+    return err.substr(at, err.find('\n', at) - at);
+}
+
+// Reads upper-case hex of at least eight digits, as the reports print pointers.
+bool readPointerHex(const std::string& text, size_t& at, uint64_t& value) {
+    size_t start = at;
+    value = 0;
+    while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) &&
+           !std::islower(static_cast<unsigned char>(text[at]))) {
+        value = value * 16 + std::stoull(text.substr(at, 1), nullptr, 16);
+        ++at;
+    }
+    return at - start >= 8;
+}
+
+bool skipText(const std::string& text, size_t& at, const std::string& expected) {
+    if (text.compare(at, expected.size(), expected) != 0) return false;
+    at += expected.size();
+    return true;
+}
+
+// "Unhandled exception at 0x<address>. Exception code 0x<code>"
+bool parseDumpBox(const std::string& line, uint64_t& address, uint64_t& code) {
+    size_t at = 0;
+    return skipText(line, at, "Unhandled exception at 0x") && readPointerHex(line, at, address) &&
+           skipText(line, at, ". Exception code 0x") && readPointerHex(line, at, code) && at == line.size();
+}
+
+// "0x<address>: " and seven words "0x%08x" apart by single blanks.
+bool isFullStackLine(const std::string& line) {
+    size_t at = 0;
+    uint64_t address = 0;
+    if (!skipText(line, at, "0x") || !readPointerHex(line, at, address) || !skipText(line, at, ":")) return false;
+    for (int word = 0; word < 7; ++word) {
+        if (!skipText(line, at, " 0x") || at + 8 > line.size()) return false;
+        for (size_t i = 0; i < 8; ++i, ++at) {
+            char c = line[at];
+            if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f')) return false;
+        }
+    }
+    return at == line.size();
+}
+
+std::string helperPath() { return std::string(QN_TEST_BINARY_DIR) + "/test_helpers/crash_child"; }
+
+const char* const kChildAsanOptions =
+    "detect_leaks=0:allow_user_segv_handler=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+    "handle_abort=0";
+
+struct ChildOptions {
+    std::string answer = "ok";
+    bool ownAsanOptions = true;   // false: keep the sanitizer options the tests run with
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    rlim_t stackLimit = 1024 * 1024;  // an overflow comes soon and its report stays short
+};
+
+// Runs the helper in folder with its output captured in files beside it.
+ChildResult runChild(const std::string& folder, const std::vector<std::string>& args, const ChildOptions& options = {}) {
+    ChildResult result;
+    std::string capture = makeTempFolder();
+    std::string outPath = capture + "/out";
+    std::string errPath = capture + "/err";
+    std::string program = helperPath();
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+        if (chdir(folder.c_str()) != 0) _exit(121);
+        setenv("QN_MESSAGEBOX_ANSWER", options.answer.c_str(), 1);
+        if (options.ownAsanOptions) setenv("ASAN_OPTIONS", kChildAsanOptions, 1);
+        struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        struct rlimit stack = {options.stackLimit, options.stackLimit};
+        setrlimit(RLIMIT_STACK, &stack);
+        if (options.fileSizeLimit != RLIM_INFINITY) {
+            struct rlimit fileSize = {options.fileSizeLimit, options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &fileSize);
+            signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+        }
+        execv(program.c_str(), argv.data());
+        _exit(122);
+    }
+    result.pid = pid;
+    if (pid > 0) waitpid(pid, &result.status, 0);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    rmdir(capture.c_str());
+    return result;
+}
+
+// Little-endian reads from the dump bytes; 0 past the end.
+uint64_t readLe(const std::string& bytes, uint64_t offset, int size) {
+    if (offset + static_cast<uint64_t>(size) > bytes.size()) return 0;
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+std::string readDumpString(const std::string& bytes, uint64_t rva) {
+    uint64_t length = readLe(bytes, rva, 4);
+    if (rva + 4 + length > bytes.size()) return "<string past the end>";
+    std::string text;
+    for (uint64_t i = 0; i < length / 2; ++i) {
+        uint64_t unit = readLe(bytes, rva + 4 + 2 * i, 2);
+        text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return text;
+}
+
+struct ParsedDump {
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> streams;  // type -> (size, rva)
+    uint32_t exceptionCode = 0;
+    uint64_t exceptionAddress = 0;
+    uint32_t exceptionThread = 0;
+    uint64_t contextRip = 0;
+    uint64_t contextRsp = 0;
+    uint32_t threadCount = 0;
+    uint32_t threadId = 0;
+    uint64_t stackStart = 0;
+    uint32_t stackSize = 0;
+    uint32_t moduleCount = 0;
+    std::vector<std::string> moduleNames;
+    std::vector<std::pair<uint64_t, uint32_t>> moduleRanges;
+    uint16_t architecture = 0;
+    uint32_t platformId = 0;
+};
+
+// Checks the dump's structure and returns its main fields.
+ParsedDump parseDump(const std::string& bytes) {
+    ParsedDump dump;
+    EXPECT_EQ(bytes.substr(0, 4), "MDMP");
+    EXPECT_EQ(readLe(bytes, 4, 4) & 0xFFFF, 0xA793u);
+    uint32_t count = static_cast<uint32_t>(readLe(bytes, 8, 4));
+    uint32_t directory = static_cast<uint32_t>(readLe(bytes, 12, 4));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t entry = directory + 12 * i;
+        uint32_t type = static_cast<uint32_t>(readLe(bytes, entry, 4));
+        uint32_t size = static_cast<uint32_t>(readLe(bytes, entry + 4, 4));
+        uint32_t rva = static_cast<uint32_t>(readLe(bytes, entry + 8, 4));
+        EXPECT_LE(uint64_t(rva) + size, bytes.size()) << "stream " << type;
+        dump.streams[type] = {size, rva};
+    }
+    for (uint32_t type : {3u, 4u, 6u, 7u}) EXPECT_EQ(dump.streams.count(type), 1u) << "stream " << type;
+
+    uint32_t exception = dump.streams[6].second;
+    dump.exceptionThread = static_cast<uint32_t>(readLe(bytes, exception, 4));
+    dump.exceptionCode = static_cast<uint32_t>(readLe(bytes, exception + 8, 4));
+    dump.exceptionAddress = readLe(bytes, exception + 24, 8);
+    uint32_t contextSize = static_cast<uint32_t>(readLe(bytes, exception + 160, 4));
+    uint32_t context = static_cast<uint32_t>(readLe(bytes, exception + 164, 4));
+#if defined(__x86_64__)
+    EXPECT_EQ(contextSize, 1232u);
+    EXPECT_EQ(readLe(bytes, context + 0x30, 4) & 0x00100003u, 0x00100003u);
+    dump.contextRsp = readLe(bytes, context + 0x98, 8);
+    dump.contextRip = readLe(bytes, context + 0xF8, 8);
+#endif
+    EXPECT_LE(uint64_t(context) + contextSize, bytes.size());
+
+    uint32_t threads = dump.streams[3].second;
+    dump.threadCount = static_cast<uint32_t>(readLe(bytes, threads, 4));
+    dump.threadId = static_cast<uint32_t>(readLe(bytes, threads + 4, 4));
+    dump.stackStart = readLe(bytes, threads + 4 + 24, 8);
+    dump.stackSize = static_cast<uint32_t>(readLe(bytes, threads + 4 + 32, 4));
+    uint32_t stackRva = static_cast<uint32_t>(readLe(bytes, threads + 4 + 36, 4));
+    EXPECT_LE(uint64_t(stackRva) + dump.stackSize, bytes.size());
+    EXPECT_EQ(readLe(bytes, threads + 4 + 44, 4), context);
+
+    uint32_t modules = dump.streams[4].second;
+    dump.moduleCount = static_cast<uint32_t>(readLe(bytes, modules, 4));
+    EXPECT_EQ(dump.streams[4].first, 4 + 108 * dump.moduleCount);
+    for (uint32_t i = 0; i < dump.moduleCount; ++i) {
+        uint64_t module = modules + 4 + 108ull * i;
+        dump.moduleRanges.push_back({readLe(bytes, module, 8), static_cast<uint32_t>(readLe(bytes, module + 8, 4))});
+        dump.moduleNames.push_back(readDumpString(bytes, readLe(bytes, module + 20, 4)));
+    }
+
+    uint32_t system = dump.streams[7].second;
+    dump.architecture = static_cast<uint16_t>(readLe(bytes, system, 2));
+    dump.platformId = static_cast<uint32_t>(readLe(bytes, system + 20, 4));
+    return dump;
+}
+
+class CrashChild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mFolder = makeTempFolder();
+        ASSERT_FALSE(mFolder.empty());
+        char resolved[4096];
+        ASSERT_NE(realpath(helperPath().c_str(), resolved), nullptr) << "helper not built: " << helperPath();
+        mHelper = resolved;
+    }
+    void TearDown() override {
+        chmod(mFolder.c_str(), 0700);
+        for (const char* name : {"QN.dmp", "target"}) unlink((mFolder + "/" + name).c_str());
+        rmdir(mFolder.c_str());
+    }
+    std::string dumpPath() const { return mFolder + "/QN.dmp"; }
+    static bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::string mFolder;
+    std::string mHelper;
+};
+
+struct SignalCase {
+    const char* mode;
+    int signal;
+    uint32_t code;
+    bool ownAsanOptions;
+    bool overflow = false;
+    bool worker = false;  // crashes on a thread of its own
+};
+
+TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
+    const SignalCase cases[] = {
+        {"null", SIGSEGV, QN::platform::kExceptionAccessViolation, true},
+        {"null", SIGSEGV, QN::platform::kExceptionAccessViolation, false},
+        {"thread", SIGSEGV, QN::platform::kExceptionAccessViolation, true, false, true},
+        {"raise", SIGSEGV, QN::platform::kExceptionAccessViolation, true},
+        {"abort", SIGABRT, QN::platform::kExceptionFatalAppExit, true},
+        {"divide", SIGFPE, QN::platform::kExceptionIntegerDivideByZero, true},
+        {"trap", SIGILL, QN::platform::kExceptionIllegalInstruction, true},
+        {"overflow", SIGSEGV, QN::platform::kExceptionAccessViolation, true, true},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.ownAsanOptions ? "" : " with the tests' sanitizer options"));
+        unlink(dumpPath().c_str());
+        ChildOptions options;
+        options.ownAsanOptions = c.ownAsanOptions;
+        ChildResult child = runChild(mFolder, {c.mode}, options);
+        EXPECT_TRUE(child.killedBy(c.signal)) << "status " << child.status << "\n" << child.err;
+        EXPECT_EQ(child.out, "QN dump created.\n");
+        uint64_t boxAddress = 0;
+        uint64_t boxCode = 0;
+        ASSERT_TRUE(parseDumpBox(boxLine(child.err, "Dump"), boxAddress, boxCode)) << child.err;
+        EXPECT_EQ(boxCode, c.code);
+
+        ParsedDump dump = parseDump(readFile(dumpPath()));
+        EXPECT_EQ(dump.exceptionCode, c.code);
+        EXPECT_EQ(dump.exceptionAddress, boxAddress);
+        EXPECT_EQ(dump.threadCount, 1u);
+        EXPECT_EQ(dump.threadId, dump.exceptionThread);
+        EXPECT_EQ(dump.threadId != static_cast<uint32_t>(child.pid), c.worker);
+        EXPECT_GT(dump.stackSize, 0u);
+#if defined(__x86_64__)
+        EXPECT_EQ(dump.architecture, 9u);
+        EXPECT_EQ(dump.contextRip, dump.exceptionAddress);
+        if (c.overflow) {
+            // The stack pointer stands at or below the stack's bottom; the dump keeps the stack above it.
+            EXPECT_LE(dump.contextRsp, dump.stackStart);
+            EXPECT_LE(dump.stackStart - dump.contextRsp, 64u * 1024u);
+        } else {
+            EXPECT_GE(dump.contextRsp, dump.stackStart);
+            EXPECT_LT(dump.contextRsp, dump.stackStart + dump.stackSize);
+        }
+#endif
+        EXPECT_EQ(dump.platformId, 0x8201u);
+        ASSERT_GE(dump.moduleCount, 2u);
+        EXPECT_EQ(dump.moduleNames[0], mHelper);
+        if (std::strcmp(c.mode, "null") == 0 || c.worker) {
+            // The faulting store lies in the program itself.
+            EXPECT_GE(dump.exceptionAddress, dump.moduleRanges[0].first);
+            EXPECT_LT(dump.exceptionAddress, dump.moduleRanges[0].first + dump.moduleRanges[0].second);
+        }
+
+        std::vector<std::string> log = child.logLines();
+        EXPECT_TRUE(hasLine(log, "* ERROR: Unhandled exception occured! *"));
+        EXPECT_TRUE(hasLine(log, QN::formatString("ExceptionCode:                 %08X", c.code)));
+        EXPECT_TRUE(hasLine(log, "Registers:"));
+        auto stack = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Stack (top: 0x", 0) == 0; });
+        ASSERT_NE(stack, log.end());
+        ASSERT_NE(stack + 1, log.end());
+        if (!c.overflow) {
+            EXPECT_TRUE(isFullStackLine(*(stack + 1))) << *(stack + 1);
+        }
+        auto modules = std::find(log.begin(), log.end(), "Modules: ");
+        ASSERT_NE(modules, log.end());
+        ASSERT_NE(modules + 1, log.end());
+        EXPECT_EQ((modules + 1)->rfind(mHelper + " Handle (0x", 0), 0u) << *(modules + 1);
+    }
+}
+
+TEST_F(CrashChild, FatalBoxOkRunsTheCrashHandler) {
+    ChildResult child = runChild(mFolder, {"assert", "something broke"});
+    EXPECT_TRUE(child.exitedWith(QN::kAssertCrashExitStatus)) << "status " << child.status << "\n" << child.err;
+    EXPECT_EQ(child.out, "QN dump created.\n");
+    const std::string text = "Name:\n  QN\n\nDescription:\n  something broke\n\nFile:\n  crash_child\n\nLine:\n  40";
+    EXPECT_NE(child.err.find("[An error was occured]\n" + text + "\n"), std::string::npos) << child.err;
+    uint64_t boxAddress = 0;
+    uint64_t boxCode = 0;
+    EXPECT_TRUE(parseDumpBox(boxLine(child.err, "Dump"), boxAddress, boxCode)) << child.err;
+    EXPECT_EQ(boxCode, QN::platform::kExceptionBreakpoint);
+    // The fatal box comes before the dump box.
+    EXPECT_LT(child.err.find("[An error was occured]"), child.err.find("[Dump]"));
+
+    std::vector<std::string> log = child.logLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "ERROR: Assert occured\n " + text);
+    EXPECT_TRUE(hasLine(log, "ExceptionCode:                 80000003"));
+    EXPECT_TRUE(hasLine(log, "ExceptionFlags:                00000000"));
+
+    ParsedDump dump = parseDump(readFile(dumpPath()));
+    EXPECT_EQ(dump.exceptionCode, QN::platform::kExceptionBreakpoint);
+    EXPECT_EQ(dump.exceptionAddress, boxAddress);
+    EXPECT_EQ(dump.moduleNames.at(0), mHelper);
+    // The breakpoint stands at the reporting call site, in the program.
+    EXPECT_GE(dump.exceptionAddress, dump.moduleRanges[0].first);
+    EXPECT_LT(dump.exceptionAddress, dump.moduleRanges[0].first + dump.moduleRanges[0].second);
+    EXPECT_GT(dump.stackSize, 0u);
+}
+
+TEST_F(CrashChild, FatalBoxCancelWritesNoDump) {
+    ChildResult child = runChild(mFolder, {"assert", "cancelled"}, ChildOptions{"cancel"});
+    EXPECT_TRUE(child.exitedWith(255)) << "status " << child.status;
+    EXPECT_EQ(child.out, "");
+    EXPECT_NE(child.err.find("Description:\n  cancelled\n"), std::string::npos);
+    EXPECT_EQ(child.err.find("[Dump]"), std::string::npos);
+    EXPECT_NE(access(dumpPath().c_str(), F_OK), 0);
+}
+
+TEST_F(CrashChild, DumpIsPrivateAndReplacesAnOlderOne) {
+    {
+        std::ofstream old(dumpPath());
+        old << std::string(100000, 'x');
+    }
+    ASSERT_EQ(chmod(dumpPath().c_str(), 0644), 0);
+    ChildResult child = runChild(mFolder, {"null"});
+    EXPECT_EQ(child.out, "QN dump created.\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(dumpPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    std::string bytes = readFile(dumpPath());
+    EXPECT_EQ(bytes.substr(0, 4), "MDMP");
+    EXPECT_EQ(bytes.find("xxxxxxxx"), std::string::npos);
+
+    unlink(dumpPath().c_str());
+    runChild(mFolder, {"raise"});
+    ASSERT_EQ(lstat(dumpPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(CrashChild, LinkNamedLikeTheDumpIsNotFollowed) {
+    std::string target = mFolder + "/target";
+    {
+        std::ofstream out(target);
+        out << "keep me";
+    }
+    ASSERT_EQ(symlink(target.c_str(), dumpPath().c_str()), 0);
+    ChildResult child = runChild(mFolder, {"null"});
+    EXPECT_TRUE(child.killedBy(SIGSEGV));
+    EXPECT_EQ(child.out, QN::formatString("CreateFile failed. Error: %u \n", static_cast<unsigned>(ELOOP)));
+    EXPECT_NE(child.err.find("[Dump]\nUnhandled exception at 0x"), std::string::npos);
+    EXPECT_EQ(readFile(target), "keep me");
+}
+
+TEST_F(CrashChild, UnwritableFolderStillShowsTheDumpBox) {
+    // A removed working folder refuses new files for every user.
+    std::string removed = mFolder + "/gone";
+    ASSERT_EQ(mkdir(removed.c_str(), 0700), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The child enters the folder before it goes.
+        if (chdir(removed.c_str()) != 0 || rmdir(removed.c_str()) != 0) _exit(121);
+        setenv("QN_MESSAGEBOX_ANSWER", "ok", 1);
+        setenv("ASAN_OPTIONS", kChildAsanOptions, 1);
+        int out = open((mFolder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((mFolder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+        struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::string program = helperPath();
+        char mode[] = "assert";
+        char* argv[] = {program.data(), mode, nullptr};
+        execv(program.c_str(), argv);
+        _exit(122);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string out = readFile(mFolder + "/out");
+    std::string err = readFile(mFolder + "/err");
+    unlink((mFolder + "/out").c_str());
+    unlink((mFolder + "/err").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == QN::kAssertCrashExitStatus) << status << "\n" << err;
+    EXPECT_EQ(out, QN::formatString("CreateFile failed. Error: %u \n", static_cast<unsigned>(ENOENT)));
+    EXPECT_NE(err.find("[Dump]\nUnhandled exception at 0x"), std::string::npos) << err;
+    EXPECT_NE(err.find("<log>* ERROR: Unhandled exception occured! *</log>"), std::string::npos);
+}
+
+TEST_F(CrashChild, ReadOnlyFolderStillShowsTheDumpBox) {
+    ASSERT_EQ(chmod(mFolder.c_str(), 0500), 0);
+    if (access(mFolder.c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes into read-only folders";
+    ChildResult child = runChild(mFolder, {"raise"});
+    EXPECT_TRUE(child.killedBy(SIGSEGV));
+    EXPECT_EQ(child.out, QN::formatString("CreateFile failed. Error: %u \n", static_cast<unsigned>(EACCES)));
+    EXPECT_NE(child.err.find("[Dump]\nUnhandled exception at 0x"), std::string::npos);
+}
+
+TEST_F(CrashChild, FailedDumpWriteIsReported) {
+    ChildOptions options;
+    options.fileSizeLimit = 1000;  // the dump is larger
+    ChildResult child = runChild(mFolder, {"null"}, options);
+    EXPECT_TRUE(child.killedBy(SIGSEGV));
+    EXPECT_EQ(child.out, QN::formatString("QN MiniDumpWriteDump failed. Error: %u \n", static_cast<unsigned>(EFBIG)));
+    EXPECT_NE(child.err.find("[Dump]\nUnhandled exception at 0x"), std::string::npos);
+    EXPECT_NE(child.err.find("<log>Registers:</log>"), std::string::npos);
+}
+
+}  // namespace

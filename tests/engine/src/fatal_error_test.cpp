@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "crash_handler.h"
+#include "fatal_error.h"
+#include "log_system.h"
+
+namespace {
+
+std::string regexEscape(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (std::string(".[]()*+?{}|^$\\").find(c) != std::string::npos) escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// Writes every log line to standard error at once, so a dying child shows them.
+class StderrLog : public QN::ILogListener {
+public:
+    void onLogMessage(const std::string& message, int) override {
+        std::string framed = "<log>" + message + "</log>\n";
+        fwrite(framed.data(), 1, framed.size(), stderr);
+        fflush(stderr);
+    }
+};
+
+TEST(FatalErrorText, Layout) {
+    EXPECT_EQ(QN::buildAssertText("QN", "Singleton not initialized: class QN::TextureManager", "singleton", 40),
+              "Name:\n  QN\n\nDescription:\n  Singleton not initialized: class QN::TextureManager\n\nFile:\n  "
+              "singleton\n\nLine:\n  40");
+    EXPECT_EQ(QN::buildAssertText("QN", "", "qnp_reader", -7),
+              "Name:\n  QN\n\nDescription:\n  \n\nFile:\n  qnp_reader\n\nLine:\n  -7");
+}
+
+// Death-test children re-run the test from the start: they find the parent's folder
+// through the environment.
+class FatalErrorDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* inherited = getenv("QN_FATAL_TEST_FOLDER")) {
+            mFolder = inherited;
+            return;
+        }
+        std::string pattern = ::testing::TempDir() + "qn_fatal_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+        mOwner = true;
+        setenv("QN_FATAL_TEST_FOLDER", mFolder.c_str(), 1);
+    }
+    void TearDown() override {
+        if (!mOwner) return;
+        unsetenv("QN_FATAL_TEST_FOLDER");
+        unlink(dumpPath().c_str());
+        unlink(outPath().c_str());
+        rmdir(mFolder.c_str());
+    }
+    std::string dumpPath() const { return mFolder + "/QN.dmp"; }
+    std::string outPath() const { return mFolder + "/stdout"; }
+    // In the child: answer the boxes, work in the folder, keep standard output in a file.
+    void enterFolder(const char* answer) const {
+        setenv("QN_MESSAGEBOX_ANSWER", answer, 1);
+        int out = open(outPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(mFolder.c_str()) != 0) _exit(100);
+    }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string mFolder;
+    bool mOwner = false;
+};
+
+TEST_F(FatalErrorDeathTest, CancelEndsWith255AndWritesNoDump) {
+    const std::string text = QN::buildAssertText("QN", "broken (on purpose) [1]", "texture_manager", 40);
+    EXPECT_EXIT(
+        {
+            enterFolder("cancel");
+            QN::reportAssert("QN", "broken (on purpose) [1]", "texture_manager", 40);
+        },
+        ::testing::ExitedWithCode(255), regexEscape("[An error was occured]\n" + text + "\n"));
+    EXPECT_NE(access(dumpPath().c_str(), F_OK), 0);
+    EXPECT_EQ(readFile(outPath()), "");
+}
+
+TEST_F(FatalErrorDeathTest, LogsTheReportFirst) {
+    const std::string text = QN::buildAssertText("QN", "", "config_manager", 12);
+    EXPECT_EXIT(
+        {
+            enterFolder("cancel");
+            QN::LogSystem logSystem;
+            logSystem.addListener(new StderrLog);
+            QN::reportAssert("QN", "", "config_manager", 12);
+        },
+        ::testing::ExitedWithCode(255),
+        "^" + regexEscape("<log>ERROR: Assert occured\n " + text + "</log>\n[An error was occured]\n" + text + "\n") +
+            "$");
+}
+
+TEST_F(FatalErrorDeathTest, OkWritesTheDumpShowsTheDumpBoxAndEnds) {
+    EXPECT_EXIT(
+        {
+            enterFolder("ok");
+            QN::reportAssert("QN", "", "sprite", 99);
+            fprintf(stderr, "continued\n");
+        },
+        ::testing::ExitedWithCode(QN::kAssertCrashExitStatus),
+        "\\[Dump\\]\nUnhandled exception at 0x[0-9A-F]{8,}\\. Exception code 0x80000003\n$");
+    EXPECT_EQ(readFile(dumpPath()).substr(0, 4), "MDMP");
+    EXPECT_EQ(readFile(outPath()), "QN dump created.\n");
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+VS_1_1 ; comment
+/* block
+*/ mov oPos, v0 // tail

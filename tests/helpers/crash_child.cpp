@@ -1,0 +1,73 @@
+// A program that fails on purpose, for the crash handler's tests.
+//   crash_child MODE [DESCRIPTION]
+// MODE: null (store through a null pointer), thread (the same on a second thread), raise (SIGSEGV sent to itself), abort,
+// divide (integer division by zero), trap (illegal instruction), overflow (endless
+// recursion that runs out of stack), assert (the fatal
+// error reporter with DESCRIPTION). Every log line goes to standard error framed
+// as "<log>LINE</log>\n".
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "crash_handler.h"
+#include "fatal_error.h"
+#include "log_system.h"
+
+namespace {
+
+class StderrLog : public QN::ILogListener {
+public:
+    void onLogMessage(const std::string& message, int) override {
+        std::string framed = "<log>" + message + "</log>\n";
+        size_t done = 0;
+        while (done < framed.size()) {
+            ssize_t written = write(STDERR_FILENO, framed.data() + done, framed.size() - done);
+            if (written <= 0) return;
+            done += static_cast<size_t>(written);
+        }
+    }
+};
+
+volatile uintptr_t gZero = 0;
+
+// Sanitizers would report these themselves; the crash handler must see the signal.
+__attribute__((noinline, no_sanitize("undefined", "address"))) void storeThroughNull() {
+    *reinterpret_cast<volatile int*>(gZero) = 42;
+}
+
+__attribute__((noinline, no_sanitize("undefined"))) int divideByZero() {
+    volatile int numerator = 7;
+    volatile int denominator = static_cast<int>(gZero);
+    return numerator / denominator;
+}
+
+__attribute__((noinline)) int recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    QN::LogSystem logSystem;
+    logSystem.addListener(new StderrLog);
+    QN::installCrashHandler();
+
+    const char* mode = argv[1];
+    if (std::strcmp(mode, "null") == 0) storeThroughNull();
+    else if (std::strcmp(mode, "thread") == 0) std::thread(storeThroughNull).join();
+    else if (std::strcmp(mode, "raise") == 0) std::raise(SIGSEGV);
+    else if (std::strcmp(mode, "abort") == 0) std::abort();
+    else if (std::strcmp(mode, "divide") == 0) return divideByZero();
+    else if (std::strcmp(mode, "trap") == 0) __builtin_trap();
+    else if (std::strcmp(mode, "overflow") == 0) return recurse(0);
+    else if (std::strcmp(mode, "assert") == 0) QN::reportAssert("QN", argc > 2 ? argv[2] : "", "crash_child", 40);
+    return 1;  // still alive: the crash did not happen
+}
