@@ -31,7 +31,7 @@ struct Scene {
     std::unique_ptr<QN::TextureManager> textures;
     WindowInfo window;
     std::unique_ptr<QN::RenderSystem> render;
-    std::unique_ptr<QN::Texture> texture;
+    QN::Texture* texture = nullptr;
     std::vector<std::unique_ptr<QN::RenderData>> sprites;
 
     bool create() {
@@ -53,10 +53,9 @@ struct Scene {
         render = std::make_unique<QN::RenderSystem>(nullptr, &window);
         render->init();
 
-        QN::platform::DeviceResult result;
-        texture = std::make_unique<QN::Texture>();
-        texture->mHandle = render->getDevice()->createTexture(4, 4, 1, 0, QN::platform::DeviceFormat::A8R8G8B8,
-                                                              QN::platform::Pool::Managed, &result);
+        texture = textures->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
+        textures->uploadTextures();
+        if (!texture->isReady()) return false;
         for (int n = 0; n < kQuads / kQuadsPerSprite; ++n) {
             auto data = std::make_unique<QN::RenderData>();
             data->mVertexArray = new QN::VertexArray(4 * kQuadsPerSprite);
@@ -71,14 +70,13 @@ struct Scene {
                 data->mVertexArray->getTexCoord(i)[0] = (i % 4 == 1 || i % 4 == 2) ? 1.0f : 0.0f;
                 data->mVertexArray->getTexCoord(i)[1] = (i % 4 >= 2) ? 1.0f : 0.0f;
             }
-            data->addTexture(texture.get());
+            data->addTexture(texture);
             sprites.push_back(std::move(data));
         }
         return true;
     }
     ~Scene() {
         sprites.clear();
-        texture.reset();
         textures.reset();
         render.reset();
         config.reset();

@@ -117,6 +117,7 @@ RenderSystemDX8::~RenderSystemDX8() {
     delete mDevice->vertexBuffer;
     delete mDevice->indexBuffer;
     delete mDevice->sceneDepthStencil;
+    if (mDevice->device && getRenderDevice() == mDevice->device.get()) setRenderDevice(nullptr);
     mDevice.reset();
 }
 
@@ -160,6 +161,7 @@ void RenderSystemDX8::init() {
         mDevice->driver.reset();
         reportAssert("QN", "ERROR! Failed to create DirectX device.", kSource, __LINE__);
     }
+    setRenderDevice(mDevice->device.get());
 
     readCapabilities();
     reset();

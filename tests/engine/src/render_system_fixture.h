@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,6 @@ protected:
     }
     void TearDown() override {
         if (mRender) mRender->releaseRenderData();
-        mOwnTextures.clear();
         mTextures.reset();
         mRender.reset();
         mConfig.reset();
@@ -80,23 +80,25 @@ protected:
         device().setTextureStageState(0, QN::platform::TextureStageState::MinFilter, QN::platform::TEXF_POINT);
     }
 
-    // A texture made straight on the device, with rows of 0xAARRGGBB texels.
+    // A texture of rows of 0xAARRGGBB texels, its pixels written straight into the device
+    // texture.
     QN::Texture* makeTexture(int width, int height, const std::vector<uint32_t>& texels) {
-        QN::platform::DeviceResult result;
-        QN::platform::Texture* handle = device().createTexture(width, height, 1, 0, QN::platform::DeviceFormat::A8R8G8B8,
-                                                               QN::platform::Pool::Managed, &result);
+        QN::Texture* texture = mTextures->createEmptyTexture(static_cast<uint32_t>(width),
+                                                             static_cast<uint32_t>(height), QN::TF_A8R8G8B8);
+        mTextures->uploadTextures();
+        QN::platform::Texture* handle = texture->getHandle();
         EXPECT_NE(handle, nullptr);
+        if (handle == nullptr) return texture;
         QN::platform::LockedRect rect;
         EXPECT_EQ(handle->lockRect(0, rect, QN::platform::LOCK_DISCARD), QN::platform::DeviceResult::Ok);
         for (int y = 0; y < height; ++y) {
             std::memcpy(rect.bits + y * rect.pitch, texels.data() + y * width, static_cast<size_t>(width) * 4);
         }
         handle->unlockRect(0);
-        auto texture = std::make_unique<QN::Texture>();
-        texture->mHandle = handle;
-        mOwnTextures.push_back(std::move(texture));
-        return mOwnTextures.back().get();
+        return texture;
     }
+    // A texture still waiting for its upload.
+    QN::Texture* makeWaitingTexture() { return mTextures->createEmptyTexture(1, 1, QN::TF_A8R8G8B8); }
 
     // The scene texture's pixel as 0x00RRGGBB.
     uint32_t pixel(int x, int y) {
@@ -111,7 +113,6 @@ protected:
     std::unique_ptr<QN::TextureManager> mTextures;
     WindowInfo mWindow;
     std::unique_ptr<QN::RenderSystem> mRender;
-    std::vector<std::unique_ptr<QN::Texture>> mOwnTextures;
 };
 
 }  // namespace rendertest

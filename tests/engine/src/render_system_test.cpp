@@ -302,8 +302,8 @@ TEST_F(RenderSystemTest, IncompleteQuadsAndUnreadyTexturesAreLeftOut) {
     mRender->flush();
     EXPECT_EQ(stats.primitives - primitives, 2);
 
-    QN::Texture* waiting = makeTexture(1, 1, {0xFFFF0000u});
-    waiting->mReady = 0;
+    QN::Texture* waiting = makeWaitingTexture();
+    ASSERT_FALSE(waiting->isReady());
     auto pending = makeQuads(8, 8, 9, 9, 0xFFFFFFFFu, waiting);
     const int calls = stats.drawCalls;
     mRender->render(pending.get());
