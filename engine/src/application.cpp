@@ -11,7 +11,9 @@
 #include "log_system.h"
 #include "notification.h"
 #include "object_factory.h"
+#include "render_system.h"
 #include "resource_group_manager.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
@@ -59,8 +61,11 @@ void Application::init() {
     mConfigManager = new QN::ConfigManager();
     QN::setWindowClientSizeSource(&mWindowInfo->mWndWidth, &mWindowInfo->mWndHeight);
 
-    // Not present yet: the render system ("Init RenderSystem...") and the sound manager
-    // ("Init SoundManager...") take their places here.
+    // The device comes later, with the window (initDevices).
+    QN::log("Init RenderSystem...");
+    mRenderSystem = new QN::RenderSystem(this);
+
+    // Not present yet: the sound manager ("Init SoundManager...").
 
     mResourceGroupManager = new QN::ResourceGroupManager();
 
@@ -69,8 +74,10 @@ void Application::init() {
     QN::log("Init InputManager...");
     mInputManager = new QN::InputManager(this);
 
-    // Not present yet: the sprite managers ("Init SpriteManager...") and the texture
-    // manager ("Init TextureManager...").
+    // Not present yet: the sprite managers ("Init SpriteManager...").
+
+    QN::log("Init TextureManager...");
+    mTextureManager = new QN::TextureManager();
 
     QN::log("Init UIManager...");
     mUIManager = new QN::UIManager();
@@ -86,7 +93,7 @@ void Application::init() {
 }
 
 void Application::initDevices() {
-    // The render device joins here, before the input devices.
+    if (mRenderSystem != nullptr) mRenderSystem->init();
     if (mInputManager != nullptr) mInputManager->initDevices();
 }
 
@@ -117,9 +124,22 @@ void Application::render() {
     onRender();
 }
 
+namespace {
+// Stands in for the render system's frame composition until it exists: ends the scene
+// and runs the frame's texture upload step.
+void composeFrame(QN::RenderSystem* render) {
+    render->endScene();
+    if (QN::TextureManager* textures = QN::TextureManager::getInstancePtr()) textures->uploadTextures();
+}
+}  // namespace
+
 void Application::onRenderLoading() {
-    // The loading frame ("FPS %f" and "Loading..." in the system font) is drawn once the
-    // render system and the system font exist.
+    // No device yet: nothing to draw into.
+    if (mRenderSystem == nullptr || mRenderSystem->getDevice() == nullptr) return;
+    mRenderSystem->beginFrame();
+    // "FPS %f" and "Loading..." are drawn here in the system font once it exists.
+    composeFrame(mRenderSystem);
+    mRenderSystem->present();
 }
 
 void Application::activate() {
@@ -153,11 +173,14 @@ void Application::shutdown() {
     if (mJobManager != nullptr) mJobManager->deleteAll();
     onShutdown();
     mInitialized = 0;
-    // Not present yet: the system font is deleted and the render system's render data
-    // released here; then the video player and the video surface streamer go.
+    // Not present yet: the system font is deleted here.
+    if (mRenderSystem != nullptr) mRenderSystem->releaseRenderData();
+    // Not present yet: the video player and the video surface streamer go here.
     destroy(mUIManager);
-    // Not present yet: the UI font manager, particle system, sprite managers, texture
-    // manager, sound manager and render system go here, in that order.
+    // Not present yet: the UI font manager, particle system and sprite managers go here.
+    destroy(mTextureManager);
+    // Not present yet: the sound manager goes here.
+    destroy(mRenderSystem);
     destroy(mResourceGroupManager);
     destroy(mInputManager);
     destroy(mConfigManager);

@@ -96,11 +96,11 @@ protected:
     void shutdown();
 
     QN::ConfigManager* mConfigManager = nullptr;
-    QN::RenderSystem* mRenderSystem = nullptr;  // not present yet
+    QN::RenderSystem* mRenderSystem = nullptr;
     QN::SpriteManager<QN::Sprite>* mSpriteManager = nullptr;  // not present yet
     QN::SpriteManager<QN::FastSprite>* mFastSpriteManager = nullptr;  // not present yet
     QN::FileSystem* mFileSystem = nullptr;
-    QN::TextureManager* mTextureManager = nullptr;  // not present yet
+    QN::TextureManager* mTextureManager = nullptr;
     QN::LogSystem* mLogSystem = nullptr;
     QN::TimerManager* mTimerManager = nullptr;
     QN::InputManager* mInputManager = nullptr;

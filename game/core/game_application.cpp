@@ -2,10 +2,21 @@
 
 #include "config_manager.h"
 #include "log_system.h"
+#include "render_system.h"
 #include "scene/scene_globals.h"
 #include "text_convert.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
+
+namespace {
+// Stands in for the render system's frame composition until it exists: ends the scene
+// and runs the frame's texture upload step.
+void composeFrame(QN::RenderSystem* render) {
+    render->endScene();
+    QN::TextureManager::getInstance()->uploadTextures();
+}
+}  // namespace
 
 GameApplication::GameApplication() {
     QN::log("Application started");
@@ -32,8 +43,14 @@ void GameApplication::onUpdate() {
 }
 
 void GameApplication::onRender() {
-    // Begins the frame, draws the current state, composes and presents once the render
-    // system exists.
+    QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
+    // Before the devices exist there is nothing to draw into.
+    if (render == nullptr || render->getDevice() == nullptr) return;
+    render->beginFrame();
+    // The current application state draws here once the states exist; until then the
+    // frame stays black.
+    composeFrame(render);
+    render->present();
 }
 
 void GameApplication::onUpdateLoading() {

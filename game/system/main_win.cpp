@@ -12,6 +12,7 @@
 #include "memory_manager.h"
 #include "platform/program_path.h"
 #include "platform/single_instance.h"
+#include "render_system.h"
 #include "thread.h"
 
 using QN::Vector2;
@@ -213,9 +214,8 @@ void resetWindow(bool resetDevice, bool recentre) {
         window->applyStyle(true);
         window->setWindowPos(position.x, position.y, size.x, size.y);
     }
-    if (resetDevice && gApplication->mInitialized != 0) {
-        // The render device is reset here, at the new client size, once it exists.
-    }
+    // The back buffer follows the new client size.
+    if (resetDevice && gApplication->mInitialized != 0) QN::RenderSystem::getInstance()->reset();
     // Full screen keeps the display awake.
     window->setScreenSaverAllowed(!fullscreen);
     window->sendMessage({pf::WM_ACTIVATEAPP, 1, 0});

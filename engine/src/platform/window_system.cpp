@@ -68,9 +68,9 @@ MainWindow::~MainWindow() {
 bool MainWindow::create(const std::string& title, int width, int height, WindowProcedure procedure,
                         std::string& error) {
     mProcedure = procedure;
-    // No GL surface is asked for until a render device draws into the window.
+    // The render device draws into the window through OpenGL.
     mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_HIDDEN);
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (mWindow == nullptr) {
         error = SDL_GetError();
         if (error.empty()) error = "unknown reason";
@@ -324,9 +324,14 @@ int64_t MainWindow::dispatchMessage(const WindowMessage& message) {
     return mProcedure(this, message);
 }
 
+bool MainWindow::isDrawnByDevice() const {
+    return mWindow != nullptr && SDL_GL_GetCurrentContext() != nullptr && SDL_GL_GetCurrentWindow() == mWindow;
+}
+
 void MainWindow::paintBackground() {
-    // The class background is black. A window that a GL device draws into is left to it.
-    if (mWindow == nullptr || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_OPENGL) != 0) return;
+    // The class background is black. Once a render device draws into the window (its
+    // context is current on it) the window is left to the device.
+    if (mWindow == nullptr || isDrawnByDevice()) return;
     // The plain framebuffer of the window system, not one drawn through a GL renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(mWindow);

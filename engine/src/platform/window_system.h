@@ -136,6 +136,8 @@ public:
     int64_t defaultProcedure(const WindowMessage& message);
 
     SDL_Window* handle() const { return mWindow; }
+    // Whether a render device's GL context is current on the window.
+    bool isDrawnByDevice() const;
     bool isMouseInside() const { return mMouseInside; }
 
 private:
