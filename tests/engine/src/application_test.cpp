@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -15,9 +17,12 @@
 #include "log_system.h"
 #include "notification.h"
 #include "object_factory.h"
+#include "render_system.h"
 #include "resource_group_manager.h"
 #include "scripted_input_source.h"
 #include "thread.h"
+#include "texture_dx8.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
@@ -33,12 +38,12 @@ int countManagers() {
            (QN::LexBindedFunctionManager::getInstancePtr() != nullptr) +
            (QN::JobManager::getInstancePtr() != nullptr) + (QN::TimerManager::getInstancePtr() != nullptr) +
            (QN::FileSystem::getInstancePtr() != nullptr) + (QN::TextManager::getInstancePtr() != nullptr) +
-           (QN::ConfigManager::getInstancePtr() != nullptr) +
-           (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
+           (QN::ConfigManager::getInstancePtr() != nullptr) + (QN::RenderSystem::getInstancePtr() != nullptr) +
+           (QN::TextureManager::getInstancePtr() != nullptr) + (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
            (QN::InputManager::getInstancePtr() != nullptr) + (QN::UIManager::getInstancePtr() != nullptr) +
            (QN::XmlCachedFilesManager::getInstancePtr() != nullptr);
 }
-constexpr int kManagerCount = 15;
+constexpr int kManagerCount = 17;
 
 class RecordingApplication : public Application {
 public:
@@ -67,6 +72,8 @@ void blockingJob() {
 class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The render device needs a GL context; SDL's offscreen driver gives one anywhere.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
         mApp = new RecordingApplication();
         QN::InputManager::getInstance()->setSource(&mSource);
@@ -103,6 +110,30 @@ TEST_F(ApplicationTest, StartUpCreatesTheManagersAndActivates) {
     ASSERT_NE(command, nullptr);
     command->call();  // no widget by that path: nothing happens
     delete command;
+}
+
+TEST_F(ApplicationTest, DevicesGiveTheRenderSystemItsDeviceAndTheTexturesTheirs) {
+    QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
+    ASSERT_NE(render, nullptr);
+    ASSERT_NE(render->getDevice(), nullptr);
+    EXPECT_EQ(QN::getRenderDevice(), render->getDevice());
+    // The first reset made the scene texture at the window's size (no window: the
+    // smallest back buffer), in the texture manager of the start-up.
+    QN::Texture* scene = render->getSceneTexture();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getUsage(), QN::TU_RENDER_TEXTURE);
+    EXPECT_TRUE(scene->isReady());
+}
+
+TEST_F(ApplicationTest, BaseLoadingFrameBeginsUploadsAndPresents) {
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
+    QN::Texture* waiting = QN::TextureManager::getInstance()->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
+    ASSERT_FALSE(waiting->isReady());
+    const int presents = render->getDevice()->statistics().presents;
+    mApp->Application::onRenderLoading();
+    EXPECT_EQ(render->getDevice()->statistics().presents, presents + 1);
+    EXPECT_FALSE(render->isFrameBegun());
+    EXPECT_TRUE(waiting->isReady());
 }
 
 TEST_F(ApplicationTest, FramesRunOnlyWhileInitialisedAndActive) {

@@ -7,6 +7,7 @@
 #include "game_application.h"
 #include "input_manager_win_mac.h"
 #include "log_capture.h"
+#include "render_system.h"
 #include "system/main_win.h"
 #include "../../engine/src/scripted_input_source.h"
 
@@ -14,6 +15,14 @@ namespace pf = QN::platform;
 using QN::Vector2;
 
 namespace {
+
+// The size of the render device's back buffer.
+Vector2<int> backBufferSize() {
+    pf::DeviceResult result = pf::DeviceResult::Ok;
+    std::unique_ptr<pf::Surface> surface(QN::RenderSystem::getInstance()->getDevice()->getBackBuffer(&result));
+    if (!surface) return Vector2<int>();
+    return Vector2<int>(surface->getWidth(), surface->getHeight());
+}
 
 pf::DisplayMetrics metrics(int desktopWidth, int desktopHeight, pf::IntRect workArea) {
     pf::DisplayMetrics m;
@@ -155,6 +164,27 @@ TEST_F(MainWindowTest, StartsFramedAtThePlatformResolution) {
     EXPECT_EQ(gMaxTrackSize.x, 1374);
     EXPECT_EQ(gMaxTrackSize.y, 799);
     EXPECT_EQ(gApplication->mActive, 1);
+    // The render device draws into the main window, at its client size; the window
+    // leaves its painting to it.
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
+    ASSERT_NE(render->getDevice(), nullptr);
+    EXPECT_EQ(render->getDevice()->getWindow(), window()->handle());
+    EXPECT_TRUE(window()->isDrawnByDevice());
+    EXPECT_EQ(backBufferSize().x, 1366);
+    EXPECT_EQ(backBufferSize().y, 768);
+}
+
+TEST_F(MainWindowTest, IdlePassesAndPaintMessagesPresentAFrame) {
+    QN::platform::RenderDevice* device = QN::RenderSystem::getInstance()->getDevice();
+    const int presents = device->statistics().presents;
+    settle();
+    EXPECT_EQ(device->statistics().presents, presents + 1);
+    send(pf::WM_PAINT, 0, 0);
+    EXPECT_EQ(device->statistics().presents, presents + 2);
+    // Inactive: no frame.
+    send(pf::WM_ACTIVATEAPP, 0, 0);
+    send(pf::WM_PAINT, 0, 0);
+    EXPECT_EQ(device->statistics().presents, presents + 2);
 }
 
 TEST_F(MainWindowTest, ActivationNeedsAllThreeFocusBits) {
@@ -217,6 +247,10 @@ TEST_F(MainWindowTest, AltEnterSwitchesOnTheNextIdlePass) {
     EXPECT_EQ(gMaxTrackSize.x, 1920);
     EXPECT_TRUE(mLog->contains("resetWindow, fullscreen"));
     EXPECT_TRUE(mLog->contains("set window size 1920 1080 "));
+    // The device was reset at the new client size.
+    EXPECT_TRUE(mLog->contains("RenderSystem::reset, mWndWidth 1920, mWndHeight 1080"));
+    EXPECT_EQ(backBufferSize().x, 1920);
+    EXPECT_EQ(backBufferSize().y, 1080);
 
     // And back: framed and centred again.
     mLog->clear();
@@ -228,6 +262,14 @@ TEST_F(MainWindowTest, AltEnterSwitchesOnTheNextIdlePass) {
     EXPECT_TRUE(mLog->contains("resetWindow, window"));
     EXPECT_TRUE(mLog->contains("Render target size: (1366, 768)"));
     EXPECT_TRUE(mLog->contains("set window size 1374 799 "));
+    EXPECT_TRUE(mLog->contains("RenderSystem::reset, mWndWidth 1366, mWndHeight 768"));
+    EXPECT_EQ(backBufferSize().x, 1366);
+}
+
+TEST_F(MainWindowTest, MaximisingRestylesWithoutResettingTheDevice) {
+    send(pf::WM_SIZE, pf::SIZE_MAXIMIZED, 1366 | (768 << 16));
+    EXPECT_TRUE(mLog->contains("resetWindow, window"));
+    EXPECT_FALSE(mLog->contains("Resetting DirectX device..."));
 }
 
 TEST_F(MainWindowTest, ZeroSizeResizeIsIgnored) {
