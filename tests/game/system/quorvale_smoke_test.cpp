@@ -21,6 +21,9 @@ pid_t startProgram(const std::string& home) {
         setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        // A sanitizer build reports the GL and SDL state kept for the process unless it
+        // knows the suppressions.
+        setenv("LSAN_OPTIONS", "suppressions=" QN_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
         std::string program = std::string(QN_TEST_BINARY_DIR) + "/quorvale";
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
