@@ -23,7 +23,12 @@ bool initVideo(std::string& error) {
 }
 
 void quitVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // A GL library kept loaded for the process keeps the display connection and the GL
+    // driver too: closing them would unload the driver under the library and drop SDL's
+    // loader record, leaving what they hold unreachable. The process end takes them.
+    if (SDL_GL_GetProcAddress("glGetString") != nullptr) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 DisplayMetrics readDisplayMetrics(SDL_Window* window) {

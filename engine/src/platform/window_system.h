@@ -156,6 +156,7 @@ private:
 
 // Initialises SDL's video and events once; false with the reason when impossible.
 bool initVideo(std::string& error);
+// Leaves video running while a GL library stays loaded for the process.
 void quitVideo();
 
 }  // namespace QN::platform
