@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "config_manager.h"
+#include "texture_manager.h"
 
 namespace QN {
 
@@ -14,6 +15,8 @@ RenderSystemBase::~RenderSystemBase() {
     // The state cache only mirrors the device and holds no references.
     mStateCache.mTextures.clear();
     mLineBatch.release();
+    releaseCompositionSprite(mFadeSprite);
+    releaseCompositionSprite(mDistortionSprite);
 }
 
 void RenderSystemBase::releaseRenderData() {
@@ -21,6 +24,11 @@ void RenderSystemBase::releaseRenderData() {
     mStateCache.release();
     mLineBatch.release();
     mLineBatchReady = false;
+    // The composition's quads hold texture references too.
+    releaseCompositionSprite(mFadeSprite);
+    mFadeSprite = nullptr;
+    releaseCompositionSprite(mDistortionSprite);
+    mDistortionSprite = nullptr;
 }
 
 float RenderSystemBase::getWorkspaceScale() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "render_data.h"
+#include "render_system_quad.h"
 #include "view_transform.h"
 
 class Application;
@@ -58,7 +59,7 @@ protected:
     uint32_t mQuadCount = 0;
     uint32_t mVertexCount = 0;
     ViewTransform mViewTransform;
-    Sprite* mFadeSprite = nullptr;
+    CompositionSprite* mFadeSprite = nullptr;
     uint8_t mPixelShader14 = 0;
     uint8_t mVertexShader11 = 0;
     uint8_t mColorWriteMask[4] = {1, 1, 1, 1};
@@ -66,7 +67,7 @@ protected:
     uint8_t mDistortionTargetUsed = 0;
     uint8_t mDistortionEnabled = 1;
     Texture* mDistortionTexture = nullptr;
-    Sprite* mDistortionSprite = nullptr;
+    CompositionSprite* mDistortionSprite = nullptr;
     // Transposed view times projection, for vertex shaders.
     Matrix4 mShaderProjection;
 };
