@@ -241,50 +241,25 @@ void LuaScript::closeTable() {
     lua_pop(mState, 1);
 }
 
-bool LuaScript::getFloat(const char* key, float* result) {
+template <typename T, typename Convert>
+bool LuaScript::getNumber(const char* key, T* result, Convert convert) {
     if (result == nullptr) return false;
     pushValue(key);
     bool ok = isNumberAt(mState, -1);
-    *result = ok ? static_cast<float>(lua_tonumber(mState, -1)) : 0.0f;
+    *result = ok ? static_cast<T>(convert(lua_tonumber(mState, -1))) : T();
     lua_pop(mState, 1);
     return ok;
 }
 
-bool LuaScript::getInt(const char* key, int32_t* result) {
-    if (result == nullptr) return false;
-    pushValue(key);
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? doubleToInt32(lua_tonumber(mState, -1)) : 0;
-    lua_pop(mState, 1);
-    return ok;
-}
+bool LuaScript::getFloat(const char* key, float* result) { return getNumber(key, result, [](double v) { return static_cast<float>(v); }); }
 
-bool LuaScript::getUnsigned(const char* key, uint32_t* result) {
-    if (result == nullptr) return false;
-    pushValue(key);
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? doubleToUint32(lua_tonumber(mState, -1)) : 0u;
-    lua_pop(mState, 1);
-    return ok;
-}
+bool LuaScript::getInt(const char* key, int32_t* result) { return getNumber(key, result, doubleToInt32); }
 
-bool LuaScript::getByte(const char* key, uint8_t* result) {
-    if (result == nullptr) return false;
-    pushValue(key);
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? static_cast<uint8_t>(doubleToInt32(lua_tonumber(mState, -1)) & 0xFF) : 0;
-    lua_pop(mState, 1);
-    return ok;
-}
+bool LuaScript::getUnsigned(const char* key, uint32_t* result) { return getNumber(key, result, doubleToUint32); }
 
-bool LuaScript::getBool(const char* key, bool* result) {
-    if (result == nullptr) return false;
-    pushValue(key);
-    bool ok = isNumberAt(mState, -1);
-    *result = ok && doubleToInt32(lua_tonumber(mState, -1)) != 0;
-    lua_pop(mState, 1);
-    return ok;
-}
+bool LuaScript::getByte(const char* key, uint8_t* result) { return getNumber(key, result, [](double v) { return static_cast<uint8_t>(doubleToInt32(v) & 0xFF); }); }
+
+bool LuaScript::getBool(const char* key, bool* result) { return getNumber(key, result, [](double v) { return doubleToInt32(v) != 0; }); }
 
 bool LuaScript::getString(const char* key, std::string* result) {
     if (result == nullptr) return false;

@@ -76,6 +76,9 @@ public:
 private:
     friend class Iterator;
     void pushValue(const char* key);
+    // A numeric getter: the value at key converted, or a zero value and false.
+    template <typename T, typename Convert>
+    bool getNumber(const char* key, T* result, Convert convert);
     int iterationTableIndex() const;
     bool readRect(Rect* result);
     bool readRectReference(Rect* result);

@@ -1,7 +1,52 @@
 #include "game_application.h"
 
+#include "config_manager.h"
 #include "log_system.h"
+#include "scene/scene_globals.h"
+#include "text_convert.h"
+#include "timer_manager.h"
+#include "ui/text_manager.h"
 
-GameApplication::GameApplication() { QN::log("Application started"); }
+GameApplication::GameApplication() {
+    QN::log("Application started");
+    mName = QN::toNarrowString(QN::TextManager::getInstance()->getText("QUORVALE_TITLE"));
+    QN::ConfigManager::getInstance()->setVertexFormat(23);
+    mWindowInfo->mCustomCursor = 1;
+    SG::runtimeMode = 1;
+}
 
 GameApplication::~GameApplication() = default;
+
+void GameApplication::onInit() {
+    // The game's singletons and its application states are created here once they exist.
+}
+
+void GameApplication::onShutdown() {
+    // The game's objects are released here, while the engine managers still exist.
+}
+
+void GameApplication::onUpdate() {
+    // The current application state and the custom cursor advance by this frame's time.
+    float delta = QN::TimerManager::getInstance()->getDelta();
+    (void)delta;
+}
+
+void GameApplication::onRender() {
+    // Begins the frame, draws the current state, composes and presents once the render
+    // system exists.
+}
+
+void GameApplication::onUpdateLoading() {
+    // Updates the game's loading-screen scene when one exists.
+}
+
+void GameApplication::onRenderLoading() {
+    // Draws the game's loading-screen scene when one exists.
+}
+
+void GameApplication::onRenderScene(const QN::Vector2<float>& /*viewportSize*/,
+                                    const QN::Vector2<float>& /*viewportOffset*/) {}
+
+void GameApplication::onRenderOverlay(float /*scale*/) {
+    // The custom cursor is drawn here once the cursor manager exists.
+}

@@ -1,12 +1,21 @@
 #pragma once
 
-// The game's application object. It grows into the full application frame as the
-// engine's managers land; for now it only brings up the logging it needs.
-class GameApplication {
+#include "application.h"
+#include "singleton.h"
+
+// The game's application: the engine frame with the game's title, vertex format and
+// cursor, and the hooks that run the game's states.
+class GameApplication : public Application, public QN::Singleton<GameApplication> {
 public:
     GameApplication();
-    ~GameApplication();
+    ~GameApplication() override;
 
-    GameApplication(const GameApplication&) = delete;
-    GameApplication& operator=(const GameApplication&) = delete;
+    void onUpdate() override;
+    void onRender() override;
+    void onInit() override;
+    void onShutdown() override;
+    void onUpdateLoading() override;
+    void onRenderLoading() override;
+    void onRenderScene(const QN::Vector2<float>& viewportSize, const QN::Vector2<float>& viewportOffset) override;
+    void onRenderOverlay(float scale) override;
 };

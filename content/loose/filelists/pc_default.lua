@@ -10,4 +10,9 @@ filelist = {
     { name = "demo_anim_lua", filename = "/animations/demo_anim.lua" },
     { name = "yuv2rgb_vs", filename = "/shaders/yuv2rgb_vs.vsh" },
     { name = "yuv2rgb_ps", filename = "/shaders/yuv2rgb_ps.psh" },
+    { name = "checker_rgba_png", filename = "/textures/demo/checker_rgba.png" },
+    { name = "gradient_rgb_png", filename = "/textures/demo/gradient_rgb.png" },
+    { name = "rings_qnt", filename = "/textures/demo/rings.qnt" },
+    { name = "checker_palette_qnt", filename = "/textures/demo/checker_palette.qnt" },
+    { name = "rings_dds", filename = "/textures/demo/rings.dds" },
 }

@@ -92,28 +92,41 @@ char16_t firstUnit(const char* utf8) {
 
 class SdlInputSource : public IInputSource {
 public:
+    bool initialise() override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
     bool openMouse() override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-    bool openKeyboard() override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+    bool setMouseDataFormat() override { return true; }
+    bool acquireMouse() override { return true; }
 
-    MouseSnapshot readMouse() override {
-        MouseSnapshot snapshot;
-        int x = 0, y = 0;
-        Uint32 buttons = SDL_GetMouseState(&x, &y);
+    bool readMouse(MouseState& state) override {
+        Uint32 buttons = 0;
         if (mWindow != nullptr && SDL_GetMouseFocus() != mWindow) {
-            // Outside the window: the global position relative to the client area.
-            int gx = 0, gy = 0, wx = 0, wy = 0;
+            // Outside the window SDL's own state is stale: ask the system.
+            int gx = 0, gy = 0;
             buttons = SDL_GetGlobalMouseState(&gx, &gy);
+        } else {
+            buttons = SDL_GetMouseState(nullptr, nullptr);
+        }
+        // SDL reports logical buttons: the system's swap is already applied.
+        state.button0 = (buttons & SDL_BUTTON_LMASK) != 0;
+        state.button1 = (buttons & SDL_BUTTON_RMASK) != 0;
+        state.wheel = mWheel * 120;
+        mWheel = 0;
+        return true;
+    }
+
+    bool areMouseButtonsSwapped() override { return false; }
+
+    void getCursorClientPosition(int& x, int& y) override {
+        x = y = 0;
+        if (mWindow != nullptr && SDL_GetMouseFocus() != mWindow) {
+            int gx = 0, gy = 0, wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
             SDL_GetWindowPosition(mWindow, &wx, &wy);
             x = gx - wx;
             y = gy - wy;
+            return;
         }
-        snapshot.x = x;
-        snapshot.y = y;
-        snapshot.primary = (buttons & SDL_BUTTON_LMASK) != 0;
-        snapshot.secondary = (buttons & SDL_BUTTON_RMASK) != 0;
-        snapshot.wheel = mWheel * 120;
-        mWheel = 0;
-        return snapshot;
+        SDL_GetMouseState(&x, &y);
     }
 
     void readKeyboard(uint8_t state[256]) override {

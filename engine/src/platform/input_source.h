@@ -6,12 +6,11 @@ struct SDL_Window;
 
 namespace QN::platform {
 
-// One poll of the system mouse: client position, the two buttons and the wheel
-// movement since the previous poll (120 per notch, positive away from the user).
-struct MouseSnapshot {
-    bool ok = true;  // false when the device could not be read this poll
-    int x = 0, y = 0;
-    bool primary = false, secondary = false;
+// One read of the system mouse: the two physical buttons and the wheel movement since the
+// previous read (120 per notch, positive away from the user).
+struct MouseState {
+    bool button0 = false;
+    bool button1 = false;
     int wheel = 0;
 };
 
@@ -20,9 +19,18 @@ struct MouseSnapshot {
 class IInputSource {
 public:
     virtual ~IInputSource() = default;
+    // The input system as a whole; false when it is not available.
+    virtual bool initialise() = 0;
+    // The system mouse device, then its state format; false when refused.
     virtual bool openMouse() = 0;
-    virtual bool openKeyboard() = 0;
-    virtual MouseSnapshot readMouse() = 0;
+    virtual bool setMouseDataFormat() = 0;
+    virtual bool acquireMouse() = 0;
+    // False when the device was lost; the state is then left alone.
+    virtual bool readMouse(MouseState& state) = 0;
+    // The system setting that makes the physical right button the primary one.
+    virtual bool areMouseButtonsSwapped() = 0;
+    // The cursor position relative to the main window's client area, in pixels.
+    virtual void getCursorClientPosition(int& x, int& y) = 0;
     // 256 entries by Windows virtual-key code, bit 7 set while the key is down.
     virtual void readKeyboard(uint8_t state[256]) = 0;
     // The UTF-16 unit the key produced when last pressed, 0 when it produced none.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace QN::platform {
@@ -16,8 +17,12 @@ static socklen_t makeAddress(const char* name, sockaddr_un& address) {
     address.sun_family = AF_UNIX;
     // Abstract namespace: the leading zero byte keeps it off the file system, and the
     // kernel frees the name with the last descriptor.
-    int length = std::snprintf(address.sun_path + 1, sizeof(address.sun_path) - 1, "%s-%u", name,
-                               static_cast<unsigned>(getuid()));
+    // The user's runtime folder joins the name when there is one, so a session with a
+    // private runtime folder (a sandbox, a test) has its own instance.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr) runtime = "";
+    int length = std::snprintf(address.sun_path + 1, sizeof(address.sun_path) - 1, "%s-%u%s%s", name,
+                               static_cast<unsigned>(getuid()), runtime[0] != 0 ? "@" : "", runtime);
     if (length < 0) length = 0;
     size_t used = static_cast<size_t>(length) + 1;
     if (used > sizeof(address.sun_path)) used = sizeof(address.sun_path);

@@ -59,16 +59,25 @@ IntRect adjustWindowRect(const IntRect& client, const DisplayMetrics& metrics) {
 }
 
 MainWindow::~MainWindow() {
-    if (mWindow != nullptr) SDL_DestroyWindow(mWindow);
+    if (mWindow != nullptr) {
+        setInputWindow(nullptr);
+        SDL_DestroyWindow(mWindow);
+    }
 }
 
-bool MainWindow::create(const std::string& title, int width, int height, std::string& error) {
+bool MainWindow::create(const std::string& title, int width, int height, WindowProcedure procedure,
+                        std::string& error) {
+    mProcedure = procedure;
+    // No GL surface is asked for until a render device draws into the window.
     mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+                               SDL_WINDOW_HIDDEN);
     if (mWindow == nullptr) {
         error = SDL_GetError();
+        if (error.empty()) error = "unknown reason";
         return false;
     }
+    mFramed = true;
+    setInputWindow(mWindow);
     return true;
 }
 
@@ -81,26 +90,102 @@ void MainWindow::setIconFromRgba(const uint8_t* pixels, int width, int height) {
     SDL_FreeSurface(surface);
 }
 
+void MainWindow::setDefaultIcon() {
+    // A gold ring with a tail on a dark disc, 32 x 32.
+    constexpr int kSize = 32;
+    uint8_t pixels[kSize * kSize * 4];
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            float dx = static_cast<float>(x) + 0.5f - kSize / 2.0f;
+            float dy = static_cast<float>(y) + 0.5f - kSize / 2.0f;
+            float r2 = dx * dx + dy * dy;
+            uint8_t* p = pixels + (y * kSize + x) * 4;
+            bool disc = r2 <= 15.5f * 15.5f;
+            bool ring = r2 >= 7.0f * 7.0f && r2 <= 11.0f * 11.0f;
+            bool tail = dx >= 3.0f && dy >= 3.0f && dx <= 13.0f && dy <= 13.0f && (dx - dy) * (dx - dy) <= 4.0f;
+            if (ring || tail) {
+                p[0] = 232; p[1] = 184; p[2] = 64; p[3] = 255;
+            } else if (disc) {
+                p[0] = 40; p[1] = 24; p[2] = 72; p[3] = 255;
+            } else {
+                p[0] = p[1] = p[2] = p[3] = 0;
+            }
+        }
+    }
+    setIconFromRgba(pixels, kSize, kSize);
+}
+
 void MainWindow::applyStyle(bool framed) {
+    mFramed = framed;
     if (mWindow == nullptr) return;
     SDL_SetWindowBordered(mWindow, framed ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(mWindow, SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(mWindow, framed ? SDL_FALSE : SDL_TRUE);
 }
 
-void MainWindow::setClientRect(int x, int y, int width, int height) {
-    if (mWindow == nullptr) return;
-    SDL_SetWindowSize(mWindow, width, height);
-    SDL_SetWindowPosition(mWindow, x, y);
+void MainWindow::borderSizes(int& left, int& top, int& right, int& bottom) const {
+    left = top = right = bottom = 0;
+    if (!mFramed) return;
+    DisplayMetrics metrics = readDisplayMetrics(mWindow);
+    left = right = bottom = metrics.frameThickness;
+    top = metrics.frameThickness + metrics.captionHeight;
 }
 
-void MainWindow::getClientPosition(int& x, int& y) const {
-    x = y = 0;
-    if (mWindow != nullptr) SDL_GetWindowPosition(mWindow, &x, &y);
+void MainWindow::applyTrackSizes() {
+    if (mWindow == nullptr || mProcedure == nullptr) return;
+    MinMaxInfo info;
+    WindowMessage message;
+    message.message = WM_GETMINMAXINFO;
+    message.lParam = static_cast<int64_t>(reinterpret_cast<intptr_t>(&info));
+    sendMessage(message);
+    // The limits are given for the whole window; SDL bounds the client area.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    borderSizes(left, top, right, bottom);
+    int minWidth = info.minWidth - left - right, minHeight = info.minHeight - top - bottom;
+    int maxWidth = info.maxWidth - left - right, maxHeight = info.maxHeight - top - bottom;
+    if (minWidth > 0 && minHeight > 0) SDL_SetWindowMinimumSize(mWindow, minWidth, minHeight);
+    if (maxWidth > 0 && maxHeight > 0) {
+        if (maxWidth < minWidth) maxWidth = minWidth;
+        if (maxHeight < minHeight) maxHeight = minHeight;
+        SDL_SetWindowMaximumSize(mWindow, maxWidth, maxHeight);
+    }
+}
+
+void MainWindow::setWindowPos(int x, int y, int width, int height) {
+    if (mWindow == nullptr) return;
+    applyTrackSizes();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    borderSizes(left, top, right, bottom);
+    int clientWidth = width - left - right, clientHeight = height - top - bottom;
+    if (clientWidth < 1) clientWidth = 1;
+    if (clientHeight < 1) clientHeight = 1;
+    SDL_SetWindowSize(mWindow, clientWidth, clientHeight);
+    SDL_SetWindowPosition(mWindow, x + left, y + top);
+    SDL_ShowWindow(mWindow);
+}
+
+IntRect MainWindow::getWindowRect() const {
+    IntRect rect;
+    if (mWindow == nullptr) return rect;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(mWindow, &x, &y);
+    SDL_GetWindowSize(mWindow, &w, &h);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    borderSizes(left, top, right, bottom);
+    return {x - left, y - top, x + w + right, y + h + bottom};
+}
+
+void MainWindow::getClientSize(int& width, int& height) const {
+    width = height = 0;
+    if (mWindow != nullptr) SDL_GetWindowSize(mWindow, &width, &height);
 }
 
 void MainWindow::show() {
     if (mWindow != nullptr) SDL_ShowWindow(mWindow);
+}
+
+void MainWindow::hide() {
+    if (mWindow != nullptr) SDL_HideWindow(mWindow);
 }
 
 void MainWindow::restore() {
@@ -111,26 +196,32 @@ void MainWindow::minimize() {
     if (mWindow != nullptr) SDL_MinimizeWindow(mWindow);
 }
 
+bool MainWindow::isMinimized() const {
+    return mWindow != nullptr && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 void MainWindow::raise() {
     if (mWindow == nullptr) return;
-    if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(mWindow);
+    if (isMinimized()) SDL_RestoreWindow(mWindow);
+    SDL_ShowWindow(mWindow);
     SDL_RaiseWindow(mWindow);
 }
 
-void MainWindow::setCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void MainWindow::setCursorVisible(bool visible) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool MainWindow::isCursorVisible() const {
+    return SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
 
 void MainWindow::setScreenSaverAllowed(bool allowed) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     if (allowed) {
         SDL_EnableScreenSaver();
     } else {
         SDL_DisableScreenSaver();
     }
-}
-
-void MainWindow::setTrackSizes(const MinMaxInfo& info) {
-    if (mWindow == nullptr) return;
-    SDL_SetWindowMinimumSize(mWindow, info.minWidth, info.minHeight);
-    if (info.maxWidth > 0 && info.maxHeight > 0) SDL_SetWindowMaximumSize(mWindow, info.maxWidth, info.maxHeight);
 }
 
 void MainWindow::postQuitMessage(int code) {
@@ -211,6 +302,9 @@ void MainWindow::translateEvents() {
                 break;
             }
             break;
+        case SDL_DISPLAYEVENT:
+            postMessage({WM_DISPLAYCHANGE, 0, 0});
+            break;
         default:
             break;
         }
@@ -225,13 +319,34 @@ bool MainWindow::peekMessage(WindowMessage& message) {
     return true;
 }
 
-void MainWindow::defaultProcedure(const WindowMessage& message) {
+int64_t MainWindow::dispatchMessage(const WindowMessage& message) {
+    if (mProcedure == nullptr) return defaultProcedure(message);
+    return mProcedure(this, message);
+}
+
+void MainWindow::paintBackground() {
+    // The class background is black. A window that a GL device draws into is left to it.
+    if (mWindow == nullptr || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_OPENGL) != 0) return;
+    // The plain framebuffer of the window system, not one drawn through a GL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(mWindow);
+}
+
+int64_t MainWindow::defaultProcedure(const WindowMessage& message) {
     switch (message.message) {
     case WM_CLOSE:
+        // The close box destroys the window once.
         if (!mDestroyed) {
             mDestroyed = true;
+            hide();
             postMessage({WM_DESTROY, 0, 0});
         }
+        break;
+    case WM_PAINT:
+        paintBackground();
         break;
     case WM_SYSCOMMAND:
         if (message.wParam == SC_RESTORE) restore();
@@ -240,6 +355,7 @@ void MainWindow::defaultProcedure(const WindowMessage& message) {
     default:
         break;
     }
+    return 0;
 }
 
 }  // namespace QN::platform

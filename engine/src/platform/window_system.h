@@ -60,12 +60,22 @@ struct IntRect {
     int height() const { return bottom - top; }
 };
 
+// Window styles the procedure keeps in the window record.
+enum : uint32_t {
+    WS_MINIMIZEBOX = 0x00020000,
+    WS_SYSMENU = 0x00080000,
+    WS_CAPTION = 0x00C00000,
+    WS_CLIPCHILDREN = 0x02000000,
+    WS_CLIPSIBLINGS = 0x04000000,
+    WS_VISIBLE = 0x10000000,
+};
+
 // What the sizing rules need to know of the desktop.
 struct DisplayMetrics {
     int desktopWidth = 0;
     int desktopHeight = 0;
     IntRect workArea;
-    int frameThickness = 0;  // one side of the sizing frame
+    int frameThickness = 0;  // one side of the frame
     int captionHeight = 0;
 };
 
@@ -73,6 +83,10 @@ struct DisplayMetrics {
 DisplayMetrics readDisplayMetrics(SDL_Window* window);
 // The rectangle grown by the frame and caption of a framed window.
 IntRect adjustWindowRect(const IntRect& client, const DisplayMetrics& metrics);
+
+class MainWindow;
+// The window procedure: every message the window receives goes through it.
+using WindowProcedure = int64_t (*)(MainWindow* window, const WindowMessage& message);
 
 // The one main window of the program.
 class MainWindow {
@@ -84,39 +98,58 @@ public:
 
     // Creates a hidden framed window with a client area of width x height. False (with
     // the reason in error) when it cannot be created.
-    bool create(const std::string& title, int width, int height, std::string& error);
+    bool create(const std::string& title, int width, int height, WindowProcedure procedure, std::string& error);
     void setIconFromRgba(const uint8_t* pixels, int width, int height);
+    // The program's own icon, drawn here.
+    void setDefaultIcon();
 
     // Framed: caption and border, normal z-order. Otherwise borderless and top-most.
     void applyStyle(bool framed);
-    void setClientRect(int x, int y, int width, int height);
-    void getClientPosition(int& x, int& y) const;
+    bool isFramed() const { return mFramed; }
+    // Places the whole window (frame included) and shows it. The procedure is asked for
+    // the tracking limits first, which bound the client area.
+    void setWindowPos(int x, int y, int width, int height);
+    // The whole window's rectangle, frame included.
+    IntRect getWindowRect() const;
+    void getClientSize(int& width, int& height) const;
     void show();
+    void hide();
     void restore();
     void minimize();
+    // Restores a minimised window and brings it to the front.
     void raise();
+    bool isMinimized() const;
     void setCursorVisible(bool visible);
+    bool isCursorVisible() const;
     void setScreenSaverAllowed(bool allowed);
-    void setTrackSizes(const MinMaxInfo& info);
 
     // Takes the next message, translated from SDL's events; false when none waits.
     bool peekMessage(WindowMessage& message);
-    // Queues a message for the procedure (SendMessage runs it at once instead).
+    // Runs the procedure for a taken message.
+    int64_t dispatchMessage(const WindowMessage& message);
+    // Runs the procedure at once.
+    int64_t sendMessage(const WindowMessage& message) { return dispatchMessage(message); }
+    // Queues a message for the procedure.
     void postMessage(const WindowMessage& message) { mQueue.push_back(message); }
     void postQuitMessage(int code);
     // What the system does when the procedure leaves a message to it.
-    void defaultProcedure(const WindowMessage& message);
+    int64_t defaultProcedure(const WindowMessage& message);
 
     SDL_Window* handle() const { return mWindow; }
     bool isMouseInside() const { return mMouseInside; }
 
 private:
     void translateEvents();
+    void applyTrackSizes();
+    void paintBackground();
+    void borderSizes(int& left, int& top, int& right, int& bottom) const;
 
     SDL_Window* mWindow = nullptr;
+    WindowProcedure mProcedure = nullptr;
     std::deque<WindowMessage> mQueue;
     bool mMouseInside = false;
     bool mDestroyed = false;
+    bool mFramed = true;
 };
 
 // Initialises SDL's video and events once; false with the reason when impossible.

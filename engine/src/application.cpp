@@ -1,0 +1,176 @@
+#include "application.h"
+
+#include "benchmarker.h"
+#include "config_manager.h"
+#include "crash_handler.h"
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "input_manager_win_mac.h"
+#include "job_manager.h"
+#include "lex_binder.h"
+#include "log_system.h"
+#include "notification.h"
+#include "object_factory.h"
+#include "resource_group_manager.h"
+#include "timer_manager.h"
+#include "ui/text_manager.h"
+#include "ui/ui_manager.h"
+#include "xml_cached_files_manager.h"
+
+Application::Application() {
+    // The platform shows no fault box of its own; the crash handler reports instead.
+    QN::installCrashHandler();
+    mWindowInfo = new WindowInfo();
+    mWindowInfo->mCustomCursor = 0;
+    init();
+    QN::TextManager::getInstance()->load();
+    mConfigManager->setVertexFormat(21);
+    // The system font joins here with the bitmap fonts.
+}
+
+Application::~Application() {
+    // The workspace mapping must not read a window record that is gone.
+    QN::setWindowClientSizeSource(nullptr, nullptr);
+    delete mWindowInfo;
+    mWindowInfo = nullptr;
+}
+
+void Application::init() {
+    QN::EngineNotificationDispatcher::createInstance();
+    mBenchmarker = new QN::Benchmarker();
+    mObjectFactory = new QN::ObjectFactory();
+    mLogSystem = new QN::LogSystem();
+
+    QN::log("Init EngineAllocators ...");
+    mEngineAllocators = new QN::EngineAllocators();
+    mEngineAllocators->createAllocators();
+
+    QN::log("Init LexBindedFunctionManager...");
+    mBinderManager = new QN::LexBindedFunctionManager();
+    QN::log("Init JobManager...");
+    mJobManager = new QN::JobManager();
+    QN::log("Init TimerManager...");
+    mTimerManager = new QN::TimerManager();
+    QN::log("Init FileSystem...");
+    mFileSystem = new QN::FileSystem();
+    QN::log("Init TextManager...");
+    new QN::TextManager();
+    QN::log("Init ConfigManager...");
+    mConfigManager = new QN::ConfigManager();
+    QN::setWindowClientSizeSource(&mWindowInfo->mWndWidth, &mWindowInfo->mWndHeight);
+
+    // Not present yet: the render system ("Init RenderSystem...") and the sound manager
+    // ("Init SoundManager...") take their places here.
+
+    mResourceGroupManager = new QN::ResourceGroupManager();
+
+    // Not present yet: the particle system ("Init ParticleSystem...").
+
+    QN::log("Init InputManager...");
+    mInputManager = new QN::InputManager(this);
+
+    // Not present yet: the sprite managers ("Init SpriteManager...") and the texture
+    // manager ("Init TextureManager...").
+
+    QN::log("Init UIManager...");
+    mUIManager = new QN::UIManager();
+
+    // Not present yet: the UI font manager ("Init UIFontManager..."), the video surface
+    // streamer ("Init VideoSurfaceStreame...") and the video player ("Init VideoPlayer...").
+
+    mXmlCache = new QN::XmlCachedFilesManager();
+
+    mFileSystem->reloadLocations();
+    mInitialized = 1;
+    activate();
+}
+
+void Application::initDevices() {
+    // The render device joins here, before the input devices.
+    if (mInputManager != nullptr) mInputManager->initDevices();
+}
+
+void Application::update() {
+    if (mInitialized == 0 || mActive == 0) return;
+    // The video player updates first once it exists.
+    if (mTimerManager != nullptr) mTimerManager->update();
+    if (mInputManager != nullptr) mInputManager->update();
+    // The particle system and the sound manager update here once they exist.
+    int running = mJobManager != nullptr ? mJobManager->update() : 0;
+    if (running > 0) {
+        onUpdateLoading();
+        return;
+    }
+    // Both are skipped while a movie plays, once the video player exists.
+    if (mUIManager != nullptr) mUIManager->update();
+    onUpdate();
+}
+
+void Application::render() {
+    if (mInitialized == 0 || mActive == 0) return;
+    int running = mJobManager != nullptr ? mJobManager->update() : 0;
+    if (running > 0) {
+        onRenderLoading();
+        return;
+    }
+    // A playing movie draws its own frame instead, once the video player exists.
+    onRender();
+}
+
+void Application::onRenderLoading() {
+    // The loading frame ("FPS %f" and "Loading..." in the system font) is drawn once the
+    // render system and the system font exist.
+}
+
+void Application::activate() {
+    if (mActive == 0) {
+        QN::EngineNotificationDispatcher* dispatcher = QN::EngineNotificationDispatcher::getInstancePtr();
+        if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationActivated));
+    }
+    mActive = 1;
+    // The sound manager re-applies the listener gain here once it exists.
+}
+
+void Application::deactivate() {
+    if (mActive != 0) {
+        QN::EngineNotificationDispatcher* dispatcher = QN::EngineNotificationDispatcher::getInstancePtr();
+        if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationDeactivated));
+    }
+    mActive = 0;
+}
+
+void Application::terminate() { shutdown(); }
+
+namespace {
+template <typename T>
+void destroy(T*& pointer) {
+    delete pointer;
+    pointer = nullptr;
+}
+}  // namespace
+
+void Application::shutdown() {
+    if (mJobManager != nullptr) mJobManager->deleteAll();
+    onShutdown();
+    mInitialized = 0;
+    // Not present yet: the system font is deleted and the render system's render data
+    // released here; then the video player and the video surface streamer go.
+    destroy(mUIManager);
+    // Not present yet: the UI font manager, particle system, sprite managers, texture
+    // manager, sound manager and render system go here, in that order.
+    destroy(mResourceGroupManager);
+    destroy(mInputManager);
+    destroy(mConfigManager);
+    QN::setWindowClientSizeSource(nullptr, nullptr);
+    destroy(mFileSystem);
+    delete QN::TextManager::getInstancePtr();
+    destroy(mTimerManager);
+    destroy(mJobManager);
+    destroy(mObjectFactory);
+    destroy(mLogSystem);
+    destroy(mBinderManager);
+    destroy(mXmlCache);
+    destroy(mEngineAllocators);
+    destroy(mBenchmarker);
+    QN::EngineNotificationDispatcher::destroy();
+}

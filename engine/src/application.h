@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vector2.h"
+
+namespace QN {
+class ConfigManager;
+class RenderSystem;
+class Sprite;
+class FastSprite;
+template <typename T>
+class SpriteManager;
+class FileSystem;
+class TextureManager;
+class LogSystem;
+class TimerManager;
+class InputManager;
+class ParticleSystem;
+class ObjectFactory;
+class JobManager;
+class ResourceGroupManager;
+class UIManager;
+class LexBindedFunctionManager;
+class SoundManager;
+class XmlCachedFilesManager;
+class VideoSurfaceStreamer;
+class VideoPlayer;
+class Font;
+class EngineAllocators;
+class Benchmarker;
+namespace platform {
+class MainWindow;
+}
+}  // namespace QN
+
+// The window record: the entry point fills it when it creates the window; the render
+// system sizes its back buffer from the client size.
+struct WindowInfo {
+    int32_t mWndWidth = 0;
+    int32_t mWndHeight = 0;
+    // Set: the game draws its own cursor, so the system one is hidden over the client area.
+    int32_t mCustomCursor = 0;
+    QN::platform::MainWindow* mWindow = nullptr;
+    // The drawing surface of the window (its SDL window).
+    void* mDeviceContext = nullptr;
+    // There is no module handle here; kept for the record's shape.
+    void* mInstance = nullptr;
+    uint32_t mReserved = 0;
+    // The framed style: visible, caption, system menu and minimise box.
+    uint32_t mStyle = 0;
+};
+
+// The engine's application base: creates the managers in a fixed order, runs each
+// frame's update and render for the message loop and deletes the managers at the end.
+class Application {
+public:
+    virtual ~Application();
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Render device, then input devices; once the window exists.
+    void initDevices();
+    void update();
+    void render();
+    void activate();
+    void deactivate();
+    // The engine shutdown; once, after the message loop.
+    void terminate();
+
+    virtual void onUpdate() {}
+    virtual void onRender() {}
+    virtual void onInit() {}
+    virtual void onShutdown() {}
+    virtual void onUpdateLoading() {}
+    virtual void onRenderLoading();
+    virtual void onRenderScene(const QN::Vector2<float>& /*viewportSize*/, const QN::Vector2<float>& /*viewportOffset*/) {}
+    virtual void onRenderOverlay(float /*scale*/) {}
+
+    const std::string& getName() const { return mName; }
+    WindowInfo* getWindowInfo() const { return mWindowInfo; }
+
+    std::string mName;
+    uint8_t mActive = 0;
+    uint8_t mInitialized = 0;
+    uint8_t mQuit = 0;
+    WindowInfo* mWindowInfo = nullptr;
+
+protected:
+    Application();
+
+    // The engine start-up: every manager in order, then the file locations.
+    void init();
+    void shutdown();
+
+    QN::ConfigManager* mConfigManager = nullptr;
+    QN::RenderSystem* mRenderSystem = nullptr;  // not present yet
+    QN::SpriteManager<QN::Sprite>* mSpriteManager = nullptr;  // not present yet
+    QN::SpriteManager<QN::FastSprite>* mFastSpriteManager = nullptr;  // not present yet
+    QN::FileSystem* mFileSystem = nullptr;
+    QN::TextureManager* mTextureManager = nullptr;  // not present yet
+    QN::LogSystem* mLogSystem = nullptr;
+    QN::TimerManager* mTimerManager = nullptr;
+    QN::InputManager* mInputManager = nullptr;
+    QN::ParticleSystem* mParticleSystem = nullptr;  // not present yet
+    QN::ObjectFactory* mObjectFactory = nullptr;
+    QN::JobManager* mJobManager = nullptr;
+    QN::ResourceGroupManager* mResourceGroupManager = nullptr;
+    QN::UIManager* mUIManager = nullptr;
+    QN::LexBindedFunctionManager* mBinderManager = nullptr;
+    QN::SoundManager* mSoundManager = nullptr;  // not present yet
+    QN::XmlCachedFilesManager* mXmlCache = nullptr;
+    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // not present yet
+    QN::VideoPlayer* mVideoPlayer = nullptr;  // not present yet
+    QN::Font* mSystemFont = nullptr;  // not present yet
+    QN::EngineAllocators* mEngineAllocators = nullptr;
+    QN::Benchmarker* mBenchmarker = nullptr;
+};

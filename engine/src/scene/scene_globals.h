@@ -1,0 +1,9 @@
+#pragma once
+
+namespace SG {
+
+// The scene module's switch: 0 in tools, 1 in the running game (looped play ranges loop,
+// sprite descriptions come from the XML cache, particle nodes fade with the node).
+extern int runtimeMode;
+
+}  // namespace SG

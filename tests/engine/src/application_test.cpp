@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "benchmarker.h"
+#include "config_manager.h"
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "input_manager_win_mac.h"
+#include "job_manager.h"
+#include "lex_binder.h"
+#include "log_system.h"
+#include "notification.h"
+#include "object_factory.h"
+#include "resource_group_manager.h"
+#include "scripted_input_source.h"
+#include "thread.h"
+#include "timer_manager.h"
+#include "ui/text_manager.h"
+#include "ui/ui_manager.h"
+#include "xml_cached_files_manager.h"
+
+namespace {
+
+// Whether every engine manager that exists so far is there.
+int countManagers() {
+    return (QN::EngineNotificationDispatcher::getInstancePtr() != nullptr) +
+           (QN::Benchmarker::getInstancePtr() != nullptr) + (QN::ObjectFactory::getInstancePtr() != nullptr) +
+           (QN::LogSystem::getInstancePtr() != nullptr) + (QN::EngineAllocators::getInstancePtr() != nullptr) +
+           (QN::LexBindedFunctionManager::getInstancePtr() != nullptr) +
+           (QN::JobManager::getInstancePtr() != nullptr) + (QN::TimerManager::getInstancePtr() != nullptr) +
+           (QN::FileSystem::getInstancePtr() != nullptr) + (QN::TextManager::getInstancePtr() != nullptr) +
+           (QN::ConfigManager::getInstancePtr() != nullptr) +
+           (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
+           (QN::InputManager::getInstancePtr() != nullptr) + (QN::UIManager::getInstancePtr() != nullptr) +
+           (QN::XmlCachedFilesManager::getInstancePtr() != nullptr);
+}
+constexpr int kManagerCount = 15;
+
+class RecordingApplication : public Application {
+public:
+    RecordingApplication() = default;
+
+    void onUpdate() override { calls.push_back("update"); }
+    void onRender() override { calls.push_back("render"); }
+    void onUpdateLoading() override { calls.push_back("updateLoading"); }
+    void onRenderLoading() override { calls.push_back("renderLoading"); }
+    void onShutdown() override {
+        calls.push_back("shutdown");
+        managersAtShutdown = countManagers();
+        jobsAtShutdown = QN::JobManager::getInstance()->getJobCount();
+    }
+
+    std::vector<std::string> calls;
+    int managersAtShutdown = 0;
+    size_t jobsAtShutdown = 99;
+};
+
+std::atomic<bool> gReleaseJob{false};
+void blockingJob() {
+    while (!gReleaseJob.load()) QN::sleep(1);
+}
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
+        mApp = new RecordingApplication();
+        QN::InputManager::getInstance()->setSource(&mSource);
+        mApp->initDevices();
+    }
+    void TearDown() override {
+        if (mApp != nullptr) {
+            mApp->terminate();
+            delete mApp;
+        }
+    }
+
+    RecordingApplication* mApp = nullptr;
+    ScriptedInputSource mSource;
+};
+
+TEST_F(ApplicationTest, StartUpCreatesTheManagersAndActivates) {
+    EXPECT_EQ(countManagers(), kManagerCount);
+    EXPECT_EQ(mApp->mInitialized, 1);
+    EXPECT_EQ(mApp->mActive, 1);
+    EXPECT_EQ(mApp->mQuit, 0);
+    EXPECT_TRUE(mApp->getName().empty());
+    EXPECT_EQ(mApp->mWindowInfo->mCustomCursor, 0);
+    EXPECT_EQ(QN::ConfigManager::getInstance()->getVertexFormat(), 21);
+    EXPECT_TRUE(QN::Benchmarker::getInstance()->isEnabled());
+    EXPECT_NE(QN::EngineAllocators::getInstance()->getStackAllocator(), nullptr);
+    // The texts are loaded and the file locations of the platform are known.
+    EXPECT_GT(QN::TextManager::getInstance()->getTextCount(), 0u);
+    // The UI manager's four commands are registered.
+    for (const char* name : {"hide", "hideForcibly", "show", "showForcibly"}) {
+        EXPECT_NE(QN::LexBindedFunctionManager::getInstance()->findFunction(name), nullptr) << name;
+    }
+    QN::LexBindedFunction* command = QN::createLexBindedFunction("hide:menu/window");
+    ASSERT_NE(command, nullptr);
+    command->call();  // no widget by that path: nothing happens
+    delete command;
+}
+
+TEST_F(ApplicationTest, FramesRunOnlyWhileInitialisedAndActive) {
+    mApp->update();
+    mApp->render();
+    EXPECT_EQ(mApp->calls, (std::vector<std::string>{"update", "render"}));
+    EXPECT_EQ(mSource.mouseReads, 1);
+    EXPECT_EQ(mSource.keyboardReads, 1);
+
+    mApp->calls.clear();
+    mApp->deactivate();
+    mApp->update();
+    mApp->render();
+    EXPECT_TRUE(mApp->calls.empty());
+    EXPECT_EQ(mSource.mouseReads, 1);
+
+    mApp->activate();
+    mApp->mInitialized = 0;
+    mApp->update();
+    mApp->render();
+    EXPECT_TRUE(mApp->calls.empty());
+}
+
+TEST_F(ApplicationTest, WhileAJobRunsTheLoadingHooksDrawAndInputStillPolls) {
+    gReleaseJob = false;
+    QN::Job* job = QN::JobManager::getInstance()->addJob(new QN::Function<QN::Dummy>(&blockingJob));
+    job->start();
+    mApp->update();
+    mApp->render();
+    EXPECT_EQ(mApp->calls, (std::vector<std::string>{"updateLoading", "renderLoading"}));
+    EXPECT_EQ(mSource.mouseReads, 1);
+
+    gReleaseJob = true;
+    while (!job->isFinished()) QN::sleep(1);
+    mApp->calls.clear();
+    mApp->update();
+    mApp->render();
+    EXPECT_EQ(mApp->calls, (std::vector<std::string>{"update", "render"}));
+    EXPECT_EQ(QN::JobManager::getInstance()->getJobCount(), 0u);
+}
+
+TEST_F(ApplicationTest, ShutdownDeletesEveryManagerAfterTheGameHook) {
+    gReleaseJob = false;
+    QN::Job* job = QN::JobManager::getInstance()->addJob(new QN::Function<QN::Dummy>(&blockingJob));
+    job->start();
+    gReleaseJob = true;  // the shutdown joins it first
+    mApp->terminate();
+    EXPECT_EQ(mApp->calls, (std::vector<std::string>{"shutdown"}));
+    EXPECT_EQ(mApp->managersAtShutdown, kManagerCount);
+    EXPECT_EQ(mApp->jobsAtShutdown, 0u);
+    EXPECT_EQ(mApp->mInitialized, 0);
+    EXPECT_EQ(countManagers(), 0);
+    delete mApp;
+    mApp = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "platform/input_source.h"
+
+// An input source whose state the test writes before each poll.
+class ScriptedInputSource : public QN::platform::IInputSource {
+public:
+    struct Frame {
+        bool button0 = false;
+        bool button1 = false;
+        int wheel = 0;
+        int x = 0, y = 0;
+        bool lost = false;              // the device read fails this poll
+        std::vector<int> keys;          // virtual-key codes held down
+    };
+
+    Frame frame;
+    bool initialiseResult = true;
+    bool openResult = true;
+    bool formatResult = true;
+    bool swapped = false;
+    int mouseReads = 0;
+    int keyboardReads = 0;
+    int acquires = 0;
+    char16_t character = 0;
+
+    bool initialise() override { return initialiseResult; }
+    bool openMouse() override { return openResult; }
+    bool setMouseDataFormat() override { return formatResult; }
+    bool acquireMouse() override {
+        ++acquires;
+        return true;
+    }
+    bool readMouse(QN::platform::MouseState& state) override {
+        ++mouseReads;
+        if (frame.lost) return false;
+        state.button0 = frame.button0;
+        state.button1 = frame.button1;
+        state.wheel = frame.wheel;
+        return true;
+    }
+    bool areMouseButtonsSwapped() override { return swapped; }
+    void getCursorClientPosition(int& x, int& y) override {
+        x = frame.x;
+        y = frame.y;
+    }
+    void readKeyboard(uint8_t state[256]) override {
+        ++keyboardReads;
+        std::memset(state, 0, 256);
+        for (int key : frame.keys) state[key] |= 0x80;
+    }
+    char16_t keyToChar(uint8_t) override { return character; }
+};

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config_manager.h"
+#include "engine_allocators.h"
+#include "gl_test_context.h"
+#include "image.h"
+#include "image_writers.h"
+#include "log_capture.h"
+#include "memory_files.h"
+#include "texture_dx8.h"
+
+// Pixel data handed to a texture as it stands, with any pixel-data code.
+class RawImage : public QN::Image {
+public:
+    RawImage(uint32_t width, uint32_t height, QN::PixelFormat format, std::vector<uint8_t> bytes)
+        : mWidth(width), mHeight(height), mBytes(std::move(bytes)) {
+        mPixelFormat = format;
+    }
+    int load(const char*, const char*) override { return 0; }
+    uint8_t* getData() override { return mBytes.empty() ? nullptr : mBytes.data(); }
+    uint32_t getWidth() override { return mWidth; }
+    uint32_t getHeight() override { return mHeight; }
+    uint32_t getDataSize() override { return static_cast<uint32_t>(mBytes.size()); }
+    uint32_t getPitch() override { return 0; }
+
+private:
+    uint32_t mWidth;
+    uint32_t mHeight;
+    std::vector<uint8_t> mBytes;
+};
+
+// A render device of kWindowWidth x kWindowHeight set as the textures' device, a
+// workspace of 1024 x 768, and image files served from memory as (name, "default").
+class TextureDeviceTest : public ::testing::Test {
+protected:
+    static constexpr int kWindowWidth = 800;
+    static constexpr int kWindowHeight = 600;
+
+    void SetUp() override {
+        mFiles.add("/config.lua",
+                   "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 1024, 768 } } },"
+                   " currentPlatform = \"pc\", currentLanguage = \"en\" }");
+        mConfig = std::make_unique<QN::ConfigManager>();
+        mAllocators.createAllocators();
+        std::string why;
+        mDevice = GLTestContext::createDevice(kWindowWidth, kWindowHeight, why);
+        if (!mDevice) GTEST_SKIP() << "No OpenGL 3.3 core device (offscreen EGL): " << why;
+        QN::setRenderDevice(mDevice.get());
+    }
+    void TearDown() override { QN::setRenderDevice(nullptr); }
+
+    void addFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        mFiles.add("/" + name, std::string(bytes.begin(), bytes.end()), name.c_str());
+    }
+    void addPng(const std::string& name, const imagegen::RgbaImage& image, bool alpha = true) {
+        imagegen::PngOptions options;
+        options.alpha = alpha;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(imagegen::encodePng(image, options, bytes, error)) << error;
+        addFile(name, bytes);
+    }
+
+    // Level 0 of a device texture as stored, rows packed without the pitch's padding.
+    static std::vector<uint8_t> readBack(QN::platform::Texture* texture, int bytesPerRow, int rows) {
+        std::vector<uint8_t> out;
+        QN::platform::LockedRect rect;
+        if (texture->lockRect(0, rect, QN::platform::LOCK_READONLY) != QN::platform::DeviceResult::Ok) return out;
+        for (int y = 0; y < rows; ++y) out.insert(out.end(), rect.bits + y * rect.pitch, rect.bits + y * rect.pitch + bytesPerRow);
+        texture->unlockRect(0);
+        return out;
+    }
+    // RGBA rows as an A8R8G8B8 texture holds them: blue, green, red, alpha.
+    static std::vector<uint8_t> asBgra(const imagegen::RgbaImage& image, bool opaque = false) {
+        std::vector<uint8_t> out(image.pixels.size());
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            out[i] = image.pixels[i + 2];
+            out[i + 1] = image.pixels[i + 1];
+            out[i + 2] = image.pixels[i];
+            out[i + 3] = opaque ? 255 : image.pixels[i + 3];
+        }
+        return out;
+    }
+
+    testfiles::MemoryFileSystem mFiles;
+    std::unique_ptr<QN::ConfigManager> mConfig;
+    QN::EngineAllocators mAllocators;
+    std::unique_ptr<QN::platform::RenderDevice> mDevice;
+};
+
+// Whether a logged line starts with the text.
+inline bool loggedLineStarting(const LogCapture& capture, const std::string& prefix) {
+    for (const std::string& line : capture.lines()) {
+        if (line.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+inline imagegen::RgbaImage texturePattern(uint32_t width, uint32_t height) {
+    imagegen::RgbaImage image(width, height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = image.at(x, y);
+            p[0] = static_cast<uint8_t>(x * 37 + y * 11);
+            p[1] = static_cast<uint8_t>(x * 5 + y * 71);
+            p[2] = static_cast<uint8_t>(x * y + 3);
+            p[3] = static_cast<uint8_t>(255 - x * 13 - y);
+        }
+    }
+    return image;
+}
