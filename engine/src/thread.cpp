@@ -1,5 +1,7 @@
 #include "thread.h"
 
+#include "platform/crash_dump.h"
+
 #include "platform/system_time.h"
 
 namespace QN {
@@ -23,6 +25,7 @@ void Thread::join() {
 
 void* Thread::threadMain(void* self) {
     Thread* thread = static_cast<Thread*>(self);
+    platform::ThreadCrashStack crashStack;
     thread->mEntry(thread->mArgument);
     // Returning from the start routine ends the thread as pthread_exit(0) would.
     return nullptr;

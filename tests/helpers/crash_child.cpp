@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "crash_handler.h"
+#include "thread.h"
 #include "fatal_error.h"
 #include "log_system.h"
 
@@ -54,6 +55,15 @@ __attribute__((noinline)) int recurse(int depth) {
 
 }  // namespace
 
+// Runs body on a QN::Thread, the way engine workers run.
+template <typename Body>
+void runOnEngineThread(Body body) {
+    static Body sBody = body;
+    QN::Thread thread;
+    thread.start([](void*) { sBody(); }, nullptr, 0);
+    thread.join();
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     QN::LogSystem logSystem;
@@ -68,6 +78,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(mode, "divide") == 0) return divideByZero();
     else if (std::strcmp(mode, "trap") == 0) __builtin_trap();
     else if (std::strcmp(mode, "overflow") == 0) return recurse(0);
+    else if (std::strcmp(mode, "thread-overflow") == 0) runOnEngineThread([] { recurse(0); });
     else if (std::strcmp(mode, "assert") == 0) QN::reportAssert("QN", argc > 2 ? argv[2] : "", "crash_child", 40);
     return 1;  // still alive: the crash did not happen
 }

@@ -745,17 +745,24 @@ void onCrashSignal(int signal, siginfo_t* info, void* context) {
     errno = savedErrno;
 }
 
-void installAlternateStack() {
+// The mapping (guard page included) that became the calling thread's alternate stack,
+// or null.
+void* installAlternateStack(size_t* mappedSize) {
     long page = sysconf(_SC_PAGESIZE);
     size_t guard = page > 0 ? static_cast<size_t>(page) : 4096;
     void* memory = mmap(nullptr, kAlternateStackSize + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
+    if (memory == MAP_FAILED) return nullptr;
     mprotect(memory, guard, PROT_NONE);  // an overflow of the handler faults instead of writing below
     stack_t stack {};
     stack.ss_sp = static_cast<char*>(memory) + guard;
     stack.ss_size = kAlternateStackSize;
     stack.ss_flags = 0;
-    if (sigaltstack(&stack, nullptr) != 0) munmap(memory, kAlternateStackSize + guard);
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(memory, kAlternateStackSize + guard);
+        return nullptr;
+    }
+    *mappedSize = kAlternateStackSize + guard;
+    return memory;
 }
 
 }  // namespace
@@ -764,12 +771,25 @@ void installCrashSignalHandlers(CrashCallback callback) {
     if (sInstalled.exchange(true)) return;
     prepareSystemFacts();
     sCallback = callback;
-    installAlternateStack();
+    size_t mapped = 0;
+    installAlternateStack(&mapped);  // the main thread's, kept for the process lifetime
     struct sigaction action {};
     action.sa_sigaction = &onCrashSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signal : kCrashSignals) sigaction(signal, &action, nullptr);
+}
+
+ThreadCrashStack::ThreadCrashStack() {
+    if (sInstalled.load()) mMemory = installAlternateStack(&mSize);
+}
+
+ThreadCrashStack::~ThreadCrashStack() {
+    if (mMemory == nullptr) return;
+    stack_t disable {};
+    disable.ss_flags = SS_DISABLE;
+    sigaltstack(&disable, nullptr);
+    munmap(mMemory, mSize);
 }
 
 void captureCurrentThread(CrashState& state, uint32_t exceptionCode, uintptr_t address) {

@@ -85,6 +85,20 @@ using CrashCallback = void (*)(const CrashState& state);
 // alternate stack for the calling thread. Later calls change nothing.
 void installCrashSignalHandlers(CrashCallback callback);
 
+// Gives the calling worker thread an alternate stack of its own for the crash handler
+// (a stack overflow could not be reported without one), and takes it back when it goes.
+class ThreadCrashStack {
+public:
+    ThreadCrashStack();
+    ~ThreadCrashStack();
+    ThreadCrashStack(const ThreadCrashStack&) = delete;
+    ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+private:
+    void* mMemory = nullptr;
+    size_t mSize = 0;
+};
+
 // Describes the calling thread at this point: its registers (with the instruction
 // pointer replaced by address), stack and the process's modules.
 void captureCurrentThread(CrashState& state, uint32_t exceptionCode, uintptr_t address);

@@ -484,6 +484,7 @@ TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
         {"divide", SIGFPE, QN::platform::kExceptionIntegerDivideByZero, true},
         {"trap", SIGILL, QN::platform::kExceptionIllegalInstruction, true},
         {"overflow", SIGSEGV, QN::platform::kExceptionAccessViolation, true, true},
+        {"thread-overflow", SIGSEGV, QN::platform::kExceptionAccessViolation, true, true, true},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + (c.ownAsanOptions ? "" : " with the tests' sanitizer options"));

@@ -1,0 +1,113 @@
+// Submitting 10,000 quads of one texture per frame through the render system's batching
+// (offscreen GL device). Reports CPU time per quad and draw calls per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "render_data.h"
+#include "render_system.h"
+#include "texture_dx8.h"
+#include "texture_manager.h"
+
+namespace {
+
+constexpr int kQuads = 10000;
+constexpr int kQuadsPerSprite = 1;
+
+struct Scene {
+    std::string folder;
+    std::unique_ptr<QN::LogSystem> log;
+    std::unique_ptr<QN::FileSystem> files;
+    std::unique_ptr<QN::ConfigManager> config;
+    std::unique_ptr<QN::TextureManager> textures;
+    WindowInfo window;
+    std::unique_ptr<QN::RenderSystem> render;
+    QN::Texture* texture = nullptr;
+    std::vector<std::unique_ptr<QN::RenderData>> sprites;
+
+    bool create() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        char pattern[] = "/tmp/qn_render_bench_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return false;
+        folder = pattern;
+        std::ofstream(folder + "/config.lua")
+            << "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 256, 256 } } }, "
+               "currentPlatform = \"pc\" }";
+        log = std::make_unique<QN::LogSystem>();
+        QN::FileSystem::setContentDirectory(folder + "/");
+        files = std::make_unique<QN::FileSystem>();
+        config = std::make_unique<QN::ConfigManager>();
+        config->setVertexFormat(23);
+        textures = std::make_unique<QN::TextureManager>();
+        window.mWndWidth = 256;
+        window.mWndHeight = 256;
+        render = std::make_unique<QN::RenderSystem>(nullptr, &window);
+        render->init();
+
+        texture = textures->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
+        textures->uploadTextures();
+        if (!texture->isReady()) return false;
+        for (int n = 0; n < kQuads / kQuadsPerSprite; ++n) {
+            auto data = std::make_unique<QN::RenderData>();
+            data->mVertexArray = new QN::VertexArray(4 * kQuadsPerSprite);
+            const float x = static_cast<float>(n % 250);
+            const float y = static_cast<float>((n / 250) % 250);
+            const float corners[4][2] = {{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}};
+            for (uint32_t i = 0; i < data->mVertexArray->getCount(); ++i) {
+                float* p = data->mVertexArray->getPosition(i);
+                p[0] = corners[i % 4][0];
+                p[1] = corners[i % 4][1];
+                *data->mVertexArray->getColor(i) = 0xFFFFFFFFu;
+                data->mVertexArray->getTexCoord(i)[0] = (i % 4 == 1 || i % 4 == 2) ? 1.0f : 0.0f;
+                data->mVertexArray->getTexCoord(i)[1] = (i % 4 >= 2) ? 1.0f : 0.0f;
+            }
+            data->addTexture(texture);
+            sprites.push_back(std::move(data));
+        }
+        return true;
+    }
+    ~Scene() {
+        sprites.clear();
+        textures.reset();
+        render.reset();
+        config.reset();
+        files.reset();
+        log.reset();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+};
+
+void BM_SubmitQuadsOfOneTexture(benchmark::State& state) {
+    Scene scene;
+    if (!scene.create()) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    QN::platform::DeviceStatistics& stats = scene.render->getDevice()->statistics();
+    int64_t frames = 0;
+    const int drawsBefore = stats.drawCalls;
+    for (auto _ : state) {
+        scene.render->beginFrame();
+        for (auto& sprite : scene.sprites) scene.render->render(sprite.get());
+        scene.render->flush();
+        scene.render->endScene();
+        ++frames;
+    }
+    state.SetItemsProcessed(frames * kQuads);
+    state.counters["draws_per_frame"] =
+        frames > 0 ? static_cast<double>(stats.drawCalls - drawsBefore) / static_cast<double>(frames) : 0.0;
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(frames * kQuads),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SubmitQuadsOfOneTexture)->Unit(benchmark::kMillisecond);
+
+}  // namespace

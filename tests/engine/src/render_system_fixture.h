@@ -1,0 +1,118 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "config_manager.h"
+#include "gl_test_context.h"
+#include "memory_files.h"
+#include "render_data.h"
+#include "render_system.h"
+#include "texture_dx8.h"
+#include "texture_manager.h"
+
+namespace rendertest {
+
+constexpr int kSize = 16;
+
+inline std::string configText(int width, int height) {
+    return "config = { platforms = { { name = \"pc\", directories = {}, resolution = { " + std::to_string(width) +
+           ", " + std::to_string(height) + " } } }, currentPlatform = \"pc\" }";
+}
+
+// A quad batch: `quads` copies of the rectangle, in one vertex array.
+inline std::unique_ptr<QN::RenderData> makeQuads(float left, float top, float right, float bottom, uint32_t color,
+                                                 QN::Texture* texture = nullptr, int quads = 1, float u0 = 0,
+                                                 float v0 = 0, float u1 = 1, float v1 = 1) {
+    auto data = std::make_unique<QN::RenderData>();
+    data->mVertexArray = new QN::VertexArray(static_cast<uint32_t>(quads * 4));
+    const float corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1},
+                                 {left, bottom, u0, v1}};
+    for (uint32_t i = 0; i < data->mVertexArray->getCount(); ++i) {
+        const float* c = corners[i % 4];
+        float* p = data->mVertexArray->getPosition(i);
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = 0.0f;
+        *data->mVertexArray->getColor(i) = color;
+        float* uv = data->mVertexArray->getTexCoord(i);
+        uv[0] = c[2];
+        uv[1] = c[3];
+    }
+    data->addTexture(texture);
+    return data;
+}
+
+// A render system on SDL's offscreen driver with a workspace and window of kSize x kSize.
+class RenderSystemFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!GLTestContext::createDevice(kSize, kSize, why)) GTEST_SKIP() << "No OpenGL 3.3 core device: " << why;
+        mFiles.add("/config.lua", configText(kSize, kSize));
+        mConfig = std::make_unique<QN::ConfigManager>();
+        mConfig->setVertexFormat(23);
+        mTextures = std::make_unique<QN::TextureManager>();
+        mWindow.mWndWidth = kSize;
+        mWindow.mWndHeight = kSize;
+    }
+    void TearDown() override {
+        if (mRender) mRender->releaseRenderData();
+        mTextures.reset();
+        mRender.reset();
+        mConfig.reset();
+    }
+
+    void createRenderSystem() {
+        mRender = std::make_unique<QN::RenderSystem>(nullptr, &mWindow);
+        mRender->init();
+    }
+    QN::platform::RenderDevice& device() { return *mRender->getDevice(); }
+
+    void usePointFiltering() {
+        device().setTextureStageState(0, QN::platform::TextureStageState::MagFilter, QN::platform::TEXF_POINT);
+        device().setTextureStageState(0, QN::platform::TextureStageState::MinFilter, QN::platform::TEXF_POINT);
+    }
+
+    // A texture of rows of 0xAARRGGBB texels, its pixels written straight into the device
+    // texture.
+    QN::Texture* makeTexture(int width, int height, const std::vector<uint32_t>& texels) {
+        QN::Texture* texture = mTextures->createEmptyTexture(static_cast<uint32_t>(width),
+                                                             static_cast<uint32_t>(height), QN::TF_A8R8G8B8);
+        mTextures->uploadTextures();
+        QN::platform::Texture* handle = texture->getHandle();
+        EXPECT_NE(handle, nullptr);
+        if (handle == nullptr) return texture;
+        QN::platform::LockedRect rect;
+        EXPECT_EQ(handle->lockRect(0, rect, QN::platform::LOCK_DISCARD), QN::platform::DeviceResult::Ok);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(rect.bits + y * rect.pitch, texels.data() + y * width, static_cast<size_t>(width) * 4);
+        }
+        handle->unlockRect(0);
+        return texture;
+    }
+    // A texture still waiting for its upload.
+    QN::Texture* makeWaitingTexture() { return mTextures->createEmptyTexture(1, 1, QN::TF_A8R8G8B8); }
+
+    // The scene texture's pixel as 0x00RRGGBB.
+    uint32_t pixel(int x, int y) {
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        EXPECT_TRUE(device().readPixels(surface, x, y, 1, 1, out));
+        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+    }
+
+    testfiles::MemoryFileSystem mFiles;
+    std::unique_ptr<QN::ConfigManager> mConfig;
+    std::unique_ptr<QN::TextureManager> mTextures;
+    WindowInfo mWindow;
+    std::unique_ptr<QN::RenderSystem> mRender;
+};
+
+}  // namespace rendertest
