@@ -6,6 +6,7 @@
 #include "config_manager.h"
 #include "file_system.h"
 #include "log_system.h"
+#include "sprite.h"
 #include "texture_manager.h"
 
 namespace QN {
@@ -47,7 +48,7 @@ void RenderSystem::renderFrame() {
 
     if (mFadeSprite != nullptr && mFade < 1.0f) {
         mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f - mFade));
-        mFadeSprite->render(*this);
+        mFadeSprite->render();
     }
     flush();
 

@@ -4,7 +4,6 @@
 
 #include "application.h"
 #include "config_manager.h"
-#include "texture_manager.h"
 
 namespace QN {
 
@@ -15,8 +14,6 @@ RenderSystemBase::~RenderSystemBase() {
     // The state cache only mirrors the device and holds no references.
     mStateCache.mTextures.clear();
     mLineBatch.release();
-    releaseCompositionSprite(mFadeSprite);
-    releaseCompositionSprite(mDistortionSprite);
 }
 
 void RenderSystemBase::releaseRenderData() {
@@ -24,11 +21,6 @@ void RenderSystemBase::releaseRenderData() {
     mStateCache.release();
     mLineBatch.release();
     mLineBatchReady = false;
-    // The composition's quads hold texture references too.
-    releaseCompositionSprite(mFadeSprite);
-    mFadeSprite = nullptr;
-    releaseCompositionSprite(mDistortionSprite);
-    mDistortionSprite = nullptr;
 }
 
 float RenderSystemBase::getWorkspaceScale() const {

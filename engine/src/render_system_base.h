@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "render_data.h"
-#include "render_system_quad.h"
 #include "view_transform.h"
 
 class Application;
@@ -59,7 +58,7 @@ protected:
     uint32_t mQuadCount = 0;
     uint32_t mVertexCount = 0;
     ViewTransform mViewTransform;
-    CompositionSprite* mFadeSprite = nullptr;
+    Sprite* mFadeSprite = nullptr;
     uint8_t mPixelShader14 = 0;
     uint8_t mVertexShader11 = 0;
     uint8_t mColorWriteMask[4] = {1, 1, 1, 1};
@@ -67,7 +66,7 @@ protected:
     uint8_t mDistortionTargetUsed = 0;
     uint8_t mDistortionEnabled = 1;
     Texture* mDistortionTexture = nullptr;
-    CompositionSprite* mDistortionSprite = nullptr;
+    Sprite* mDistortionSprite = nullptr;
     // Transposed view times projection, for vertex shaders.
     Matrix4 mShaderProjection;
 };

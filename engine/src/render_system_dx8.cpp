@@ -12,6 +12,8 @@
 #include "platform/shader_assembler.h"
 #include "platform/system_time.h"
 #include "platform/window_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
 
@@ -113,8 +115,6 @@ RenderSystemDX8::RenderSystemDX8(Application* owner, WindowInfo* window)
 
 RenderSystemDX8::~RenderSystemDX8() {
     if (!mDevice) return;
-    releaseCompositionSprite(mDevice->sceneSprite);
-    mDevice->sceneSprite = nullptr;
     delete mDevice->backBufferColor;
     delete mDevice->backBufferDepth;
     delete mDevice->vertexBuffer;
@@ -122,12 +122,6 @@ RenderSystemDX8::~RenderSystemDX8() {
     delete mDevice->sceneDepthStencil;
     if (mDevice->device && getRenderDevice() == mDevice->device.get()) setRenderDevice(nullptr);
     mDevice.reset();
-}
-
-void RenderSystemDX8::releaseRenderData() {
-    RenderSystemBase::releaseRenderData();
-    releaseCompositionSprite(mDevice->sceneSprite);
-    mDevice->sceneSprite = nullptr;
 }
 
 void RenderSystemDX8::init() {
@@ -208,9 +202,10 @@ void RenderSystemDX8::reset() {
     TextureManager* textures = TextureManager::getInstance();
     log("Resetting DirectX device...");
 
-    releaseCompositionSprite(mDevice->sceneSprite);
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
+    sprites->releaseSprite(mDevice->sceneSprite);
     mDevice->sceneSprite = nullptr;
-    releaseCompositionSprite(mDistortionSprite);
+    sprites->releaseSprite(mDistortionSprite);
     mDistortionSprite = nullptr;
 
     releaseSurfaces();
@@ -252,9 +247,11 @@ void RenderSystemDX8::reset() {
     textures->restoreDeviceTextures();
 
     mDevice->sceneTexture = textures->createRenderTexture(TF_BACKBUFFER, 0, 0);
-    mDevice->sceneSprite = createCompositionSprite(mDevice->sceneTexture);
+    mDevice->sceneSprite = sprites->createSprite(mDevice->sceneTexture);
+    mDevice->sceneSprite->setFrameRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
     mDistortionTexture = textures->createRenderTexture(TF_BACKBUFFER, 0, 0);
-    mDistortionSprite = createCompositionSprite(mDistortionTexture);
+    mDistortionSprite = sprites->createSprite(mDistortionTexture);
+    mDistortionSprite->setFrameRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
 
     const Vector2<int> resolution = platformResolution();
     DeviceResult result = DeviceResult::Ok;
@@ -319,8 +316,8 @@ void RenderSystemDX8::reset() {
     mVertexCount = 0;
     mDevice->deviceLost = 0;
 
-    releaseCompositionSprite(mFadeSprite);
-    mFadeSprite = createCompositionSprite(nullptr);
+    sprites->releaseSprite(mFadeSprite);
+    mFadeSprite = sprites->createSprite(nullptr);
     mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
     mFadeSprite->setSize(Vector2<float>(static_cast<float>(resolution.x), static_cast<float>(resolution.y)));
 
@@ -396,11 +393,11 @@ void RenderSystemDX8::endDistortionPass() {
 }
 
 void RenderSystemDX8::drawSceneTexture(const Vector2<float>& size, const Vector2<float>& position) {
-    CompositionSprite* sprite = mDevice->sceneSprite;
+    Sprite* sprite = mDevice->sceneSprite;
     if (sprite == nullptr) return;
     sprite->setSize(size);
     sprite->setPosition(position);
-    sprite->render(*this);
+    sprite->render();
 }
 
 void RenderSystemDX8::present() {

@@ -23,8 +23,6 @@ public:
 
     void init();
     void reset();
-    // Also gives back the scene sprite.
-    void releaseRenderData();
 
     void beginFrame();
     void present();
@@ -98,7 +96,7 @@ protected:
         platform::VertexBuffer* vertexBuffer = nullptr;
         platform::IndexBuffer* indexBuffer = nullptr;
         Texture* sceneTexture = nullptr;
-        CompositionSprite* sceneSprite = nullptr;
+        Sprite* sceneSprite = nullptr;
         platform::Surface* backBufferColor = nullptr;
         platform::Surface* backBufferDepth = nullptr;
         platform::Surface* sceneDepthStencil = nullptr;

@@ -41,13 +41,6 @@ protected:
         QN::setWindowClientSizeSource(nullptr, nullptr);
         RenderSystemFixture::TearDown();
     }
-    // Gone with its textures, so that another one can be made.
-    void destroyRenderSystem() {
-        mRender->releaseRenderData();
-        mTextures.reset();
-        mRender.reset();
-        mTextures = std::make_unique<QN::TextureManager>();
-    }
     // A back-buffer pixel as 0x00RRGGBB.
     uint32_t windowPixel(int x, int y) {
         std::vector<uint32_t> out;
