@@ -15,4 +15,7 @@ filelist = {
     { name = "rings_qnt", filename = "/textures/demo/rings.qnt" },
     { name = "checker_palette_qnt", filename = "/textures/demo/checker_palette.qnt" },
     { name = "rings_dds", filename = "/textures/demo/rings.dds" },
+    { name = "sprite_atlas_png", filename = "/sprites/sprite_atlas.png" },
+    { name = "demo_sprites_lua", filename = "/sprites/demo_sprites.lua" },
+    { name = "demo_sprites_xml", filename = "/sprites/demo_sprites.xml" },
 }
