@@ -20,6 +20,7 @@
 #include "log_system.h"
 #include "rect.h"
 #include "render_system.h"
+#include "sprite_manager.h"
 #include "sprite.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
@@ -112,6 +113,8 @@ struct EngineScene {
     std::unique_ptr<QN::FileSystem> files;
     std::unique_ptr<QN::ConfigManager> config;
     std::unique_ptr<QN::TextureManager> textures;
+    // The render system keeps its scene, distortion and fade sprites here.
+    std::unique_ptr<QN::SpriteManager<QN::Sprite>> spriteManager;
     WindowInfo window;
     std::unique_ptr<QN::RenderSystem> render;
     std::vector<std::unique_ptr<QN::Sprite>> sprites;
@@ -130,6 +133,7 @@ struct EngineScene {
         config = std::make_unique<QN::ConfigManager>();
         config->setVertexFormat(23);
         textures = std::make_unique<QN::TextureManager>();
+        spriteManager = std::make_unique<QN::SpriteManager<QN::Sprite>>();
         window.mWndWidth = kWidth;
         window.mWndHeight = kHeight;
         render = std::make_unique<QN::RenderSystem>(nullptr, &window);
@@ -161,6 +165,7 @@ struct EngineScene {
     }
     ~EngineScene() {
         sprites.clear();
+        spriteManager.reset();
         textures.reset();
         render.reset();
         config.reset();
