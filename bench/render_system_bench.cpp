@@ -15,6 +15,8 @@
 #include "log_system.h"
 #include "render_data.h"
 #include "render_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
 
@@ -29,6 +31,7 @@ struct Scene {
     std::unique_ptr<QN::FileSystem> files;
     std::unique_ptr<QN::ConfigManager> config;
     std::unique_ptr<QN::TextureManager> textures;
+    std::unique_ptr<QN::SpriteManager<QN::Sprite>> spriteManager;
     WindowInfo window;
     std::unique_ptr<QN::RenderSystem> render;
     QN::Texture* texture = nullptr;
@@ -48,6 +51,7 @@ struct Scene {
         config = std::make_unique<QN::ConfigManager>();
         config->setVertexFormat(23);
         textures = std::make_unique<QN::TextureManager>();
+        spriteManager = std::make_unique<QN::SpriteManager<QN::Sprite>>();
         window.mWndWidth = 256;
         window.mWndHeight = 256;
         render = std::make_unique<QN::RenderSystem>(nullptr, &window);
@@ -77,6 +81,7 @@ struct Scene {
     }
     ~Scene() {
         sprites.clear();
+        spriteManager.reset();
         textures.reset();
         render.reset();
         config.reset();

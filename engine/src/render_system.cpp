@@ -1,18 +1,164 @@
 #include "render_system.h"
 
+#include <memory>
+
+#include "application.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "sprite.h"
+#include "texture_manager.h"
+
 namespace QN {
 
-RenderSystem::RenderSystem(Application* owner, WindowInfo* window) : RenderSystemDX8(owner, window) {
-    // The built-in distortion program is made here, with the shader programs.
-}
+namespace {
+
+// Moves the scene lookup by the distortion map's red and green (0x7F: not at all).
+constexpr char kDistortionPixelShader[] =
+    "ps.1.4;\n"
+    "def c0, 0.15f, 0.15f, 1.0f, 1.0f;\n"
+    "def c1, 0.498039f, 0.498039f, 0.0f, 0.0f;\n"
+    "texcrd r2.xyz, t0;\n"
+    "texld r1, t0;\n"
+    "mov r2.w, r2.x;\n"
+    "sub r1, r1, c1;\n"
+    "mul r1, r1, c0;\n"
+    "add r1, r1, r2;\n"
+    "phase\n"
+    "texld r0, r1;\n";
+
+}  // namespace
+
+RenderSystem::RenderSystem(Application* owner, WindowInfo* window)
+    : RenderSystemDX8(owner, window), mDistortionProgram(new ShaderProgram()) {}
 
 RenderSystem::~RenderSystem() {
-    // The built-in program's shaders are deleted here, with the shader programs.
+    deleteShaderProgram(mDistortionProgram);
+    delete mDistortionProgram;
+    mDistortionProgram = nullptr;
 }
 
 void RenderSystem::init() {
     RenderSystemDX8::init();
-    // Then the built-in distortion program, with the shader programs.
+    createDistortionProgram();
+}
+
+void RenderSystem::renderFrame() {
+    mDevice->device->setRenderState(platform::RenderState::FillMode, platform::FILL_SOLID);
+
+    if (mFadeSprite != nullptr && mFade < 1.0f) {
+        mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f - mFade));
+        mFadeSprite->render();
+    }
+    flush();
+
+    Vector2<float> viewportSize;
+    Vector2<float> viewportOffset;
+    float viewportScale = 1.0f;
+    getWorkspaceViewport(&viewportSize, &viewportOffset, &viewportScale);
+
+    setBackBufferTarget();
+    clear(0, 0, 0, 0);
+
+    // From here on drawing is in window pixels. The camera lock must not keep the
+    // workspace camera here.
+    const ViewTransform savedCamera = mViewTransform;
+    mViewTransform = ViewTransform();
+    updateTransforms(windowWidth(), windowHeight());
+
+    if (mOwner != nullptr) mOwner->onRenderScene(viewportSize, viewportOffset);
+
+    if (mPixelShader14 && mDistortionTargetUsed && mDistortionEnabled) {
+        bindDistortion();
+        drawSceneTexture(viewportSize, viewportOffset);
+        flush();
+        unbindDistortion();
+    } else {
+        drawSceneTexture(viewportSize, viewportOffset);
+        flush();
+    }
+
+    if (mOwner != nullptr) mOwner->onRenderOverlay(viewportScale);
+    flush();
+
+    if (mCameraLocked) {
+        // setViewTransform ignores a locked camera; the workspace camera comes back anyway.
+        mViewTransform = savedCamera;
+        const Vector2<int> resolution = ConfigManager::getInstance()->getCurrentPlatform()->resolution;
+        updateTransforms(resolution.x, resolution.y);
+    } else {
+        setViewTransform(savedCamera);
+    }
+
+    endScene();
+    TextureManager::getInstance()->uploadTextures();
+    // The video surfaces' frames are uploaded here once video playback is in.
+
+    invalidateStateCache();
+    mQuadCount = 0;
+    mVertexCount = 0;
+}
+
+int RenderSystem::loadShaderProgram(ShaderProgram* program, const char* pixelShaderName,
+                                    const char* vertexShaderName) {
+    if (program == nullptr) return 1;
+    program->mValid = 0;
+    FileSystem* files = FileSystem::getInstance();
+    if (pixelShaderName != nullptr) {
+        std::unique_ptr<char[]> text;
+        if (files->readFile(text, pixelShaderName, "default") != 0) {
+            log("ERROR. Failed to shader file %s", pixelShaderName);
+            return 1;
+        }
+        if (createPixelShader(program, text.get()) != 0) return 1;
+    }
+    if (vertexShaderName != nullptr) {
+        std::unique_ptr<char[]> text;
+        if (files->readFile(text, vertexShaderName, "default") != 0) {
+            log("ERROR. Failed to shader file %s", vertexShaderName);
+            return 1;
+        }
+        if (createVertexShader(&program->mVertexShader, text.get()) != 0) return 1;
+    }
+    updateShaderProgram(program);
+    program->mValid = 1;
+    return 0;
+}
+
+int RenderSystem::createShaderProgram(ShaderProgram* program, const char* pixelShaderText,
+                                      const char* vertexShaderText) {
+    if (program == nullptr) return 1;
+    deleteShaderProgram(program);
+    if (pixelShaderText != nullptr && createPixelShader(program, pixelShaderText) != 0) return 1;
+    if (vertexShaderText != nullptr && createVertexShader(&program->mVertexShader, vertexShaderText) != 0) return 1;
+    updateShaderProgram(program);
+    program->mValid = 1;
+    return 0;
+}
+
+int RenderSystem::deleteShaderProgram(ShaderProgram* program) {
+    if (program == nullptr) return 1;
+    const int pixel = deletePixelShader(program);
+    const int vertex = deleteVertexShader(&program->mVertexShader);
+    updateShaderProgram(program);
+    program->mValid = 0;
+    return pixel | vertex;
+}
+
+int RenderSystem::updateShaderProgram(ShaderProgram* /*program*/) { return 0; }
+
+void RenderSystem::createDistortionProgram() {
+    createShaderProgram(mDistortionProgram, kDistortionPixelShader, nullptr);
+}
+
+void RenderSystem::bindDistortion() {
+    setShaderProgram(mDistortionProgram);
+    setTexture(1, mDistortionTexture);
+}
+
+void RenderSystem::unbindDistortion() {
+    setTexture(1, nullptr);
+    unsetShaderProgram(mDistortionProgram);
 }
 
 void RenderSystem::drawLine(const Vector2<float>& from, const Vector2<float>& to, const Color& color) {

@@ -2,12 +2,11 @@
 
 #include "color.h"
 #include "render_system_dx8.h"
+#include "shader_program.h"
 #include "singleton.h"
 #include "vector2.h"
 
 namespace QN {
-
-class ShaderProgram;
 
 // Eight records of off-screen targets the render system keeps.
 class RenderTargetBase {
@@ -35,7 +34,28 @@ public:
 
     void init();
 
+    // Composes the frame: the fade, then the scene texture fitted into the window
+    // (through the distortion program when a distortion pass drew this frame), the
+    // overlay; ends the scene and runs the uploads.
+    void renderFrame();
+
+    // Shader programs. Results: 0 success, 1 failure.
+    // Reads the shader texts by logical name (package "default"); either may be null.
+    int loadShaderProgram(ShaderProgram* program, const char* pixelShaderName, const char* vertexShaderName);
+    // The program's shaders are replaced by ones from the texts; either may be null.
+    int createShaderProgram(ShaderProgram* program, const char* pixelShaderText, const char* vertexShaderText);
+    int deleteShaderProgram(ShaderProgram* program);
+    // Run after a program's shaders change; nothing to do on this device.
+    int updateShaderProgram(ShaderProgram* program);
+
+    // "projMat" of vertex shaders: four registers, transposed view times projection.
     const Matrix4& getProjectionMatrix() const { return mShaderProjection; }
+
+    // The built-in screen-distortion program (pixel shader only).
+    void createDistortionProgram();
+    void bindDistortion();
+    void unbindDistortion();
+    const ShaderProgram& getDistortionProgram() const { return *mDistortionProgram; }
 
     void drawLine(const Vector2<float>& from, const Vector2<float>& to, const Color& color);
     // Opaque green.
@@ -43,6 +63,7 @@ public:
 
 private:
     RenderTarget mRenderTargets[8];
+    ShaderProgram* mDistortionProgram = nullptr;
 };
 
 }  // namespace QN

@@ -9,8 +9,11 @@
 #include "fatal_error.h"
 #include "log_system.h"
 #include "notification.h"
+#include "platform/shader_assembler.h"
 #include "platform/system_time.h"
 #include "platform/window_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
 
@@ -199,8 +202,11 @@ void RenderSystemDX8::reset() {
     TextureManager* textures = TextureManager::getInstance();
     log("Resetting DirectX device...");
 
-    // The scene and distortion sprites are given back to the sprite manager here, once
-    // sprites exist.
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
+    sprites->releaseSprite(mDevice->sceneSprite);
+    mDevice->sceneSprite = nullptr;
+    sprites->releaseSprite(mDistortionSprite);
+    mDistortionSprite = nullptr;
 
     releaseSurfaces();
 
@@ -241,9 +247,11 @@ void RenderSystemDX8::reset() {
     textures->restoreDeviceTextures();
 
     mDevice->sceneTexture = textures->createRenderTexture(TF_BACKBUFFER, 0, 0);
-    // The scene sprite (frame 0 the whole texture) is made here, once sprites exist.
+    mDevice->sceneSprite = sprites->createSprite(mDevice->sceneTexture);
+    mDevice->sceneSprite->setFrameRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
     mDistortionTexture = textures->createRenderTexture(TF_BACKBUFFER, 0, 0);
-    // The distortion sprite likewise.
+    mDistortionSprite = sprites->createSprite(mDistortionTexture);
+    mDistortionSprite->setFrameRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
 
     const Vector2<int> resolution = platformResolution();
     DeviceResult result = DeviceResult::Ok;
@@ -308,8 +316,10 @@ void RenderSystemDX8::reset() {
     mVertexCount = 0;
     mDevice->deviceLost = 0;
 
-    // The fade sprite (black, the size of the workspace) is replaced here, once sprites
-    // exist.
+    sprites->releaseSprite(mFadeSprite);
+    mFadeSprite = sprites->createSprite(nullptr);
+    mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    mFadeSprite->setSize(Vector2<float>(static_cast<float>(resolution.x), static_cast<float>(resolution.y)));
 
     if (EngineNotificationDispatcher* dispatcher = EngineNotificationDispatcher::getInstancePtr()) {
         dispatcher->notify(Notification(Notification::kRenderDeviceReset));
@@ -335,9 +345,7 @@ void RenderSystemDX8::beginFrame() {
         mDevice->backBufferDepth = device.getDepthStencilSurface(&result);
     }
 
-    platform::Texture* scene = deviceTextureOf(mDevice->sceneTexture);
-    device.setRenderTarget(scene != nullptr ? scene->getSurfaceLevel(0) : mDevice->backBufferColor,
-                           mDevice->sceneDepthStencil);
+    setSceneTarget();
     device.clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
 
     const Vector2<int> resolution = platformResolution();
@@ -349,6 +357,47 @@ void RenderSystemDX8::beginFrame() {
 
     mDistortionTargetUsed = 0;
     device.setRenderState(RenderState::FillMode, FILL_SOLID);
+}
+
+void RenderSystemDX8::setSceneTarget() {
+    platform::Texture* scene = deviceTextureOf(mDevice->sceneTexture);
+    mDevice->device->setRenderTarget(scene != nullptr ? scene->getSurfaceLevel(0) : mDevice->backBufferColor,
+                                     mDevice->sceneDepthStencil);
+}
+
+void RenderSystemDX8::setBackBufferTarget() {
+    flush();
+    mDevice->device->setRenderTarget(mDevice->backBufferColor, mDevice->backBufferDepth);
+}
+
+void RenderSystemDX8::beginDistortionPass() {
+    if (!isDistortionAvailable()) return;
+    flush();
+    platform::Texture* target = deviceTextureOf(mDistortionTexture);
+    if (target == nullptr) return;
+    RenderDevice& device = *mDevice->device;
+    device.setRenderTarget(target->getSurfaceLevel(0), nullptr);
+    // Red and green at 0x7F move nothing.
+    if (!mDistortionTargetUsed) device.clear(CLEAR_TARGET, 0x007F7FFFu, 1.0f, 0);
+    const Vector2<int> resolution = platformResolution();
+    updateTransforms(resolution.x, resolution.y);
+    mDistortionTargetUsed = 1;
+}
+
+void RenderSystemDX8::endDistortionPass() {
+    if (!isDistortionAvailable()) return;
+    flush();
+    setSceneTarget();
+    const Vector2<int> resolution = platformResolution();
+    updateTransforms(resolution.x, resolution.y);
+}
+
+void RenderSystemDX8::drawSceneTexture(const Vector2<float>& size, const Vector2<float>& position) {
+    Sprite* sprite = mDevice->sceneSprite;
+    if (sprite == nullptr) return;
+    sprite->setSize(size);
+    sprite->setPosition(position);
+    sprite->render();
 }
 
 void RenderSystemDX8::present() {
@@ -571,6 +620,98 @@ void RenderSystemDX8::clear(uint8_t red, uint8_t green, uint8_t blue, uint8_t al
     const uint32_t color = (static_cast<uint32_t>(alpha) << 24) | (static_cast<uint32_t>(red) << 16) |
                            (static_cast<uint32_t>(green) << 8) | blue;
     mDevice->device->clear(CLEAR_TARGET, color, 1.0f, 0);
+}
+
+}  // namespace QN
+
+namespace QN {
+
+int RenderSystemDX8::createPixelShader(ShaderProgram* program, const char* text) {
+    if (!mPixelShader14 || program == nullptr || text == nullptr) return 1;
+    if (program->mPixelShaderValid) deletePixelShader(program);
+    const AssembledShader assembled = assembleShader(text);
+    if (!assembled.ok) {
+        log("ERROR: Failed to create pixel shader: %s", assembled.error.c_str());
+        return 1;
+    }
+    // A vertex program is no pixel shader: the device refuses it as it refuses bad tokens.
+    if (assembled.kind != ShaderKind::Pixel) return 1;
+    std::string error;
+    PixelShader* shader = mDevice->device->createPixelShader(assembled.glsl, error);
+    if (shader == nullptr) return 1;
+    program->mPixelShader = shader;
+    program->mPixelShaderValid = 1;
+    return 0;
+}
+
+int RenderSystemDX8::createVertexShader(QN::VertexShader* shader, const char* text) {
+    if (!mVertexShader11 || shader == nullptr || text == nullptr) return 1;
+    if (shader->mValid) deleteVertexShader(shader);
+    const AssembledShader assembled = assembleShader(text);
+    if (!assembled.ok) {
+        log("ERROR: Failed to create vertex shader: %s", assembled.error.c_str());
+        return 1;
+    }
+    if (assembled.kind != ShaderKind::Vertex) return 1;
+    const VertexDeclaration declaration = declarationForVertexFormat(ConfigManager::getInstance()->getVertexFormat());
+    if (declaration.empty()) reportAssert("QN", "Unknown vertex shader declaration!", kSource, __LINE__);
+    std::string error;
+    platform::VertexShader* created =
+        mDevice->device->createVertexShader(declaration, assembled.glsl, mDevice->vertexShaderUsage, error);
+    if (created == nullptr) return 1;
+    shader->mHandle = created;
+    shader->mValid = 1;
+    return 0;
+}
+
+int RenderSystemDX8::deletePixelShader(ShaderProgram* program) {
+    if (program == nullptr || !program->mPixelShaderValid) return 1;
+    delete program->mPixelShader;
+    program->mPixelShader = nullptr;
+    program->mPixelShaderValid = 0;
+    return 0;
+}
+
+int RenderSystemDX8::deleteVertexShader(QN::VertexShader* shader) {
+    if (shader == nullptr || !shader->mValid) return 1;
+    delete shader->mHandle;
+    shader->mHandle = nullptr;
+    shader->mValid = 0;
+    return 0;
+}
+
+int RenderSystemDX8::setShaderProgram(ShaderProgram* program) {
+    flush();
+    RenderDevice& device = *mDevice->device;
+    const bool pixel = program != nullptr && program->mPixelShaderValid;
+    const bool vertex = program != nullptr && program->mVertexShader.mValid;
+    const DeviceResult pixelResult = device.setPixelShader(pixel ? program->mPixelShader : nullptr);
+    const DeviceResult vertexResult = vertex ? device.setVertexShader(program->mVertexShader.mHandle)
+                                             : device.setVertexFormat(vertexFormatToFvf(mDevice->bufferLayout.format));
+    return (pixelResult != DeviceResult::Ok ? 1 : 0) | (vertexResult != DeviceResult::Ok ? 1 : 0);
+}
+
+int RenderSystemDX8::unsetShaderProgram(ShaderProgram* /*program*/) {
+    flush();
+    RenderDevice& device = *mDevice->device;
+    const DeviceResult pixelResult = device.setPixelShader(nullptr);
+    const DeviceResult vertexResult = device.setVertexFormat(vertexFormatToFvf(mDevice->bufferLayout.format));
+    return (pixelResult != DeviceResult::Ok ? 1 : 0) | (vertexResult != DeviceResult::Ok ? 1 : 0);
+}
+
+int RenderSystemDX8::getShaderConstant(ShaderProgram* program, ShaderConstantHandle* handle, const char* /*name*/,
+                                       uint32_t reg) {
+    if (program == nullptr || handle == nullptr) return 1;
+    handle->reg = reg;
+    handle->resolved = true;
+    return 0;
+}
+
+int RenderSystemDX8::setShaderConstant(const ShaderConstantHandle& handle, const float* data, uint32_t count) {
+    if (!handle.resolved || data == nullptr || count == 0) return 1;
+    const DeviceResult result =
+        mDevice->device->setVertexShaderConstant(static_cast<int>(handle.reg), data, static_cast<int>(count));
+    return result != DeviceResult::Ok ? 1 : 0;
 }
 
 }  // namespace QN

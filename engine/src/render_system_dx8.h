@@ -6,6 +6,7 @@
 #include "color.h"
 #include "platform/render_device.h"
 #include "render_system_base.h"
+#include "shader_program.h"
 
 namespace QN {
 
@@ -51,11 +52,39 @@ public:
     // Forgets what the device has bound, so the next batch sets its states.
     void invalidateStateCache();
 
+    // Shaders. Results: 0 success, 1 failure.
+    // Binds the program's shaders; a missing pixel shader means none, a missing vertex
+    // shader the engine's fixed-function vertex format. Null binds neither.
+    int setShaderProgram(ShaderProgram* program);
+    int unsetShaderProgram(ShaderProgram* program);
+    // The handle of a constant is its register; the name is only for the reader.
+    int getShaderConstant(ShaderProgram* program, ShaderConstantHandle* handle, const char* name, uint32_t reg);
+    // Sets count vertex-shader registers (4 floats each) from the handle's register on.
+    int setShaderConstant(const ShaderConstantHandle& handle, const float* data, uint32_t count);
+    // From vs.1.1 / ps.1.4 text; the record's old shader is deleted first.
+    int createPixelShader(ShaderProgram* program, const char* text);
+    int createVertexShader(VertexShader* shader, const char* text);
+    // 1 when the record holds no shader.
+    int deletePixelShader(ShaderProgram* program);
+    int deleteVertexShader(VertexShader* shader);
+    bool isPixelShaderSupported() const { return mPixelShader14 != 0; }
+    bool isVertexShaderSupported() const { return mVertexShader11 != 0; }
+
+    // Distortion shapes are drawn between these, into the distortion texture.
+    bool isDistortionAvailable() const { return mPixelShader14 && mVertexShader11 && mDistortionEnabled; }
+    void beginDistortionPass();
+    void endDistortionPass();
+    bool isDistortionTargetUsed() const { return mDistortionTargetUsed != 0; }
+    Texture* getDistortionTexture() const { return mDistortionTexture; }
+    // The scene texture stretched over a rectangle of the current target.
+    void drawSceneTexture(const Vector2<float>& size, const Vector2<float>& position);
+
     platform::RenderDevice* getDevice() const { return mDevice ? mDevice->device.get() : nullptr; }
     bool isDeviceLost() const { return mDevice && mDevice->deviceLost != 0; }
     bool isFrameBegun() const { return mFrameBegun; }
     Texture* getSceneTexture() const { return mDevice ? mDevice->sceneTexture : nullptr; }
     const Matrix4& getViewProjection() const { return mDevice->viewProjection; }
+    platform::Surface* getBackBufferSurface() const { return mDevice ? mDevice->backBufferColor : nullptr; }
 
 protected:
     struct DeviceRecord {
@@ -84,6 +113,10 @@ protected:
     void appendVertices(const RenderData& data);
     void lockVertexBuffer();
     void releaseSurfaces();
+    // Makes the back buffer with its depth surface the target.
+    void setBackBufferTarget();
+    // Scene texture with the scene depth-stencil surface.
+    void setSceneTarget();
 
     std::unique_ptr<DeviceRecord> mDevice;
     bool mFrameBegun = false;

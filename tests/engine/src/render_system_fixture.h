@@ -14,6 +14,8 @@
 #include "memory_files.h"
 #include "render_data.h"
 #include "render_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
 
@@ -59,11 +61,14 @@ protected:
         mConfig = std::make_unique<QN::ConfigManager>();
         mConfig->setVertexFormat(23);
         mTextures = std::make_unique<QN::TextureManager>();
+        mSprites = std::make_unique<QN::SpriteManager<QN::Sprite>>();
         mWindow.mWndWidth = kSize;
         mWindow.mWndHeight = kSize;
     }
     void TearDown() override {
         if (mRender) mRender->releaseRenderData();
+        // Sprites give their textures back, so they go first.
+        mSprites.reset();
         mTextures.reset();
         mRender.reset();
         mConfig.reset();
@@ -72,6 +77,14 @@ protected:
     void createRenderSystem() {
         mRender = std::make_unique<QN::RenderSystem>(nullptr, &mWindow);
         mRender->init();
+    }
+    // Gone with its sprites and textures, so that another one can be made.
+    void destroyRenderSystem() {
+        mRender->releaseRenderData();
+        mSprites->deleteAll();
+        mTextures.reset();
+        mRender.reset();
+        mTextures = std::make_unique<QN::TextureManager>();
     }
     QN::platform::RenderDevice& device() { return *mRender->getDevice(); }
 
@@ -111,6 +124,7 @@ protected:
     testfiles::MemoryFileSystem mFiles;
     std::unique_ptr<QN::ConfigManager> mConfig;
     std::unique_ptr<QN::TextureManager> mTextures;
+    std::unique_ptr<QN::SpriteManager<QN::Sprite>> mSprites;
     WindowInfo mWindow;
     std::unique_ptr<QN::RenderSystem> mRender;
 };

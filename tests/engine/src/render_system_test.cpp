@@ -460,9 +460,7 @@ TEST_F(RenderSystemCreationTest, DeviceCreationFallsBack) {
         EXPECT_TRUE(capture.contains(hardware));
         EXPECT_FALSE(capture.contains(mixed));
         EXPECT_EQ(device().getVertexProcessing(), QN::platform::VertexProcessing::Mixed);
-        mTextures.reset();
-        mRender.reset();
-        mTextures = std::make_unique<QN::TextureManager>();
+        destroyRenderSystem();
     }
     {
         hooks.failMixed = true;

@@ -267,6 +267,7 @@ TEST_F(TextureManagerTest, SharingAndReleaseAcrossTwoThreads) {
     for (int i = 0; i < kNames; ++i) addPng("t" + std::to_string(i) + ".png", texturePattern(4, 4));
     std::vector<QN::Texture*> fromMain(kNames), fromOther(kNames);
     std::atomic<bool> go{false};
+    std::atomic<bool> mainHoldsAll{false};
     std::atomic<bool> done{false};
 
     std::thread other([&] {
@@ -277,7 +278,11 @@ TEST_F(TextureManagerTest, SharingAndReleaseAcrossTwoThreads) {
             fromOther[i] = mManager->getTexture(name.c_str(), "default");
             fromOther[i]->addRef();
         }
-        // View unloads: let half of them go again.
+        // View unloads: let half of them go again, once the main thread holds its own
+        // references (before that, a release may rightly destroy a texture that the main
+        // thread then loads anew).
+        while (!mainHoldsAll.load()) {
+        }
         for (int i = 0; i < kNames; i += 2) mManager->releaseTexture(fromOther[i]);
         done.store(true);
     });
@@ -288,6 +293,7 @@ TEST_F(TextureManagerTest, SharingAndReleaseAcrossTwoThreads) {
         fromMain[i]->addRef();
         mManager->uploadTextures();
     }
+    mainHoldsAll.store(true);
     while (!done.load()) mManager->uploadTextures();
     other.join();
     mManager->uploadTextures();

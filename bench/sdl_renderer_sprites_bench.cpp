@@ -1,0 +1,217 @@
+// The engine's sprite drawing measured side by side with the same picture drawn by a
+// plain SDL_Renderer program: 5,000 rotated sprites from one 256 x 256 atlas per frame.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "application.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "image_writers.h"
+#include "log_system.h"
+#include "rect.h"
+#include "render_system.h"
+#include "sprite_manager.h"
+#include "sprite.h"
+#include "texture_dx8.h"
+#include "texture_manager.h"
+#include "vector2.h"
+
+namespace {
+
+constexpr int kSpriteCount = 5000;
+constexpr int kWidth = 1366;
+constexpr int kHeight = 768;
+
+struct SdlScene {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* atlas = nullptr;
+    std::string error;
+
+    SdlScene() {
+        if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        window = SDL_CreateWindow("sprites", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+        if (window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+        if (renderer == nullptr) {
+            error = SDL_GetError();
+            return;
+        }
+        const uint8_t first[4] = {0xE0, 0x60, 0x20, 0xFF};
+        const uint8_t second[4] = {0x20, 0x60, 0xE0, 0xFF};
+        imagegen::RgbaImage image;
+        std::string patternError;
+        imagegen::makePattern("checker", 256, 256, first, second, 16, image, patternError);
+        atlas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 256, 256);
+        if (atlas == nullptr) {
+            error = SDL_GetError();
+            return;
+        }
+        SDL_UpdateTexture(atlas, nullptr, image.pixels.data(), 256 * 4);
+        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlScene() {
+        if (atlas != nullptr) SDL_DestroyTexture(atlas);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+// The frame both programs draw: sprite i takes cell i % 16 of the atlas at a place and
+// angle that move with the frame number.
+void spriteAt(int i, int frame, SDL_Rect& source, SDL_FRect& target, double& angle) {
+    source = {(i % 4) * 64, ((i / 4) % 4) * 64, 64, 64};
+    float x = static_cast<float>((i * 37 + frame * 3) % (kWidth - 48));
+    float y = static_cast<float>((i * 91 + frame * 2) % (kHeight - 48));
+    target = {x, y, 48.0f, 48.0f};
+    angle = static_cast<double>((i * 7 + frame) % 360);
+}
+
+void BM_SdlRendererSprites(benchmark::State& state) {
+    SdlScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(("no SDL renderer: " + scene.error).c_str());
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(scene.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(scene.renderer);
+        for (int i = 0; i < kSpriteCount; ++i) {
+            SDL_Rect source;
+            SDL_FRect target;
+            double angle = 0;
+            spriteAt(i, frame, source, target, angle);
+            SDL_RenderCopyExF(scene.renderer, scene.atlas, &source, &target, angle, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderPresent(scene.renderer);
+        ++frame;
+    }
+    state.counters["sprites"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSpriteCount,
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SdlRendererSprites)->Unit(benchmark::kMillisecond);
+
+// The same frame through the engine: sprites from atlases, drawn into the render system.
+struct EngineScene {
+    std::string folder;
+    std::unique_ptr<QN::LogSystem> log;
+    std::unique_ptr<QN::FileSystem> files;
+    std::unique_ptr<QN::ConfigManager> config;
+    std::unique_ptr<QN::TextureManager> textures;
+    // The render system keeps its scene, distortion and fade sprites here.
+    std::unique_ptr<QN::SpriteManager<QN::Sprite>> spriteManager;
+    WindowInfo window;
+    std::unique_ptr<QN::RenderSystem> render;
+    std::vector<std::unique_ptr<QN::Sprite>> sprites;
+
+    // atlases: how many textures the sprites alternate between, every `run` sprites.
+    bool create(int atlases) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        char pattern[] = "/tmp/qn_sprite_bench_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return false;
+        folder = pattern;
+        std::ofstream(folder + "/config.lua") << "config = { platforms = { { name = \"pc\", directories = {}, "
+                                                  "resolution = { 1366, 768 } } }, currentPlatform = \"pc\" }";
+        log = std::make_unique<QN::LogSystem>();
+        QN::FileSystem::setContentDirectory(folder + "/");
+        files = std::make_unique<QN::FileSystem>();
+        config = std::make_unique<QN::ConfigManager>();
+        config->setVertexFormat(23);
+        textures = std::make_unique<QN::TextureManager>();
+        spriteManager = std::make_unique<QN::SpriteManager<QN::Sprite>>();
+        window.mWndWidth = kWidth;
+        window.mWndHeight = kHeight;
+        render = std::make_unique<QN::RenderSystem>(nullptr, &window);
+        render->init();
+        std::vector<QN::Texture*> atlasTextures;
+        for (int a = 0; a < atlases; ++a) {
+            QN::Texture* texture = textures->createEmptyTexture(256, 256, QN::TF_A8R8G8B8);
+            atlasTextures.push_back(texture);
+        }
+        textures->uploadTextures();
+        for (QN::Texture* texture : atlasTextures) {
+            if (!texture->isReady()) return false;
+        }
+        for (int i = 0; i < kSpriteCount; ++i) {
+            auto sprite = std::make_unique<QN::Sprite>();
+            sprite->initWithTexture(atlasTextures[static_cast<size_t>((i / 100) % atlases)]);
+            SDL_Rect source;
+            SDL_FRect target;
+            double angle = 0;
+            spriteAt(i, 0, source, target, angle);
+            sprite->setFrameRect(QN::Rect(static_cast<float>(source.x), static_cast<float>(source.y),
+                                          static_cast<float>(source.x + source.w),
+                                          static_cast<float>(source.y + source.h)),
+                                 0, true);
+            sprite->setSize(QN::Vector2<float>(target.w, target.h));
+            sprites.push_back(std::move(sprite));
+        }
+        return true;
+    }
+    ~EngineScene() {
+        sprites.clear();
+        spriteManager.reset();
+        textures.reset();
+        render.reset();
+        config.reset();
+        files.reset();
+        log.reset();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+};
+
+void engineSprites(benchmark::State& state, int atlases) {
+    EngineScene scene;
+    if (!scene.create(atlases)) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    QN::platform::DeviceStatistics& stats = scene.render->getDevice()->statistics();
+    const int drawsBefore = stats.drawCalls;
+    int frame = 0;
+    for (auto _ : state) {
+        scene.render->beginFrame();
+        for (int i = 0; i < kSpriteCount; ++i) {
+            SDL_Rect source;
+            SDL_FRect target;
+            double angle = 0;
+            spriteAt(i, frame, source, target, angle);
+            QN::Sprite& sprite = *scene.sprites[static_cast<size_t>(i)];
+            sprite.setPosition(target.x, target.y);
+            sprite.setAngle(static_cast<float>(angle));
+            sprite.render();
+        }
+        scene.render->flush();
+        scene.render->endScene();
+        scene.render->present();
+        ++frame;
+    }
+    state.counters["sprites"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSpriteCount,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["draws_per_frame"] =
+        frame > 0 ? static_cast<double>(stats.drawCalls - drawsBefore) / static_cast<double>(frame) : 0.0;
+}
+
+void BM_EngineSpritesOneAtlas(benchmark::State& state) { engineSprites(state, 1); }
+BENCHMARK(BM_EngineSpritesOneAtlas)->Unit(benchmark::kMillisecond);
+
+// A texture change every 100 sprites.
+void BM_EngineSpritesTextureChangeEvery100(benchmark::State& state) { engineSprites(state, 2); }
+BENCHMARK(BM_EngineSpritesTextureChangeEvery100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "sprite_table.h"
+
+#include "log_system.h"
+#include "lua_script_2.h"
+#include "xml_data_reader.h"
+
+namespace QN {
+
+namespace {
+
+const Color kWhite(255, 255, 255, 255);
+
+std::string indexedKey(const char* prefix, size_t index) { return formatString("%s%u", prefix, static_cast<unsigned>(index)); }
+
+// The keys both forms share, read in the tables' order; Reader is LuaScript or
+// XmlDataReader, whose getters have the same shape.
+template <typename Reader>
+void readCommonHead(Reader& reader, SpriteDescription* d) {
+    d->pos = Vector2<float>();
+    reader.getVector2("Pos", &d->pos);
+    d->mirrorH = false;
+    reader.getBool("MirrorH", &d->mirrorH);
+    d->mirrorV = false;
+    reader.getBool("MirrorV", &d->mirrorV);
+    d->angle = 0.0f;
+    reader.getFloat("Angle", &d->angle);
+}
+
+template <typename Reader>
+void readColor(Reader& reader, SpriteDescription* d) {
+    if (!reader.getColor("Color", &d->color)) d->color = kWhite;
+}
+
+template <typename Reader>
+void readBlendMode(Reader& reader, SpriteDescription* d) {
+    std::string blend;
+    d->blendMode = reader.getString("BlendMode", &blend) ? parseBlendMode(blend) : 0;
+}
+
+template <typename Reader>
+void readFrames(Reader& reader, SpriteDescription* d) {
+    unsigned paired = 0;
+    d->pairedTextures = reader.getUnsigned("ETC1PairedTextures", &paired) ? paired : 0;
+    d->frames.clear();
+    for (size_t i = 0;; ++i) {
+        SpriteFrameDescription frame;
+        if (!reader.getString(indexedKey("Image", i).c_str(), &frame.image)) break;
+        if (!reader.getString(indexedKey("Package", i).c_str(), &frame.package)) frame.package = "default";
+        frame.hasSrcRect = reader.getRect(indexedKey("SrcRect", i).c_str(), &frame.srcRect);
+        if (!frame.hasSrcRect) frame.srcRect = Rect();
+        d->frames.push_back(frame);
+    }
+}
+
+template <typename Reader>
+void readPlacement(Reader& reader, SpriteDescription* d) {
+    d->hasSize = reader.getVector2("Size", &d->size);
+    d->hasRotCenter = reader.getVector2("rotCenter", &d->rotCenter);
+    if (!reader.getRect("ClipRect", &d->clipRect)) d->clipRect = Rect(0.0f, 0.0f, 1024.0f, 768.0f);
+}
+
+template <typename Reader>
+void readMeshSize(Reader& reader, SpriteDescription* d) {
+    int sizeX = 0;
+    int sizeY = 0;
+    if (!reader.getInt("sizeX", &sizeX)) sizeX = 0;
+    if (!reader.getInt("sizeY", &sizeY)) sizeY = 0;
+    d->sizeX = sizeX;
+    d->sizeY = sizeY;
+}
+
+template <typename Reader>
+void readVertex(Reader& reader, SpriteMeshVertexDescription* v, const Color& absentColor) {
+    unsigned value = 0;
+    v->x = reader.getUnsigned("x", &value) ? value : 0;
+    v->y = reader.getUnsigned("y", &value) ? value : 0;
+    if (!reader.getVector2("Pos", &v->pos)) v->pos = Vector2<float>();
+    if (!reader.getColor("Color", &v->color)) v->color = absentColor;
+}
+
+}  // namespace
+
+int parseBlendMode(const std::string& text) {
+    if (text == "color") return 1;
+    if (text == "add") return 2;
+    return 0;
+}
+
+void readSpriteTable(LuaScript& script, SpriteDescription* d, bool readMesh) {
+    readCommonHead(script, d);
+    if (!readMesh) readColor(script, d);  // the fast sprite reads its colour here
+    readBlendMode(script, d);
+    readFrames(script, d);
+    readPlacement(script, d);
+    if (readMesh) readColor(script, d);
+    d->hasMesh = false;
+    d->sizeX = 1;
+    d->sizeY = 1;
+    d->vertices.clear();
+    if (!readMesh || !script.openTable("Mesh")) return;
+    d->hasMesh = true;
+    readMeshSize(script, d);
+    if (script.openTable("Vertecies")) {
+        for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+            if (!script.openCurrentTable()) continue;
+            SpriteMeshVertexDescription v;
+            readVertex(script, &v, Color());
+            d->vertices.push_back(v);
+            script.closeTable();
+        }
+        script.closeTable();
+    }
+    script.closeTable();
+}
+
+void readSpriteTable(XmlDataReader& reader, SpriteDescription* d, bool readMesh) {
+    readCommonHead(reader, d);
+    if (!readMesh) readColor(reader, d);
+    readBlendMode(reader, d);
+    readFrames(reader, d);
+    readPlacement(reader, d);
+    if (readMesh) readColor(reader, d);
+    d->hasMesh = false;
+    d->sizeX = 1;
+    d->sizeY = 1;
+    d->vertices.clear();
+    if (!readMesh || !reader.openTable("Mesh")) return;
+    d->hasMesh = true;
+    readMeshSize(reader, d);
+    if (reader.openTable("Vertecies")) {
+        for (XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
+            SpriteMeshVertexDescription v;
+            readVertex(reader, &v, kWhite);
+            d->vertices.push_back(v);
+        }
+        reader.closeTable();
+    }
+    reader.closeTable();
+}
+
+}  // namespace QN

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "color.h"
+#include "rect.h"
+#include "vector2.h"
+
+namespace QN {
+
+class LuaScript;
+class XmlDataReader;
+
+// One "Image<i>" entry of a sprite table with its package and source rectangle.
+struct SpriteFrameDescription {
+    std::string image;
+    std::string package = "default";
+    bool hasSrcRect = false;
+    Rect srcRect;
+};
+
+// One "Vertecies" entry of a "Mesh" table.
+struct SpriteMeshVertexDescription {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    Vector2<float> pos;
+    Color color;
+};
+
+// What a sprite table says, before any texture is looked up. Keys whose default depends
+// on the textures ("SrcRect<i>", "Size", "rotCenter") carry a flag saying whether they
+// were given. Mesh sizes are kept as read; the loader checks them.
+struct SpriteDescription {
+    Vector2<float> pos;
+    bool mirrorH = false;
+    bool mirrorV = false;
+    float angle = 0.0f;
+    int blendMode = 0;
+    uint32_t pairedTextures = 0;
+    std::vector<SpriteFrameDescription> frames;
+    bool hasSize = false;
+    Vector2<float> size;
+    bool hasRotCenter = false;
+    Vector2<float> rotCenter;
+    Rect clipRect{0.0f, 0.0f, 1024.0f, 768.0f};
+    Color color{255, 255, 255, 255};
+    bool hasMesh = false;
+    int32_t sizeX = 0;
+    int32_t sizeY = 0;
+    std::vector<SpriteMeshVertexDescription> vertices;
+};
+
+// "alpha" 0, "color" 1, "add" 2; any other text (capitals included) 0.
+int parseBlendMode(const std::string& text);
+
+// Read the open Lua table or the XML element under the reader's cursor. The fast sprite
+// has no mesh, so it reads without one. A vertex without "Color" is transparent black in
+// the Lua form and opaque white in the XML form, as the files have always been written.
+void readSpriteTable(LuaScript& script, SpriteDescription* description, bool readMesh = true);
+void readSpriteTable(XmlDataReader& reader, SpriteDescription* description, bool readMesh = true);
+
+}  // namespace QN
