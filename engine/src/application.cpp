@@ -4,6 +4,7 @@
 #include "config_manager.h"
 #include "crash_handler.h"
 #include "engine_allocators.h"
+#include "fast_sprite.h"
 #include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
@@ -13,6 +14,8 @@
 #include "object_factory.h"
 #include "render_system.h"
 #include "resource_group_manager.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
@@ -74,7 +77,9 @@ void Application::init() {
     QN::log("Init InputManager...");
     mInputManager = new QN::InputManager(this);
 
-    // Not present yet: the sprite managers ("Init SpriteManager...").
+    QN::log("Init SpriteManager...");
+    mSpriteManager = new QN::SpriteManager<QN::Sprite>();
+    mFastSpriteManager = new QN::SpriteManager<QN::FastSprite>();
 
     QN::log("Init TextureManager...");
     mTextureManager = new QN::TextureManager();
@@ -124,21 +129,12 @@ void Application::render() {
     onRender();
 }
 
-namespace {
-// Stands in for the render system's frame composition until it exists: ends the scene
-// and runs the frame's texture upload step.
-void composeFrame(QN::RenderSystem* render) {
-    render->endScene();
-    if (QN::TextureManager* textures = QN::TextureManager::getInstancePtr()) textures->uploadTextures();
-}
-}  // namespace
-
 void Application::onRenderLoading() {
     // No device yet: nothing to draw into.
     if (mRenderSystem == nullptr || mRenderSystem->getDevice() == nullptr) return;
     mRenderSystem->beginFrame();
     // "FPS %f" and "Loading..." are drawn here in the system font once it exists.
-    composeFrame(mRenderSystem);
+    mRenderSystem->renderFrame();
     mRenderSystem->present();
 }
 
@@ -177,7 +173,9 @@ void Application::shutdown() {
     if (mRenderSystem != nullptr) mRenderSystem->releaseRenderData();
     // Not present yet: the video player and the video surface streamer go here.
     destroy(mUIManager);
-    // Not present yet: the UI font manager, particle system and sprite managers go here.
+    // Not present yet: the UI font manager and the particle system go here.
+    destroy(mSpriteManager);
+    destroy(mFastSpriteManager);
     destroy(mTextureManager);
     // Not present yet: the sound manager goes here.
     destroy(mRenderSystem);

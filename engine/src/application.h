@@ -97,8 +97,8 @@ protected:
 
     QN::ConfigManager* mConfigManager = nullptr;
     QN::RenderSystem* mRenderSystem = nullptr;
-    QN::SpriteManager<QN::Sprite>* mSpriteManager = nullptr;  // not present yet
-    QN::SpriteManager<QN::FastSprite>* mFastSpriteManager = nullptr;  // not present yet
+    QN::SpriteManager<QN::Sprite>* mSpriteManager = nullptr;
+    QN::SpriteManager<QN::FastSprite>* mFastSpriteManager = nullptr;
     QN::FileSystem* mFileSystem = nullptr;
     QN::TextureManager* mTextureManager = nullptr;
     QN::LogSystem* mLogSystem = nullptr;

@@ -5,18 +5,8 @@
 #include "render_system.h"
 #include "scene/scene_globals.h"
 #include "text_convert.h"
-#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
-
-namespace {
-// Stands in for the render system's frame composition until it exists: ends the scene
-// and runs the frame's texture upload step.
-void composeFrame(QN::RenderSystem* render) {
-    render->endScene();
-    QN::TextureManager::getInstance()->uploadTextures();
-}
-}  // namespace
 
 GameApplication::GameApplication() {
     QN::log("Application started");
@@ -49,7 +39,7 @@ void GameApplication::onRender() {
     render->beginFrame();
     // The current application state draws here once the states exist; until then the
     // frame stays black.
-    composeFrame(render);
+    render->renderFrame();
     render->present();
 }
 

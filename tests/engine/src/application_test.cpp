@@ -17,7 +17,10 @@
 #include "log_system.h"
 #include "notification.h"
 #include "object_factory.h"
+#include "fast_sprite.h"
 #include "render_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "resource_group_manager.h"
 #include "scripted_input_source.h"
 #include "thread.h"
@@ -39,11 +42,13 @@ int countManagers() {
            (QN::JobManager::getInstancePtr() != nullptr) + (QN::TimerManager::getInstancePtr() != nullptr) +
            (QN::FileSystem::getInstancePtr() != nullptr) + (QN::TextManager::getInstancePtr() != nullptr) +
            (QN::ConfigManager::getInstancePtr() != nullptr) + (QN::RenderSystem::getInstancePtr() != nullptr) +
-           (QN::TextureManager::getInstancePtr() != nullptr) + (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
+           (QN::TextureManager::getInstancePtr() != nullptr) +
+           (QN::SpriteManager<QN::Sprite>::getInstancePtr() != nullptr) +
+           (QN::SpriteManager<QN::FastSprite>::getInstancePtr() != nullptr) + (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
            (QN::InputManager::getInstancePtr() != nullptr) + (QN::UIManager::getInstancePtr() != nullptr) +
            (QN::XmlCachedFilesManager::getInstancePtr() != nullptr);
 }
-constexpr int kManagerCount = 17;
+constexpr int kManagerCount = 19;
 
 class RecordingApplication : public Application {
 public:

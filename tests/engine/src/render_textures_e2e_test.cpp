@@ -123,6 +123,9 @@ protected:
         }
     }
 
+    // Each texture's quad on the target matches its decoded source.
+    void expectDrawn(QN::platform::Surface* target, const DrawCase (&cases)[4], const std::vector<QN::Texture*>& loaded);
+
     GameApplication* mApp = nullptr;
     QN::RenderSystem* mRender = nullptr;
     ScriptedInputSource mSource;
@@ -170,6 +173,21 @@ TEST_F(RenderTexturesEndToEnd, DemoTexturesDrawnIntoTheSceneMatchTheirSourceImag
     mRender->flush();
 
     QN::platform::Surface* scene = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+    expectDrawn(scene, cases, loaded);
+
+    // The composition shows the scene in the window pixel for pixel (window and workspace
+    // are the same size).
+    mRender->renderFrame();
+    QN::platform::DeviceResult result = QN::platform::DeviceResult::Ok;
+    std::unique_ptr<QN::platform::Surface> backBuffer(mRender->getDevice()->getBackBuffer(&result));
+    ASSERT_NE(backBuffer, nullptr);
+    expectDrawn(backBuffer.get(), cases, loaded);
+    backBuffer.reset();
+    mRender->present();
+}
+
+void RenderTexturesEndToEnd::expectDrawn(QN::platform::Surface* target, const DrawCase (&cases)[4],
+                                         const std::vector<QN::Texture*>& loaded) {
     for (size_t i = 0; i < loaded.size(); ++i) {
         const DrawCase& c = cases[i];
         DemoTexture demo;
@@ -178,7 +196,7 @@ TEST_F(RenderTexturesEndToEnd, DemoTexturesDrawnIntoTheSceneMatchTheirSourceImag
         ASSERT_EQ(loaded[i]->getHeight(), demo.height) << c.name;
         const imagegen::RgbaImage source = decodedSource(demo);
         std::vector<uint32_t> pixels;
-        ASSERT_TRUE(mRender->getDevice()->readPixels(scene, c.x, c.y, static_cast<int>(demo.width),
+        ASSERT_TRUE(mRender->getDevice()->readPixels(target, c.x, c.y, static_cast<int>(demo.width),
                                                       static_cast<int>(demo.height), pixels));
         int worst = 0;
         int mismatches = 0;
@@ -202,13 +220,9 @@ TEST_F(RenderTexturesEndToEnd, DemoTexturesDrawnIntoTheSceneMatchTheirSourceImag
         EXPECT_LE(worst, c.tolerance) << c.name;
         // Just outside the quad the scene is still black.
         std::vector<uint32_t> outside;
-        ASSERT_TRUE(mRender->getDevice()->readPixels(scene, c.x - 1, c.y - 1, 1, 1, outside));
+        ASSERT_TRUE(mRender->getDevice()->readPixels(target, c.x - 1, c.y - 1, 1, 1, outside));
         EXPECT_EQ(outside[0] & 0x00FFFFFFu, 0u) << c.name;
     }
-
-    // The frame ends as the program's does.
-    mRender->endScene();
-    mRender->present();
 }
 
 TEST_F(RenderTexturesEndToEnd, PaletteTextureBecomesReadyAtItsSizeWithoutContent) {
