@@ -139,6 +139,8 @@ TEST_F(ApplicationTest, BaseLoadingFrameBeginsUploadsAndPresents) {
     EXPECT_EQ(render->getDevice()->statistics().presents, presents + 1);
     EXPECT_FALSE(render->isFrameBegun());
     EXPECT_TRUE(waiting->isReady());
+    waiting->addRef();
+    QN::TextureManager::getInstance()->releaseTexture(waiting);
 }
 
 TEST_F(ApplicationTest, FramesRunOnlyWhileInitialisedAndActive) {
