@@ -242,11 +242,18 @@ void LuaScript::closeTable() {
 }
 
 template <typename T, typename Convert>
+bool LuaScript::getTopNumber(T* result, Convert convert) {
+    if (result == nullptr) return false;
+    bool ok = isNumberAt(mState, -1);
+    *result = ok ? static_cast<T>(convert(lua_tonumber(mState, -1))) : T();
+    return ok;
+}
+
+template <typename T, typename Convert>
 bool LuaScript::getNumber(const char* key, T* result, Convert convert) {
     if (result == nullptr) return false;
     pushValue(key);
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? static_cast<T>(convert(lua_tonumber(mState, -1))) : T();
+    bool ok = getTopNumber(result, convert);
     lua_pop(mState, 1);
     return ok;
 }
@@ -367,33 +374,13 @@ bool LuaScript::getColor(const char* key, Color* result) {
     return true;
 }
 
-bool LuaScript::getTopFloat(float* result) {
-    if (result == nullptr) return false;
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? static_cast<float>(lua_tonumber(mState, -1)) : 0.0f;
-    return ok;
-}
+bool LuaScript::getTopFloat(float* result) { return getTopNumber(result, [](double v) { return static_cast<float>(v); }); }
 
-bool LuaScript::getTopInt(int32_t* result) {
-    if (result == nullptr) return false;
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? doubleToInt32(lua_tonumber(mState, -1)) : 0;
-    return ok;
-}
+bool LuaScript::getTopInt(int32_t* result) { return getTopNumber(result, doubleToInt32); }
 
-bool LuaScript::getTopUnsigned(uint32_t* result) {
-    if (result == nullptr) return false;
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? doubleToUint32(lua_tonumber(mState, -1)) : 0u;
-    return ok;
-}
+bool LuaScript::getTopUnsigned(uint32_t* result) { return getTopNumber(result, doubleToUint32); }
 
-bool LuaScript::getTopByte(uint8_t* result) {
-    if (result == nullptr) return false;
-    bool ok = isNumberAt(mState, -1);
-    *result = ok ? static_cast<uint8_t>(doubleToInt32(lua_tonumber(mState, -1)) & 0xFF) : 0;
-    return ok;
-}
+bool LuaScript::getTopByte(uint8_t* result) { return getTopNumber(result, [](double v) { return static_cast<uint8_t>(doubleToInt32(v) & 0xFF); }); }
 
 bool LuaScript::getTopString(std::string* result) {
     if (result == nullptr) return false;

@@ -79,6 +79,8 @@ private:
     // A numeric getter: the value at key converted, or a zero value and false.
     template <typename T, typename Convert>
     bool getNumber(const char* key, T* result, Convert convert);
+    template <typename T, typename Convert>
+    bool getTopNumber(T* result, Convert convert);
     int iterationTableIndex() const;
     bool readRect(Rect* result);
     bool readRectReference(Rect* result);

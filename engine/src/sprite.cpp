@@ -117,15 +117,8 @@ void Sprite::initWithTextureName(const char* name, const char* package) {
 
 void Sprite::load(const char* file, const char* table, const char* package) {
     LuaScript script;
-    if (!script.load(file, package)) {
-        reportAssert("QN", formatString("Failed to load script '%s' from package '%s' ", file, package), kSource,
-                     __LINE__);
-    }
-    if (!script.openTable(table)) {
-        reportAssert("QN",
-                     formatString("Failed to open table '%s' in script '%s' from package '%s' ", table, file, package),
-                     kSource, __LINE__);
-    }
+    std::string error = openSpriteScriptTable(script, file, table, package);
+    if (!error.empty()) reportAssert("QN", error, kSource, __LINE__);
     loadFromTable(script);
     script.closeTable();
 }

@@ -138,4 +138,12 @@ void readSpriteTable(XmlDataReader& reader, SpriteDescription* d, bool readMesh)
     reader.closeTable();
 }
 
+std::string openSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package) {
+    if (!script.load(file, package)) return formatString("Failed to load script '%s' from package '%s' ", file, package);
+    if (!script.openTable(table)) {
+        return formatString("Failed to open table '%s' in script '%s' from package '%s' ", table, file, package);
+    }
+    return std::string();
+}
+
 }  // namespace QN

@@ -59,6 +59,10 @@ int parseBlendMode(const std::string& text);
 // has no mesh, so it reads without one. A vertex without "Color" is transparent black in
 // the Lua form and opaque white in the XML form, as the files have always been written.
 void readSpriteTable(LuaScript& script, SpriteDescription* description, bool readMesh = true);
+
+// Runs a sprite script and opens its table: an empty text when both went well, else the
+// text of the fatal error the loaders report.
+std::string openSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package);
 void readSpriteTable(XmlDataReader& reader, SpriteDescription* description, bool readMesh = true);
 
 }  // namespace QN
