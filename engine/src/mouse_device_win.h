@@ -41,7 +41,7 @@ public:
 private:
     void clearState();
 
-    Application* mApplication;
+    [[maybe_unused]] Application* mApplication;  // the window comes through the input source
     Vector2<int> mPosition;
     Vector2<int> mWorkspacePosition;
     Vector2<int> mPressPosition;

@@ -38,7 +38,7 @@ private:
     int64_t mStartCount = 0;
     int64_t mFrequency = 1;
     int64_t mLastCount = 0;
-    int64_t mUnused = 0;
+    [[maybe_unused]] int64_t mUnused = 0;
     CounterSource mCounter;
 };
 
