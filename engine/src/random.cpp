@@ -15,7 +15,7 @@ int rand() {
     return static_cast<int>((next >> 16) & 0x7FFF);
 }
 
-void srand(unsigned int seed) { gRandomState.store(seed, std::memory_order_relaxed); }
+void srand(unsigned int value) { gRandomState.store(value, std::memory_order_relaxed); }
 
 float randomUnit() { return static_cast<float>(rand()) / static_cast<float>(kRandMax); }
 

@@ -34,9 +34,9 @@ inline int countOpenDescriptors() {
     return count;
 }
 
-inline std::string patternBytes(size_t size, unsigned seed) {
+inline std::string patternBytes(size_t size, unsigned start) {
     std::string data(size, '\0');
-    unsigned state = seed;
+    unsigned state = start;
     for (char& c : data) {
         state = state * 1103515245u + 12345u;
         c = static_cast<char>(state >> 16);

@@ -445,9 +445,9 @@ TEST_F(LuaScriptTest, MathRandomUsesTheEngineGenerator) {
     // Two readers draw from the same sequence.
     QN::srand(3);
     int32_t first = QN::rand();
-    files.add("/seed.lua", "math.randomseed(3)", "seed_lua");
-    QN::LuaScript seed;
-    ASSERT_TRUE(seed.load("seed_lua", "default"));
+    files.add("/reseed.lua", "math.randomseed(3)", "reseed_lua");
+    QN::LuaScript reseed;
+    ASSERT_TRUE(reseed.load("reseed_lua", "default"));
     EXPECT_EQ(QN::rand(), first);
 }
 
