@@ -22,12 +22,6 @@ RenderData* newQuadRenderData() {
     return data;
 }
 
-Texture* textureOrFatal(const char* name, const char* package) {
-    Texture* texture = TextureManager::getInstance()->getTexture(name, package);
-    if (texture == nullptr) reportAssert("QN", "Failed to load texture", kSource, __LINE__);
-    return texture;
-}
-
 }  // namespace
 
 FastSprite::FastSprite() = default;
@@ -76,7 +70,7 @@ void FastSprite::initWithTexture(Texture* texture) {
 }
 
 void FastSprite::initWithTextureName(const char* name, const char* package) {
-    initWithTexture(textureOrFatal(name, package));
+    initWithTexture(spriteTextureOrFatal(name, package, kSource));
 }
 
 void FastSprite::load(const char* file, const char* table, const char* package) {
@@ -98,27 +92,8 @@ void FastSprite::loadFromTable(LuaScript& script) {
     mAngle = d.angle;
     mRenderData->mBlendMode = d.blendMode;
     mRenderData->mPairedTextures = static_cast<int>(d.pairedTextures);
-    mFrames.clear();
-    for (size_t i = 0; i < d.frames.size(); ++i) {
-        const SpriteFrameDescription& frame = d.frames[i];
-        Texture* texture = textureOrFatal(frame.image.c_str(), frame.package.c_str());
-        mRenderData->addTexture(texture);
-        Rect rect = frame.srcRect;
-        if (!frame.hasSrcRect) {
-            const Texture* first = getTexture(0);
-            rect = i > 0 ? mFrames[0]
-                         : Rect(0.0f, 0.0f, first != nullptr ? static_cast<float>(first->getWidth()) : 0.0f,
-                                first != nullptr ? static_cast<float>(first->getHeight()) : 0.0f);
-        }
-        mFrames.push_back(rect);
-    }
-    if (d.hasSize) {
-        mSize = d.size;
-    } else if (getTexture(0) != nullptr && !mFrames.empty()) {
-        mSize = Vector2<float>(mFrames[0].getWidth(), mFrames[0].getHeight());
-    } else {
-        mSize = Vector2<float>();
-    }
+    mFrames = loadDescribedFrames(d, mRenderData, kSource);
+    mSize = describedSize(d, mRenderData, mFrames);
     mRotationCenter = d.hasRotCenter ? d.rotCenter : mSize * 0.5f;
     mClipRect = d.clipRect;
     bindVertexReferences();
@@ -176,12 +151,7 @@ Rect FastSprite::getFrameRect(int index) const {
     return mFrames[static_cast<size_t>(index)];
 }
 
-Texture* FastSprite::getTexture(int index) const {
-    if (mRenderData == nullptr || index < 0 || static_cast<size_t>(index) >= mRenderData->mTextures.size()) {
-        return nullptr;
-    }
-    return mRenderData->mTextures[static_cast<size_t>(index)];
-}
+Texture* FastSprite::getTexture(int index) const { return mRenderData != nullptr ? mRenderData->getTexture(index) : nullptr; }
 
 void FastSprite::updateTexCoords() {
     if (mFrames.empty()) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -109,6 +110,10 @@ public:
 
     // Null is ignored.
     void addTexture(Texture* texture);
+    // Null for an index outside the list.
+    Texture* getTexture(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < mTextures.size() ? mTextures[static_cast<std::size_t>(index)] : nullptr;
+    }
     void addTextures(const RenderData& other);
     void releaseTextures();
     // Textures given back and the vertex array freed.

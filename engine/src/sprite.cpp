@@ -32,13 +32,6 @@ RenderData* newRenderData(uint32_t vertexCount) {
     return data;
 }
 
-Texture* textureOrFatal(const char* name, const char* package) {
-    TextureManager* manager = TextureManager::getInstance();
-    Texture* texture = manager->getTexture(name, package);
-    if (texture == nullptr) reportAssert("QN", "Failed to load texture", kSource, __LINE__);
-    return texture;
-}
-
 Vector2<float> textureSize(const Texture* texture) {
     return texture != nullptr ? Vector2<float>(static_cast<float>(texture->getWidth()),
                                                static_cast<float>(texture->getHeight()))
@@ -112,7 +105,7 @@ void Sprite::initWithTexture(Texture* texture) {
 }
 
 void Sprite::initWithTextureName(const char* name, const char* package) {
-    initWithTexture(textureOrFatal(name, package));
+    initWithTexture(spriteTextureOrFatal(name, package, kSource));
 }
 
 void Sprite::load(const char* file, const char* table, const char* package) {
@@ -158,30 +151,9 @@ void Sprite::applyDescription(const SpriteDescription& d) {
     // Frames belong to the textures just replaced.
     mQuadRenderData->mPairedTextures = static_cast<int>(d.pairedTextures);
     mFrames.clear();
-    for (size_t i = 0; i < d.frames.size(); ++i) {
-        const SpriteFrameDescription& frame = d.frames[i];
-        Texture* texture = textureOrFatal(frame.image.c_str(), frame.package.c_str());
-        mQuadRenderData->addTexture(texture);
-        Rect rect = frame.srcRect;
-        if (!frame.hasSrcRect) {
-            if (i == 0) {
-                const Vector2<float> size = textureSize(getTexture(0));
-                rect = Rect(0.0f, 0.0f, size.x, size.y);
-            } else {
-                rect = mFrames[0];
-            }
-        }
-        setFrameRect(rect, static_cast<int>(i), false);
-    }
-
-    Texture* texture0 = getTexture(0);
-    if (d.hasSize) {
-        mSize = d.size;
-    } else if (texture0 != nullptr && !mFrames.empty()) {
-        mSize = Vector2<float>(mFrames[0].getWidth(), mFrames[0].getHeight());
-    } else {
-        mSize = Vector2<float>();
-    }
+    const std::vector<Rect> frames = loadDescribedFrames(d, mQuadRenderData, kSource);
+    for (size_t i = 0; i < frames.size(); ++i) setFrameRect(frames[i], static_cast<int>(i), false);
+    mSize = describedSize(d, mQuadRenderData, mFrames);
     mRotationCenter = d.hasRotCenter ? d.rotCenter : mSize * 0.5f;
     mClipRect = d.clipRect;
 
@@ -311,12 +283,7 @@ Rect Sprite::getFrameRect(int index) const {
     return mFrames[static_cast<size_t>(index)];
 }
 
-Texture* Sprite::getTexture(int index) const {
-    if (mQuadRenderData == nullptr || index < 0 || static_cast<size_t>(index) >= mQuadRenderData->mTextures.size()) {
-        return nullptr;
-    }
-    return mQuadRenderData->mTextures[static_cast<size_t>(index)];
-}
+Texture* Sprite::getTexture(int index) const { return mQuadRenderData != nullptr ? mQuadRenderData->getTexture(index) : nullptr; }
 
 void Sprite::updateTexCoordsFromFrame() {
     if (mFrames.empty() || mTexCoords.size() < vertexCount()) return;

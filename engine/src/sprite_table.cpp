@@ -2,6 +2,9 @@
 
 #include "log_system.h"
 #include "lua_script_2.h"
+#include "render_data.h"
+#include "texture_dx8.h"
+#include "texture_manager.h"
 #include "xml_data_reader.h"
 
 namespace QN {
@@ -144,6 +147,42 @@ std::string openSpriteScriptTable(LuaScript& script, const char* file, const cha
         return formatString("Failed to open table '%s' in script '%s' from package '%s' ", table, file, package);
     }
     return std::string();
+}
+
+Texture* spriteTextureOrFatal(const char* name, const char* package, const char* source) {
+    Texture* texture = TextureManager::getInstance()->getTexture(name, package);
+    if (texture == nullptr) reportAssert("QN", "Failed to load texture", source, __LINE__);
+    return texture;
+}
+
+std::vector<Rect> loadDescribedFrames(const SpriteDescription& description, RenderData* data, const char* source) {
+    std::vector<Rect> frames;
+    for (size_t i = 0; i < description.frames.size(); ++i) {
+        const SpriteFrameDescription& frame = description.frames[i];
+        Texture* texture = spriteTextureOrFatal(frame.image.c_str(), frame.package.c_str(), source);
+        data->addTexture(texture);
+        Rect rect = frame.srcRect;
+        if (!frame.hasSrcRect) {
+            if (i > 0) {
+                rect = frames[0];
+            } else {
+                const Texture* first = data->getTexture(0);
+                rect = Rect(0.0f, 0.0f, first != nullptr ? static_cast<float>(first->getWidth()) : 0.0f,
+                            first != nullptr ? static_cast<float>(first->getHeight()) : 0.0f);
+            }
+        }
+        frames.push_back(rect);
+    }
+    return frames;
+}
+
+Vector2<float> describedSize(const SpriteDescription& description, const RenderData* data,
+                             const std::vector<Rect>& frames) {
+    if (description.hasSize) return description.size;
+    if (data->getTexture(0) != nullptr && !frames.empty()) {
+        return Vector2<float>(frames[0].getWidth(), frames[0].getHeight());
+    }
+    return Vector2<float>();
 }
 
 }  // namespace QN

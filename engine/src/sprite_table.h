@@ -10,6 +10,9 @@
 
 namespace QN {
 
+class RenderData;
+class Texture;
+
 class LuaScript;
 class XmlDataReader;
 
@@ -63,6 +66,17 @@ void readSpriteTable(LuaScript& script, SpriteDescription* description, bool rea
 // Runs a sprite script and opens its table: an empty text when both went well, else the
 // text of the fatal error the loaders report.
 std::string openSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package);
+
+// The described frames: each frame's texture is added to data (one that cannot be loaded
+// is fatal, reported with source), and its rectangle returned. A frame without SrcRect
+// covers the whole first texture when it is frame 0, else repeats frame 0.
+std::vector<Rect> loadDescribedFrames(const SpriteDescription& description, RenderData* data, const char* source);
+// The drawn size a description gives: its Size, else frame 0's when there is a texture,
+// else zero.
+Vector2<float> describedSize(const SpriteDescription& description, const RenderData* data,
+                             const std::vector<Rect>& frames);
+// A texture by name and package; one that cannot be loaded is fatal, reported with source.
+Texture* spriteTextureOrFatal(const char* name, const char* package, const char* source);
 void readSpriteTable(XmlDataReader& reader, SpriteDescription* description, bool readMesh = true);
 
 }  // namespace QN
