@@ -11,6 +11,7 @@
 
 #include "engine_allocators.h"
 #include "file_system.h"
+#include "memory_files.h"
 #include "log_system.h"
 #include "xml_data_reader.h"
 
@@ -37,39 +38,13 @@ const std::string& fileBytes() {
     return bytes;
 }
 
-class BytesFile : public QN::File {
-public:
-    int32_t read(void* buffer, int32_t count) override {
-        const std::string& bytes = fileBytes();
-        int32_t left = static_cast<int32_t>(bytes.size()) - mPosition;
-        int32_t n = count < left ? count : left;
-        if (n <= 0) return 0;
-        std::memcpy(buffer, bytes.data() + mPosition, static_cast<size_t>(n));
-        mPosition += n;
-        return n;
-    }
-    int32_t close() override { return 0; }
-    int32_t getSize() override { return static_cast<int32_t>(fileBytes().size()); }
-    int32_t getPosition() override { return mPosition; }
-    bool open(const char*) override { return true; }
-
-private:
-    int32_t mPosition = 0;
-};
-
-class BytesReader : public QN::FileReader {
-public:
-    QN::File* open(const char* path) override {
-        return std::strcmp(path, "/__bench__/items.xml") == 0 ? new BytesFile : nullptr;
-    }
-};
 
 void XmlDataReaderLoadAndReadAll(benchmark::State& state) {
     QN::LogSystem logSystem;
     QN::EngineAllocators allocators;
     allocators.createAllocators();
     QN::FileSystem fileSystem;
-    fileSystem.addReader(new BytesReader);
+    fileSystem.addReader(new testfiles::StringFileReader("/__bench__/items.xml", &fileBytes()));
     fileSystem.setPath("bench_items_xml", "/__bench__/items.xml", "default");
     for (auto _ : state) {
         QN::XmlDataReader reader;

@@ -16,43 +16,18 @@
 
 #include "file_system.h"
 #include "lua_script_2.h"
+#include "memory_files.h"
 
 namespace {
 
 std::string gChunk;
-
-class ChunkFile : public QN::File {
-public:
-    int32_t read(void* buffer, int32_t count) override {
-        int32_t left = static_cast<int32_t>(gChunk.size()) - mPosition;
-        int32_t n = count < left ? count : left;
-        if (n <= 0) return 0;
-        std::memcpy(buffer, gChunk.data() + mPosition, static_cast<size_t>(n));
-        mPosition += n;
-        return n;
-    }
-    int32_t close() override { return 0; }
-    int32_t getSize() override { return static_cast<int32_t>(gChunk.size()); }
-    int32_t getPosition() override { return mPosition; }
-    bool open(const char*) override { return true; }
-
-private:
-    int32_t mPosition = 0;
-};
-
-class ChunkReader : public QN::FileReader {
-public:
-    QN::File* open(const char* path) override {
-        return std::strcmp(path, "/fuzz_chunk") == 0 ? new ChunkFile() : nullptr;
-    }
-};
 
 QN::FileSystem* fileSystem() {
     static QN::FileSystem* instance = [] {
         setenv("QN_MESSAGEBOX_ANSWER", "cancel", 0);
         QN::FileSystem::setContentDirectory("/nonexistent-qn-fuzz-content/");
         auto* fs = new QN::FileSystem();
-        fs->addReader(new ChunkReader());
+        fs->addReader(new testfiles::StringFileReader("/fuzz_chunk", &gChunk));
         return fs;
     }();
     return instance;

@@ -10,37 +10,12 @@
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "log_system.h"
+#include "memory_files.h"
 #include "xml_data_reader.h"
 
 namespace {
 
 std::string gInput;
-
-class InputFile : public QN::File {
-public:
-    int32_t read(void* buffer, int32_t count) override {
-        int32_t left = static_cast<int32_t>(gInput.size()) - mPosition;
-        int32_t n = count < left ? count : left;
-        if (n <= 0) return 0;
-        std::memcpy(buffer, gInput.data() + mPosition, static_cast<size_t>(n));
-        mPosition += n;
-        return n;
-    }
-    int32_t close() override { return 0; }
-    int32_t getSize() override { return static_cast<int32_t>(gInput.size()); }
-    int32_t getPosition() override { return mPosition; }
-    bool open(const char*) override { return true; }
-
-private:
-    int32_t mPosition = 0;
-};
-
-class InputReader : public QN::FileReader {
-public:
-    QN::File* open(const char* path) override {
-        return std::strcmp(path, "/__fuzz_input__.xml") == 0 ? new InputFile : nullptr;
-    }
-};
 
 void walk(QN::XmlDataReader& reader, pugi::xml_node node, int depth) {
     if (depth > 32) return;
@@ -78,7 +53,7 @@ void walk(QN::XmlDataReader& reader, pugi::xml_node node, int depth) {
 struct Environment {
     Environment() {
         allocators.createAllocators();
-        fileSystem.addReader(new InputReader);
+        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_input__.xml", &gInput));
         fileSystem.setPath("fuzz_xml", "/__fuzz_input__.xml", "default");
     }
     QN::LogSystem logSystem;

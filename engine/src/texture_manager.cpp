@@ -19,9 +19,9 @@ TextureManager::TextureManager() {
 }
 
 TextureManager::~TextureManager() {
-    // Shutdown: no other thread runs any more.
-    ScopedLock uploadLock(&mUploadLock);
+    // Shutdown: no other thread runs any more; the locks still go in their usual order.
     ScopedLock tableLock(&mTableLock);
+    ScopedLock uploadLock(&mUploadLock);
     for (auto& package : mTextures) {
         std::printf("total textures %li \n", static_cast<long>(package.second.size()));
         for (auto& entry : package.second) delete entry.second;

@@ -36,7 +36,9 @@ XmlDataReader* XmlCachedFilesManager::acquireFile(const char* file, const char* 
     entry->package = package;
     entry->lock.init(0);
     entry->reader.load(sxmlName(entry->file).c_str(), package);
-    entry->lock.lock();
+    // Nobody else knows the new entry yet, so this cannot wait; a try keeps the entry
+    // locks out of the list lock's order, as for the entries above.
+    entry->lock.tryLock();
     entry->lent = true;
     log(">>> XML Cache %s: %s (%i)", package, file, static_cast<int>(mEntries.size()));
     mEntries.push_back(entry);

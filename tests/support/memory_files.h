@@ -18,18 +18,19 @@
 
 namespace testfiles {
 
-class MemoryFile : public QN::SeekableFile {
+// A file over bytes that its creator keeps alive.
+class StringFile : public QN::SeekableFile {
 public:
-    explicit MemoryFile(std::string data) : mData(std::move(data)) {}
+    explicit StringFile(const std::string* data) : mBytes(data) {}
     int32_t read(void* buffer, int32_t count) override {
-        int32_t left = static_cast<int32_t>(mData.size()) - mPosition;
+        int32_t left = static_cast<int32_t>(mBytes->size()) - mPosition;
         int32_t n = count < left ? count : left;
-        if (n > 0) std::memcpy(buffer, mData.data() + mPosition, static_cast<size_t>(n));
+        if (n > 0) std::memcpy(buffer, mBytes->data() + mPosition, static_cast<size_t>(n));
         mPosition += n > 0 ? n : 0;
         return n > 0 ? n : 0;
     }
     int32_t close() override { return 0; }
-    int32_t getSize() override { return static_cast<int32_t>(mData.size()); }
+    int32_t getSize() override { return static_cast<int32_t>(mBytes->size()); }
     int32_t getPosition() override { return mPosition; }
     bool open(const char*) override { return true; }
     int32_t seek(int32_t position) override {
@@ -38,8 +39,28 @@ public:
     }
 
 private:
-    std::string mData;
+    const std::string* mBytes;
     int32_t mPosition = 0;
+};
+
+// A file with its own copy of the bytes.
+class MemoryFile : public StringFile {
+public:
+    explicit MemoryFile(std::string data) : StringFile(&mData), mData(std::move(data)) {}
+
+private:
+    std::string mData;
+};
+
+// Serves one path from bytes its creator keeps alive (fuzz inputs, benchmark files).
+class StringFileReader : public QN::FileReader {
+public:
+    StringFileReader(std::string path, const std::string* data) : mPath(std::move(path)), mData(data) {}
+    QN::File* open(const char* path) override { return mPath == path ? new StringFile(mData) : nullptr; }
+
+private:
+    std::string mPath;
+    const std::string* mData;
 };
 
 // Shared with the test through a pointer; the file system owns the reader itself.
