@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
+#include "bench_render_scene.h"
 #include "config_manager.h"
 #include "file_system.h"
 #include "log_system.h"
@@ -25,38 +25,12 @@ namespace {
 constexpr int kQuads = 10000;
 constexpr int kQuadsPerSprite = 1;
 
-struct Scene {
-    std::string folder;
-    std::unique_ptr<QN::LogSystem> log;
-    std::unique_ptr<QN::FileSystem> files;
-    std::unique_ptr<QN::ConfigManager> config;
-    std::unique_ptr<QN::TextureManager> textures;
-    std::unique_ptr<QN::SpriteManager<QN::Sprite>> spriteManager;
-    WindowInfo window;
-    std::unique_ptr<QN::RenderSystem> render;
+struct Scene : BenchRenderScene {
     QN::Texture* texture = nullptr;
     std::vector<std::unique_ptr<QN::RenderData>> sprites;
 
     bool create() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        char pattern[] = "/tmp/qn_render_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return false;
-        folder = pattern;
-        std::ofstream(folder + "/config.lua")
-            << "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 256, 256 } } }, "
-               "currentPlatform = \"pc\" }";
-        log = std::make_unique<QN::LogSystem>();
-        QN::FileSystem::setContentDirectory(folder + "/");
-        files = std::make_unique<QN::FileSystem>();
-        config = std::make_unique<QN::ConfigManager>();
-        config->setVertexFormat(23);
-        textures = std::make_unique<QN::TextureManager>();
-        spriteManager = std::make_unique<QN::SpriteManager<QN::Sprite>>();
-        window.mWndWidth = 256;
-        window.mWndHeight = 256;
-        render = std::make_unique<QN::RenderSystem>(nullptr, &window);
-        render->init();
-
+        if (!BenchRenderScene::create(256, 256)) return false;
         texture = textures->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
         textures->uploadTextures();
         if (!texture->isReady()) return false;
@@ -78,16 +52,6 @@ struct Scene {
             sprites.push_back(std::move(data));
         }
         return true;
-    }
-    ~Scene() {
-        sprites.clear();
-        spriteManager.reset();
-        textures.reset();
-        render.reset();
-        config.reset();
-        files.reset();
-        log.reset();
-        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
 };
 

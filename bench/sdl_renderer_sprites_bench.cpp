@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "application.h"
+#include "bench_render_scene.h"
 #include "config_manager.h"
 #include "file_system.h"
 #include "image_writers.h"
@@ -107,37 +107,12 @@ void BM_SdlRendererSprites(benchmark::State& state) {
 BENCHMARK(BM_SdlRendererSprites)->Unit(benchmark::kMillisecond);
 
 // The same frame through the engine: sprites from atlases, drawn into the render system.
-struct EngineScene {
-    std::string folder;
-    std::unique_ptr<QN::LogSystem> log;
-    std::unique_ptr<QN::FileSystem> files;
-    std::unique_ptr<QN::ConfigManager> config;
-    std::unique_ptr<QN::TextureManager> textures;
-    // The render system keeps its scene, distortion and fade sprites here.
-    std::unique_ptr<QN::SpriteManager<QN::Sprite>> spriteManager;
-    WindowInfo window;
-    std::unique_ptr<QN::RenderSystem> render;
+struct EngineScene : BenchRenderScene {
     std::vector<std::unique_ptr<QN::Sprite>> sprites;
 
-    // atlases: how many textures the sprites alternate between, every `run` sprites.
+    // atlases: how many textures the sprites alternate between, every 100 sprites.
     bool create(int atlases) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        char pattern[] = "/tmp/qn_sprite_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return false;
-        folder = pattern;
-        std::ofstream(folder + "/config.lua") << "config = { platforms = { { name = \"pc\", directories = {}, "
-                                                  "resolution = { 1366, 768 } } }, currentPlatform = \"pc\" }";
-        log = std::make_unique<QN::LogSystem>();
-        QN::FileSystem::setContentDirectory(folder + "/");
-        files = std::make_unique<QN::FileSystem>();
-        config = std::make_unique<QN::ConfigManager>();
-        config->setVertexFormat(23);
-        textures = std::make_unique<QN::TextureManager>();
-        spriteManager = std::make_unique<QN::SpriteManager<QN::Sprite>>();
-        window.mWndWidth = kWidth;
-        window.mWndHeight = kHeight;
-        render = std::make_unique<QN::RenderSystem>(nullptr, &window);
-        render->init();
+        if (!BenchRenderScene::create(kWidth, kHeight)) return false;
         std::vector<QN::Texture*> atlasTextures;
         for (int a = 0; a < atlases; ++a) {
             QN::Texture* texture = textures->createEmptyTexture(256, 256, QN::TF_A8R8G8B8);
@@ -162,16 +137,6 @@ struct EngineScene {
             sprites.push_back(std::move(sprite));
         }
         return true;
-    }
-    ~EngineScene() {
-        sprites.clear();
-        spriteManager.reset();
-        textures.reset();
-        render.reset();
-        config.reset();
-        files.reset();
-        log.reset();
-        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
 };
 

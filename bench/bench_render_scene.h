@@ -1,0 +1,66 @@
+#pragma once
+
+// The engine pieces a drawing benchmark needs, on SDL's offscreen GL device: a content
+// folder with just a config.lua of the given workspace, the file system, configuration
+// (vertex format 23), texture and sprite managers and a render system on a window of the
+// workspace's size.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "application.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "render_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
+#include "texture_manager.h"
+
+struct BenchRenderScene {
+    std::string folder;
+    std::unique_ptr<QN::LogSystem> log;
+    std::unique_ptr<QN::FileSystem> files;
+    std::unique_ptr<QN::ConfigManager> config;
+    std::unique_ptr<QN::TextureManager> textures;
+    // The render system keeps its scene, distortion and fade sprites here.
+    std::unique_ptr<QN::SpriteManager<QN::Sprite>> spriteManager;
+    WindowInfo window;
+    std::unique_ptr<QN::RenderSystem> render;
+
+    bool create(int width, int height) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        char pattern[] = "/tmp/qn_render_bench_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return false;
+        folder = pattern;
+        std::ofstream(folder + "/config.lua") << "config = { platforms = { { name = \"pc\", directories = {}, "
+                                              << "resolution = { " << width << ", " << height
+                                              << " } } }, currentPlatform = \"pc\" }";
+        log = std::make_unique<QN::LogSystem>();
+        QN::FileSystem::setContentDirectory(folder + "/");
+        files = std::make_unique<QN::FileSystem>();
+        config = std::make_unique<QN::ConfigManager>();
+        config->setVertexFormat(23);
+        textures = std::make_unique<QN::TextureManager>();
+        spriteManager = std::make_unique<QN::SpriteManager<QN::Sprite>>();
+        window.mWndWidth = width;
+        window.mWndHeight = height;
+        render = std::make_unique<QN::RenderSystem>(nullptr, &window);
+        render->init();
+        return true;
+    }
+
+    // What the benchmark drew goes before this.
+    ~BenchRenderScene() {
+        spriteManager.reset();
+        textures.reset();
+        render.reset();
+        config.reset();
+        files.reset();
+        log.reset();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+};
