@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixed_text.h"
 #include "platform/crash_dump.h"
 
 namespace QN {
@@ -17,18 +18,38 @@ constexpr int kAssertCrashExitStatus = 3;
 void installCrashHandler();
 
 // The OK path of the fatal box: runs the crash handler for a breakpoint at the call
-// site and ends the process.
+// site and ends the process. An ordinary call, so it shows the real "Dump" box and
+// logs the crash report.
 [[noreturn]] void crashFromAssert(void* callSite);
 
-// The crash handler: writes "QN.dmp", prints the outcome, shows the "Dump" box and
-// logs the crash report. Returns to the caller, which ends the process.
+// The crash handler of a fatal signal: writes "QN.dmp", prints the outcome, then the
+// "Dump" box's text and the crash report on standard error, one line each. It only
+// makes async-signal-safe calls and never allocates: the fault may have struck inside
+// the heap, the display library or a lock they hold. Returns to the caller, which
+// ends the process.
 void handleCrash(const platform::CrashState& state);
 
-// "Unhandled exception at 0x... Exception code 0x..."
-std::string crashBoxText(const platform::CrashException& exception);
+// One line of the crash texts; long module paths are the widest.
+using CrashLine = FixedText<512>;
 
-// The crash report, one log line per entry. stackWords are the 32-bit words from the
-// stack pointer up to the stack's top.
+// "Unhandled exception at 0x... Exception code 0x..."
+void formatCrashBoxText(const platform::CrashException& exception, CrashLine& out);
+
+// The 32-bit words from the stack pointer up to the stack's top, as the report shows
+// them: copied from the live stack, or given.
+struct CrashStackWords {
+    const uint32_t* words = nullptr;  // null: read the live stack
+    size_t count = 0;
+};
+
+// Receives each line of the crash report; the line is gone once it returns.
+using CrashLineSink = void (*)(const CrashLine& line, void* context);
+
+// The crash report, one line per entry. Allocates nothing.
+void writeCrashReport(const platform::CrashState& state, const CrashStackWords& stack, CrashLineSink sink,
+                      void* context);
+
+// The same report collected, for callers free to allocate.
 std::vector<std::string> crashReportLines(const platform::CrashState& state, const uint32_t* stackWords,
                                           size_t stackWordCount);
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,12 +15,14 @@
 #include <atomic>
 #include <cstring>
 
+#include "fixed_text.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
 // Everything that runs on the crash path below uses only async-signal-safe calls
-// (open, read, write, close, fchmod, sigaction, raise) and static storage.
+// (open, read, write, close, rename, unlink, sigaction, raise) and static storage.
 
 namespace QN::platform {
 
@@ -691,21 +694,6 @@ void writeAll(int fd, const char* text, size_t length) {
     }
 }
 
-void printLineWithNumber(const char* before, unsigned number, const char* after) {
-    char line[128];
-    size_t length = 0;
-    for (const char* p = before; *p != '\0'; ++p) line[length++] = *p;
-    char digits[16];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    while (count > 0) line[length++] = digits[--count];
-    for (const char* p = after; *p != '\0'; ++p) line[length++] = *p;
-    writeAll(STDOUT_FILENO, line, length);
-}
-
 // ---------------------------------------------------------------------------
 // The signal handlers.
 
@@ -806,10 +794,17 @@ void captureCurrentThread(CrashState& state, uint32_t exceptionCode, uintptr_t a
 }
 
 DumpResult writeCrashDump(const CrashState& state) {
-    // No link is followed and nothing blocks on a special file of that name.
-    int fd = open("QN.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // The dump is always a new file of ours, renamed over the old name at the end: a
+    // link or another user's file named "QN.dmp" is replaced, never written through,
+    // and nobody else can read what it holds.
+    FixedText<64> temporary;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary.clear().text("QN.dmp.").decimal(static_cast<uint64_t>(getpid())).text(".").decimal(attempt);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return DumpResult{DumpStatus::CreateFailed, errno};
-    fchmod(fd, 0600);  // an older dump keeps its mode otherwise
     DumpWriter out(fd);
     writeDump(out, state);
     bool written = out.finish();
@@ -818,23 +813,35 @@ DumpResult writeCrashDump(const CrashState& state) {
         written = false;
         error = errno;
     }
-    if (!written) return DumpResult{DumpStatus::WriteFailed, error};
+    if (!written) {
+        unlink(temporary.c_str());
+        return DumpResult{DumpStatus::WriteFailed, error};
+    }
+    if (rename(temporary.c_str(), "QN.dmp") != 0) {
+        error = errno;
+        unlink(temporary.c_str());
+        return DumpResult{DumpStatus::CreateFailed, error};
+    }
     return DumpResult{DumpStatus::Created, 0};
 }
 
 void printDumpResult(const DumpResult& result) {
+    FixedText<128> line;
     switch (result.status) {
     case DumpStatus::Created:
-        writeAll(STDOUT_FILENO, "QN dump created.\n", 17);
+        line.text("QN dump created.\n");
         break;
     case DumpStatus::CreateFailed:
-        printLineWithNumber("CreateFile failed. Error: ", static_cast<unsigned>(result.error), " \n");
+        line.text("CreateFile failed. Error: ").decimal(static_cast<unsigned>(result.error)).text(" \n");
         break;
     case DumpStatus::WriteFailed:
-        printLineWithNumber("QN MiniDumpWriteDump failed. Error: ", static_cast<unsigned>(result.error), " \n");
+        line.text("QN MiniDumpWriteDump failed. Error: ").decimal(static_cast<unsigned>(result.error)).text(" \n");
         break;
     }
+    writeAll(STDOUT_FILENO, line.c_str(), line.size());
 }
+
+void writeStandardError(const char* text, size_t length) { writeAll(STDERR_FILENO, text, length); }
 
 __attribute__((no_sanitize("address", "undefined"))) size_t copyMemoryWords(uintptr_t address, uint32_t* words,
                                                                             size_t count) {

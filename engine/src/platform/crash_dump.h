@@ -103,11 +103,15 @@ private:
 // pointer replaced by address), stack and the process's modules.
 void captureCurrentThread(CrashState& state, uint32_t exceptionCode, uintptr_t address);
 
-// Writes the minidump "QN.dmp" into the working folder. Async-signal-safe.
+// Writes the minidump "QN.dmp" into the working folder as a new file of mode 0600
+// that replaces whatever had the name. Async-signal-safe.
 DumpResult writeCrashDump(const CrashState& state);
 
 // Prints "QN dump created." or the failure line on standard output. Async-signal-safe.
 void printDumpResult(const DumpResult& result);
+
+// Writes the text on standard error, whole. Async-signal-safe.
+void writeStandardError(const char* text, size_t length);
 
 // Copies up to count 32-bit words of live memory starting at address (the stack the
 // report shows) without sanitizer checks. Returns the number copied.

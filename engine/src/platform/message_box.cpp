@@ -2,9 +2,10 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/crash_dump.h"
 
 namespace QN::platform {
 
@@ -14,14 +15,17 @@ static MessageBoxAnswer answerFromEnvironment() {
     return MessageBoxAnswer::Cancel;
 }
 
-static void printBox(const char* caption, const char* text) {
-    std::fprintf(stderr, "[%s]\n%s\n", caption, text);
-    std::fflush(stderr);
+void printMessageBoxText(const char* caption, const char* text) {
+    writeStandardError("[", 1);
+    writeStandardError(caption, std::strlen(caption));
+    writeStandardError("]\n", 2);
+    writeStandardError(text, std::strlen(text));
+    writeStandardError("\n", 1);
 }
 
 MessageBoxAnswer showMessageBox(const char* caption, const char* text, MessageBoxIcon icon) {
     if (std::getenv("QN_MESSAGEBOX_ANSWER") != nullptr) {
-        printBox(caption, text);
+        printMessageBoxText(caption, text);
         return answerFromEnvironment();
     }
     const SDL_MessageBoxButtonData buttons[] = {
@@ -36,7 +40,7 @@ MessageBoxAnswer showMessageBox(const char* caption, const char* text, MessageBo
     data.buttons = buttons;
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        printBox(caption, text);
+        printMessageBoxText(caption, text);
         return answerFromEnvironment();
     }
     return pressed == 1 ? MessageBoxAnswer::Ok : MessageBoxAnswer::Cancel;

@@ -10,4 +10,7 @@ enum class MessageBoxIcon { None, Error };
 // answer comes from QN_MESSAGEBOX_ANSWER ("ok" or "cancel"; cancel when unset).
 MessageBoxAnswer showMessageBox(const char* caption, const char* text, MessageBoxIcon icon = MessageBoxIcon::Error);
 
+// The headless box: "[caption]\ntext\n" written on standard error. Async-signal-safe.
+void printMessageBoxText(const char* caption, const char* text);
+
 }  // namespace QN::platform

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <dirent.h>
 #include <cinttypes>
 #include <cstring>
 #include <fstream>
@@ -139,12 +140,15 @@ TEST(CrashReport, StackPointerOutsideTheStackIsNotDumped) {
 
 TEST(CrashReport, BoxText) {
     CrashException exception;
+    QN::CrashLine line;
     exception.address = 0x401000;
     exception.code = QN::platform::kExceptionBreakpoint;
-    EXPECT_EQ(QN::crashBoxText(exception), "Unhandled exception at 0x00401000. Exception code 0x80000003");
+    QN::formatCrashBoxText(exception, line);
+    EXPECT_STREQ(line.c_str(), "Unhandled exception at 0x00401000. Exception code 0x80000003");
     exception.address = 0x7F12345678AB;
     exception.code = QN::platform::kExceptionAccessViolation;
-    EXPECT_EQ(QN::crashBoxText(exception), "Unhandled exception at 0x7F12345678AB. Exception code 0xC0000005");
+    QN::formatCrashBoxText(exception, line);
+    EXPECT_STREQ(line.c_str(), "Unhandled exception at 0x7F12345678AB. Exception code 0xC0000005");
 }
 
 TEST(CrashModules, FilesGroupedProgramFirstAnonymousSkipped) {
@@ -222,6 +226,13 @@ struct ChildResult {
     std::string err;
     bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
     bool killedBy(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+    // Standard error's lines, where the signal path writes the box and the report.
+    std::vector<std::string> errLines() const {
+        std::vector<std::string> lines;
+        size_t at = 0;
+        for (size_t end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(err.substr(at, end - at));
+        return lines;
+    }
     std::vector<std::string> logLines() const {
         std::vector<std::string> lines;
         size_t at = 0;
@@ -454,7 +465,24 @@ protected:
     void TearDown() override {
         chmod(mFolder.c_str(), 0700);
         for (const char* name : {"QN.dmp", "target"}) unlink((mFolder + "/" + name).c_str());
-        rmdir(mFolder.c_str());
+        EXPECT_EQ(rmdir(mFolder.c_str()), 0) << "left behind: " << folderEntries();
+    }
+    std::string folderEntries() const {
+        std::string names;
+        if (DIR* dir = opendir(mFolder.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names += std::string(entry->d_name) + " ";
+            }
+            closedir(dir);
+        }
+        return names;
+    }
+    // A crash on the signal path: nothing used the heap after the crash, and the
+    // thread sanitizer (in its builds) saw no signal-unsafe call.
+    static void expectSignalSafe(const ChildResult& child) {
+        EXPECT_EQ(child.err.find("crash_child: the heap was used after the crash"), std::string::npos) << child.err;
+        EXPECT_EQ(child.err.find("ThreadSanitizer"), std::string::npos) << child.err;
     }
     std::string dumpPath() const { return mFolder + "/QN.dmp"; }
     static bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
@@ -527,7 +555,10 @@ TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
             EXPECT_LT(dump.exceptionAddress, dump.moduleRanges[0].first + dump.moduleRanges[0].second);
         }
 
-        std::vector<std::string> log = child.logLines();
+        expectSignalSafe(child);
+        // The signal path writes its report on standard error, not through the log.
+        EXPECT_TRUE(child.logLines().empty()) << child.err;
+        std::vector<std::string> log = child.errLines();
         EXPECT_TRUE(hasLine(log, "* ERROR: Unhandled exception occured! *"));
         EXPECT_TRUE(hasLine(log, QN::formatString("ExceptionCode:                 %08X", c.code)));
         EXPECT_TRUE(hasLine(log, "Registers:"));
@@ -590,6 +621,7 @@ TEST_F(CrashChild, DumpIsPrivateAndReplacesAnOlderOne) {
     ASSERT_EQ(chmod(dumpPath().c_str(), 0644), 0);
     ChildResult child = runChild(mFolder, {"null"});
     EXPECT_EQ(child.out, "QN dump created.\n");
+    expectSignalSafe(child);
     struct stat info {};
     ASSERT_EQ(lstat(dumpPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -603,18 +635,59 @@ TEST_F(CrashChild, DumpIsPrivateAndReplacesAnOlderOne) {
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
-TEST_F(CrashChild, LinkNamedLikeTheDumpIsNotFollowed) {
-    std::string target = mFolder + "/target";
-    {
-        std::ofstream out(target);
-        out << "keep me";
+// Whatever stands under the dump's name is replaced by a new private file; the file
+// it named or linked to keeps its bytes and its mode.
+TEST_F(CrashChild, ExistingNameIsReplacedNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        bool symbolic;  // else a hard link
+    };
+    const Case cases[] = {{"hard link", false}, {"symbolic link", true}};
+    const std::string target = mFolder + "/target";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(target, std::ios::trunc);
+            out << "keep me";
+        }
+        ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+        ASSERT_EQ(c.symbolic ? symlink(target.c_str(), dumpPath().c_str()) : link(target.c_str(), dumpPath().c_str()),
+                  0);
+        ChildResult child = runChild(mFolder, {"null"});
+        EXPECT_TRUE(child.killedBy(SIGSEGV));
+        EXPECT_EQ(child.out, "QN dump created.\n");
+        expectSignalSafe(child);
+
+        struct stat before {};
+        struct stat dump {};
+        ASSERT_EQ(lstat(target.c_str(), &before), 0);
+        ASSERT_EQ(lstat(dumpPath().c_str(), &dump), 0);
+        EXPECT_EQ(readFile(target), "keep me");
+        EXPECT_EQ(before.st_mode & 07777, 0664u);
+        EXPECT_EQ(before.st_nlink, 1u);
+        EXPECT_TRUE(S_ISREG(dump.st_mode));
+        EXPECT_NE(dump.st_ino, before.st_ino);
+        EXPECT_EQ(dump.st_mode & 07777, 0600u);
+        EXPECT_EQ(readFile(dumpPath()).substr(0, 4), "MDMP");
+        unlink(dumpPath().c_str());
     }
-    ASSERT_EQ(symlink(target.c_str(), dumpPath().c_str()), 0);
+}
+
+TEST_F(CrashChild, AnotherUsersFileIsReplacedByOurOwn) {
+    {
+        std::ofstream out(dumpPath());
+        out << "planted";
+    }
+    ASSERT_EQ(chmod(dumpPath().c_str(), 0666), 0);
+    const uid_t other = 65534;  // nobody
+    if (chown(dumpPath().c_str(), other, other) != 0) GTEST_SKIP() << "only root can give a file away";
     ChildResult child = runChild(mFolder, {"null"});
-    EXPECT_TRUE(child.killedBy(SIGSEGV));
-    EXPECT_EQ(child.out, QN::formatString("CreateFile failed. Error: %u \n", static_cast<unsigned>(ELOOP)));
-    EXPECT_NE(child.err.find("[Dump]\nUnhandled exception at 0x"), std::string::npos);
-    EXPECT_EQ(readFile(target), "keep me");
+    EXPECT_EQ(child.out, "QN dump created.\n");
+    struct stat dump {};
+    ASSERT_EQ(lstat(dumpPath().c_str(), &dump), 0);
+    EXPECT_EQ(dump.st_uid, getuid());
+    EXPECT_EQ(dump.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(dumpPath()).substr(0, 4), "MDMP");
 }
 
 TEST_F(CrashChild, UnwritableFolderStillShowsTheDumpBox) {
@@ -666,7 +739,10 @@ TEST_F(CrashChild, FailedDumpWriteIsReported) {
     EXPECT_TRUE(child.killedBy(SIGSEGV));
     EXPECT_EQ(child.out, QN::formatString("QN MiniDumpWriteDump failed. Error: %u \n", static_cast<unsigned>(EFBIG)));
     EXPECT_NE(child.err.find("[Dump]\nUnhandled exception at 0x"), std::string::npos);
-    EXPECT_NE(child.err.find("<log>Registers:</log>"), std::string::npos);
+    EXPECT_TRUE(hasLine(child.errLines(), "Registers:"));
+    // The partial dump is not left behind, under its own name or a temporary one.
+    EXPECT_NE(access(dumpPath().c_str(), F_OK), 0);
+    EXPECT_EQ(folderEntries(), "");
 }
 
 }  // namespace
