@@ -13,6 +13,12 @@ namespace QN {
 namespace {
 
 constexpr char kSource[] = "config_manager";
+constexpr char kConfigFile[] = "config.lua";
+
+// What is wrong, and where, for a box that would otherwise say nothing.
+[[noreturn]] void failConfig(const std::string& problem, int line) {
+    reportAssert("QN", std::string(kConfigFile) + ": " + problem, kSource, line);
+}
 
 // The name read from "currentPlatform", kept for getCurrentDirectories.
 std::string gCurrentPlatformName;
@@ -36,12 +42,18 @@ ConfigManager::ConfigManager() {
 
 void ConfigManager::load() {
     LuaScript script;
-    if (!script.load("config", "default")) reportAssert("QN", "Failed to load config file", kSource, 45);
-    if (!script.openTable("config")) reportAssert("QN", "Failed to open table", kSource, 46);
+    if (!script.load("config", "default")) {
+        reportAssert("QN", "Failed to load config file: " + script.getError(), kSource, 45);
+    }
+    if (!script.openTable("config")) {
+        reportAssert("QN", formatString("Failed to open table \"config\" in %s", kConfigFile), kSource, 46);
+    }
 
-    if (!script.openTable("platforms")) reportAssert("QN", "", kSource, 48);
+    if (!script.openTable("platforms")) failConfig("\"platforms\" must be a table", 48);
+    int entry = 0;
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
-        if (!script.openCurrentTable()) reportAssert("QN", "", kSource, 51);
+        ++entry;
+        if (!script.openCurrentTable()) failConfig(formatString("entry %d of \"platforms\" must be a table", entry), 51);
         Platform platform;
         readPlatform(script, platform);
         script.closeTable();
@@ -49,7 +61,9 @@ void ConfigManager::load() {
     }
     script.closeTable();
 
-    if (!script.getString("currentPlatform", &gCurrentPlatformName)) reportAssert("QN", "", kSource, 58);
+    if (!script.getString("currentPlatform", &gCurrentPlatformName)) {
+        failConfig("\"currentPlatform\" must be a string", 58);
+    }
     mCurrentPlatform = nullptr;
     for (Platform& platform : mPlatforms) {
         if (platform.name == gCurrentPlatformName) {
@@ -57,7 +71,12 @@ void ConfigManager::load() {
             break;
         }
     }
-    if (mCurrentPlatform == nullptr) reportAssert("QN", "Failed to find platform with specified name", kSource, 109);
+    if (mCurrentPlatform == nullptr) {
+        reportAssert("QN",
+                     formatString("Failed to find platform with specified name \"%s\" in %s",
+                                  gCurrentPlatformName.c_str(), kConfigFile),
+                     kSource, 109);
+    }
     log("Current platform: %s", gCurrentPlatformName.c_str());
 
     if (!script.getString("currentLanguage", &mCurrentLanguage)) mCurrentLanguage = "en";
@@ -68,20 +87,31 @@ void ConfigManager::load() {
 }
 
 void ConfigManager::readPlatform(LuaScript& script, Platform& platform) {
-    if (!script.getString("name", &platform.name)) reportAssert("QN", "", kSource, 76);
+    if (!script.getString("name", &platform.name)) failConfig("a platform's \"name\" must be a string", 76);
+    const char* name = platform.name.c_str();
 
-    if (!script.openTable("directories")) reportAssert("QN", "", kSource, 78);
+    if (!script.openTable("directories")) {
+        failConfig(formatString("\"directories\" of platform \"%s\" must be a table", name), 78);
+    }
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
         std::string directory;
         if (script.getTopString(&directory)) platform.directories.push_back(directory);
     }
     script.closeTable();
 
-    if (!script.openTable("resolution")) reportAssert("QN", "", kSource, 86);
+    const std::string resolutionForm =
+        formatString("\"resolution\" of platform \"%s\" must be a table of two numbers {width, height}", name);
+    if (!script.openTable("resolution")) failConfig(resolutionForm, 86);
     int32_t width = 0;
     int32_t height = 0;
     // Without both sides the workspace would have no size to map into.
-    if (!script.getIntAt(1, &width) || !script.getIntAt(2, &height)) reportAssert("QN", "", kSource, 86);
+    if (!script.getIntAt(1, &width) || !script.getIntAt(2, &height)) failConfig(resolutionForm, 86);
+    // Nor with a side of no length: every mapping divides by it.
+    if (width <= 0 || height <= 0) {
+        failConfig(formatString("\"resolution\" of platform \"%s\" must be positive, not %d x %d", name, width,
+                                height),
+                   86);
+    }
     platform.resolution = Vector2<int>(width, height);
     script.closeTable();
 

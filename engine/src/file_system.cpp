@@ -90,25 +90,43 @@ std::string FileSystem::getCurrentLanguage() {
     return provider();
 }
 
-File* FileSystem::open(const char* name, const char* package) {
-    if (name == nullptr) return nullptr;
+std::string FileSystem::packageFor(const char* package) {
     std::string packageName = package != nullptr ? package : "";
     if (packageName == "localization") packageName = getCurrentLanguage();
-    ScopedLock lock(&mMutex);
+    return packageName;
+}
 
-    const std::string* path = nullptr;
+const std::string* FileSystem::findLocation(const char* name, std::string& packageName) {
     auto findPath = [&](const std::string& packageKey) -> const std::string* {
         auto packageEntry = mLocations.find(packageKey);
         if (packageEntry == mLocations.end()) return nullptr;
         auto nameEntry = packageEntry->second.find(name);
         return nameEntry == packageEntry->second.end() ? nullptr : &nameEntry->second;
     };
-    path = findPath(packageName);
+    const std::string* path = findPath(packageName);
     if (path == nullptr) {
         packageName = "default";
         path = findPath(packageName);
-        if (path == nullptr) return nullptr;
     }
+    return path;
+}
+
+std::string FileSystem::getDisplayName(const char* name, const char* package) {
+    if (name == nullptr) return std::string();
+    std::string packageName = packageFor(package);
+    ScopedLock lock(&mMutex);
+    const std::string* path = findLocation(name, packageName);
+    if (path == nullptr || path->empty()) return name;
+    return path->substr((*path)[0] == '/' ? 1 : 0);
+}
+
+File* FileSystem::open(const char* name, const char* package) {
+    if (name == nullptr) return nullptr;
+    std::string packageName = packageFor(package);
+    ScopedLock lock(&mMutex);
+
+    const std::string* path = findLocation(name, packageName);
+    if (path == nullptr) return nullptr;
     for (FileReader* reader : mReaders) {
         if (File* file = reader->open(path->c_str())) return file;
     }

@@ -52,6 +52,9 @@ public:
     // A new file owned by the caller, or null.
     File* open(const char* name, const char* package);
     bool hasFile(const char* package, const char* name);
+    // How messages name a file: the path that open would hand to the readers, relative
+    // to the content folder ("config.lua"), or the logical name when it is unknown.
+    std::string getDisplayName(const char* name, const char* package);
     void setPath(const char* name, const char* path, const char* package);
     // The file system owns the reader from then on.
     void addReader(FileReader* reader);
@@ -78,6 +81,11 @@ public:
 
 private:
     void addBuiltInLocations();
+    // Package "localization" stands for the current language.
+    std::string packageFor(const char* package);
+    // The path of name in packageName, else in "default" (packageName then says so);
+    // null when neither holds it. The caller holds the lock.
+    const std::string* findLocation(const char* name, std::string& packageName);
     void clearLocations();
     // The file-list readers of reloadLocations.
     void loadFilelist(const char* directory);

@@ -116,6 +116,29 @@ int engineRandomSeed(lua_State* state) {
     return 0;
 }
 
+// Ends a data file that runs too long (an endless loop) with an error naming the file
+// and line; real data files stay far below the limit.
+constexpr int kInstructionLimit = 20000000;
+
+void stopRunawayChunk(lua_State* state, lua_Debug*) {
+    lua_Debug where;
+    if (lua_getstack(state, 0, &where) != 0 && lua_getinfo(state, "Sl", &where) != 0 && where.currentline > 0) {
+        lua_pushfstring(state, "%s:%d: ", where.short_src, where.currentline);
+    } else {
+        lua_pushliteral(state, "");
+    }
+    lua_pushfstring(state, "stopped after %d instructions (an endless loop?)", kInstructionLimit);
+    lua_concat(state, 2);
+    lua_error(state);
+}
+
+// lua_pcall with the full instruction budget again for a data-reader state; a state
+// made elsewhere keeps its own hook.
+int protectedCall(lua_State* state, int arguments, int results) {
+    if (lua_gethook(state) == stopRunawayChunk) lua_sethook(state, stopRunawayChunk, LUA_MASKCOUNT, kInstructionLimit);
+    return lua_pcall(state, arguments, results, 0);
+}
+
 // lua_gettable for a (table, key) pair below the top; pushes the value.
 int protectedGet(lua_State* state) {
     lua_gettable(state, 1);
@@ -136,7 +159,7 @@ void pushField(lua_State* state, int index, const char* key) {
     lua_pushcfunction(state, protectedGet);
     lua_insert(state, -2);
     lua_pushstring(state, key);
-    if (lua_pcall(state, 2, 1, 0) != 0) {
+    if (protectedCall(state, 2, 1) != 0) {
         lua_pop(state, 1);
         lua_pushnil(state);
     }
@@ -146,7 +169,46 @@ lua_State* newDataState() {
     lua_State* state = luaL_newstate();
     luaL_openlibs(state);
     installEngineRandom(state);
+    lua_sethook(state, stopRunawayChunk, LUA_MASKCOUNT, kInstructionLimit);
     return state;
+}
+
+// The text of the error at the top, popped.
+std::string popError(lua_State* state) {
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    std::string error = text != nullptr ? std::string(text, length) : std::string("error object is not a string");
+    lua_pop(state, 1);
+    return error;
+}
+
+// Loads and runs a data file; the error (Lua's message, with the file and line where
+// it has them) goes to error. A precompiled chunk counts as loaded even when running
+// it fails; a text chunk only when it also ran.
+bool runDataFile(lua_State* state, const char* name, const char* package, bool acceptPrecompiled,
+                 std::string* error) {
+    // Messages name the file as "config.lua:3: ...".
+    std::string chunkName = "@" + FileSystem::getInstance()->getDisplayName(name, package);
+    std::vector<char> data;
+    int32_t size = 0;
+    if (!readWholeFile(name, package, data, &size)) {
+        *error = chunkName.substr(1) + ": the file cannot be read";
+        return false;
+    }
+    error->clear();
+    const bool precompiled =
+        acceptPrecompiled && size > 0 && static_cast<unsigned char>(data[0]) == kPrecompiledSignature;
+    // Text ends at the first zero byte.
+    const size_t length = precompiled ? static_cast<size_t>(size) + 1 : std::char_traits<char>::length(data.data());
+    if (luaL_loadbuffer(state, data.data(), length, chunkName.c_str()) != 0) {
+        *error = popError(state);
+        return false;
+    }
+    if (protectedCall(state, 0, 0) != 0) {
+        *error = popError(state);
+        return precompiled;
+    }
+    return true;
 }
 
 // The chain of rectangle references being resolved on this thread.
@@ -178,29 +240,7 @@ LuaScript::LuaScript() : mState(newDataState()) {}
 LuaScript::~LuaScript() { lua_close(mState); }
 
 bool LuaScript::load(const char* name, const char* package) {
-    std::vector<char> data;
-    int32_t size = 0;
-    if (!readWholeFile(name, package, data, &size)) return false;
-
-    if (size > 0 && static_cast<unsigned char>(data[0]) == kPrecompiledSignature) {
-        // A precompiled chunk counts as loaded even when running it fails.
-        if (luaL_loadbuffer(mState, data.data(), static_cast<size_t>(size) + 1, name) != 0) {
-            lua_pop(mState, 1);
-            return false;
-        }
-        if (lua_pcall(mState, 0, 0, 0) != 0) lua_pop(mState, 1);
-        return true;
-    }
-
-    if (luaL_loadstring(mState, data.data()) != 0) {
-        lua_pop(mState, 1);
-        return false;
-    }
-    if (lua_pcall(mState, 0, 0, 0) != 0) {
-        lua_pop(mState, 1);
-        return false;
-    }
-    return true;
+    return runDataFile(mState, name, package, true, &mError);
 }
 
 void LuaScript::pushValue(const char* key) {
@@ -507,14 +547,8 @@ LuaState::~LuaState() {
 }
 
 bool LuaState::load(const char* name) {
-    std::vector<char> data;
-    int32_t size = 0;
-    if (!readWholeFile(name, "default", data, &size)) return false;
-    if (luaL_loadstring(mState, data.data()) != 0 || lua_pcall(mState, 0, 0, 0) != 0) {
-        lua_pop(mState, 1);
-        return false;
-    }
-    return true;
+    std::string error;
+    return runDataFile(mState, name, "default", false, &error);
 }
 
 LuaValue LuaState::getGlobal(const char* name) {

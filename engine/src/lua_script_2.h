@@ -37,7 +37,11 @@ public:
     LuaScript& operator=(const LuaScript&) = delete;
 
     // Text or precompiled chunk (first byte 0x1B). See the .cpp for the result rules.
+    // A chunk that runs past the data readers' instruction limit fails with an error.
     bool load(const char* name, const char* package);
+    // Why the last load failed: Lua's message with the file and line where it has
+    // them ("config.lua:3: ..."); empty after a clean load.
+    const std::string& getError() const { return mError; }
 
     bool openTable(const char* name);
     bool openCurrentTable();
@@ -87,6 +91,7 @@ private:
 
     lua_State* mState;
     int mDepth = 0;
+    std::string mError;
 };
 
 class LuaState;

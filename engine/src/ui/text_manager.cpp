@@ -43,7 +43,12 @@ int TextManager::loadFile(const char* name, const char* package) {
         const char* key = entry.child("text").text().get();
         const char* translation = entry.child("translate").text().get();
         const char* end = translation + std::char_traits<char>::length(translation);
-        if (!isValidUtf8(translation, end)) reportAssert("QN", "", "text_manager", __LINE__);
+        if (!isValidUtf8(translation, end)) {
+            reportAssert("QN",
+                         formatString("%s: the translation of key \"%s\" is not valid UTF-8",
+                                      FileSystem::getInstance()->getDisplayName(name, package).c_str(), key),
+                         "text_manager", __LINE__);
+        }
         mTexts.emplace(key, utf8ToUtf16(translation, end));
     }
     return 0;

@@ -83,44 +83,76 @@ TEST_F(ConfigManagerTest, ZoomIsReadForFitTypeTwo) {
 
 struct FatalCase {
     const char* name;
-    const char* config;
-    const char* description;
+    std::string config;
+    std::string description;
     int line;
 };
 
 using ConfigManagerDeathTest = ConfigManagerTest;
 
+// The text as a regular expression that matches only itself.
+std::string literalPattern(const std::string& text) {
+    std::string pattern;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// Each box says what is wrong and where: the Part's text (where it has one) first.
 TEST_F(ConfigManagerDeathTest, EveryMissingRequiredKeyIsFatal) {
     const char* platformOk = "{ name = 'pc', directories = {}, resolution = { 4, 3 } }";
     auto with = [](const std::string& platforms, const std::string& rest) {
         return "config = { platforms = " + platforms + ", " + rest + " }";
     };
     const std::string good = std::string("{ ") + platformOk + " }";
+    const std::string resolutionForm =
+        "config.lua: \"resolution\" of platform \"pc\" must be a table of two numbers {width, height}";
     const FatalCase cases[] = {
-        {"script does not run", "config = {", "Failed to load config file", 45},
-        {"no config table", "other = {}", "Failed to open table", 46},
-        {"platforms missing", "config = { currentPlatform = 'pc' }", "", 48},
-        {"platforms not a table", "config = { platforms = 5, currentPlatform = 'pc' }", "", 48},
-        {"entry not a table", "config = { platforms = { 'pc' }, currentPlatform = 'pc' }", "", 51},
-        {"name missing", "config = { platforms = { { directories = {}, resolution = { 4, 3 } } } }", "", 76},
-        {"directories missing", "config = { platforms = { { name = 'pc', resolution = { 4, 3 } } } }", "", 78},
+        {"script does not run", "config = {", "Failed to load config file: config.lua:1: unexpected symbol near '<eof>'", 45},
+        {"script raises", "x = 1\nerror('broken here')",
+         "Failed to load config file: config.lua:2: broken here", 45},
+        {"endless loop", "config = {}\nwhile true do end",
+         "Failed to load config file: config.lua:2: stopped after 20000000 instructions (an endless loop?)", 45},
+        {"no config table", "other = {}", "Failed to open table \"config\" in config.lua", 46},
+        {"platforms missing", "config = { currentPlatform = 'pc' }", "config.lua: \"platforms\" must be a table", 48},
+        {"platforms not a table", "config = { platforms = 5, currentPlatform = 'pc' }",
+         "config.lua: \"platforms\" must be a table", 48},
+        {"entry not a table", "config = { platforms = { " + std::string(platformOk) + ", 'pc' }, currentPlatform = 'pc' }",
+         "config.lua: entry 2 of \"platforms\" must be a table", 51},
+        {"name missing", "config = { platforms = { { directories = {}, resolution = { 4, 3 } } } }",
+         "config.lua: a platform's \"name\" must be a string", 76},
+        {"directories missing", "config = { platforms = { { name = 'pc', resolution = { 4, 3 } } } }",
+         "config.lua: \"directories\" of platform \"pc\" must be a table", 78},
         {"directories not a table",
-         "config = { platforms = { { name = 'pc', directories = 'pc', resolution = { 4, 3 } } } }", "", 78},
-        {"resolution missing", "config = { platforms = { { name = 'pc', directories = {} } } }", "", 86},
+         "config = { platforms = { { name = 'pc', directories = 'pc', resolution = { 4, 3 } } } }",
+         "config.lua: \"directories\" of platform \"pc\" must be a table", 78},
+        {"resolution missing", "config = { platforms = { { name = 'pc', directories = {} } } }", resolutionForm, 86},
         {"resolution short", "config = { platforms = { { name = 'pc', directories = {}, resolution = { 4 } } } }",
-         "", 86},
-        {"current platform missing", "config = { platforms = {} }", "", 58},
-        {"current platform unknown", nullptr, "Failed to find platform with specified name", 109},
+         resolutionForm, 86},
+        {"resolution zero", "config = { platforms = { { name = 'pc', directories = {}, resolution = { 0, 0 } } } }",
+         "config.lua: \"resolution\" of platform \"pc\" must be positive, not 0 x 0", 86},
+        {"resolution negative width",
+         "config = { platforms = { { name = 'pc', directories = {}, resolution = { -640, 480 } } } }",
+         "config.lua: \"resolution\" of platform \"pc\" must be positive, not -640 x 480", 86},
+        {"resolution zero height",
+         "config = { platforms = { { name = 'pc', directories = {}, resolution = { 640, 0.5 } } } }",
+         "config.lua: \"resolution\" of platform \"pc\" must be positive, not 640 x 0", 86},
+        {"current platform missing", "config = { platforms = {} }", "config.lua: \"currentPlatform\" must be a string",
+         58},
+        {"current platform unknown", with(good, "currentPlatform = 'mac'"),
+         "Failed to find platform with specified name \"mac\" in config.lua", 109},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string text = c.config != nullptr ? c.config : with(good, "currentPlatform = 'mac'");
-        std::string pattern = "Description:\n  " + std::string(c.description) + "\n\nFile:\n  config_manager\n\nLine:\n  " +
-                              std::to_string(c.line) + "\n";
+        std::string pattern = literalPattern("Description:\n  " + c.description +
+                                             "\n\nFile:\n  config_manager\n\nLine:\n  " + std::to_string(c.line) +
+                                             "\n");
         EXPECT_EXIT(
             {
                 setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-                setConfig(text);
+                setConfig(c.config);
                 QN::ConfigManager config;
             },
             ::testing::ExitedWithCode(255), pattern);

@@ -68,6 +68,45 @@ TEST_F(LuaScriptTest, LoadsTextAndReportsMissingOrBrokenFiles) {
     EXPECT_FALSE(cut.getInt("b", &b));
 }
 
+// Why a load failed, named by the file's path and Lua's line; a chunk that never ends
+// is stopped by the data readers' instruction limit.
+TEST_F(LuaScriptTest, LoadErrorsNameTheFileAndLine) {
+    files.add("/scripts/syntax.lua", "x = 1\nx = = 1", "syntax_lua");
+    files.add("/scripts/raises.lua", "x = 1\n\nerror('boom')", "raises_lua");
+    files.add("/scripts/loop.lua", "x = 1\nwhile true do end", "loop_lua");
+    files.add("/scripts/nested_loop.lua", "function spin() local i = 0 repeat i = i + 1 until false end\nspin()",
+              "nested_loop_lua");
+    const std::pair<const char*, const char*> cases[] = {
+        {"syntax_lua", "scripts/syntax.lua:2: unexpected symbol near '='"},
+        {"raises_lua", "scripts/raises.lua:3: boom"},
+        {"loop_lua", "scripts/loop.lua:2: stopped after 20000000 instructions (an endless loop?)"},
+        {"nested_loop_lua", "scripts/nested_loop.lua:1: stopped after 20000000 instructions (an endless loop?)"},
+        {"absent_lua", "absent_lua: the file cannot be read"},
+    };
+    for (const auto& c : cases) {
+        QN::LuaScript reader;
+        EXPECT_FALSE(reader.load(c.first, "default")) << c.first;
+        EXPECT_EQ(reader.getError(), c.second);
+        QN::LuaState state;
+        EXPECT_FALSE(state.load(c.first)) << c.first;
+    }
+    EXPECT_TRUE(loadData());
+    EXPECT_EQ(script.getError(), "");
+}
+
+// Each run of the reader's state gets the whole budget again: a getter whose
+// metamethod never ends reads as missing, and the state still works afterwards.
+TEST_F(LuaScriptTest, EndlessMetamethodReadsAsMissing) {
+    files.add("/spin.lua", "value = 7\nsetmetatable(_G, { __index = function() while true do end end })", "spin_lua");
+    ASSERT_TRUE(script.load("spin_lua", "default"));
+    int32_t result = 1;
+    EXPECT_FALSE(script.getInt("absent", &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(script.getInt("absent_too", &result));
+    EXPECT_TRUE(script.getInt("value", &result));
+    EXPECT_EQ(result, 7);
+}
+
 struct NumberCase {
     const char* key;
     bool found;

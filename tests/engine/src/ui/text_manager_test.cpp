@@ -90,7 +90,9 @@ TEST(TextManagerDeathTest, InvalidUtf8IsFatalEvenForAnUnusedKey) {
             QN::TextManager texts;
             texts.load("en");
         },
-        ::testing::ExitedWithCode(255), "Description:\n  \n\nFile:\n  text_manager");
+        ::testing::ExitedWithCode(255),
+        "Description:\n  __memory_test__/en/strings_xml: the translation of key \"UNUSED\" is not valid UTF-8\n\n"
+        "File:\n  text_manager");
 }
 
 TEST(TextManagerDeathTest, BrokenXmlIsFatal) {
