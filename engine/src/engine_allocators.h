@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "buddy_allocator.h"
 #include "mutex.h"
@@ -38,6 +39,9 @@ using EngineBuddyAllocator = BuddyAllocator<2097152, 16384>;
 namespace QN {
 
 // Owns the engine's two pools: 512 KiB of stack scratch and the 2 MiB buddy arena.
+// The stack pool is one per thread (made on a thread's first use, given back when the
+// thread ends): its take-use-rewind pattern cannot be shared, since one thread's
+// rewind would free the other's live block.
 class EngineAllocators : public Singleton<EngineAllocators> {
 public:
     static constexpr size_t kStackCapacity = 524288;
@@ -48,11 +52,22 @@ public:
     // Deletes existing pools, then creates both.
     void createAllocators();
 
-    StackAllocator* getStackAllocator() { return mStackAllocator; }
+    // The calling thread's stack pool; null until the pools are created.
+    StackAllocator* getStackAllocator();
     EngineBuddyAllocator* getBuddyAllocator() { return mBuddyAllocator; }
 
 private:
-    StackAllocator* mStackAllocator = nullptr;
+    struct ThreadStack;
+    static thread_local ThreadStack tThreadStack;
+    void deleteStacks();
+    // Deletes a thread's stack and takes it off its owner's list, unless the owner's
+    // pools are gone (and the stack with them): the owner may no longer exist, which
+    // only the live generations tell. The caller holds the stacks' lock.
+    static void dropStack(EngineAllocators* owner, uint64_t generation, StackAllocator* stack);
+
+    // Changes with every creation of the pools, so a thread never keeps a stale one.
+    uint64_t mGeneration = 0;
+    std::vector<StackAllocator*> mStacks;
     EngineBuddyAllocator* mBuddyAllocator = nullptr;
 };
 

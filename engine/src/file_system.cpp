@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "fatal_error.h"
 #include "local_reader.h"
 #include "log_system.h"
 #include "platform/program_path.h"
@@ -183,9 +184,22 @@ int32_t readFully(File& file, void* buffer, int32_t size) {
     return total;
 }
 
+namespace {
+constexpr size_t kMaxUserFolderPath = 4096;
+}  // namespace
+
 int getUserDataPath(std::string& outPath, const char* subfolder, const char* company) {
     std::string base;
     const bool found = platform::getApplicationDataDirectory(base);
+    // Linux opens no path this long either (the limit counts the terminator), so
+    // nothing could ever be saved there.
+    if (base.size() + 1 >= kMaxUserFolderPath) {
+        reportAssert("QN",
+                     formatString("The per-user data folder's path has %zu characters, more than a path may have "
+                                  "(%zu); it comes from $XDG_DATA_HOME or $HOME",
+                                  base.size(), kMaxUserFolderPath - 1),
+                     "file_system", __LINE__);
+    }
 
     std::string companyPart = company != nullptr ? company : "BrenmoorEntertainment/Dastrel";
     for (char& c : companyPart) {

@@ -112,4 +112,32 @@ TEST(EngineAllocators, PoolsAreCreatedAndRecreated) {
     EXPECT_NE(allocators.getBuddyAllocator()->alloc(2097152), nullptr);
 }
 
+// Every thread takes and rewinds in a stack of its own, of the full capacity.
+TEST(EngineAllocators, EachThreadHasItsOwnStack) {
+    QN::EngineAllocators allocators;
+    allocators.createAllocators();
+    StackAllocator* mine = allocators.getStackAllocator();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(allocators.getStackAllocator(), mine);
+    ASSERT_NE(mine->alloc(QN::EngineAllocators::kStackCapacity), nullptr);
+
+    StackAllocator* theirs[2] = {nullptr, nullptr};
+    bool wholeCapacity = false;
+    std::thread worker([&] {
+        theirs[0] = allocators.getStackAllocator();
+        theirs[1] = allocators.getStackAllocator();
+        wholeCapacity = theirs[0] != nullptr && theirs[0]->alloc(QN::EngineAllocators::kStackCapacity) != nullptr;
+    });
+    worker.join();
+    EXPECT_NE(theirs[0], mine);
+    EXPECT_EQ(theirs[0], theirs[1]);
+    EXPECT_TRUE(wholeCapacity) << "the other thread's stack is full";
+    EXPECT_EQ(mine->getUsed(), QN::EngineAllocators::kStackCapacity);
+
+    // New pools give this thread a new, empty stack.
+    allocators.createAllocators();
+    ASSERT_NE(allocators.getStackAllocator(), nullptr);
+    EXPECT_EQ(allocators.getStackAllocator()->getUsed(), 0u);
+}
+
 }  // namespace

@@ -262,4 +262,30 @@ TEST_F(UserDataPathTest, BuildsAndCreatesThePerUserFolder) {
     EXPECT_NE(stat("/Kelbin", &info), 0);
 }
 
+// A folder whose path needs 4096 characters with its terminator is fatal: no file
+// below it could be opened. One character less is still a path.
+TEST_F(UserDataPathTest, FolderPathTooLongForLinuxIsFatal) {
+    const std::string longest = "/" + std::string(4093, 'x');
+    set("XDG_DATA_HOME", longest.c_str());
+    set("HOME", nullptr);
+    std::string path;
+    // Too long to create, but the path is built.
+    QN::getUserDataPath(path, "Quorvale", "Kelbin");
+    EXPECT_EQ(path, longest + "/Kelbin/Quorvale/");
+    for (const std::string& tooLong : {longest + "x", longest + "xyz/deeper"}) {
+        SCOPED_TRACE(tooLong.size());
+        EXPECT_EXIT(
+            {
+                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
+                setenv("XDG_DATA_HOME", tooLong.c_str(), 1);
+                std::string unused;
+                QN::getUserDataPath(unused, "Quorvale", "Kelbin");
+            },
+            ::testing::ExitedWithCode(255),
+            "Description:\n  The per-user data folder's path has " + std::to_string(tooLong.size()) +
+                " characters, more than a path may have \\(4095\\); it comes from \\$XDG_DATA_HOME or "
+                "\\$HOME\n\nFile:\n  file_system");
+    }
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "image_fixture.h"
 #include "log_capture.h"
@@ -83,6 +85,47 @@ TEST_F(QNTImageTest, LoadsWhatOurWriterWrites) {
         EXPECT_EQ(std::vector<uint8_t>(image.getData(), image.getData() + image.getDataSize()), c.second->pixels)
             << c.first;
     }
+}
+
+// The main thread and the streaming thread decode at the same time: each decode's
+// scratch block stays its own until it is given back. Each thread takes turns with a
+// smaller and a larger image, so a block taken where the other thread's block began
+// would reach into it.
+TEST_F(QNTImageTest, TwoThreadsDecodeLargeImagesAtOnce) {
+    struct Picture {
+        std::string name;
+        imagegen::RgbaImage image;
+    };
+    // 100 and 200 KiB of data: any two fit the scratch pool side by side.
+    std::vector<Picture> pictures;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t width = i % 2 == 0 ? 128 : 256;
+        imagegen::RgbaImage image(width, 200);
+        for (size_t p = 0; p < image.pixels.size(); ++p) image.pixels[p] = static_cast<uint8_t>((p * (i + 3)) % 251);
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(imagegen::encodeQnt32(image, file, error)) << error;
+        pictures.push_back({"picture" + std::to_string(i) + ".qnt", image});
+        addFile(pictures.back().name, file);
+    }
+    constexpr int kRounds = 300;
+    int wrong[2] = {0, 0};
+    auto decodeMany = [&](int thread) {
+        for (int round = 0; round < kRounds; ++round) {
+            const Picture& picture = pictures[thread * 2 + round % 2];
+            QN::QNTImage image;
+            if (image.load(picture.name.c_str(), "default") != 0 ||
+                image.getDataSize() != picture.image.pixels.size() ||
+                !std::equal(picture.image.pixels.begin(), picture.image.pixels.end(), image.getData())) {
+                ++wrong[thread];
+            }
+        }
+    };
+    std::thread other(decodeMany, 1);
+    decodeMany(0);
+    other.join();
+    EXPECT_EQ(wrong[0], 0) << "of " << kRounds;
+    EXPECT_EQ(wrong[1], 0) << "of " << kRounds;
 }
 
 // Headers that do not fit their tiles or their data are refused, never over-read.
