@@ -1,0 +1,2 @@
+config = {}
+while true do end
