@@ -7,6 +7,7 @@
 
 #include "log_capture.h"
 #include "memory_files.h"
+#include "regex_escape.h"
 
 namespace {
 
@@ -90,16 +91,6 @@ struct FatalCase {
 
 using ConfigManagerDeathTest = ConfigManagerTest;
 
-// The text as a regular expression that matches only itself.
-std::string literalPattern(const std::string& text) {
-    std::string pattern;
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
-        pattern += c;
-    }
-    return pattern;
-}
-
 // Each box says what is wrong and where: the Part's text (where it has one) first.
 TEST_F(ConfigManagerDeathTest, EveryMissingRequiredKeyIsFatal) {
     const char* platformOk = "{ name = 'pc', directories = {}, resolution = { 4, 3 } }";
@@ -146,7 +137,7 @@ TEST_F(ConfigManagerDeathTest, EveryMissingRequiredKeyIsFatal) {
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string pattern = literalPattern("Description:\n  " + c.description +
+        std::string pattern = regexEscape("Description:\n  " + c.description +
                                              "\n\nFile:\n  config_manager\n\nLine:\n  " + std::to_string(c.line) +
                                              "\n");
         EXPECT_EXIT(

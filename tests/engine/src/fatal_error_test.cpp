@@ -11,17 +11,9 @@
 #include "crash_handler.h"
 #include "fatal_error.h"
 #include "log_system.h"
+#include "regex_escape.h"
 
 namespace {
-
-std::string regexEscape(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (std::string(".[]()*+?{}|^$\\").find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
 
 // Writes every log line to standard error at once, so a dying child shows them.
 class StderrLog : public QN::ILogListener {
