@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/engine/src/scene/picture_node.h"
 #include "bench_render_scene.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"
@@ -15,24 +16,6 @@ namespace {
 
 constexpr int kGroups = 50;
 constexpr int kPerGroup = 39;  // 1 root + 50 groups + 1,950 leaves = 2,001 nodes
-
-// A plain node whose picture is a sprite at the node's world position.
-class PictureNode : public SG::ISceneNode {
-public:
-    explicit PictureNode(QN::Texture* texture) {
-        mSprite.initWithTexture(texture);
-        mSprite.setSize(QN::Vector2<float>(8, 8));
-    }
-    void render() override {
-        if (!mEnabled) return;
-        applyCamera();
-        mSprite.setPosition(mWorldPosition);
-        mSprite.render();
-    }
-
-private:
-    QN::Sprite mSprite;
-};
 
 // Every node moves, turns and fades on a looped two-second track.
 void animate(SG::ISceneNode* node, int n) {
@@ -57,7 +40,7 @@ std::unique_ptr<SG::ISceneNode> buildTree(QN::Texture* texture) {
         root->addChild(group, true);
         animate(group, n++);
         for (int i = 0; i < kPerGroup; ++i) {
-            SG::ISceneNode* leaf = texture != nullptr ? new PictureNode(texture) : new SG::ISceneNode();
+            SG::ISceneNode* leaf = texture != nullptr ? new scenetest::PictureNode(texture, QN::Vector2<float>(8, 8)) : new SG::ISceneNode();
             group->addChild(leaf, true);
             animate(leaf, n++);
         }

@@ -289,37 +289,28 @@ void ISceneNode::captureKeyFrame(int frame) {
 }
 
 void ISceneNode::applyFrameData(int frame, IFrameData* data) {
+    setKeyFrameValues(frame, data->position.x, data->position.y, data->posZ, data->rotation, data->scale.x,
+                      data->scale.y, data->color, data->pivot, data->shear);
     SceneNodeAnimation& a = *mAnimation;
-    a.addKeyFrame(frame, false);
     int k = 0;
     a.findKeyFrame(frame, &k);
-    a.getParameterValue<float>("posX", k) = data->position.x;
-    a.getParameterValue<float>("posY", k) = data->position.y;
-    a.getParameterTangent("posX", k) = data->positionTangent.x;
-    a.getParameterTangent("posY", k) = data->positionTangent.y;
-    a.getParameterCoefficient("posX", k) = data->positionCoefficient.x;
-    a.getParameterCoefficient("posY", k) = data->positionCoefficient.y;
-    a.getParameterSmooth("posX", k) = data->positionSmooth;
-    a.getParameterSmooth("posY", k) = data->positionSmooth;
-    a.getParameterValue<V2>("pivotPoint", k) = data->pivot;
-    a.getParameterValue<float>("rotation", k) = data->rotation;
-    a.getParameterTangent("rotation", k) = data->rotationTangent;
-    a.getParameterCoefficient("rotation", k) = data->rotationCoefficient;
-    a.getParameterSmooth("rotation", k) = data->rotationSmooth;
-    a.getParameterValue<float>("scaleX", k) = data->scale.x;
-    a.getParameterValue<float>("scaleY", k) = data->scale.y;
-    a.getParameterTangent("scaleX", k) = data->scaleTangent.x;
-    a.getParameterTangent("scaleY", k) = data->scaleTangent.y;
-    a.getParameterCoefficient("scaleX", k) = data->scaleCoefficient.x;
-    a.getParameterCoefficient("scaleY", k) = data->scaleCoefficient.y;
-    a.getParameterSmooth("scaleX", k) = data->scaleSmooth;
-    a.getParameterSmooth("scaleY", k) = data->scaleSmooth;
-    a.getParameterValue<float>("posZ", k) = data->posZ;
-    a.getParameterValue<Color>("color", k) = data->color;
-    a.getParameterValue<float>("shear00", k) = data->shear.m[0][0];
-    a.getParameterValue<float>("shear01", k) = data->shear.m[0][1];
-    a.getParameterValue<float>("shear10", k) = data->shear.m[1][0];
-    a.getParameterValue<float>("shear11", k) = data->shear.m[1][1];
+    struct Bezier {
+        const char* name;
+        float tangent, coefficient;
+        bool smooth;
+    };
+    const Bezier settings[] = {
+        {"posX", data->positionTangent.x, data->positionCoefficient.x, data->positionSmooth},
+        {"posY", data->positionTangent.y, data->positionCoefficient.y, data->positionSmooth},
+        {"rotation", data->rotationTangent, data->rotationCoefficient, data->rotationSmooth},
+        {"scaleX", data->scaleTangent.x, data->scaleCoefficient.x, data->scaleSmooth},
+        {"scaleY", data->scaleTangent.y, data->scaleCoefficient.y, data->scaleSmooth},
+    };
+    for (const Bezier& b : settings) {
+        a.getParameterTangent(b.name, k) = b.tangent;
+        a.getParameterCoefficient(b.name, k) = b.coefficient;
+        a.getParameterSmooth(b.name, k) = b.smooth;
+    }
 }
 
 void ISceneNode::deleteKeyFrame(int frame) {
@@ -808,17 +799,12 @@ void ISceneNode::flatten(std::vector<ISceneNode*>& out) {
 
 void ISceneNode::renderTree() {
     currentMask = nullptr;
-    RenderListLease lease;
-    std::vector<ISceneNode*>& nodes = lease.list();
-    flatten(nodes);
-    QN::RenderSystem* renderSystem = QN::RenderSystem::getInstance();
-    const QN::ViewTransform saved = renderSystem->getViewTransform();
-    sortByDepth(nodes);
-    for (ISceneNode* node : nodes) node->render();
-    renderSystem->setViewTransform(saved);
+    drawSorted(false, 0.0f, 0.0f);
 }
 
-void ISceneNode::renderLayer(float minZ, float maxZ) {
+void ISceneNode::renderLayer(float minZ, float maxZ) { drawSorted(true, minZ, maxZ); }
+
+void ISceneNode::drawSorted(bool layer, float minZ, float maxZ) {
     RenderListLease lease;
     std::vector<ISceneNode*>& nodes = lease.list();
     flatten(nodes);
@@ -826,7 +812,7 @@ void ISceneNode::renderLayer(float minZ, float maxZ) {
     const QN::ViewTransform saved = renderSystem->getViewTransform();
     sortByDepth(nodes);
     for (ISceneNode* node : nodes) {
-        if (minZ <= node->mPosZ && node->mPosZ < maxZ) node->render();
+        if (!layer || (minZ <= node->mPosZ && node->mPosZ < maxZ)) node->render();
     }
     renderSystem->setViewTransform(saved);
 }

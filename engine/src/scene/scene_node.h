@@ -186,6 +186,8 @@ protected:
     void chooseCamera();
     void removeChild(ISceneNode* child, bool keepLocal);
     void flatten(std::vector<ISceneNode*>& out);
+    // Pre-order, stably sorted by posZ; with layer only minZ <= posZ < maxZ is drawn.
+    void drawSorted(bool layer, float minZ, float maxZ);
     struct BaseKeyValues {
         float posX, posY, posZ, rotation, scaleX, scaleY;
         QN::Color color;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../render_system_fixture.h"
+#include "picture_node.h"
 #include "scene/movie_camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"
@@ -20,23 +21,7 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 
-// A plain node whose picture is a sprite placed at the node's world position.
-class PictureNode : public ISceneNode {
-public:
-    PictureNode(QN::Texture* texture, const V2& size) {
-        mSprite.initWithTexture(texture);
-        mSprite.setSize(size);
-    }
-    void render() override {
-        if (!mEnabled) return;
-        applyCamera();
-        mSprite.setPosition(mWorldPosition);
-        mSprite.render();
-    }
-
-private:
-    QN::Sprite mSprite;
-};
+using scenetest::PictureNode;
 
 // Writes its name, and the view it draws with, to a shared log; may draw another tree.
 class RecordingNode : public ISceneNode {
