@@ -103,6 +103,35 @@ TEST(SceneNodeAnimation, BezierUsesTheStartKeysCoefficientAndBothHandles) {
     EXPECT_NEAR(t.f, 0.375f * 1.5f + 0.375f * 10 + 0.125f * 10, kEps);
 }
 
+TEST(SceneNodeAnimation, BezierOfIntColourAndBoolUsesTheirOwnArithmetic) {
+    AllTracks t;
+    SceneNodeAnimation& a = t.animation;
+    auto smoothStart = [&a](const char* name) {
+        auto* track = a.findTrack(name);
+        if (auto* i = dynamic_cast<SceneNodeAnimation::Container<int32_t>*>(track)) i->getKey(0).smooth = true;
+        if (auto* c = dynamic_cast<SceneNodeAnimation::Container<QN::Color>*>(track)) c->getKey(0).smooth = true;
+        if (auto* b = dynamic_cast<SceneNodeAnimation::Container<bool>*>(track)) b->getKey(0).smooth = true;
+        if (auto* v = dynamic_cast<SceneNodeAnimation::Container<V2>*>(track)) v->getKey(0).smooth = true;
+    };
+    for (const char* name : {"i", "c", "b", "v"}) smoothStart(name);
+    dynamic_cast<SceneNodeAnimation::Container<int32_t>*>(a.findTrack("i"))->getKey(0).tangent = 4;
+    dynamic_cast<SceneNodeAnimation::Container<QN::Color>*>(a.findTrack("c"))->getKey(0).tangent = QN::Color(64);
+    dynamic_cast<SceneNodeAnimation::Container<bool>*>(a.findTrack("b"))->getKey(0).tangent = true;
+    dynamic_cast<SceneNodeAnimation::Container<V2>*>(a.findTrack("v"))->getKey(0).tangent = V2(3, 0);
+    t.at(0.5f);
+    // Weights 0.125, 0.375, 0.375, 0.125 over 0, 0 + 4, 10, 10: 6.5, truncated.
+    EXPECT_EQ(t.i, 6);
+    // Channels: 64 * K(0.375) + 255 * K(0.375) + 255 * K(0.125) = 23 + 95 + 31.
+    EXPECT_EQ(t.c.argb, QN::Color(149).argb);
+    EXPECT_TRUE(t.b);
+    EXPECT_NEAR(t.v.x, 0.375f * 3 + 0.375f * 10 + 0.125f * 10, kEps);
+    EXPECT_NEAR(t.v.y, 10.0f, kEps);
+    t.at(0.0f);
+    EXPECT_EQ(t.i, 0);
+    EXPECT_EQ(t.c.argb, 0u);
+    EXPECT_FALSE(t.b);
+}
+
 TEST(SceneNodeAnimation, ClockLoopsHoldsAndIgnoresAdvanceWithoutKeys) {
     SceneNodeAnimation empty(true);
     empty.setTime(0.5f);
