@@ -201,7 +201,7 @@ SceneNodeAnimation::SceneNodeAnimation(bool withLerp) {
 
 SceneNodeAnimation::~SceneNodeAnimation() = default;
 
-void SceneNodeAnimation::badType() { QN::reportAssert("QN", "Bad type specified", kSource, 537); }
+void SceneNodeAnimation::badType(int line) { QN::reportAssert("QN", "Bad type specified", kSource, line); }
 
 void SceneNodeAnimation::badKeyIndex(int line) { QN::reportAssert("QN", "Bad frameIndex specified", kSource, line); }
 

@@ -94,6 +94,17 @@ public:
 
         // Not owned; the target must outlive the track.
         void addTarget(T* target) { mTargets.push_back(target); }
+        // Every occurrence; the last target takes a removed one's place.
+        void removeTarget(T* target) {
+            for (size_t i = 0; i < mTargets.size();) {
+                if (mTargets[i] == target) {
+                    mTargets[i] = mTargets.back();
+                    mTargets.pop_back();
+                } else {
+                    ++i;
+                }
+            }
+        }
         size_t getTargetCount() const { return mTargets.size(); }
         Key<T>& getKey(size_t index) { return mKeys[index]; }
         const std::vector<Key<T>>& getKeys() const { return mKeys; }
@@ -121,7 +132,7 @@ public:
         Container<T>* track = nullptr;
         if (found != nullptr) {
             track = dynamic_cast<Container<T>*>(found);
-            if (track == nullptr) badType();
+            if (track == nullptr) badType(537);
         } else {
             track = new Container<T>(name);
             track->setLerp(mLerpTracks);
@@ -129,6 +140,16 @@ public:
         }
         track->setInterpolated(interpolate);
         track->addTarget(target);
+    }
+
+    // The track of that name stops writing into target; nothing without such a track.
+    template <typename T>
+    void unbindParameter(const std::string& name, T* target) {
+        IContainer* found = findTrack(name);
+        if (found == nullptr) return;
+        Container<T>* track = dynamic_cast<Container<T>*>(found);
+        if (track == nullptr) badType(559);
+        track->removeTarget(target);
     }
 
     // The key value of track name at keyIndex; fatal for an unknown name or an index
@@ -197,7 +218,7 @@ private:
     float lerpFactor(int index, bool before);
     template <typename T>
     Key<T>& checkedKey(const std::string& name, int keyIndex, int badIndexLine, int notFoundLine);
-    [[noreturn]] static void badType();
+    [[noreturn]] static void badType(int line);
     [[noreturn]] static void badKeyIndex(int line);
     [[noreturn]] static void trackNotFound(int line);
 
@@ -221,7 +242,7 @@ SceneNodeAnimation::Key<T>& SceneNodeAnimation::checkedKey(const std::string& na
     IContainer* found = findTrack(name);
     if (found == nullptr) trackNotFound(notFoundLine);
     Container<T>* track = dynamic_cast<Container<T>*>(found);
-    if (track == nullptr) badType();
+    if (track == nullptr) badType(537);
     if (keyIndex < 0 || static_cast<size_t>(keyIndex) >= track->getKeyCount()) badKeyIndex(badIndexLine);
     return track->getKey(static_cast<size_t>(keyIndex));
 }

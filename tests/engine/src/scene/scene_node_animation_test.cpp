@@ -196,6 +196,23 @@ TEST(SceneNodeAnimation, LerpSubAnimationScalesTheFactor) {
     EXPECT_TRUE(lerp->getTrack(0)->getLerp());
 }
 
+TEST(SceneNodeAnimation, UnboundTargetsAreNoLongerWritten) {
+    SceneNodeAnimation a(false);
+    float first = -1, second = -1;
+    a.bindParameter<float>("x", &first);
+    a.bindParameter<float>("x", &second);
+    a.bindParameter<float>("x", &first);
+    a.addKeyFrame(0, false);
+    a.getParameterValue<float>("x", 0) = 7;
+    a.unbindParameter<float>("x", &first);
+    a.unbindParameter<float>("missing", &first);
+    auto* track = dynamic_cast<SceneNodeAnimation::Container<float>*>(a.findTrack("x"));
+    EXPECT_EQ(track->getTargetCount(), 1u);
+    a.advance(0.0f);
+    EXPECT_EQ(first, -1.0f);
+    EXPECT_EQ(second, 7.0f);
+}
+
 TEST(SceneNodeAnimation, KeyIndexAndSegments) {
     SceneNodeAnimation a(false);
     float x = 0;
@@ -371,6 +388,12 @@ TEST(SceneNodeAnimationDeathTest, FatalTextsAndLines) {
              a.bindParameter<V2>("posX", &vsink);
          },
          "Bad type specified", 537},
+        {[] {
+             SceneNodeAnimation a(false);
+             a.bindParameter<float>("posX", &sink);
+             a.unbindParameter<V2>("posX", &vsink);
+         },
+         "Bad type specified", 559},
         {[] {
              SceneNodeAnimation a(false);
              a.bindParameter<float>("x", &sink);
