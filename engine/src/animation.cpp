@@ -40,6 +40,12 @@ bool loadLuaValue(LuaScript& script, const char* key, Vector2<float>* result) {
 
 bool loadLuaValue(LuaScript& script, const char* key, Rect* result) { return script.getRect(key, result); }
 
+bool loadLuaValue(LuaScript& script, const char* key, bool* result) { return script.getBool(key, result); }
+
+bool loadLuaValue(LuaScript& script, const char* key, uint32_t* result) { return script.getUnsigned(key, result); }
+
+bool loadLuaValue(LuaScript& script, const char* key, Color* result) { return script.getColor(key, result); }
+
 // ---------------------------------------------------------------------------------------
 // Containers
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,16 @@ namespace QN {
 
 class LuaScript;
 class XmlDataReader;
+struct Color;
 
 // Key readers for Lua data tables: the value named key of the open table, with the
 // data reader's rules (false and a zero value when missing or of the wrong type).
 bool loadLuaValue(LuaScript& script, const char* key, float* result);
 bool loadLuaValue(LuaScript& script, const char* key, Vector2<float>* result);
 bool loadLuaValue(LuaScript& script, const char* key, Rect* result);
+bool loadLuaValue(LuaScript& script, const char* key, bool* result);
+bool loadLuaValue(LuaScript& script, const char* key, uint32_t* result);
+bool loadLuaValue(LuaScript& script, const char* key, Color* result);
 
 // Key-frame animation of named parameters into variables owned by other objects.
 // Every parameter holds exactly one key per frame: a parameter created while frames exist

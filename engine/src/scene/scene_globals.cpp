@@ -3,5 +3,6 @@
 namespace SG {
 
 int runtimeMode = 0;
+ISceneNode* currentMask = nullptr;
 
 }  // namespace SG
