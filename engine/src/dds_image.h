@@ -21,9 +21,6 @@ public:
     static constexpr uint32_t kPaletteIndexedFlags = 32;
 
     DDSImage() = default;
-    ~DDSImage() override;
-    DDSImage(const DDSImage&) = delete;
-    DDSImage& operator=(const DDSImage&) = delete;
 
     // Whether the file starts with "DDS "; a missing file is fatal.
     static bool isDdsFile(const char* name, const char* package);
@@ -34,10 +31,6 @@ public:
     // IMAGE_MALFORMED with the reason in error.
     int decode(const uint8_t* data, size_t size, std::string& error);
 
-    uint8_t* getData() override { return mData; }
-    uint32_t getWidth() override { return mWidth; }
-    uint32_t getHeight() override { return mHeight; }
-    uint32_t getDataSize() override { return mDataSize; }
     uint32_t getPitch() override { return 0; }
 
     const uint8_t* getHeader() const { return mHeader; }
@@ -55,10 +48,6 @@ private:
     void clear();
 
     uint8_t mHeader[kHeaderSize] = {};
-    uint8_t* mData = nullptr;
-    uint32_t mDataSize = 0;
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
     uint8_t mLoaded = 0;
 };
 

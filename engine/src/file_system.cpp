@@ -139,20 +139,55 @@ void FileSystem::addReader(FileReader* reader) {
 int FileSystem::readFile(std::unique_ptr<char[]>& buffer, const char* name, const char*, int32_t* outSize) {
     buffer.reset();
     if (outSize != nullptr) *outSize = 0;
-    std::unique_ptr<File> file(open(name, "default"));
-    if (!file) return 1;
-    const int32_t size = file->getSize();
-    if (size <= 0) return 1;
-    // The size comes from the file: fail softly when it cannot be had.
-    std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!data) return 1;
-    const int32_t total = readFully(*file, data.get(), size);
-    // A short or failed read is not a whole file.
-    if (total != size) return 1;
-    data[static_cast<size_t>(size)] = '\0';
-    buffer = std::move(data);
-    if (outSize != nullptr) *outSize = size;
+    WholeFile whole;
+    if (readWhole(name, "default", whole) != WholeFileStatus::Read || whole.size <= 0) return 1;
+    buffer = std::move(whole.data);
+    if (outSize != nullptr) *outSize = whole.size;
     return 0;
+}
+
+WholeFileStatus FileSystem::readWhole(File& file, const char* name, const BlockAllocator& allocate,
+                                      int32_t& outSize) {
+    outSize = 0;
+    auto damaged = [name](const std::string& reason) {
+        log("ERROR: Damaged file '%s': %s", name != nullptr ? name : "", reason.c_str());
+        return WholeFileStatus::Damaged;
+    };
+    // The size is the file's own claim (a zip directory, a package table): bound it
+    // before it decides an allocation.
+    const int32_t size = file.getSize();
+    if (size < 0) return damaged(formatString("its size %d is negative", size));
+    if (size > kMaxWholeFileSize) {
+        return damaged(formatString("it claims %d bytes, more than the %d a content file may hold", size,
+                                    kMaxWholeFileSize));
+    }
+    char* block = allocate(static_cast<size_t>(size) + 1);
+    if (block == nullptr) return damaged(formatString("no memory for its %d bytes", size));
+    const int32_t total = readFully(file, block, size);
+    block[total] = '\0';
+    if (total != size) return damaged(formatString("it ends after %d of its %d bytes", total, size));
+    outSize = size;
+    return WholeFileStatus::Read;
+}
+
+WholeFileStatus FileSystem::readWhole(File& file, const char* name, WholeFile& out) {
+    std::unique_ptr<char[]> data;
+    const WholeFileStatus status = readWhole(
+        file, name,
+        [&data](size_t bytes) {
+            data.reset(new (std::nothrow) char[bytes]);
+            return data.get();
+        },
+        out.size);
+    out.data = status == WholeFileStatus::Read ? std::move(data) : nullptr;
+    return status;
+}
+
+WholeFileStatus FileSystem::readWhole(const char* name, const char* package, WholeFile& out) {
+    out = WholeFile();
+    std::unique_ptr<File> file(open(name, package));
+    if (!file) return WholeFileStatus::Missing;
+    return readWhole(*file, name, out);
 }
 
 int32_t readFully(File& file, void* buffer, int32_t size) {

@@ -39,6 +39,20 @@ public:
     virtual File* open(const char* path) = 0;
 };
 
+// What a whole-file read gave.
+enum class WholeFileStatus {
+    Read,
+    Missing,
+    // Opened, but its size cannot be had or it did not read whole (logged with its name).
+    Damaged,
+};
+
+// A whole file in heap memory, with a zero byte after its size bytes.
+struct WholeFile {
+    std::unique_ptr<char[]> data;
+    int32_t size = 0;
+};
+
 // Turns a (logical name, package) address into an opened file through its readers:
 // the package archive, the zip archive and loose files, asked in that order.
 class FileSystem : public Singleton<FileSystem> {
@@ -61,6 +75,22 @@ public:
     // for a missing, empty or unreadable file.
     int readFile(std::unique_ptr<char[]>& buffer, const char* name, const char* package,
                  int32_t* outSize = nullptr);
+
+    // The largest file read whole: far above every content file, far below what a
+    // damaged size field can claim.
+    static constexpr int32_t kMaxWholeFileSize = 256 << 20;
+    // Gives a block of at least the given bytes, or null.
+    using BlockAllocator = std::function<char*(size_t bytes)>;
+
+    // The one whole-file reader: reads an opened file into a block of size + 1 bytes
+    // from allocate, the last one zero. The size is checked against the cap before
+    // anything is allocated; name is only for the log line of a damaged file.
+    static WholeFileStatus readWhole(File& file, const char* name, const BlockAllocator& allocate,
+                                     int32_t& outSize);
+    // The same into heap memory.
+    static WholeFileStatus readWhole(File& file, const char* name, WholeFile& out);
+    // Opens (name, package) and reads it whole into heap memory.
+    WholeFileStatus readWhole(const char* name, const char* package, WholeFile& out);
 
     // Rebuilds the location tables from "filelist.lua" and the package file lists of
     // the current platform.

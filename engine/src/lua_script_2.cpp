@@ -20,30 +20,6 @@ constexpr unsigned char kPrecompiledSignature = 0x1B;
 // taken for a loop that renames itself on the way.
 constexpr size_t kMaxRectReferenceDepth = 32;
 
-// Reads a whole file of the file system, with one zero byte after the data.
-bool readWholeFile(const char* name, const char* package, std::vector<char>& data, int32_t* size) {
-    File* file = FileSystem::getInstance()->open(name, package);
-    if (file == nullptr) return false;
-    int32_t total = file->getSize();
-    if (total < 0) total = 0;
-    data.assign(static_cast<size_t>(total) + 1, '\0');
-    int32_t done = 0;
-    while (done < total) {
-        int32_t got = file->read(data.data() + done, total - done);
-        if (got < 0) {
-            delete file;
-            return false;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    file->close();
-    delete file;
-    data[static_cast<size_t>(done)] = '\0';
-    *size = done;
-    return true;
-}
-
 // Unsigned from a Lua number: truncated toward zero; negative numbers wrap as a 32-bit
 // int would, and values beyond the range saturate.
 uint32_t doubleToUint32(double value) {
@@ -178,13 +154,12 @@ LuaScript::LuaScript() : mState(newDataState()) {}
 LuaScript::~LuaScript() { lua_close(mState); }
 
 bool LuaScript::load(const char* name, const char* package) {
-    std::vector<char> data;
-    int32_t size = 0;
-    if (!readWholeFile(name, package, data, &size)) return false;
+    WholeFile whole;
+    if (FileSystem::getInstance()->readWhole(name, package, whole) != WholeFileStatus::Read) return false;
 
-    if (size > 0 && static_cast<unsigned char>(data[0]) == kPrecompiledSignature) {
+    if (whole.size > 0 && static_cast<unsigned char>(whole.data[0]) == kPrecompiledSignature) {
         // A precompiled chunk counts as loaded even when running it fails.
-        if (luaL_loadbuffer(mState, data.data(), static_cast<size_t>(size) + 1, name) != 0) {
+        if (luaL_loadbuffer(mState, whole.data.get(), static_cast<size_t>(whole.size) + 1, name) != 0) {
             lua_pop(mState, 1);
             return false;
         }
@@ -192,7 +167,7 @@ bool LuaScript::load(const char* name, const char* package) {
         return true;
     }
 
-    if (luaL_loadstring(mState, data.data()) != 0) {
+    if (luaL_loadstring(mState, whole.data.get()) != 0) {
         lua_pop(mState, 1);
         return false;
     }
@@ -507,10 +482,9 @@ LuaState::~LuaState() {
 }
 
 bool LuaState::load(const char* name) {
-    std::vector<char> data;
-    int32_t size = 0;
-    if (!readWholeFile(name, "default", data, &size)) return false;
-    if (luaL_loadstring(mState, data.data()) != 0 || lua_pcall(mState, 0, 0, 0) != 0) {
+    WholeFile whole;
+    if (FileSystem::getInstance()->readWhole(name, "default", whole) != WholeFileStatus::Read) return false;
+    if (luaL_loadstring(mState, whole.data.get()) != 0 || lua_pcall(mState, 0, 0, 0) != 0) {
         lua_pop(mState, 1);
         return false;
     }

@@ -17,9 +17,6 @@ uint32_t nextPowerOfTwo(uint32_t x);
 class PngImage : public Image {
 public:
     PngImage() = default;
-    ~PngImage() override;
-    PngImage(const PngImage&) = delete;
-    PngImage& operator=(const PngImage&) = delete;
 
     // Whether the file starts with the PNG signature; a missing file is fatal.
     static bool isPngFile(const char* name, const char* package);
@@ -30,10 +27,6 @@ public:
     // IMAGE_MALFORMED with the reason in error.
     int decode(const uint8_t* data, size_t size, std::string& error);
 
-    uint8_t* getData() override { return mData; }
-    uint32_t getWidth() override { return mWidth; }
-    uint32_t getHeight() override { return mHeight; }
-    uint32_t getDataSize() override { return mDataSize; }
     uint32_t getPitch() override { return mRowBytes; }
     // Palette entries at the start of the data (palette images only).
     uint32_t getPaletteSize() const { return mPaletteSize; }
@@ -48,10 +41,6 @@ private:
     int decodeFrom(Source& source, std::string& error);
     void clear();
 
-    uint8_t* mData = nullptr;
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
-    uint32_t mDataSize = 0;
     uint32_t mRowBytes = 0;
     uint32_t mPaletteSize = 0;
 };

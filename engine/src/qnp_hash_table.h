@@ -48,22 +48,34 @@ inline void writeU32LE(unsigned char* bytes, uint32_t value) {
 // Read-only once loaded, so lookups need no lock.
 class QNPHashTable {
 public:
-    // Decodes count entries from the raw table bytes and checks each against the
-    // archive size. False, with the reason in outError and an empty table, when the
-    // table is corrupt.
+    // Decodes the entries of a table of count slots from the raw table bytes and checks
+    // each against the archive size. A whole table with a damaged entry is refused
+    // (false, the reason in outError, an empty table). A table cut short (fewer bytes
+    // than count entries) keeps the entries read whole that are sound and lie inside
+    // the archive; the other slots never match.
     bool load(const unsigned char* bytes, size_t byteCount, uint32_t count, uint64_t archiveSize,
               std::string& outError);
-    void clear() { mEntries.clear(); }
+    void clear() {
+        mEntries.clear();
+        mUsable.clear();
+        mSlots = 0;
+    }
 
     bool empty() const { return mEntries.empty(); }
-    uint32_t size() const { return static_cast<uint32_t>(mEntries.size()); }
-    const TableEntry& at(uint32_t slot) const { return mEntries[slot]; }
+    // Slots of the table (N), whether read or not.
+    uint32_t size() const { return mSlots; }
+    // Entries that were read whole and can match.
+    uint32_t usableCount() const;
 
     // The entry stored under path, or null after N + 1 comparisons.
     const TableEntry* find(const char* path) const;
 
 private:
+    // The slots read, from slot 0; the slots after them were cut off.
     std::vector<TableEntry> mEntries;
+    // Per slot read: whether it can match (always, unless the table was cut short).
+    std::vector<bool> mUsable;
+    uint32_t mSlots = 0;
 };
 
 }  // namespace QN

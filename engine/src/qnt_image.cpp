@@ -32,15 +32,6 @@ QNTImage::Header parseHeader(const uint8_t* p) {
 
 }  // namespace
 
-QNTImage::~QNTImage() { clear(); }
-
-void QNTImage::clear() {
-    delete[] mData;
-    mData = nullptr;
-    mWidth = mHeight = mDataSize = 0;
-    mPixelFormat = PF_UNKNOWN;
-}
-
 bool QNTImage::isQntFile(const char* name, const char* package) {
     return image_detail::fileStartsWith(name, package, kMagic, 4, "qnt_image", __LINE__);
 }

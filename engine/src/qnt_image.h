@@ -18,9 +18,6 @@ public:
     static constexpr int32_t kPaletteBytes = 1024;
 
     QNTImage() = default;
-    ~QNTImage() override;
-    QNTImage(const QNTImage&) = delete;
-    QNTImage& operator=(const QNTImage&) = delete;
 
     // Whether the file starts with "QNT."; a missing file is fatal.
     static bool isQntFile(const char* name, const char* package);
@@ -31,10 +28,6 @@ public:
     // IMAGE_MALFORMED with the reason in error.
     int decode(const uint8_t* data, size_t size, std::string& error);
 
-    uint8_t* getData() override { return mData; }
-    uint32_t getWidth() override { return mWidth; }
-    uint32_t getHeight() override { return mHeight; }
-    uint32_t getDataSize() override { return mDataSize; }
     uint32_t getPitch() override { return mWidth; }
 
     // The two rearrangements; the data must hold whole tiles for width x height.
@@ -53,12 +46,6 @@ public:
 
 private:
     bool decodeTiles(const Header& header, const uint8_t* data, std::string& error);
-    void clear();
-
-    uint8_t* mData = nullptr;
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
-    uint32_t mDataSize = 0;
 };
 
 }  // namespace QN

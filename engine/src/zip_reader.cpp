@@ -12,6 +12,32 @@ namespace QN {
 namespace {
 
 constexpr size_t kZipNameBufferSize = 256;
+// Deflate cannot expand a byte by more than this (a 258-byte match in two bits).
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kDeflateSlack = 64;
+constexpr uint16_t kStoredMethod = 0;
+
+// What an entry's directory record claims, checked against what the archive can hold:
+// its data lie inside the archive and inflate to no more than deflate allows. The
+// reason in outReason when the claim cannot be true.
+bool claimFits(const unz_file_info64& info, uint64_t archiveSize, std::string& outReason) {
+    if (info.compressed_size > archiveSize) {
+        outReason = formatString("its %llu compressed bytes do not fit in the %llu of the archive",
+                                 static_cast<unsigned long long>(info.compressed_size),
+                                 static_cast<unsigned long long>(archiveSize));
+        return false;
+    }
+    const uint64_t most = info.compression_method == kStoredMethod
+                              ? info.compressed_size
+                              : info.compressed_size * kMaxDeflateRatio + kDeflateSlack;
+    if (info.uncompressed_size > most) {
+        outReason = formatString("it claims %llu bytes from %llu compressed",
+                                 static_cast<unsigned long long>(info.uncompressed_size),
+                                 static_cast<unsigned long long>(info.compressed_size));
+        return false;
+    }
+    return true;
+}
 
 // Zip tools store non-ASCII names in the OEM code page; here names are UTF-8 on both
 // sides, so the conversion is the identity.
@@ -45,6 +71,14 @@ bool ZippedFile::open(const char* name) {
     // Sizes are signed 32-bit; encrypted entries cannot be read without a password.
     if (info.uncompressed_size > 0x7FFFFFFFu || (info.flag & 1u) != 0) {
         log("ERROR: Cannot read zip entry '%s' of %s", stored.c_str(), mReader->getArchivePath().c_str());
+        return false;
+    }
+    // The size decides what readers allocate for the entry: a claim the archive
+    // cannot hold marks it as damaged.
+    std::string reason;
+    if (!claimFits(info, mReader->getArchiveSize(), reason)) {
+        log("ERROR: Corrupt zip entry '%s' in %s: %s", stored.c_str(), mReader->getArchivePath().c_str(),
+            reason.c_str());
         return false;
     }
     if (unzOpenCurrentFile(mHandle) != UNZ_OK) return false;
@@ -153,11 +187,12 @@ bool ZipReader::openArchive() {
     ScopedLock lock(&mMutex);
     if (mOpened.load(std::memory_order_acquire)) return true;
     if (mArchivePath.empty()) mArchivePath = FileSystem::getContentDirectory() + "data.zip";
-    unzFile handle = unzOpen64(mArchivePath.c_str());
+    struct stat archiveInfo {};
+    const bool exists = ::stat(mArchivePath.c_str(), &archiveInfo) == 0;
+    unzFile handle = exists ? unzOpen64(mArchivePath.c_str()) : nullptr;
     if (handle == nullptr) {
-        struct stat info {};
         // A missing archive is normal; one that exists and does not open is worth a line.
-        if (::stat(mArchivePath.c_str(), &info) == 0 && !mReportedCorrupt) {
+        if (exists && !mReportedCorrupt) {
             log("ERROR: Corrupt zip archive %s: %s", mArchivePath.c_str(), "it does not open as a zip archive");
             mReportedCorrupt = true;
         }
@@ -167,6 +202,7 @@ bool ZipReader::openArchive() {
         unzClose(handle);
         return false;
     }
+    mArchiveSize = static_cast<uint64_t>(archiveInfo.st_size);
     mPool.push_back(handle);
     mOpened.store(true, std::memory_order_release);
     return true;

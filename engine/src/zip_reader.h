@@ -57,6 +57,8 @@ public:
     bool findLocation(const std::string& name, unz64_file_pos& outPosition) const;
     void returnHandle(unzFile handle);
     const std::string& getArchivePath() const { return mArchivePath; }
+    // Bytes of the archive, measured when it opened.
+    uint64_t getArchiveSize() const { return mArchiveSize; }
 
 private:
     bool openArchive();
@@ -65,6 +67,7 @@ private:
 
     std::string mArchivePath;
     std::atomic<bool> mOpened{false};
+    uint64_t mArchiveSize = 0;
     bool mReportedCorrupt = false;
     std::map<std::string, unz64_file_pos> mLocations;
     std::vector<unzFile> mPool;
