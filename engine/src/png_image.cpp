@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -24,6 +25,9 @@ constexpr png_uint_32 kMaxSide = 16384;
 constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
 constexpr png_uint_32 kMaxCachedChunks = 128;
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+// libpng's own blocks (its structures, rows, chunk buffers) stay below this; not every
+// chunk handler checks the chunk limit before allocating for a chunk's claimed length.
+constexpr png_alloc_size_t kMaxLibraryBlock = 2 * kMaxChunkBytes;
 
 }  // namespace
 
@@ -51,6 +55,13 @@ void errorCallback(png_structp png, png_const_charp message) {
 }
 
 void warningCallback(png_structp, png_const_charp) {}
+
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size) {
+    // Null makes libpng skip the chunk or stop with an error.
+    return size <= kMaxLibraryBlock ? std::malloc(size) : nullptr;
+}
+
+void boundedFree(png_structp, png_voidp block) { std::free(block); }
 
 // Everything the decode owns while libpng may jump back, so the jump leaks nothing.
 struct DecodeState {
@@ -121,7 +132,8 @@ int PngImage::decodeFrom(Source& source, std::string& error) {
     std::unique_ptr<DecodeState> state(new DecodeState());
     DecodeState* s = state.get();
 
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, errorCallback, warningCallback);
+    s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, errorCallback, warningCallback, nullptr,
+                                      boundedMalloc, boundedFree);
     if (s->png == nullptr) {
         error = "libpng could not be set up";
         return IMAGE_MALFORMED;
