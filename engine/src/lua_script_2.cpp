@@ -20,6 +20,31 @@ constexpr unsigned char kPrecompiledSignature = 0x1B;
 // taken for a loop that renames itself on the way.
 constexpr size_t kMaxRectReferenceDepth = 32;
 
+// Lua's undump sizes its vectors and strings by counts in the chunk before it reads
+// them. No block it may rightly need is larger than 16 bytes per chunk byte (a constant
+// of one byte becomes a 16-byte value), so while a chunk loads, larger blocks fail (Lua
+// reports "not enough memory") instead of being taken on the chunk's word.
+struct UndumpBound {
+    lua_Alloc original;
+    void* originalData;
+    size_t largest;
+};
+
+void* boundedUndumpAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+    auto* bound = static_cast<UndumpBound*>(ud);
+    if (newSize > oldSize && newSize > bound->largest) return nullptr;
+    return bound->original(bound->originalData, block, oldSize, newSize);
+}
+
+int loadPrecompiled(lua_State* state, const char* data, size_t size, const char* name) {
+    UndumpBound bound{nullptr, nullptr, 16 * size + (64u << 10)};
+    bound.original = lua_getallocf(state, &bound.originalData);
+    lua_setallocf(state, boundedUndumpAlloc, &bound);
+    const int result = luaL_loadbuffer(state, data, size, name);
+    lua_setallocf(state, bound.original, bound.originalData);
+    return result;
+}
+
 // Unsigned from a Lua number: truncated toward zero; negative numbers wrap as a 32-bit
 // int would, and values beyond the range saturate.
 uint32_t doubleToUint32(double value) {
@@ -159,7 +184,7 @@ bool LuaScript::load(const char* name, const char* package) {
 
     if (whole.size > 0 && static_cast<unsigned char>(whole.data[0]) == kPrecompiledSignature) {
         // A precompiled chunk counts as loaded even when running it fails.
-        if (luaL_loadbuffer(mState, whole.data.get(), static_cast<size_t>(whole.size) + 1, name) != 0) {
+        if (loadPrecompiled(mState, whole.data.get(), static_cast<size_t>(whole.size) + 1, name) != 0) {
             lua_pop(mState, 1);
             return false;
         }
