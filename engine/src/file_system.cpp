@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "local_reader.h"
 #include "log_system.h"
@@ -92,18 +93,22 @@ std::string FileSystem::getCurrentLanguage() {
 
 File* FileSystem::open(const char* name, const char* package) {
     if (name == nullptr) return nullptr;
-    std::string packageName = package != nullptr ? package : "";
-    if (packageName == "localization") packageName = getCurrentLanguage();
+    const std::string_view requested = name;
+    std::string language;
+    std::string_view packageName = package != nullptr ? package : "";
+    if (packageName == "localization") {
+        language = getCurrentLanguage();
+        packageName = language;
+    }
     ScopedLock lock(&mMutex);
 
-    const std::string* path = nullptr;
-    auto findPath = [&](const std::string& packageKey) -> const std::string* {
+    auto findPath = [&](std::string_view packageKey) -> const std::string* {
         auto packageEntry = mLocations.find(packageKey);
         if (packageEntry == mLocations.end()) return nullptr;
-        auto nameEntry = packageEntry->second.find(name);
+        auto nameEntry = packageEntry->second.find(requested);
         return nameEntry == packageEntry->second.end() ? nullptr : &nameEntry->second;
     };
-    path = findPath(packageName);
+    const std::string* path = findPath(packageName);
     if (path == nullptr) {
         packageName = "default";
         path = findPath(packageName);
@@ -112,16 +117,16 @@ File* FileSystem::open(const char* name, const char* package) {
     for (FileReader* reader : mReaders) {
         if (File* file = reader->open(path->c_str())) return file;
     }
-    log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name, packageName.c_str(),
-        getContentDirectory().c_str());
+    log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name,
+        std::string(packageName).c_str(), getContentDirectory().c_str());
     return nullptr;
 }
 
 bool FileSystem::hasFile(const char* package, const char* name) {
     if (package == nullptr || name == nullptr) return false;
     ScopedLock lock(&mMutex);
-    auto packageEntry = mLocations.find(package);
-    return packageEntry != mLocations.end() && packageEntry->second.count(name) != 0;
+    auto packageEntry = mLocations.find(std::string_view(package));
+    return packageEntry != mLocations.end() && packageEntry->second.find(std::string_view(name)) != packageEntry->second.end();
 }
 
 void FileSystem::setPath(const char* name, const char* path, const char* package) {

@@ -115,7 +115,8 @@ private:
 
     Mutex mMutex;
     std::vector<FileReader*> mReaders;
-    std::map<std::string, std::map<std::string, std::string>> mLocations;
+    // Transparent comparisons: lookups by a caller's text make no string of it.
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> mLocations;
     Mutex mProviderMutex;
     LanguageProvider mLanguageProvider;
 };

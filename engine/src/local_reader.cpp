@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace QN {
@@ -92,9 +93,18 @@ int32_t LocalFile::getPosition() {
 
 File* LocalReader::open(const char* path) {
     if (path == nullptr) return nullptr;
-    LocalFile* file = new LocalFile();
-    std::string below = FileSystem::getContentDirectory() + path;
-    if (file->open(below.c_str()) || file->open(path)) return file;
+    // The path below the content directory is put together on the stack: no allocation
+    // per open. One too long for Linux to open is not tried.
+    char below[PATH_MAX];
+    const std::string& directory = FileSystem::getContentDirectory();
+    const size_t length = std::strlen(path);
+    const bool fits = directory.size() + length < sizeof(below);
+    if (fits) {
+        std::memcpy(below, directory.data(), directory.size());
+        std::memcpy(below + directory.size(), path, length + 1);
+    }
+    auto* file = new LocalFile();
+    if ((fits && file->open(below)) || file->open(path)) return file;
     delete file;
     return nullptr;
 }

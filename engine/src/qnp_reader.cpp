@@ -11,19 +11,16 @@
 
 namespace QN {
 
-QNPFile::QNPFile(LocalFile* archive, Mutex* mutex, uint32_t offset, uint32_t size)
-    : mArchive(archive), mMutex(mutex), mOffset(offset), mSize(static_cast<int32_t>(size)) {}
+QNPFile::QNPFile(LocalFile* archive, uint32_t offset, uint32_t size)
+    : mArchive(archive), mOffset(offset), mSize(static_cast<int32_t>(size)) {}
 
 int32_t QNPFile::read(void* buffer, int32_t count) {
     if (!mOpen) return -1;
     int32_t wanted = std::min(count, mSize - mPosition);
     if (wanted <= 0) return 0;
-    int32_t got;
-    {
-        ScopedLock lock(mMutex);
-        // A positioned read: no shared file position to disturb, no stream state to break.
-        got = mArchive->readAt(static_cast<int64_t>(mOffset) + mPosition, buffer, wanted);
-    }
+    // A positioned read on the shared descriptor: no file position to disturb and no
+    // stream state to break, so reads of several files need no lock between them.
+    const int32_t got = mArchive->readAt(static_cast<int64_t>(mOffset) + mPosition, buffer, wanted);
     if (got < 0) {
         close();
         return got;
@@ -143,7 +140,7 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
 File* QNPReader::open(const char* path) {
     const TableEntry* entry = mTable.find(path);
     if (entry == nullptr) return nullptr;
-    QNPFile* file = new QNPFile(&mArchive, &mMutex, entry->offset, entry->size);
+    QNPFile* file = new QNPFile(&mArchive, entry->offset, entry->size);
     file->open(path);
     return file;
 }

@@ -10,11 +10,11 @@
 
 namespace QN {
 
-// A window onto one entry of the package archive. Borrows the reader's archive and
-// lock, so it must not outlive its reader.
+// A window onto one entry of the package archive. Borrows the reader's archive, so it
+// must not outlive its reader; reads are positioned, so they take no lock.
 class QNPFile : public SeekableFile {
 public:
-    QNPFile(LocalFile* archive, Mutex* mutex, uint32_t offset, uint32_t size);
+    QNPFile(LocalFile* archive, uint32_t offset, uint32_t size);
 
     int32_t read(void* buffer, int32_t count) override;
     int32_t close() override;
@@ -26,7 +26,6 @@ public:
 
 private:
     LocalFile* mArchive;
-    Mutex* mMutex;
     uint32_t mOffset;
     int32_t mSize;
     int32_t mPosition = 0;
@@ -55,6 +54,7 @@ private:
     uint32_t mHeaderB = 0;
     uint32_t mCount = 0;
     QNPHashTable mTable;
+    // Guards the table's loading; the files' reads are positioned and need none.
     Mutex mMutex;
 };
 
