@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "image.h"
 
 namespace QN {
@@ -20,16 +16,12 @@ public:
     static constexpr int kFourCCOffset = 80;
     static constexpr uint32_t kPaletteIndexedFlags = 32;
 
-    DDSImage() = default;
-
     // Whether the file starts with "DDS "; a missing file is fatal.
     static bool isDdsFile(const char* name, const char* package);
 
     // 0 loaded, 1 not a DDS file. A file whose format or size cannot be used is fatal.
     int load(const char* name, const char* package) override;
-    // Decodes a whole DDS file held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
-    // IMAGE_MALFORMED with the reason in error.
-    int decode(const uint8_t* data, size_t size, std::string& error);
+    int decode(const uint8_t* data, size_t size, std::string& error) override;
 
     uint32_t getPitch() override { return 0; }
 

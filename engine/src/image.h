@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "pixel_format.h"
 
@@ -27,6 +29,9 @@ public:
 
     // 0 success, 1 the data is not in this reader's format; other failures are fatal.
     virtual int load(const char* name, const char* package) = 0;
+    // Decodes a whole file held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
+    // IMAGE_MALFORMED with the reason in error. load turns its failures fatal.
+    virtual int decode(const uint8_t* data, size_t size, std::string& error) = 0;
     virtual uint8_t* getData() { return mData; }
     virtual uint32_t getWidth() { return mWidth; }
     virtual uint32_t getHeight() { return mHeight; }

@@ -16,16 +16,13 @@ uint32_t nextPowerOfTwo(uint32_t x);
 // entries followed by one index byte per pixel.
 class PngImage : public Image {
 public:
-    PngImage() = default;
 
     // Whether the file starts with the PNG signature; a missing file is fatal.
     static bool isPngFile(const char* name, const char* package);
 
     // Decodes the whole file; every failure is fatal. Returns 0.
     int load(const char* name, const char* package) override;
-    // Decodes a PNG held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
-    // IMAGE_MALFORMED with the reason in error.
-    int decode(const uint8_t* data, size_t size, std::string& error);
+    int decode(const uint8_t* data, size_t size, std::string& error) override;
 
     uint32_t getPitch() override { return mRowBytes; }
     // Palette entries at the start of the data (palette images only).

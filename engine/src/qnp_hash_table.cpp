@@ -45,7 +45,24 @@ bool QNPHashTable::load(const unsigned char* bytes, size_t byteCount, uint32_t c
     mEntries.swap(entries);
     mUsable.swap(usable);
     mSlots = count;
+    indexNames();
     return true;
+}
+
+void QNPHashTable::indexNames() {
+    mFound.reserve(mEntries.size());
+    for (uint32_t slot = 0; slot < mEntries.size(); ++slot) {
+        if (!mUsable[slot]) continue;
+        const std::string_view name(mEntries[slot].name);
+        const uint32_t home = qnpHomeSlot(mEntries[slot].name, mSlots);
+        // Probing from the home slot reaches slot after (slot - home) mod N steps; of
+        // several slots holding one name the nearest wins.
+        const auto distance = [&](uint32_t to) {
+            return to >= home ? static_cast<uint64_t>(to - home) : static_cast<uint64_t>(to) + mSlots - home;
+        };
+        auto [found, added] = mFound.emplace(name, slot);
+        if (!added && distance(slot) < distance(found->second)) found->second = slot;
+    }
 }
 
 uint32_t QNPHashTable::usableCount() const {
@@ -56,23 +73,11 @@ uint32_t QNPHashTable::usableCount() const {
 
 const TableEntry* QNPHashTable::find(const char* path) const {
     if (mEntries.empty() || path == nullptr) return nullptr;
-    const uint64_t slots = mSlots;
-    const uint64_t read = mEntries.size();
-    uint64_t slot = qnpHomeSlot(path, mSlots);
-    for (uint64_t compared = 0; compared <= slots;) {
-        if (slot >= read) {
-            // The slots never read match nothing: count them as compared, go on at 0.
-            compared += slots - slot;
-            slot = 0;
-            continue;
-        }
-        const TableEntry& entry = mEntries[slot];
-        // A usable name is terminated within its 128 bytes (checked at load).
-        if (mUsable[slot] && std::strncmp(entry.name, path, kQNPNameSize) == 0) return &entry;
-        ++compared;
-        slot = slot + 1 == slots ? 0 : slot + 1;
-    }
-    return nullptr;
+    // Names are compared up to 128 bytes, and stored ones are shorter.
+    const std::string_view name(path, strnlen(path, kQNPNameSize));
+    if (name.size() == kQNPNameSize) return nullptr;
+    auto found = mFound.find(name);
+    return found == mFound.end() ? nullptr : &mEntries[found->second];
 }
 
 }  // namespace QN

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace QN {
@@ -58,6 +60,7 @@ public:
     void clear() {
         mEntries.clear();
         mUsable.clear();
+        mFound.clear();
         mSlots = 0;
     }
 
@@ -67,15 +70,23 @@ public:
     // Entries that were read whole and can match.
     uint32_t usableCount() const;
 
-    // The entry stored under path, or null after N + 1 comparisons.
+    // The entry stored under path: the first match in probe order from the path's home
+    // slot, or null when N + 1 comparisons find none.
     const TableEntry* find(const char* path) const;
 
 private:
+    // What find answers for each name the table holds, worked out once at load, so a
+    // lookup costs one hash whether the name is there or not (a miss would otherwise
+    // compare all N + 1 slots of a table without empty slots).
+    void indexNames();
+
     // The slots read, from slot 0; the slots after them were cut off.
     std::vector<TableEntry> mEntries;
     // Per slot read: whether it can match (always, unless the table was cut short).
     std::vector<bool> mUsable;
     uint32_t mSlots = 0;
+    // Name (pointing into mEntries) to the slot its probe finds first.
+    std::unordered_map<std::string_view, uint32_t> mFound;
 };
 
 }  // namespace QN

@@ -40,8 +40,6 @@ int32_t QNPFile::close() {
     return 0;
 }
 
-int32_t QNPFile::getSize() { return mSize; }
-int32_t QNPFile::getPosition() { return mPosition; }
 
 bool QNPFile::open(const char*) {
     mOpen = true;

@@ -18,8 +18,8 @@ public:
 
     int32_t read(void* buffer, int32_t count) override;
     int32_t close() override;
-    int32_t getSize() override;
-    int32_t getPosition() override;
+    int32_t getSize() override { return mSize; }
+    int32_t getPosition() override { return mPosition; }
     bool open(const char* name) override;
     // Clamps to [0, size - 1]; always 0.
     int32_t seek(int32_t position) override;

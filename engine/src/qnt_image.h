@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "image.h"
 
 namespace QN {
@@ -17,16 +13,12 @@ public:
     static constexpr int32_t kKindPalette8 = 3;
     static constexpr int32_t kPaletteBytes = 1024;
 
-    QNTImage() = default;
-
     // Whether the file starts with "QNT."; a missing file is fatal.
     static bool isQntFile(const char* name, const char* package);
 
     // 0 loaded, 1 not a QNT file (logged). A malformed file is fatal.
     int load(const char* name, const char* package) override;
-    // Decodes a whole QNT file held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
-    // IMAGE_MALFORMED with the reason in error.
-    int decode(const uint8_t* data, size_t size, std::string& error);
+    int decode(const uint8_t* data, size_t size, std::string& error) override;
 
     uint32_t getPitch() override { return mWidth; }
 

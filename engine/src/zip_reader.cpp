@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "log_system.h"
 #include "timer_manager.h"
@@ -245,12 +246,8 @@ int32_t ZippedFile::close() {
     return 0;
 }
 
-int32_t ZippedFile::getSize() { return mSize; }
-int32_t ZippedFile::getPosition() { return mRead; }
 
-ZipReader::ZipReader() { mMutex.init(1); }
-
-ZipReader::ZipReader(const std::string& archivePath) : mArchivePath(archivePath) { mMutex.init(1); }
+ZipReader::ZipReader(std::string archivePath) : mArchivePath(std::move(archivePath)) { mMutex.init(1); }
 
 ZipReader::~ZipReader() {
     for (unzFile handle : mPool) unzClose(handle);

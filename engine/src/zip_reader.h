@@ -43,8 +43,9 @@ public:
 
     int32_t read(void* buffer, int32_t count) override;
     int32_t close() override;
-    int32_t getSize() override;
-    int32_t getPosition() override;
+    int32_t getSize() override { return mSize; }
+    // The bytes read so far.
+    int32_t getPosition() override { return mRead; }
     bool open(const char* name) override;
     // Opens an entry found in the reader's cache under its stored name.
     bool openEntry(const ZipEntry& entry, std::string_view stored);
@@ -65,10 +66,9 @@ private:
 // and archive handles are pooled so that each open file owns one.
 class ZipReader : public FileReader {
 public:
-    // The archive of the content directory, fixed on first use.
-    ZipReader();
-    // An archive at an explicit path.
-    explicit ZipReader(const std::string& archivePath);
+    // An archive at an explicit path, or without one the archive of the content
+    // directory, fixed on first use.
+    explicit ZipReader(std::string archivePath = std::string());
     ~ZipReader() override;
 
     File* open(const char* path) override;
