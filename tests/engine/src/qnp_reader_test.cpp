@@ -309,6 +309,37 @@ TEST_F(QNPReaderTest, TableCutShortKeepsTheEntriesReadWhole) {
     }
 }
 
+TEST_F(QNPReaderTest, ANameStoredTwiceOpensWhereItsProbeMeetsItFirst) {
+    // Three slots holding "/c", "/x" and "/c" again (a table no tool writes, but one a
+    // file may hold): probing from the home slot of "/c" (2) wraps, and the copy it meets
+    // first wins, not the one in the lower slot.
+    const uint32_t count = 3;
+    const uint32_t home = signedHash("/c") % count;
+    ASSERT_EQ(home, 2u);
+    const std::string slotNames[3] = {"/c", "/x", "/c"};
+    const std::string slotData[3] = {"first slot", "other", "home slot"};
+    std::string bytes(QN::kQNPHeaderSize + count * QN::kQNPEntrySize, '\0');
+    QN::writeU32LE(reinterpret_cast<unsigned char*>(&bytes[8]), count);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        char* record = &bytes[QN::kQNPHeaderSize + slot * QN::kQNPEntrySize];
+        std::memcpy(record, slotNames[slot].c_str(), slotNames[slot].size());
+        QN::writeU32LE(reinterpret_cast<unsigned char*>(record + 128), static_cast<uint32_t>(bytes.size()));
+        QN::writeU32LE(reinterpret_cast<unsigned char*>(record + 132), static_cast<uint32_t>(slotData[slot].size()));
+        bytes += slotData[slot];
+    }
+    // The offsets above point at the end of the table: fix them to each entry's data.
+    size_t at = QN::kQNPHeaderSize + count * QN::kQNPEntrySize;
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        QN::writeU32LE(reinterpret_cast<unsigned char*>(&bytes[QN::kQNPHeaderSize + slot * QN::kQNPEntrySize + 128]),
+                       static_cast<uint32_t>(at));
+        at += slotData[slot].size();
+    }
+    auto reader = makeReaderFromBytes(bytes);
+    EXPECT_EQ(readPath(*reader, "/c"), "home slot");
+    EXPECT_EQ(readPath(*reader, "/x"), "other");
+    EXPECT_EQ(reader->open("/b"), nullptr);
+}
+
 TEST_F(QNPReaderTest, EmptyArchiveIsFatal) {
     std::string bytes(QN::kQNPHeaderSize, '\0');
     const std::string path = mDir.write("empty.qnp", bytes);

@@ -202,6 +202,27 @@ TEST_F(ZipReaderTest, EntriesClaimingMoreThanTheArchiveHoldsAreRefused) {
     EXPECT_LT(deflated.size(), 200u);
 }
 
+TEST_F(ZipReaderTest, EveryEntryOfALargeArchiveReadsBack) {
+    // Enough entries that the directory spans many pages, and sizes on both sides of the
+    // handles' read buffer, stored and deflated.
+    std::vector<qnpack::Entry> entries;
+    const size_t sizes[] = {0, 1, 100, 4095, 4096, 4097, 20000, 70000};
+    for (size_t i = 0; i < 240; ++i) {
+        entries.push_back({"dir" + std::to_string(i % 7) + "/entry" + std::to_string(i) + ".bin",
+                           patternBytes(sizes[i % 8], static_cast<unsigned>(i))});
+    }
+    for (bool store : {false, true}) {
+        QN::ZipReader reader(writeZip(store ? "stored_many.zip" : "deflated_many.zip", entries, store));
+        // Two passes in an order that jumps around the archive.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t k = 0; k < entries.size(); ++k) {
+                const qnpack::Entry& entry = entries[(k * 97 + pass) % entries.size()];
+                ASSERT_EQ(readPath(reader, ("/" + entry.name).c_str()), entry.data) << entry.name << " " << store;
+            }
+        }
+    }
+}
+
 TEST_F(ZipReaderTest, HighlyCompressedEntriesStillRead) {
     const std::string zeros(4u << 20, '\0');
     const std::string path = writeZip("zeros.zip", {{"zeros.bin", zeros}});
