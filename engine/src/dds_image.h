@@ -7,15 +7,6 @@ namespace QN {
 // DDS images: the header is kept, the data after it (every mip level) stored unchanged.
 class DDSImage : public Image {
 public:
-    static constexpr int32_t kMagicSize = 4;
-    static constexpr int32_t kHeaderSize = 124;
-    // Header fields used, as offsets within the header.
-    static constexpr int kHeightOffset = 8;
-    static constexpr int kWidthOffset = 12;
-    static constexpr int kPixelFormatFlagsOffset = 76;
-    static constexpr int kFourCCOffset = 80;
-    static constexpr uint32_t kPaletteIndexedFlags = 32;
-
     // Whether the file starts with "DDS "; a missing file is fatal.
     static bool isDdsFile(const char* name, const char* package);
 
@@ -24,6 +15,16 @@ public:
     int decode(const uint8_t* data, size_t size, std::string& error) override;
 
     uint32_t getPitch() override { return 0; }
+
+    // The file's layout: the magic, the header, and the header fields used (offsets
+    // within the header).
+    static constexpr int32_t kMagicSize = 4;
+    static constexpr int32_t kHeaderSize = 124;
+    static constexpr int kHeightOffset = 8;
+    static constexpr int kWidthOffset = 12;
+    static constexpr int kPixelFormatFlagsOffset = 76;
+    static constexpr int kFourCCOffset = 80;
+    static constexpr uint32_t kPaletteIndexedFlags = 32;
 
     const uint8_t* getHeader() const { return mHeader; }
     // 255 after a successful load, 0 when the magic was wrong.

@@ -83,6 +83,13 @@ bool readNumbers(lua_State* state, int count, double* values) {
     return ok;
 }
 
+// readNumbers, then the table is popped.
+bool popNumbers(lua_State* state, int count, double* values) {
+    const bool ok = readNumbers(state, count, values);
+    lua_pop(state, 1);
+    return ok;
+}
+
 int argumentInt(lua_State* state, int index) { return doubleToInt32(luaL_checknumber(state, index)); }
 
 // math.random as Lua 5.1 defines it, over the engine generator (RAND_MAX 32767).
@@ -281,8 +288,7 @@ bool LuaScript::getVector2(const char* key, Vector2<float>* result) {
     if (result == nullptr) return false;
     pushValue(key);
     double values[2] = {0.0, 0.0};
-    bool ok = readNumbers(mState, 2, values);
-    lua_pop(mState, 1);
+    const bool ok = popNumbers(mState, 2, values);
     *result = ok ? Vector2<float>(static_cast<float>(values[0]), static_cast<float>(values[1])) : Vector2<float>();
     return ok;
 }
@@ -291,8 +297,7 @@ bool LuaScript::getVector2(const char* key, Vector2<int>* result) {
     if (result == nullptr) return false;
     pushValue(key);
     double values[2] = {0.0, 0.0};
-    bool ok = readNumbers(mState, 2, values);
-    lua_pop(mState, 1);
+    const bool ok = popNumbers(mState, 2, values);
     *result = ok ? Vector2<int>(doubleToInt32(values[0]), doubleToInt32(values[1])) : Vector2<int>();
     return ok;
 }
