@@ -1,12 +1,18 @@
-// Opening and reading small files through each reader of the file system, beside a
-// plain open/read/close of the same bytes.
+// Opening and reading files whole through each reader of the file system, beside the
+// bare system calls for the same bytes: open + pread + close of a loose file (what the
+// package archive and loose readers are measured against) and pread + inflate of the
+// entry's compressed bytes (what the zip reader is measured against). Small files are
+// 1-3 KB, large ones 1 MiB; compare each reader with its bare row of the same size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <minizip/unzip.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +22,30 @@
 
 namespace {
 
-constexpr int kFiles = 64;
+constexpr int kSmallFiles = 64;
+constexpr int kLargeFiles = 4;
+constexpr size_t kLargeSize = 1u << 20;
+
+// Text-like bytes, so that deflate works about as hard as on content files.
+std::string contentBytes(size_t size, unsigned seed) {
+    static const char* const kWords[] = {"sprite", "texture", "view", "scene", "<node ", "name=\"", "\"/>\n",
+                                         "0.5", "1024", "layer", "alpha", "true", "  ", "position"};
+    std::string data;
+    unsigned state = seed * 2654435761u + 1;
+    while (data.size() < size) {
+        state = state * 1103515245u + 12345u;
+        data += kWords[(state >> 16) % (sizeof(kWords) / sizeof(kWords[0]))];
+    }
+    data.resize(size);
+    return data;
+}
+
+// Where an entry's deflated bytes lie in the zip, for the bare inflate.
+struct ZippedBytes {
+    int64_t offset = 0;
+    uint32_t compressed = 0;
+    uint32_t size = 0;
+};
 
 class Media {
 public:
@@ -26,24 +55,30 @@ public:
         const std::string media = mRoot + "/media/";
         std::filesystem::create_directories(media + "loose");
         std::vector<qnpack::Entry> packed, zipped;
-        for (int i = 0; i < kFiles; ++i) {
-            std::string data(1024 + i * 37, static_cast<char>('a' + i % 26));
-            packed.push_back({"/qnp/file" + std::to_string(i) + ".txt", data});
-            zipped.push_back({"zip/file" + std::to_string(i) + ".txt", data});
-            std::ofstream(media + "loose/file" + std::to_string(i) + ".txt", std::ios::binary) << data;
+        for (const char* size : {"small", "large"}) {
+            const bool large = std::string(size) == "large";
+            for (int i = 0; i < (large ? kLargeFiles : kSmallFiles); ++i) {
+                const std::string file = std::string(size) + std::to_string(i) + ".txt";
+                std::string data = contentBytes(large ? kLargeSize : 1024 + i * 31, i + (large ? 100u : 0u));
+                packed.push_back({"/qnp/" + file, data});
+                zipped.push_back({"zip/" + file, data});
+                std::ofstream(media + "loose/" + file, std::ios::binary) << data;
+            }
         }
         std::string error;
         qnpack::writeQnp(media + "data.qnp", packed, error);
         qnpack::writeZip(media + "data.zip", zipped, error);
+        mZipPath = media + "data.zip";
         QN::FileSystem::setContentDirectory(media);
         mFileSystem = std::make_unique<QN::FileSystem>();
         for (const char* kind : {"qnp", "zip", "loose"}) {
-            for (int i = 0; i < kFiles; ++i) {
-                std::string logical = std::string(kind) + std::to_string(i);
-                std::string path = "/" + std::string(kind) + "/file" + std::to_string(i) + ".txt";
-                mFileSystem->setPath(logical.c_str(), path.c_str(), "default");
+            for (const qnpack::Entry& entry : packed) {
+                const std::string file = entry.name.substr(5);
+                mFileSystem->setPath((std::string(kind) + "/" + file).c_str(),
+                                     ("/" + std::string(kind) + "/" + file).c_str(), "default");
             }
         }
+        locateZipped();
     }
     ~Media() {
         mFileSystem.reset();
@@ -51,10 +86,30 @@ public:
         std::filesystem::remove_all(mRoot, ignored);
     }
     QN::FileSystem& fileSystem() { return *mFileSystem; }
-    std::string loosePath(int i) const { return mRoot + "/media/loose/file" + std::to_string(i) + ".txt"; }
+    std::string loosePath(const std::string& file) const { return mRoot + "/media/loose/" + file; }
+    const std::string& zipPath() const { return mZipPath; }
+    const ZippedBytes& zipped(const std::string& file) { return mZipped[file]; }
 
 private:
+    void locateZipped() {
+        unzFile zip = unzOpen64(mZipPath.c_str());
+        for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+            char name[256];
+            unz_file_info64 info;
+            unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0);
+            unzOpenCurrentFile(zip);
+            ZippedBytes& bytes = mZipped[std::string(name).substr(4)];
+            bytes.offset = static_cast<int64_t>(unzGetCurrentFileZStreamPos64(zip));
+            bytes.compressed = static_cast<uint32_t>(info.compressed_size);
+            bytes.size = static_cast<uint32_t>(info.uncompressed_size);
+            unzCloseCurrentFile(zip);
+        }
+        unzClose(zip);
+    }
+
     std::string mRoot;
+    std::string mZipPath;
+    std::map<std::string, ZippedBytes> mZipped;
     std::unique_ptr<QN::FileSystem> mFileSystem;
 };
 
@@ -63,47 +118,100 @@ Media& media() {
     return instance;
 }
 
-void openAndRead(benchmark::State& state, const char* kind) {
+std::vector<std::string> filesOf(const char* size) {
+    const bool large = std::string(size) == "large";
+    std::vector<std::string> files;
+    for (int i = 0; i < (large ? kLargeFiles : kSmallFiles); ++i) files.push_back(size + std::to_string(i) + ".txt");
+    return files;
+}
+
+// Open, read whole into a buffer of the file's size, close: through the file system.
+void openAndRead(benchmark::State& state, const char* kind, const char* size) {
     QN::FileSystem& fileSystem = media().fileSystem();
     std::vector<std::string> names;
-    for (int i = 0; i < kFiles; ++i) names.push_back(std::string(kind) + std::to_string(i));
-    char buffer[4096];
+    for (const std::string& file : filesOf(size)) names.push_back(std::string(kind) + "/" + file);
+    std::vector<char> buffer(kLargeSize);
     int64_t bytes = 0;
     size_t next = 0;
     for (auto _ : state) {
         std::unique_ptr<QN::File> file(fileSystem.open(names[next].c_str(), "default"));
-        int32_t got;
-        while ((got = file->read(buffer, sizeof(buffer))) > 0) bytes += got;
-        benchmark::DoNotOptimize(buffer);
+        bytes += QN::readFully(*file, buffer.data(), file->getSize());
+        benchmark::DoNotOptimize(buffer.data());
         next = (next + 1) % names.size();
     }
     state.SetBytesProcessed(bytes);
 }
 
-void BM_FileSystem_PackageArchive(benchmark::State& state) { openAndRead(state, "qnp"); }
-void BM_FileSystem_ZipArchive(benchmark::State& state) { openAndRead(state, "zip"); }
-void BM_FileSystem_LooseFile(benchmark::State& state) { openAndRead(state, "loose"); }
-
-void BM_FileSystem_PlainRead(benchmark::State& state) {
+void bareOpenPreadClose(benchmark::State& state, const char* size) {
     std::vector<std::string> paths;
-    for (int i = 0; i < kFiles; ++i) paths.push_back(media().loosePath(i));
-    char buffer[4096];
+    std::vector<size_t> sizes;
+    for (const std::string& file : filesOf(size)) {
+        paths.push_back(media().loosePath(file));
+        sizes.push_back(media().zipped(file).size);
+    }
+    std::vector<char> buffer(kLargeSize);
     int64_t bytes = 0;
     size_t next = 0;
     for (auto _ : state) {
         int descriptor = ::open(paths[next].c_str(), O_RDONLY | O_CLOEXEC);
-        ssize_t got;
-        while ((got = ::read(descriptor, buffer, sizeof(buffer))) > 0) bytes += got;
+        bytes += ::pread(descriptor, buffer.data(), sizes[next], 0);
         ::close(descriptor);
-        benchmark::DoNotOptimize(buffer);
+        benchmark::DoNotOptimize(buffer.data());
         next = (next + 1) % paths.size();
     }
     state.SetBytesProcessed(bytes);
 }
 
-BENCHMARK(BM_FileSystem_PackageArchive);
-BENCHMARK(BM_FileSystem_ZipArchive);
-BENCHMARK(BM_FileSystem_LooseFile);
-BENCHMARK(BM_FileSystem_PlainRead);
+// The least a zip read can do: pread the entry's deflated bytes from the open archive
+// and inflate them with a stream that is only reset between entries.
+void barePreadInflate(benchmark::State& state, const char* size) {
+    std::vector<ZippedBytes> entries;
+    for (const std::string& file : filesOf(size)) entries.push_back(media().zipped(file));
+    const int descriptor = ::open(media().zipPath().c_str(), O_RDONLY | O_CLOEXEC);
+    z_stream stream{};
+    inflateInit2(&stream, -MAX_WBITS);
+    std::vector<unsigned char> compressed(kLargeSize + 1024);
+    std::vector<unsigned char> buffer(kLargeSize);
+    int64_t bytes = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const ZippedBytes& entry = entries[next];
+        ::pread(descriptor, compressed.data(), entry.compressed, entry.offset);
+        inflateReset(&stream);
+        stream.next_in = compressed.data();
+        stream.avail_in = entry.compressed;
+        stream.next_out = buffer.data();
+        stream.avail_out = entry.size;
+        inflate(&stream, Z_FINISH);
+        bytes += entry.size - stream.avail_out;
+        benchmark::DoNotOptimize(buffer.data());
+        next = (next + 1) % entries.size();
+    }
+    inflateEnd(&stream);
+    ::close(descriptor);
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_FileSystem_PackageArchive_Small(benchmark::State& state) { openAndRead(state, "qnp", "small"); }
+void BM_FileSystem_PackageArchive_Large(benchmark::State& state) { openAndRead(state, "qnp", "large"); }
+void BM_FileSystem_LooseFile_Small(benchmark::State& state) { openAndRead(state, "loose", "small"); }
+void BM_FileSystem_LooseFile_Large(benchmark::State& state) { openAndRead(state, "loose", "large"); }
+void BM_FileSystem_Bare_OpenPreadClose_Small(benchmark::State& state) { bareOpenPreadClose(state, "small"); }
+void BM_FileSystem_Bare_OpenPreadClose_Large(benchmark::State& state) { bareOpenPreadClose(state, "large"); }
+void BM_FileSystem_ZipArchive_Small(benchmark::State& state) { openAndRead(state, "zip", "small"); }
+void BM_FileSystem_ZipArchive_Large(benchmark::State& state) { openAndRead(state, "zip", "large"); }
+void BM_FileSystem_Bare_PreadInflate_Small(benchmark::State& state) { barePreadInflate(state, "small"); }
+void BM_FileSystem_Bare_PreadInflate_Large(benchmark::State& state) { barePreadInflate(state, "large"); }
+
+BENCHMARK(BM_FileSystem_PackageArchive_Small);
+BENCHMARK(BM_FileSystem_LooseFile_Small);
+BENCHMARK(BM_FileSystem_Bare_OpenPreadClose_Small);
+BENCHMARK(BM_FileSystem_PackageArchive_Large);
+BENCHMARK(BM_FileSystem_LooseFile_Large);
+BENCHMARK(BM_FileSystem_Bare_OpenPreadClose_Large);
+BENCHMARK(BM_FileSystem_ZipArchive_Small);
+BENCHMARK(BM_FileSystem_Bare_PreadInflate_Small);
+BENCHMARK(BM_FileSystem_ZipArchive_Large);
+BENCHMARK(BM_FileSystem_Bare_PreadInflate_Large);
 
 }  // namespace

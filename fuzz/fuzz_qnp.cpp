@@ -1,8 +1,5 @@
 // Feeds arbitrary bytes to the package archive reader as "data.qnp", then opens the
 // names its table claims to hold and reads them from a few positions.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,22 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "memory_descriptor.h"
 #include "qnp_hash_table.h"
 #include "qnp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An archive that says it holds no file is a fatal error by design.
     if (size >= QN::kQNPHeaderSize && QN::readU32LE(data + 8) == 0) return 0;
-    int descriptor = memfd_create("fuzz_qnp", MFD_CLOEXEC);
+    const int descriptor = fuzzfiles::descriptorWith(data, size, "fuzz_qnp");
     if (descriptor < 0) return 0;
-    size_t written = 0;
-    while (written < size) {
-        ssize_t n = write(descriptor, data + written, size - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
     {
-        QN::QNPReader reader("/proc/self/fd/" + std::to_string(descriptor));
+        QN::QNPReader reader(fuzzfiles::pathOf(descriptor));
         std::vector<std::string> names = {"/a", ""};
         for (size_t i = 0; i < 16; ++i) {
             size_t at = QN::kQNPHeaderSize + i * QN::kQNPEntrySize;

@@ -2,6 +2,10 @@
 # Builds the libFuzzer targets with clang in build-fuzz (engine and fuzz targets only)
 # and runs each fuzz_NAME for a fixed time over its corpus in tests/fuzz_corpus/NAME.
 # QN_FUZZ_SECONDS (default 20) sets the time per target, QN_JOBS the build jobs.
+# A single allocation above the malloc limit, or a process above the RSS limit, is an
+# out-of-memory, which fails the run like a crash: no reader may size a block by a
+# file's claim alone. The targets' own standard error is dropped (readers report damage
+# there, once per input); libFuzzer's and the sanitizers' reports still come through.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
@@ -26,6 +30,7 @@ for target in "$build"/fuzz/fuzz_*; do
   # New inputs go to the scratch folder; the kept corpus is only read. Crashes are kept
   # in build-fuzz/fuzz/artifacts.
   if ! "$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -malloc_limit_mb=512 -rss_limit_mb=2048 -close_fd_mask=2 \
       -artifact_prefix="$artifacts/$name-" "$scratch" "$corpus"; then
     echo "fuzz_$name failed; inputs in $artifacts" >&2
     status=1

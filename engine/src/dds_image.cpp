@@ -31,14 +31,9 @@ std::string printableFourCC(const uint8_t* p) {
 
 }  // namespace
 
-DDSImage::~DDSImage() { clear(); }
-
 void DDSImage::clear() {
-    delete[] mData;
-    mData = nullptr;
-    mDataSize = mWidth = mHeight = 0;
+    Image::clear();
     mLoaded = 0;
-    mPixelFormat = PF_UNKNOWN;
 }
 
 bool DDSImage::isDdsFile(const char* name, const char* package) {
@@ -122,32 +117,14 @@ int DDSImage::decode(const uint8_t* data, size_t size, std::string& error) {
 
 int DDSImage::load(const char* name, const char* package) {
     clear();
-    std::unique_ptr<File> file(image_detail::openOrDie(name, package, "dds_image", __LINE__));
-    uint8_t magic[kMagicSize] = {};
-    if (image_detail::readFully(file.get(), magic, kMagicSize) != kMagicSize ||
-        std::memcmp(magic, kMagic, kMagicSize) != 0) {
-        file->close();
-        return 1;
-    }
+    WholeFile whole;
+    image_detail::readWholeOrDie(name, package, whole, "dds_image", __LINE__);
     std::string error;
-    if (image_detail::readFully(file.get(), mHeader, kHeaderSize) != kHeaderSize) {
-        reportAssert("QN", formatString("DDS image %s: the file ends inside its header", name), "dds_image",
-                     __LINE__);
-    }
-    const int64_t available = static_cast<int64_t>(file->getSize()) - file->getPosition();
-    if (!acceptHeader(available, error)) {
+    const int result = decode(reinterpret_cast<const uint8_t*>(whole.data.get()), static_cast<size_t>(whole.size), error);
+    if (result == IMAGE_NOT_THIS_FORMAT) return 1;
+    if (result != IMAGE_DECODED) {
         reportAssert("QN", formatString("DDS image %s: %s", name, error.c_str()), "dds_image", __LINE__);
     }
-    const auto size = static_cast<int32_t>(available > 0 ? available : 0);
-    mData = new (std::nothrow) uint8_t[size > 0 ? size : 1];
-    if (mData == nullptr) reportAssert("QN", formatString("DDS image %s: out of memory", name), "dds_image", __LINE__);
-    if (image_detail::readFully(file.get(), mData, size) != size) {
-        reportAssert("QN", formatString("DDS image %s: the file ends before its data", name), "dds_image",
-                     __LINE__);
-    }
-    mDataSize = static_cast<uint32_t>(size);
-    mLoaded = 255;
-    file->close();
     return 0;
 }
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "image.h"
 
 namespace QN {
@@ -11,34 +7,24 @@ namespace QN {
 // DDS images: the header is kept, the data after it (every mip level) stored unchanged.
 class DDSImage : public Image {
 public:
-    static constexpr int32_t kMagicSize = 4;
-    static constexpr int32_t kHeaderSize = 124;
-    // Header fields used, as offsets within the header.
-    static constexpr int kHeightOffset = 8;
-    static constexpr int kWidthOffset = 12;
-    static constexpr int kPixelFormatFlagsOffset = 76;
-    static constexpr int kFourCCOffset = 80;
-    static constexpr uint32_t kPaletteIndexedFlags = 32;
-
-    DDSImage() = default;
-    ~DDSImage() override;
-    DDSImage(const DDSImage&) = delete;
-    DDSImage& operator=(const DDSImage&) = delete;
-
     // Whether the file starts with "DDS "; a missing file is fatal.
     static bool isDdsFile(const char* name, const char* package);
 
     // 0 loaded, 1 not a DDS file. A file whose format or size cannot be used is fatal.
     int load(const char* name, const char* package) override;
-    // Decodes a whole DDS file held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
-    // IMAGE_MALFORMED with the reason in error.
-    int decode(const uint8_t* data, size_t size, std::string& error);
+    int decode(const uint8_t* data, size_t size, std::string& error) override;
 
-    uint8_t* getData() override { return mData; }
-    uint32_t getWidth() override { return mWidth; }
-    uint32_t getHeight() override { return mHeight; }
-    uint32_t getDataSize() override { return mDataSize; }
     uint32_t getPitch() override { return 0; }
+
+    // The file's layout: the magic, the header, and the header fields used (offsets
+    // within the header).
+    static constexpr int32_t kMagicSize = 4;
+    static constexpr int32_t kHeaderSize = 124;
+    static constexpr int kHeightOffset = 8;
+    static constexpr int kWidthOffset = 12;
+    static constexpr int kPixelFormatFlagsOffset = 76;
+    static constexpr int kFourCCOffset = 80;
+    static constexpr uint32_t kPaletteIndexedFlags = 32;
 
     const uint8_t* getHeader() const { return mHeader; }
     // 255 after a successful load, 0 when the magic was wrong.
@@ -55,10 +41,6 @@ private:
     void clear();
 
     uint8_t mHeader[kHeaderSize] = {};
-    uint8_t* mData = nullptr;
-    uint32_t mDataSize = 0;
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
     uint8_t mLoaded = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "fatal_error.h"
 #include "local_reader.h"
@@ -91,14 +92,17 @@ std::string FileSystem::getCurrentLanguage() {
     return provider();
 }
 
-std::string FileSystem::packageFor(const char* package) {
-    std::string packageName = package != nullptr ? package : "";
-    if (packageName == "localization") packageName = getCurrentLanguage();
+std::string_view FileSystem::packageFor(const char* package, std::string& language) {
+    std::string_view packageName = package != nullptr ? package : "";
+    if (packageName == "localization") {
+        language = getCurrentLanguage();
+        packageName = language;
+    }
     return packageName;
 }
 
-const std::string* FileSystem::findLocation(const char* name, std::string& packageName) {
-    auto findPath = [&](const std::string& packageKey) -> const std::string* {
+const std::string* FileSystem::findLocation(std::string_view name, std::string_view& packageName) {
+    auto findPath = [&](std::string_view packageKey) -> const std::string* {
         auto packageEntry = mLocations.find(packageKey);
         if (packageEntry == mLocations.end()) return nullptr;
         auto nameEntry = packageEntry->second.find(name);
@@ -114,7 +118,8 @@ const std::string* FileSystem::findLocation(const char* name, std::string& packa
 
 std::string FileSystem::getDisplayName(const char* name, const char* package) {
     if (name == nullptr) return std::string();
-    std::string packageName = packageFor(package);
+    std::string language;
+    std::string_view packageName = packageFor(package, language);
     ScopedLock lock(&mMutex);
     const std::string* path = findLocation(name, packageName);
     if (path == nullptr || path->empty()) return name;
@@ -123,7 +128,8 @@ std::string FileSystem::getDisplayName(const char* name, const char* package) {
 
 File* FileSystem::open(const char* name, const char* package) {
     if (name == nullptr) return nullptr;
-    std::string packageName = packageFor(package);
+    std::string language;
+    std::string_view packageName = packageFor(package, language);
     ScopedLock lock(&mMutex);
 
     const std::string* path = findLocation(name, packageName);
@@ -131,16 +137,16 @@ File* FileSystem::open(const char* name, const char* package) {
     for (FileReader* reader : mReaders) {
         if (File* file = reader->open(path->c_str())) return file;
     }
-    log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name, packageName.c_str(),
-        getContentDirectory().c_str());
+    log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name,
+        std::string(packageName).c_str(), getContentDirectory().c_str());
     return nullptr;
 }
 
 bool FileSystem::hasFile(const char* package, const char* name) {
     if (package == nullptr || name == nullptr) return false;
     ScopedLock lock(&mMutex);
-    auto packageEntry = mLocations.find(package);
-    return packageEntry != mLocations.end() && packageEntry->second.count(name) != 0;
+    auto packageEntry = mLocations.find(std::string_view(package));
+    return packageEntry != mLocations.end() && packageEntry->second.find(std::string_view(name)) != packageEntry->second.end();
 }
 
 void FileSystem::setPath(const char* name, const char* path, const char* package) {
@@ -158,20 +164,55 @@ void FileSystem::addReader(FileReader* reader) {
 int FileSystem::readFile(std::unique_ptr<char[]>& buffer, const char* name, const char*, int32_t* outSize) {
     buffer.reset();
     if (outSize != nullptr) *outSize = 0;
-    std::unique_ptr<File> file(open(name, "default"));
-    if (!file) return 1;
-    const int32_t size = file->getSize();
-    if (size <= 0) return 1;
-    // The size comes from the file: fail softly when it cannot be had.
-    std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!data) return 1;
-    const int32_t total = readFully(*file, data.get(), size);
-    // A short or failed read is not a whole file.
-    if (total != size) return 1;
-    data[static_cast<size_t>(size)] = '\0';
-    buffer = std::move(data);
-    if (outSize != nullptr) *outSize = size;
+    WholeFile whole;
+    if (readWhole(name, "default", whole) != WholeFileStatus::Read || whole.size <= 0) return 1;
+    buffer = std::move(whole.data);
+    if (outSize != nullptr) *outSize = whole.size;
     return 0;
+}
+
+WholeFileStatus FileSystem::readWhole(File& file, const char* name, const BlockAllocator& allocate,
+                                      int32_t& outSize) {
+    outSize = 0;
+    auto damaged = [name](const std::string& reason) {
+        log("ERROR: Damaged file '%s': %s", name != nullptr ? name : "", reason.c_str());
+        return WholeFileStatus::Damaged;
+    };
+    // The size is the file's own claim (a zip directory, a package table): bound it
+    // before it decides an allocation.
+    const int32_t size = file.getSize();
+    if (size < 0) return damaged(formatString("its size %d is negative", size));
+    if (size > kMaxWholeFileSize) {
+        return damaged(formatString("it claims %d bytes, more than the %d a content file may hold", size,
+                                    kMaxWholeFileSize));
+    }
+    char* block = allocate(static_cast<size_t>(size) + 1);
+    if (block == nullptr) return damaged(formatString("no memory for its %d bytes", size));
+    const int32_t total = readFully(file, block, size);
+    block[total] = '\0';
+    if (total != size) return damaged(formatString("it ends after %d of its %d bytes", total, size));
+    outSize = size;
+    return WholeFileStatus::Read;
+}
+
+WholeFileStatus FileSystem::readWhole(File& file, const char* name, WholeFile& out) {
+    std::unique_ptr<char[]> data;
+    const WholeFileStatus status = readWhole(
+        file, name,
+        [&data](size_t bytes) {
+            data.reset(new (std::nothrow) char[bytes]);
+            return data.get();
+        },
+        out.size);
+    out.data = status == WholeFileStatus::Read ? std::move(data) : nullptr;
+    return status;
+}
+
+WholeFileStatus FileSystem::readWhole(const char* name, const char* package, WholeFile& out) {
+    out = WholeFile();
+    std::unique_ptr<File> file(open(name, package));
+    if (!file) return WholeFileStatus::Missing;
+    return readWhole(*file, name, out);
 }
 
 int32_t readFully(File& file, void* buffer, int32_t size) {

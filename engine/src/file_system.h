@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mutex.h"
@@ -39,6 +40,20 @@ public:
     virtual File* open(const char* path) = 0;
 };
 
+// What a whole-file read gave.
+enum class WholeFileStatus {
+    Read,
+    Missing,
+    // Opened, but its size cannot be had or it did not read whole (logged with its name).
+    Damaged,
+};
+
+// A whole file in heap memory, with a zero byte after its size bytes.
+struct WholeFile {
+    std::unique_ptr<char[]> data;
+    int32_t size = 0;
+};
+
 // Turns a (logical name, package) address into an opened file through its readers:
 // the package archive, the zip archive and loose files, asked in that order.
 class FileSystem : public Singleton<FileSystem> {
@@ -65,6 +80,22 @@ public:
     int readFile(std::unique_ptr<char[]>& buffer, const char* name, const char* package,
                  int32_t* outSize = nullptr);
 
+    // The largest file read whole: far above every content file, far below what a
+    // damaged size field can claim.
+    static constexpr int32_t kMaxWholeFileSize = 256 << 20;
+    // Gives a block of at least the given bytes, or null.
+    using BlockAllocator = std::function<char*(size_t bytes)>;
+
+    // The one whole-file reader: reads an opened file into a block of size + 1 bytes
+    // from allocate, the last one zero. The size is checked against the cap before
+    // anything is allocated; name is only for the log line of a damaged file.
+    static WholeFileStatus readWhole(File& file, const char* name, const BlockAllocator& allocate,
+                                     int32_t& outSize);
+    // The same into heap memory.
+    static WholeFileStatus readWhole(File& file, const char* name, WholeFile& out);
+    // Opens (name, package) and reads it whole into heap memory.
+    WholeFileStatus readWhole(const char* name, const char* package, WholeFile& out);
+
     // Rebuilds the location tables from "filelist.lua" and the package file lists of
     // the current platform.
     void reloadLocations();
@@ -81,11 +112,12 @@ public:
 
 private:
     void addBuiltInLocations();
-    // Package "localization" stands for the current language.
-    std::string packageFor(const char* package);
+    // Package "localization" stands for the current language, whose name is kept in
+    // `language` so the view stays valid.
+    std::string_view packageFor(const char* package, std::string& language);
     // The path of name in packageName, else in "default" (packageName then says so);
     // null when neither holds it. The caller holds the lock.
-    const std::string* findLocation(const char* name, std::string& packageName);
+    const std::string* findLocation(std::string_view name, std::string_view& packageName);
     void clearLocations();
     // The file-list readers of reloadLocations.
     void loadFilelist(const char* directory);
@@ -93,7 +125,8 @@ private:
 
     Mutex mMutex;
     std::vector<FileReader*> mReaders;
-    std::map<std::string, std::map<std::string, std::string>> mLocations;
+    // Transparent comparisons: lookups by a caller's text make no string of it.
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> mLocations;
     Mutex mProviderMutex;
     LanguageProvider mLanguageProvider;
 };

@@ -7,7 +7,18 @@
 #include "file_system.h"
 #include "log_system.h"
 
-namespace QN::image_detail {
+namespace QN {
+
+Image::~Image() { clear(); }
+
+void Image::clear() {
+    delete[] mData;
+    mData = nullptr;
+    mWidth = mHeight = mDataSize = 0;
+    mPixelFormat = PF_UNKNOWN;
+}
+
+namespace image_detail {
 
 File* openOrDie(const char* name, const char* package, const char* source, int line) {
     File* file = FileSystem::getInstance()->open(name, package);
@@ -18,16 +29,7 @@ File* openOrDie(const char* name, const char* package, const char* source, int l
     return file;
 }
 
-int32_t readFully(File* file, void* buffer, int32_t count) {
-    int32_t total = 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (total < count) {
-        int32_t got = file->read(out + total, count - total);
-        if (got <= 0) break;
-        total += got;
-    }
-    return total;
-}
+int32_t readFully(File* file, void* buffer, int32_t count) { return QN::readFully(*file, buffer, count); }
 
 bool fileStartsWith(const char* name, const char* package, const uint8_t* magic, int32_t count,
                     const char* source, int line) {
@@ -39,4 +41,14 @@ bool fileStartsWith(const char* name, const char* package, const uint8_t* magic,
     return match;
 }
 
-}  // namespace QN::image_detail
+void readWholeOrDie(const char* name, const char* package, WholeFile& out, const char* source, int line) {
+    std::unique_ptr<File> file(openOrDie(name, package, source, line));
+    if (FileSystem::readWhole(*file, name, out) != WholeFileStatus::Read) {
+        reportAssert("QN", formatString("ERROR: file '%s' in package '%s' is damaged", name, package), source,
+                     line);
+    }
+}
+
+}  // namespace image_detail
+
+}  // namespace QN

@@ -1,16 +1,37 @@
 #include "local_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace QN {
 
 LocalFile::~LocalFile() { close(); }
+
+namespace {
+
+// Reads up to count bytes at offset, going on after short reads; -1 on an error.
+ssize_t readAtFully(int descriptor, void* buffer, size_t count, int64_t offset) {
+    char* out = static_cast<char*>(buffer);
+    size_t total = 0;
+    while (total < count) {
+        ssize_t got = ::pread(descriptor, out + total, count - total, static_cast<off_t>(offset + total));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        total += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+}  // namespace
 
 bool LocalFile::open(const char* name) {
     if (name == nullptr) return false;
@@ -19,15 +40,31 @@ bool LocalFile::open(const char* name) {
         descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return false;
-    struct stat info {};
-    // A folder or a device is not a file the readers can serve.
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A folder fails this read and a pipe cannot be read by position: neither is a
+    // file the readers can serve.
+    // One read: a regular file reads short only at its end, so a short first page is
+    // the whole file.
+    unsigned char first[kFirstPage];
+    ssize_t got;
+    do {
+        got = ::pread(descriptor, first, sizeof(first), 0);
+    } while (got < 0 && errno == EINTR);
+    int64_t size = got;
+    if (got == kFirstPage) {
+        const off_t end = ::lseek(descriptor, 0, SEEK_END);
+        // A device that gives bytes without end has no size of its own.
+        size = end >= kFirstPage ? static_cast<int64_t>(end) : -1;
+    }
+    if (got < 0 || size < 0) {
         ::close(descriptor);
         return false;
     }
     close();
     mDescriptor = descriptor;
-    mSize = static_cast<int64_t>(info.st_size);
+    mSize = size;
+    mPosition = 0;
+    mFirstLength = static_cast<int32_t>(got);
+    std::memcpy(mFirst, first, static_cast<size_t>(got));
     return true;
 }
 
@@ -37,6 +74,8 @@ int32_t LocalFile::close() {
         mDescriptor = -1;
     }
     mSize = 0;
+    mPosition = 0;
+    mFirstLength = 0;
     return 0;
 }
 
@@ -45,39 +84,32 @@ int32_t LocalFile::read(void* buffer, int32_t count) {
     if (count <= 0) return 0;
     char* out = static_cast<char*>(buffer);
     int32_t total = 0;
-    while (total < count) {
-        ssize_t got = ::read(mDescriptor, out + total, static_cast<size_t>(count - total));
+    if (mPosition < mFirstLength) {
+        total = std::min<int32_t>(count, mFirstLength - static_cast<int32_t>(mPosition));
+        std::memcpy(out, mFirst + mPosition, static_cast<size_t>(total));
+    }
+    // A read within the first page of a file shorter than a page is complete.
+    if (total < count && !(mFirstLength < kFirstPage && mPosition + total >= mFirstLength)) {
+        const ssize_t got = readAtFully(mDescriptor, out + total, static_cast<size_t>(count - total), mPosition + total);
         if (got < 0) {
-            if (errno == EINTR) continue;
             close();
             return -1;
         }
-        if (got == 0) break;
         total += static_cast<int32_t>(got);
     }
+    mPosition += total;
     return total;
 }
 
 int32_t LocalFile::readAt(int64_t offset, void* buffer, int32_t count) {
     if (mDescriptor < 0 || offset < 0) return -1;
     if (count <= 0) return 0;
-    char* out = static_cast<char*>(buffer);
-    int32_t total = 0;
-    while (total < count) {
-        ssize_t got = ::pread(mDescriptor, out + total, static_cast<size_t>(count - total),
-                              static_cast<off_t>(offset + total));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        total += static_cast<int32_t>(got);
-    }
-    return total;
+    const ssize_t got = readAtFully(mDescriptor, buffer, static_cast<size_t>(count), offset);
+    return got < 0 ? -1 : static_cast<int32_t>(got);
 }
 
 int32_t LocalFile::seek(int32_t position) {
-    if (mDescriptor >= 0 && position >= 0) ::lseek(mDescriptor, static_cast<off_t>(position), SEEK_SET);
+    if (mDescriptor >= 0 && position >= 0) mPosition = position;
     return 0;
 }
 
@@ -85,16 +117,23 @@ int32_t LocalFile::getSize() { return mSize > INT32_MAX ? INT32_MAX : static_cas
 
 int32_t LocalFile::getPosition() {
     if (mDescriptor < 0) return 0;
-    off_t position = ::lseek(mDescriptor, 0, SEEK_CUR);
-    if (position < 0) return 0;
-    return position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
+    return mPosition > INT32_MAX ? INT32_MAX : static_cast<int32_t>(mPosition);
 }
 
 File* LocalReader::open(const char* path) {
     if (path == nullptr) return nullptr;
-    LocalFile* file = new LocalFile();
-    std::string below = FileSystem::getContentDirectory() + path;
-    if (file->open(below.c_str()) || file->open(path)) return file;
+    // The path below the content directory is put together on the stack: no allocation
+    // per open. One too long for Linux to open is not tried.
+    char below[PATH_MAX];
+    const std::string& directory = FileSystem::getContentDirectory();
+    const size_t length = std::strlen(path);
+    const bool fits = directory.size() + length < sizeof(below);
+    if (fits) {
+        std::memcpy(below, directory.data(), directory.size());
+        std::memcpy(below + directory.size(), path, length + 1);
+    }
+    auto* file = new LocalFile();
+    if ((fits && file->open(below)) || file->open(path)) return file;
     delete file;
     return nullptr;
 }

@@ -6,7 +6,9 @@
 
 namespace QN {
 
-// A file on disk, read through one descriptor.
+// A file on disk, read through one descriptor by position. Opening reads the first
+// page: a small file is then known whole (its size is where that read ended), so it
+// costs no call beyond open, one read and close.
 class LocalFile : public SeekableFile {
 public:
     LocalFile() = default;
@@ -30,8 +32,14 @@ public:
     int32_t readAt(int64_t offset, void* buffer, int32_t count);
 
 private:
+    static constexpr int32_t kFirstPage = 4096;
+
     int mDescriptor = -1;
     int64_t mSize = 0;
+    int64_t mPosition = 0;
+    // The file's first bytes, read at open.
+    int32_t mFirstLength = 0;
+    unsigned char mFirst[kFirstPage];
 };
 
 // Loose files: below the content directory first, then the path as given.

@@ -20,28 +20,29 @@ constexpr unsigned char kPrecompiledSignature = 0x1B;
 // taken for a loop that renames itself on the way.
 constexpr size_t kMaxRectReferenceDepth = 32;
 
-// Reads a whole file of the file system, with one zero byte after the data.
-bool readWholeFile(const char* name, const char* package, std::vector<char>& data, int32_t* size) {
-    File* file = FileSystem::getInstance()->open(name, package);
-    if (file == nullptr) return false;
-    int32_t total = file->getSize();
-    if (total < 0) total = 0;
-    data.assign(static_cast<size_t>(total) + 1, '\0');
-    int32_t done = 0;
-    while (done < total) {
-        int32_t got = file->read(data.data() + done, total - done);
-        if (got < 0) {
-            delete file;
-            return false;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    file->close();
-    delete file;
-    data[static_cast<size_t>(done)] = '\0';
-    *size = done;
-    return true;
+// Lua's undump sizes its vectors and strings by counts in the chunk before it reads
+// them. No block it may rightly need is larger than 16 bytes per chunk byte (a constant
+// of one byte becomes a 16-byte value), so while a chunk loads, larger blocks fail (Lua
+// reports "not enough memory") instead of being taken on the chunk's word.
+struct UndumpBound {
+    lua_Alloc original;
+    void* originalData;
+    size_t largest;
+};
+
+void* boundedUndumpAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+    auto* bound = static_cast<UndumpBound*>(ud);
+    if (newSize > oldSize && newSize > bound->largest) return nullptr;
+    return bound->original(bound->originalData, block, oldSize, newSize);
+}
+
+int loadPrecompiled(lua_State* state, const char* data, size_t size, const char* name) {
+    UndumpBound bound{nullptr, nullptr, 16 * size + (64u << 10)};
+    bound.original = lua_getallocf(state, &bound.originalData);
+    lua_setallocf(state, boundedUndumpAlloc, &bound);
+    const int result = luaL_loadbuffer(state, data, size, name);
+    lua_setallocf(state, bound.original, bound.originalData);
+    return result;
 }
 
 // Unsigned from a Lua number: truncated toward zero; negative numbers wrap as a 32-bit
@@ -79,6 +80,13 @@ bool readNumbers(lua_State* state, int count, double* values) {
         if (ok) values[i] = lua_tonumber(state, -1);
         lua_pop(state, 1);
     }
+    return ok;
+}
+
+// readNumbers, then the table is popped.
+bool popNumbers(lua_State* state, int count, double* values) {
+    const bool ok = readNumbers(state, count, values);
+    lua_pop(state, 1);
     return ok;
 }
 
@@ -189,18 +197,20 @@ bool runDataFile(lua_State* state, const char* name, const char* package, bool a
                  std::string* error) {
     // Messages name the file as "config.lua:3: ...".
     std::string chunkName = "@" + FileSystem::getInstance()->getDisplayName(name, package);
-    std::vector<char> data;
-    int32_t size = 0;
-    if (!readWholeFile(name, package, data, &size)) {
+    WholeFile whole;
+    if (FileSystem::getInstance()->readWhole(name, package, whole) != WholeFileStatus::Read) {
         *error = chunkName.substr(1) + ": the file cannot be read";
         return false;
     }
     error->clear();
     const bool precompiled =
-        acceptPrecompiled && size > 0 && static_cast<unsigned char>(data[0]) == kPrecompiledSignature;
-    // Text ends at the first zero byte.
-    const size_t length = precompiled ? static_cast<size_t>(size) + 1 : std::char_traits<char>::length(data.data());
-    if (luaL_loadbuffer(state, data.data(), length, chunkName.c_str()) != 0) {
+        acceptPrecompiled && whole.size > 0 && static_cast<unsigned char>(whole.data[0]) == kPrecompiledSignature;
+    // Text ends at the first zero byte; the whole-file reader ends every file with one.
+    const int loaded = precompiled
+                           ? loadPrecompiled(state, whole.data.get(), static_cast<size_t>(whole.size) + 1, chunkName.c_str())
+                           : luaL_loadbuffer(state, whole.data.get(), std::char_traits<char>::length(whole.data.get()),
+                                             chunkName.c_str());
+    if (loaded != 0) {
         *error = popError(state);
         return false;
     }
@@ -321,8 +331,7 @@ bool LuaScript::getVector2(const char* key, Vector2<float>* result) {
     if (result == nullptr) return false;
     pushValue(key);
     double values[2] = {0.0, 0.0};
-    bool ok = readNumbers(mState, 2, values);
-    lua_pop(mState, 1);
+    const bool ok = popNumbers(mState, 2, values);
     *result = ok ? Vector2<float>(static_cast<float>(values[0]), static_cast<float>(values[1])) : Vector2<float>();
     return ok;
 }
@@ -331,8 +340,7 @@ bool LuaScript::getVector2(const char* key, Vector2<int>* result) {
     if (result == nullptr) return false;
     pushValue(key);
     double values[2] = {0.0, 0.0};
-    bool ok = readNumbers(mState, 2, values);
-    lua_pop(mState, 1);
+    const bool ok = popNumbers(mState, 2, values);
     *result = ok ? Vector2<int>(doubleToInt32(values[0]), doubleToInt32(values[1])) : Vector2<int>();
     return ok;
 }

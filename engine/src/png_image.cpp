@@ -3,12 +3,14 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "fatal_error.h"
 #include "file_system.h"
+#include "log_system.h"
 
 namespace QN {
 
@@ -17,12 +19,20 @@ namespace {
 constexpr int kSignatureSize = 8;
 // Data sizes are 32-bit; anything larger is refused rather than wrapped.
 constexpr uint64_t kMaxDataSize = 0x7FFFFFFF;
+// Every real texture fits these; a header or chunk claiming more is damage, refused
+// before anything is allocated for it.
+constexpr png_uint_32 kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
+constexpr png_uint_32 kMaxCachedChunks = 128;
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+// libpng's own blocks (its structures, rows, chunk buffers) stay below this; not every
+// chunk handler checks the chunk limit before allocating for a chunk's claimed length.
+constexpr png_alloc_size_t kMaxLibraryBlock = 2 * kMaxChunkBytes;
 
 }  // namespace
 
-// Where libpng pulls its bytes from: an opened file or a block in memory.
+// Where libpng pulls its bytes from: a whole file in memory.
 struct PngImage::Source {
-    File* file = nullptr;
     const uint8_t* memory = nullptr;
     size_t size = 0;
     size_t consumed = 0;
@@ -33,15 +43,8 @@ namespace {
 
 void readCallback(png_structp png, png_bytep out, png_size_t count) {
     auto* source = static_cast<PngImage::Source*>(png_get_io_ptr(png));
-    if (source->file != nullptr) {
-        if (count > static_cast<png_size_t>(INT32_MAX) ||
-            image_detail::readFully(source->file, out, static_cast<int32_t>(count)) != static_cast<int32_t>(count)) {
-            png_error(png, "read past the end of the file");
-        }
-    } else {
-        if (count > source->size - source->consumed) png_error(png, "read past the end of the data");
-        std::memcpy(out, source->memory + source->consumed, count);
-    }
+    if (count > source->size - source->consumed) png_error(png, "read past the end of the data");
+    std::memcpy(out, source->memory + source->consumed, count);
     source->consumed += count;
 }
 
@@ -52,6 +55,13 @@ void errorCallback(png_structp png, png_const_charp message) {
 }
 
 void warningCallback(png_structp, png_const_charp) {}
+
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size) {
+    // Null makes libpng skip the chunk or stop with an error.
+    return size <= kMaxLibraryBlock ? std::malloc(size) : nullptr;
+}
+
+void boundedFree(png_structp, png_voidp block) { std::free(block); }
 
 // Everything the decode owns while libpng may jump back, so the jump leaks nothing.
 struct DecodeState {
@@ -81,13 +91,9 @@ uint32_t nextPowerOfTwo(uint32_t x) {
     return x + 1;
 }
 
-PngImage::~PngImage() { clear(); }
-
 void PngImage::clear() {
-    delete[] mData;
-    mData = nullptr;
-    mWidth = mHeight = mDataSize = mRowBytes = mPaletteSize = 0;
-    mPixelFormat = PF_UNKNOWN;
+    Image::clear();
+    mRowBytes = mPaletteSize = 0;
 }
 
 bool PngImage::isPngFile(const char* name, const char* package) {
@@ -96,19 +102,14 @@ bool PngImage::isPngFile(const char* name, const char* package) {
 }
 
 int PngImage::load(const char* name, const char* package) {
-    std::unique_ptr<File> file(image_detail::openOrDie(name, package, "png_image", __LINE__));
-    Source source;
-    source.file = file.get();
-    source.size = static_cast<size_t>(file->getSize() > 0 ? file->getSize() : 0);
-    uint8_t signature[kSignatureSize];
-    if (image_detail::readFully(file.get(), signature, kSignatureSize) != kSignatureSize ||
-        png_sig_cmp(signature, 0, kSignatureSize) != 0) {
+    WholeFile whole;
+    image_detail::readWholeOrDie(name, package, whole, "png_image", __LINE__);
+    std::string error;
+    // A wrong signature and every libpng error are fatal alike.
+    if (decode(reinterpret_cast<const uint8_t*>(whole.data.get()), static_cast<size_t>(whole.size), error) !=
+        IMAGE_DECODED) {
         reportAssert("QN", "", "png_image", __LINE__);
     }
-    source.consumed = kSignatureSize;
-    std::string error;
-    if (decodeFrom(source, error) != IMAGE_DECODED) reportAssert("QN", "", "png_image", __LINE__);
-    file->close();
     return 0;
 }
 
@@ -131,7 +132,8 @@ int PngImage::decodeFrom(Source& source, std::string& error) {
     std::unique_ptr<DecodeState> state(new DecodeState());
     DecodeState* s = state.get();
 
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, errorCallback, warningCallback);
+    s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, errorCallback, warningCallback, nullptr,
+                                      boundedMalloc, boundedFree);
     if (s->png == nullptr) {
         error = "libpng could not be set up";
         return IMAGE_MALFORMED;
@@ -147,6 +149,9 @@ int PngImage::decodeFrom(Source& source, std::string& error) {
         return IMAGE_MALFORMED;
     }
 
+    png_set_user_limits(s->png, kMaxSide, kMaxSide);
+    png_set_chunk_cache_max(s->png, kMaxCachedChunks);
+    png_set_chunk_malloc_max(s->png, kMaxChunkBytes);
     png_set_read_fn(s->png, &source, readCallback);
     png_set_sig_bytes(s->png, kSignatureSize);
     png_read_info(s->png, s->info);
@@ -154,6 +159,10 @@ int PngImage::decodeFrom(Source& source, std::string& error) {
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(s->png, s->info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    if (static_cast<uint64_t>(width) * height > kMaxPixels) {
+        error = formatString("%u x %u pixels are more than an image may hold", width, height);
+        return IMAGE_MALFORMED;
+    }
 
     PixelFormat format = PF_RGBA;
     uint32_t bytesPerPixel = 4;

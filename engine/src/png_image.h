@@ -16,24 +16,14 @@ uint32_t nextPowerOfTwo(uint32_t x);
 // entries followed by one index byte per pixel.
 class PngImage : public Image {
 public:
-    PngImage() = default;
-    ~PngImage() override;
-    PngImage(const PngImage&) = delete;
-    PngImage& operator=(const PngImage&) = delete;
 
     // Whether the file starts with the PNG signature; a missing file is fatal.
     static bool isPngFile(const char* name, const char* package);
 
     // Decodes the whole file; every failure is fatal. Returns 0.
     int load(const char* name, const char* package) override;
-    // Decodes a PNG held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
-    // IMAGE_MALFORMED with the reason in error.
-    int decode(const uint8_t* data, size_t size, std::string& error);
+    int decode(const uint8_t* data, size_t size, std::string& error) override;
 
-    uint8_t* getData() override { return mData; }
-    uint32_t getWidth() override { return mWidth; }
-    uint32_t getHeight() override { return mHeight; }
-    uint32_t getDataSize() override { return mDataSize; }
     uint32_t getPitch() override { return mRowBytes; }
     // Palette entries at the start of the data (palette images only).
     uint32_t getPaletteSize() const { return mPaletteSize; }
@@ -48,10 +38,6 @@ private:
     int decodeFrom(Source& source, std::string& error);
     void clear();
 
-    uint8_t* mData = nullptr;
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
-    uint32_t mDataSize = 0;
     uint32_t mRowBytes = 0;
     uint32_t mPaletteSize = 0;
 };

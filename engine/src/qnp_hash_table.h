@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace QN {
@@ -48,22 +50,43 @@ inline void writeU32LE(unsigned char* bytes, uint32_t value) {
 // Read-only once loaded, so lookups need no lock.
 class QNPHashTable {
 public:
-    // Decodes count entries from the raw table bytes and checks each against the
-    // archive size. False, with the reason in outError and an empty table, when the
-    // table is corrupt.
+    // Decodes the entries of a table of count slots from the raw table bytes and checks
+    // each against the archive size. A whole table with a damaged entry is refused
+    // (false, the reason in outError, an empty table). A table cut short (fewer bytes
+    // than count entries) keeps the entries read whole that are sound and lie inside
+    // the archive; the other slots never match.
     bool load(const unsigned char* bytes, size_t byteCount, uint32_t count, uint64_t archiveSize,
               std::string& outError);
-    void clear() { mEntries.clear(); }
+    void clear() {
+        mEntries.clear();
+        mUsable.clear();
+        mFound.clear();
+        mSlots = 0;
+    }
 
     bool empty() const { return mEntries.empty(); }
-    uint32_t size() const { return static_cast<uint32_t>(mEntries.size()); }
-    const TableEntry& at(uint32_t slot) const { return mEntries[slot]; }
+    // Slots of the table (N), whether read or not.
+    uint32_t size() const { return mSlots; }
+    // Entries that were read whole and can match.
+    uint32_t usableCount() const;
 
-    // The entry stored under path, or null after N + 1 comparisons.
+    // The entry stored under path: the first match in probe order from the path's home
+    // slot, or null when N + 1 comparisons find none.
     const TableEntry* find(const char* path) const;
 
 private:
+    // What find answers for each name the table holds, worked out once at load, so a
+    // lookup costs one hash whether the name is there or not (a miss would otherwise
+    // compare all N + 1 slots of a table without empty slots).
+    void indexNames();
+
+    // The slots read, from slot 0; the slots after them were cut off.
     std::vector<TableEntry> mEntries;
+    // Per slot read: whether it can match (always, unless the table was cut short).
+    std::vector<bool> mUsable;
+    uint32_t mSlots = 0;
+    // Name (pointing into mEntries) to the slot its probe finds first.
+    std::unordered_map<std::string_view, uint32_t> mFound;
 };
 
 }  // namespace QN

@@ -1,6 +1,7 @@
 #include "qnp_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -10,19 +11,16 @@
 
 namespace QN {
 
-QNPFile::QNPFile(LocalFile* archive, Mutex* mutex, uint32_t offset, uint32_t size)
-    : mArchive(archive), mMutex(mutex), mOffset(offset), mSize(static_cast<int32_t>(size)) {}
+QNPFile::QNPFile(LocalFile* archive, uint32_t offset, uint32_t size)
+    : mArchive(archive), mOffset(offset), mSize(static_cast<int32_t>(size)) {}
 
 int32_t QNPFile::read(void* buffer, int32_t count) {
     if (!mOpen) return -1;
     int32_t wanted = std::min(count, mSize - mPosition);
     if (wanted <= 0) return 0;
-    int32_t got;
-    {
-        ScopedLock lock(mMutex);
-        // A positioned read: no shared file position to disturb, no stream state to break.
-        got = mArchive->readAt(static_cast<int64_t>(mOffset) + mPosition, buffer, wanted);
-    }
+    // A positioned read on the shared descriptor: no file position to disturb and no
+    // stream state to break, so reads of several files need no lock between them.
+    const int32_t got = mArchive->readAt(static_cast<int64_t>(mOffset) + mPosition, buffer, wanted);
     if (got < 0) {
         close();
         return got;
@@ -42,8 +40,6 @@ int32_t QNPFile::close() {
     return 0;
 }
 
-int32_t QNPFile::getSize() { return mSize; }
-int32_t QNPFile::getPosition() { return mPosition; }
 
 bool QNPFile::open(const char*) {
     mOpen = true;
@@ -74,12 +70,24 @@ void QNPReader::load(const std::string& archivePath) {
     }
 }
 
+namespace {
+
+// The player learns why files are missing even without a log: the line goes to
+// standard error as well, once per archive.
+void reportDamage(const std::string& archivePath, const std::string& reason) {
+    const std::string line = formatString("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), reason.c_str());
+    log("%s", line.c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
 bool QNPReader::initHashTable(const std::string& archivePath) {
     ScopedLock lock(&mMutex);
     const int64_t archiveSize = mArchive.getFullSize();
     unsigned char header[kQNPHeaderSize];
     if (mArchive.readAt(0, header, static_cast<int32_t>(kQNPHeaderSize)) != static_cast<int32_t>(kQNPHeaderSize)) {
-        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), "the header is cut short");
+        reportDamage(archivePath, "the header is cut short");
         return false;
     }
     mHeaderA = readU32LE(header);
@@ -92,27 +100,34 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
     mTable.clear();
     if (mCount == 0) reportAssert("QN", "QNP must contain at least one file", "qnp_hash_table", 43);
 
-    // The count comes from the file: check it against the file before allocating.
+    // The count comes from the file: only the entries the file holds are read.
     const uint64_t tableBytes = static_cast<uint64_t>(mCount) * kQNPEntrySize;
-    if (tableBytes > static_cast<uint64_t>(archiveSize) - kQNPHeaderSize || tableBytes > 0x7FFFFFFFu) {
-        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(),
-            formatString("%u entries do not fit in %lld bytes", mCount, static_cast<long long>(archiveSize)).c_str());
+    const uint64_t present = static_cast<uint64_t>(archiveSize) - kQNPHeaderSize;
+    const uint64_t readBytes = std::min(tableBytes, present - present % kQNPEntrySize);
+    if (readBytes > 0x7FFFFFFFu) {
+        reportDamage(archivePath, formatString("a name table of %u entries is too large", mCount));
         return false;
     }
-    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[tableBytes]);
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[readBytes > 0 ? readBytes : 1]);
     if (!bytes) {
-        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), "no memory for the name table");
+        reportDamage(archivePath, "no memory for the name table");
         return false;
     }
-    int32_t got = mArchive.readAt(static_cast<int64_t>(kQNPHeaderSize), bytes.get(), static_cast<int32_t>(tableBytes));
-    if (got != static_cast<int32_t>(tableBytes)) {
-        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), "the name table is cut short");
+    int32_t got = mArchive.readAt(static_cast<int64_t>(kQNPHeaderSize), bytes.get(), static_cast<int32_t>(readBytes));
+    if (got != static_cast<int32_t>(readBytes)) {
+        reportDamage(archivePath, "the name table cannot be read");
         return false;
     }
     std::string error;
-    if (!mTable.load(bytes.get(), static_cast<size_t>(tableBytes), mCount, static_cast<uint64_t>(archiveSize), error)) {
-        log("ERROR: Corrupt QNP archive %s: %s", archivePath.c_str(), error.c_str());
+    if (!mTable.load(bytes.get(), static_cast<size_t>(readBytes), mCount, static_cast<uint64_t>(archiveSize), error)) {
+        reportDamage(archivePath, error);
         return false;
+    }
+    if (readBytes < tableBytes) {
+        reportDamage(archivePath, formatString("the name table is cut short: %llu of its %u entries are there, "
+                                               "%u of them usable",
+                                               static_cast<unsigned long long>(readBytes / kQNPEntrySize), mCount,
+                                               mTable.usableCount()));
     }
     double seconds = timer.getElapsed();
     log("hash table loaded in %.2f", seconds);
@@ -123,7 +138,7 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
 File* QNPReader::open(const char* path) {
     const TableEntry* entry = mTable.find(path);
     if (entry == nullptr) return nullptr;
-    QNPFile* file = new QNPFile(&mArchive, &mMutex, entry->offset, entry->size);
+    QNPFile* file = new QNPFile(&mArchive, entry->offset, entry->size);
     file->open(path);
     return file;
 }

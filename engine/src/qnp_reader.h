@@ -10,23 +10,22 @@
 
 namespace QN {
 
-// A window onto one entry of the package archive. Borrows the reader's archive and
-// lock, so it must not outlive its reader.
+// A window onto one entry of the package archive. Borrows the reader's archive, so it
+// must not outlive its reader; reads are positioned, so they take no lock.
 class QNPFile : public SeekableFile {
 public:
-    QNPFile(LocalFile* archive, Mutex* mutex, uint32_t offset, uint32_t size);
+    QNPFile(LocalFile* archive, uint32_t offset, uint32_t size);
 
     int32_t read(void* buffer, int32_t count) override;
     int32_t close() override;
-    int32_t getSize() override;
-    int32_t getPosition() override;
+    int32_t getSize() override { return mSize; }
+    int32_t getPosition() override { return mPosition; }
     bool open(const char* name) override;
     // Clamps to [0, size - 1]; always 0.
     int32_t seek(int32_t position) override;
 
 private:
     LocalFile* mArchive;
-    Mutex* mMutex;
     uint32_t mOffset;
     int32_t mSize;
     int32_t mPosition = 0;
@@ -55,6 +54,7 @@ private:
     uint32_t mHeaderB = 0;
     uint32_t mCount = 0;
     QNPHashTable mTable;
+    // Guards the table's loading; the files' reads are positioned and need none.
     Mutex mMutex;
 };
 

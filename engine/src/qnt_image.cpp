@@ -32,15 +32,6 @@ QNTImage::Header parseHeader(const uint8_t* p) {
 
 }  // namespace
 
-QNTImage::~QNTImage() { clear(); }
-
-void QNTImage::clear() {
-    delete[] mData;
-    mData = nullptr;
-    mWidth = mHeight = mDataSize = 0;
-    mPixelFormat = PF_UNKNOWN;
-}
-
 bool QNTImage::isQntFile(const char* name, const char* package) {
     return image_detail::fileStartsWith(name, package, kMagic, 4, "qnt_image", __LINE__);
 }
@@ -75,35 +66,39 @@ bool QNTImage::checkHeader(const Header& header, int64_t available, std::string&
     return true;
 }
 
-void QNTImage::detile32(uint8_t* output, const uint8_t* data, uint32_t width, uint32_t height) {
-    const uint32_t tilesPerRow = width / 4;
+namespace {
+
+// Visits every pixel of an image stored in tiles of tileWidth x 8 pixels, tiles row by
+// row across the image and each tile's pixels row by row: place(i, k) is handed the
+// pixel's index in the file and its index in the plain rows.
+template <typename Place>
+void forEachTiledPixel(uint32_t width, uint32_t height, uint32_t tileWidth, Place place) {
+    const uint32_t tilesPerRow = width / tileWidth;
     const uint32_t tileCount = tilesPerRow * (height / 8);
+    const uint32_t perTile = tileWidth * 8;
     for (uint32_t tile = 0; tile < tileCount; ++tile) {
-        const uint32_t baseX = 4 * (tile % tilesPerRow);
+        const uint32_t baseX = tileWidth * (tile % tilesPerRow);
         const uint32_t baseY = 8 * (tile / tilesPerRow);
-        for (uint32_t j = 0; j < 32; ++j) {
-            const size_t x = baseX + (j % 4);
-            const size_t y = baseY + (j / 4);
-            std::memcpy(output + (y * width + x) * 4, data + (static_cast<size_t>(tile) * 32 + j) * 4, 4);
+        for (uint32_t j = 0; j < perTile; ++j) {
+            const size_t x = baseX + (j % tileWidth);
+            const size_t y = baseY + (j / tileWidth);
+            place(static_cast<size_t>(tile) * perTile + j, y * width + x);
         }
     }
+}
+
+}  // namespace
+
+void QNTImage::detile32(uint8_t* output, const uint8_t* data, uint32_t width, uint32_t height) {
+    forEachTiledPixel(width, height, 4,
+                      [&](size_t from, size_t to) { std::memcpy(output + to * 4, data + from * 4, 4); });
 }
 
 void QNTImage::detilePalette8(uint8_t* output, const uint8_t* data, uint32_t width, uint32_t height) {
     const uint8_t* palette = data;
     const uint8_t* indices = data + kPaletteBytes;
-    const uint32_t tilesPerRow = width / 16;
-    const uint32_t tileCount = tilesPerRow * (height / 8);
-    for (uint32_t tile = 0; tile < tileCount; ++tile) {
-        const uint32_t baseX = 16 * (tile % tilesPerRow);
-        const uint32_t baseY = 8 * (tile / tilesPerRow);
-        for (uint32_t j = 0; j < 128; ++j) {
-            const size_t x = baseX + (j % 16);
-            const size_t y = baseY + (j / 16);
-            const uint8_t index = indices[static_cast<size_t>(tile) * 128 + j];
-            std::memcpy(output + (y * width + x) * 4, palette + index * 4, 4);
-        }
-    }
+    forEachTiledPixel(width, height, 16,
+                      [&](size_t from, size_t to) { std::memcpy(output + to * 4, palette + indices[from] * 4, 4); });
 }
 
 bool QNTImage::decodeTiles(const Header& header, const uint8_t* data, std::string& error) {

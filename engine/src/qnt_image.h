@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "image.h"
 
 namespace QN {
@@ -17,24 +13,13 @@ public:
     static constexpr int32_t kKindPalette8 = 3;
     static constexpr int32_t kPaletteBytes = 1024;
 
-    QNTImage() = default;
-    ~QNTImage() override;
-    QNTImage(const QNTImage&) = delete;
-    QNTImage& operator=(const QNTImage&) = delete;
-
     // Whether the file starts with "QNT."; a missing file is fatal.
     static bool isQntFile(const char* name, const char* package);
 
     // 0 loaded, 1 not a QNT file (logged). A malformed file is fatal.
     int load(const char* name, const char* package) override;
-    // Decodes a whole QNT file held in memory: IMAGE_DECODED, IMAGE_NOT_THIS_FORMAT or
-    // IMAGE_MALFORMED with the reason in error.
-    int decode(const uint8_t* data, size_t size, std::string& error);
+    int decode(const uint8_t* data, size_t size, std::string& error) override;
 
-    uint8_t* getData() override { return mData; }
-    uint32_t getWidth() override { return mWidth; }
-    uint32_t getHeight() override { return mHeight; }
-    uint32_t getDataSize() override { return mDataSize; }
     uint32_t getPitch() override { return mWidth; }
 
     // The two rearrangements; the data must hold whole tiles for width x height.
@@ -53,12 +38,6 @@ public:
 
 private:
     bool decodeTiles(const Header& header, const uint8_t* data, std::string& error);
-    void clear();
-
-    uint8_t* mData = nullptr;
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
-    uint32_t mDataSize = 0;
 };
 
 }  // namespace QN

@@ -81,18 +81,27 @@ bool XmlDataReader::load(const char* name, const char* package) {
     std::unique_ptr<File> file(FileSystem::getInstance()->open(name, package));
     if (!file) return false;
 
-    int32_t size = file->getSize();
-    if (size < 0) size = 0;
+    // XML files being parsed lie in the buddy allocator.
     EngineBuddyAllocator* buddy = EngineAllocators::getInstance()->getBuddyAllocator();
-    void* buffer = buddy != nullptr ? buddy->alloc(static_cast<size_t>(size)) : nullptr;
-    if (buffer == nullptr) reportAssert("QN", "", "xml_data_reader", __LINE__);
-    mBuffer = buffer;
-    mBufferSize = static_cast<size_t>(size);
-
-    const int32_t total = readFully(*file, buffer, size);
+    int32_t total = 0;
+    const WholeFileStatus status = FileSystem::readWhole(
+        *file, name,
+        [this, buddy](size_t bytes) -> char* {
+            void* block = buddy != nullptr ? buddy->alloc(bytes) : nullptr;
+            // Out of buddy memory, like a file that does not parse, is fatal.
+            if (block == nullptr) reportAssert("QN", "", "xml_data_reader", __LINE__);
+            mBuffer = block;
+            mBufferSize = bytes;
+            return static_cast<char*>(block);
+        },
+        total);
     file.reset();
+    if (status != WholeFileStatus::Read) {
+        releaseBuffer();
+        return false;
+    }
 
-    pugi::xml_parse_result result = mDocument.load_buffer_inplace(buffer, static_cast<size_t>(total));
+    pugi::xml_parse_result result = mDocument.load_buffer_inplace(mBuffer, static_cast<size_t>(total));
     // A document without any element (an empty file) loads; its getters all fail.
     if (!result && result.status != pugi::status_no_document_element) {
         log("Failed to parse XML file: %s", name);

@@ -25,12 +25,15 @@ XmlIArchive::XmlIArchive(const char* file, const char* package, bool fatalIfMiss
         return;
     }
     mOpened = true;
-    int32_t size = opened->getSize();
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 0);
-    const int32_t total = readFully(*opened, buffer.data(), size);
+    WholeFile whole;
+    const WholeFileStatus status = FileSystem::readWhole(*opened, file, whole);
     opened.reset();
-    pugi::xml_parse_result result = mDocument.load_buffer(buffer.data(), static_cast<size_t>(total));
-    if (!result && result.status != pugi::status_no_document_element) {
+    // A damaged file (logged by the reader) has nothing to parse.
+    pugi::xml_parse_result result;
+    if (status == WholeFileStatus::Read) {
+        result = mDocument.load_buffer(whole.data.get(), static_cast<size_t>(whole.size));
+    }
+    if (status != WholeFileStatus::Read || (!result && result.status != pugi::status_no_document_element)) {
         reportAssert("QN", "Failed to parse xml", "xml_iarchive", __LINE__);
     }
     mStack.push_back(mDocument.child("root"));

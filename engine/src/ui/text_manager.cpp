@@ -1,7 +1,6 @@
 #include "ui/text_manager.h"
 
 #include <memory>
-#include <vector>
 
 #include <pugixml.hpp>
 
@@ -26,17 +25,19 @@ int TextManager::loadFile(const char* name, const char* package) {
         log("Failed to load locale: %s", name);
         return 1;
     }
-    int32_t size = file->getSize();
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 0);
-    const int32_t total = readFully(*file, buffer.data(), size);
+    WholeFile whole;
+    const WholeFileStatus status = FileSystem::readWhole(*file, name, whole);
     file.reset();
-
     pugi::xml_document document;
-    pugi::xml_parse_result result = document.load_buffer(buffer.data(), static_cast<size_t>(total));
-    if (!result && result.status != pugi::status_no_document_element) {
+    // A damaged file (logged by the reader) has nothing to parse.
+    pugi::xml_parse_result result;
+    if (status == WholeFileStatus::Read) {
+        result = document.load_buffer(whole.data.get(), static_cast<size_t>(whole.size));
+    }
+    if (status != WholeFileStatus::Read || (!result && result.status != pugi::status_no_document_element)) {
         reportAssert("QN", "Failed to parse XML", "text_manager", __LINE__);
     }
-    buffer.clear();
+    whole.data.reset();
 
     for (pugi::xml_node entry = document.child("root").first_child(); entry; entry = entry.next_sibling()) {
         if (entry.type() != pugi::node_element) continue;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "allocation_watch.h"
 #include "file_fixture.h"
 #include "log_capture.h"
 #include "log_system.h"
@@ -163,6 +165,96 @@ TEST_F(FileSystemTest, ReadFileGivesATerminatedBuffer) {
             EXPECT_EQ(size, 0);
         }
     }
+}
+
+// A file whose size claim need not match the bytes it gives (a damaged directory or table).
+class ClaimingFile : public QN::File {
+public:
+    ClaimingFile(int32_t claim, std::string bytes) : mClaim(claim), mBytes(std::move(bytes)) {}
+    int32_t read(void* buffer, int32_t count) override {
+        const int32_t left = static_cast<int32_t>(mBytes.size()) - mPosition;
+        const int32_t n = count < left ? count : left;
+        std::memcpy(buffer, mBytes.data() + mPosition, static_cast<size_t>(n));
+        mPosition += n;
+        return n;
+    }
+    int32_t close() override { return 0; }
+    int32_t getSize() override { return mClaim; }
+    int32_t getPosition() override { return mPosition; }
+    bool open(const char*) override { return true; }
+
+private:
+    int32_t mClaim;
+    std::string mBytes;
+    int32_t mPosition = 0;
+};
+
+class ClaimingReader : public QN::FileReader {
+public:
+    ClaimingReader(std::string path, int32_t claim, std::string bytes)
+        : mPath(std::move(path)), mClaim(claim), mBytes(std::move(bytes)) {}
+    QN::File* open(const char* path) override { return mPath == path ? new ClaimingFile(mClaim, mBytes) : nullptr; }
+
+private:
+    std::string mPath;
+    int32_t mClaim;
+    std::string mBytes;
+};
+
+TEST_F(FileSystemTest, WholeFileReadsBoundTheSizeClaimBeforeAllocating) {
+    build({}, {}, {});
+    struct Case {
+        const char* what;
+        int32_t claim;
+        std::string bytes;
+        QN::WholeFileStatus status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a sound file", 10, "0123456789", QN::WholeFileStatus::Read, nullptr},
+        {"an empty file", 0, "", QN::WholeFileStatus::Read, nullptr},
+        {"a claim of about 2 GiB", 0x7FFFFFF0, "tiny", QN::WholeFileStatus::Damaged,
+         "it claims 2147483632 bytes, more than the 268435456 a content file may hold"},
+        {"a claim just past the cap", QN::FileSystem::kMaxWholeFileSize + 1, "tiny",
+         QN::WholeFileStatus::Damaged, "more than the 268435456"},
+        {"a negative size", -5, "tiny", QN::WholeFileStatus::Damaged, "its size -5 is negative"},
+        {"a file shorter than its claim", 100, "only ten b", QN::WholeFileStatus::Damaged,
+         "it ends after 10 of its 100 bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string("/claims/") + c.what;
+        mFileSystem->addReader(new ClaimingReader(path, c.claim, c.bytes));
+        mFileSystem->setPath(c.what, path.c_str(), "default");
+        LogCapture capture;
+        QN::WholeFile whole;
+        QN::WholeFileStatus status = QN::WholeFileStatus::Missing;
+        std::string detail;
+        // No claim gets a block much larger than the bytes really there.
+        EXPECT_TRUE(testfiles::runsWithinMemory(
+            64u << 20, [&] { status = mFileSystem->readWhole(c.what, "default", whole); }, detail))
+            << c.what << ": " << detail;
+        EXPECT_EQ(status, c.status) << c.what;
+        if (c.status == QN::WholeFileStatus::Read) {
+            ASSERT_NE(whole.data, nullptr) << c.what;
+            EXPECT_EQ(whole.size, c.claim);
+            EXPECT_EQ(std::string(whole.data.get(), static_cast<size_t>(whole.size)), c.bytes);
+            EXPECT_EQ(whole.data[static_cast<size_t>(whole.size)], '\0');
+        } else {
+            EXPECT_EQ(whole.data, nullptr) << c.what;
+            bool logged = false;
+            for (const std::string& line : capture.lines()) {
+                logged |= line.rfind(std::string("ERROR: Damaged file '") + c.what + "': ", 0) == 0 &&
+                          line.find(c.reason) != std::string::npos;
+            }
+            EXPECT_TRUE(logged) << c.what;
+            // The shader path answers a damaged file as one it cannot read.
+            std::unique_ptr<char[]> buffer;
+            EXPECT_EQ(mFileSystem->readFile(buffer, c.what, "default"), 1) << c.what;
+            EXPECT_EQ(buffer, nullptr);
+        }
+    }
+    QN::WholeFile whole;
+    EXPECT_EQ(mFileSystem->readWhole("nowhere", "default", whole), QN::WholeFileStatus::Missing);
 }
 
 TEST_F(FileSystemTest, ServesTheBuiltMediaFromEachReader) {

@@ -1,7 +1,11 @@
 #include "local_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "file_fixture.h"
@@ -65,6 +69,37 @@ TEST_F(LocalReaderTest, LocalFileSeeksAndReads) {
 
     EXPECT_EQ(file.close(), 0);
     EXPECT_LT(file.read(buffer, 1), 0);
+}
+
+TEST_F(LocalReaderTest, FilesAroundTheFirstPageReadWholeAndSeek) {
+    // The first page is read at open; what lies past it is read by position.
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{10000}}) {
+        const std::string data = patternBytes(size, static_cast<unsigned>(size));
+        const std::string path = mDir.write("media/page.bin", data);
+        QN::LocalFile file;
+        ASSERT_TRUE(file.open(path.c_str())) << size;
+        EXPECT_EQ(file.getSize(), static_cast<int32_t>(size));
+        EXPECT_EQ(readAll(&file, 1000), data) << size;
+        EXPECT_EQ(file.getPosition(), static_cast<int32_t>(size));
+        for (int32_t at : {0, 4000, 4095, 4096, 4100}) {
+            file.seek(at);
+            char buffer[200] = {};
+            const int32_t got = file.read(buffer, sizeof(buffer));
+            const size_t expected = at < static_cast<int32_t>(size) ? std::min<size_t>(200, size - at) : 0;
+            ASSERT_EQ(got, static_cast<int32_t>(expected)) << size << " at " << at;
+            EXPECT_EQ(std::string(buffer, expected), data.substr(std::min<size_t>(at, size), expected))
+                << size << " at " << at;
+        }
+    }
+    // A folder and a pipe are no files to serve.
+    const std::string fifo = mDir.path() + "/media/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {mDir.path() + "/media", fifo}) {
+        QN::LocalFile file;
+        const int writer = path == fifo ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
+        EXPECT_FALSE(file.open(path.c_str())) << path;
+        if (writer >= 0) ::close(writer);
+    }
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <vector>
 
+#include "allocation_watch.h"
 #include "memory_files.h"
 #include "random.h"
 
@@ -445,6 +447,48 @@ TEST_F(LuaScriptTest, PrecompiledChunks) {
     files.add("/cut.luac", good.substr(0, good.size() / 2), "cut_luac");
     QN::LuaScript cut;
     EXPECT_FALSE(cut.load("cut_luac", "default"));
+}
+
+TEST_F(LuaScriptTest, PrecompiledCountsDoNotDecideAllocations) {
+    if (std::system("command -v luac5.1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "luac5.1 is not installed";
+    testfiles::TempDirectory dir;
+    const std::string good = compileWithLuac("answer = 42", dir);
+    ASSERT_GT(good.size(), 40u);
+    // After the 12-byte header: the source name (a size_t and its bytes), two line
+    // numbers and four bytes, then the instruction count, then the first instruction.
+    size_t nameLength = 0;
+    std::memcpy(&nameLength, good.data() + 12, sizeof(nameLength));
+    const size_t codeCount = 12 + sizeof(size_t) + nameLength + 4 + 4 + 4;
+    ASSERT_LT(codeCount + 4, good.size());
+    auto withCount = [&](size_t at, uint32_t count) {
+        std::string bytes = good;
+        std::memcpy(&bytes[at], &count, sizeof(count));
+        return bytes;
+    };
+    std::string hugeName = good;
+    const size_t nameSize = 0x7FFFFFF0u;
+    std::memcpy(&hugeName[12], &nameSize, sizeof(nameSize));
+    const std::pair<const char*, std::string> cases[] = {
+        {"an instruction count of 2^31 - 1", withCount(codeCount, 0x7FFFFFFFu)},
+        {"a source name of 2 GiB", hugeName},
+    };
+    for (const auto& c : cases) {
+        files.add(std::string("/claims_") + std::to_string(&c - cases) + ".luac", c.second, "claims_luac");
+        QN::LuaScript script;
+        bool loaded = true;
+        std::string detail;
+        EXPECT_TRUE(testfiles::runsWithinMemory(16u << 20, [&] { loaded = script.load("claims_luac", "default"); },
+                                                detail))
+            << c.first << ": " << detail;
+        EXPECT_FALSE(loaded) << c.first;
+    }
+    // Bounded loading still takes the sound chunk, and its state runs on unbounded.
+    files.add("/good_bounded.luac", good, "good_bounded_luac");
+    QN::LuaScript script;
+    ASSERT_TRUE(script.load("good_bounded_luac", "default"));
+    int32_t answer = 0;
+    EXPECT_TRUE(script.getInt("answer", &answer));
+    EXPECT_EQ(answer, 42);
 }
 
 // ---------------------------------------------------------------------------------------

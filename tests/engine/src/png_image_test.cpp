@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>
+
+#include "allocation_watch.h"
 #include "image_fixture.h"
 
 namespace {
@@ -141,6 +144,66 @@ TEST_F(PngImageTest, BrokenDataIsRefusedWithoutReadingPastIt) {
     EXPECT_EQ(image.decode(corrupt.data(), corrupt.size(), error), QN::IMAGE_MALFORMED);
     const char text[] = "not a png at all";
     EXPECT_EQ(image.decode(reinterpret_cast<const uint8_t*>(text), sizeof(text), error), QN::IMAGE_NOT_THIS_FORMAT);
+}
+
+// A PNG put together chunk by chunk, so that a chunk's length may claim more than follows.
+class PngBytes {
+public:
+    PngBytes() { mBytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}; }
+    PngBytes& header(uint32_t width, uint32_t height) {
+        std::vector<uint8_t> data;
+        appendU32(data, width);
+        appendU32(data, height);
+        // 8-bit RGBA, no interlace.
+        data.insert(data.end(), {8, 6, 0, 0, 0});
+        return chunk("IHDR", data);
+    }
+    // claimedLength 0 means the data's own length.
+    PngBytes& chunk(const char* type, const std::vector<uint8_t>& data, uint32_t claimedLength = 0) {
+        appendU32(mBytes, claimedLength != 0 ? claimedLength : static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        mBytes.insert(mBytes.end(), body.begin(), body.end());
+        appendU32(mBytes, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+        return *this;
+    }
+    const std::vector<uint8_t>& bytes() const { return mBytes; }
+
+private:
+    static void appendU32(std::vector<uint8_t>& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+    std::vector<uint8_t> mBytes;
+};
+
+TEST_F(PngImageTest, ClaimsBeyondEveryRealTextureAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a header claiming 2 GB of pixels", PngBytes().header(23170, 23170).chunk("IDAT", {}).chunk("IEND", {}).bytes(),
+         "Invalid IHDR data"},
+        {"a header within the side limits but past the pixel cap",
+         PngBytes().header(16384, 16384).chunk("IDAT", {}).chunk("IEND", {}).bytes(),
+         "16384 x 16384 pixels are more than an image may hold"},
+        {"an ancillary chunk claiming 1.2 GB", PngBytes().header(1, 1).chunk("tEXt", {'k', 0, 'v'}, 1200000000u).bytes(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        QN::PngImage image;
+        std::string error;
+        int result = QN::IMAGE_DECODED;
+        std::string detail;
+        EXPECT_TRUE(testfiles::runsWithinMemory(
+            16u << 20, [&] { result = image.decode(c.bytes.data(), c.bytes.size(), error); }, detail))
+            << c.what << ": " << detail;
+        EXPECT_EQ(result, QN::IMAGE_MALFORMED) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(image.getData(), nullptr) << c.what;
+    }
+    EXPECT_EQ(PngBytes().header(23170, 23170).chunk("IDAT", {}).chunk("IEND", {}).bytes().size(), 57u);
 }
 
 TEST_F(PngImageTest, FileFailuresAreFatal) {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -235,9 +237,6 @@ TEST_F(QNPReaderTest, CorruptArchivesAreRefusedWithAClearError) {
     };
     const Case cases[] = {
         {"shorter than its header", good.substr(0, 7), "the header is cut short"},
-        {"a huge count", patched(8, 0xFFFFFFFFu), "4294967295 entries do not fit"},
-        {"a count beyond the table", patched(8, 40u), "40 entries do not fit"},
-        {"a table cut short", good.substr(0, QN::kQNPHeaderSize + QN::kQNPEntrySize + 10), "2 entries do not fit"},
         {"a name without terminator", unterminated, "entry 0 has a name without a terminator"},
         {"data beyond the end", patched(entry0 + 132, 1000u), "entry 0 lies beyond the end of the archive"},
         {"an offset beyond the end", patched(entry0 + 128, 0xFFFFFFF0u), "entry 0 lies beyond the end of the archive"},
@@ -245,7 +244,13 @@ TEST_F(QNPReaderTest, CorruptArchivesAreRefusedWithAClearError) {
     };
     for (const Case& c : cases) {
         LogCapture capture;
+        ::testing::internal::CaptureStderr();
         auto reader = makeReaderFromBytes(c.bytes);
+        const std::string shown = ::testing::internal::GetCapturedStderr();
+        // Shown to the player once, without a log.
+        EXPECT_NE(shown.find("ERROR: Corrupt QNP archive "), std::string::npos) << c.what;
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << c.what;
+        EXPECT_EQ(shown.find("ERROR:"), shown.rfind("ERROR:")) << c.what;
         EXPECT_FALSE(reader->hasTable()) << c.what;
         EXPECT_EQ(reader->open("/a"), nullptr) << c.what;
         EXPECT_EQ(reader->open("/b"), nullptr) << c.what;
@@ -257,6 +262,82 @@ TEST_F(QNPReaderTest, CorruptArchivesAreRefusedWithAClearError) {
         }
         EXPECT_TRUE(found) << c.what;
     }
+}
+
+TEST_F(QNPReaderTest, TableCutShortKeepsTheEntriesReadWhole) {
+    std::string good;
+    std::string error;
+    ASSERT_TRUE(qnpack::buildQnp({{"/a", "alpha"}, {"/b", "beta"}, {"/c", "gamma"}}, good, error));
+    auto withCount = [&](uint32_t count) {
+        std::string bytes = good;
+        QN::writeU32LE(reinterpret_cast<unsigned char*>(&bytes[8]), count);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> served;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // The count says more than the file holds; the entries that are there still serve.
+        {"a count beyond the table", withCount(40), {"/a", "/b", "/c"}, "3 of its 40 entries are there, 3 of them usable"},
+        {"a huge count", withCount(0xFFFFFFFFu), {"/a", "/b", "/c"},
+         "3 of its 4294967295 entries are there, 3 of them usable"},
+        // Cut inside the table: what was read whole points past the end, so nothing serves.
+        {"a table cut short", good.substr(0, QN::kQNPHeaderSize + 2 * QN::kQNPEntrySize + 10), {},
+         "2 of its 3 entries are there, 0 of them usable"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        ::testing::internal::CaptureStderr();
+        auto reader = makeReaderFromBytes(c.bytes);
+        const std::string shown = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(shown.find(std::string("the name table is cut short: ") + c.reason), std::string::npos)
+            << c.what << ": " << shown;
+        EXPECT_TRUE(capture.contains(std::string("ERROR: Corrupt QNP archive ") + mDir.path() +
+                                     "/raw.qnp: the name table is cut short: " + c.reason))
+            << c.what;
+        const std::map<std::string, std::string> contents = {{"/a", "alpha"}, {"/b", "beta"}, {"/c", "gamma"}};
+        for (const auto& [name, data] : contents) {
+            const bool served = std::find(c.served.begin(), c.served.end(), name) != c.served.end();
+            EXPECT_EQ(readPath(*reader, name.c_str()), served ? data : "<none>") << c.what << " " << name;
+        }
+        // A name that is nowhere gives up, however many slots the count claims.
+        EXPECT_EQ(reader->open("/missing"), nullptr) << c.what;
+        EXPECT_EQ(reader->open(""), nullptr) << c.what;
+    }
+}
+
+TEST_F(QNPReaderTest, ANameStoredTwiceOpensWhereItsProbeMeetsItFirst) {
+    // Three slots holding "/c", "/x" and "/c" again (a table no tool writes, but one a
+    // file may hold): probing from the home slot of "/c" (2) wraps, and the copy it meets
+    // first wins, not the one in the lower slot.
+    const uint32_t count = 3;
+    const uint32_t home = signedHash("/c") % count;
+    ASSERT_EQ(home, 2u);
+    const std::string slotNames[3] = {"/c", "/x", "/c"};
+    const std::string slotData[3] = {"first slot", "other", "home slot"};
+    std::string bytes(QN::kQNPHeaderSize + count * QN::kQNPEntrySize, '\0');
+    QN::writeU32LE(reinterpret_cast<unsigned char*>(&bytes[8]), count);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        char* record = &bytes[QN::kQNPHeaderSize + slot * QN::kQNPEntrySize];
+        std::memcpy(record, slotNames[slot].c_str(), slotNames[slot].size());
+        QN::writeU32LE(reinterpret_cast<unsigned char*>(record + 128), static_cast<uint32_t>(bytes.size()));
+        QN::writeU32LE(reinterpret_cast<unsigned char*>(record + 132), static_cast<uint32_t>(slotData[slot].size()));
+        bytes += slotData[slot];
+    }
+    // The offsets above point at the end of the table: fix them to each entry's data.
+    size_t at = QN::kQNPHeaderSize + count * QN::kQNPEntrySize;
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        QN::writeU32LE(reinterpret_cast<unsigned char*>(&bytes[QN::kQNPHeaderSize + slot * QN::kQNPEntrySize + 128]),
+                       static_cast<uint32_t>(at));
+        at += slotData[slot].size();
+    }
+    auto reader = makeReaderFromBytes(bytes);
+    EXPECT_EQ(readPath(*reader, "/c"), "home slot");
+    EXPECT_EQ(readPath(*reader, "/x"), "other");
+    EXPECT_EQ(reader->open("/b"), nullptr);
 }
 
 TEST_F(QNPReaderTest, EmptyArchiveIsFatal) {

@@ -21,19 +21,18 @@
 class RawImage : public QN::Image {
 public:
     RawImage(uint32_t width, uint32_t height, QN::PixelFormat format, std::vector<uint8_t> bytes)
-        : mWidth(width), mHeight(height), mBytes(std::move(bytes)) {
+        : mBytes(std::move(bytes)) {
+        mWidth = width;
+        mHeight = height;
         mPixelFormat = format;
     }
     int load(const char*, const char*) override { return 0; }
+    int decode(const uint8_t*, size_t, std::string&) override { return QN::IMAGE_NOT_THIS_FORMAT; }
     uint8_t* getData() override { return mBytes.empty() ? nullptr : mBytes.data(); }
-    uint32_t getWidth() override { return mWidth; }
-    uint32_t getHeight() override { return mHeight; }
     uint32_t getDataSize() override { return static_cast<uint32_t>(mBytes.size()); }
     uint32_t getPitch() override { return 0; }
 
 private:
-    uint32_t mWidth;
-    uint32_t mHeight;
     std::vector<uint8_t> mBytes;
 };
 

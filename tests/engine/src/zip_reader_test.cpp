@@ -6,10 +6,12 @@
 #include <fstream>
 #include <memory>
 
+#include "allocation_watch.h"
 #include "file_fixture.h"
 #include "log_capture.h"
 #include "log_system.h"
 #include "qnp_writer.h"
+#include "ui/text_manager.h"
 
 namespace {
 
@@ -150,6 +152,99 @@ TEST_F(ZipReaderTest, CorruptArchivesAreRefusedWithAClearError) {
         for (const std::string& line : capture.lines()) errors += line.rfind("ERROR:", 0) == 0 ? 1 : 0;
         EXPECT_EQ(errors, 1) << c.first;
     }
+}
+
+// An archive whose one entry's size fields (local header and directory) are patched.
+std::string withClaimedSize(std::string bytes, uint32_t uncompressed, uint32_t compressed = 0) {
+    auto patch = [&bytes](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    const size_t local = bytes.find(std::string("PK\x03\x04", 4));
+    const size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    patch(local + 22, uncompressed);
+    patch(central + 24, uncompressed);
+    if (compressed != 0) {
+        patch(local + 18, compressed);
+        patch(central + 20, compressed);
+    }
+    return bytes;
+}
+
+TEST_F(ZipReaderTest, EntriesClaimingMoreThanTheArchiveHoldsAreRefused) {
+    const std::string deflated = fileBytes(writeZip("deflated.zip", {{"strings.xml", "<root><s>texts</s></root>"}}));
+    const std::string stored = fileBytes(writeZip("stored.zip", {{"strings.xml", "stored bytes"}}, true));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a deflated entry claiming about 2 GiB", withClaimedSize(deflated, 0x7FFFFFF0u), "it claims 2147483632 bytes from "},
+        {"a deflated entry past deflate's best ratio", withClaimedSize(deflated, 60000u), "it claims 60000 bytes from "},
+        {"a stored entry claiming more than it stores", withClaimedSize(stored, 13u), "it claims 13 bytes from 12 compressed"},
+        {"compressed data larger than the archive", withClaimedSize(deflated, 100u, 5000u),
+         "its 5000 compressed bytes do not fit in the "},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        const std::string path = mDir.write("claims.zip", c.bytes);
+        QN::ZipReader reader(path);
+        std::string detail;
+        QN::File* file = nullptr;
+        EXPECT_TRUE(testfiles::runsWithinMemory(16u << 20, [&] { file = reader.open("/strings.xml"); }, detail))
+            << c.what << ": " << detail;
+        EXPECT_EQ(file, nullptr) << c.what;
+        delete file;
+        EXPECT_TRUE(anyLineStarts(capture, "ERROR: Corrupt zip entry 'strings.xml' in " + path + ": ", c.reason))
+            << c.what;
+    }
+    // The fixture is tiny: its claim alone would have decided the allocation.
+    EXPECT_LT(deflated.size(), 200u);
+}
+
+TEST_F(ZipReaderTest, EveryEntryOfALargeArchiveReadsBack) {
+    // Enough entries that the directory spans many pages, and sizes on both sides of the
+    // handles' read buffer, stored and deflated.
+    std::vector<qnpack::Entry> entries;
+    const size_t sizes[] = {0, 1, 100, 4095, 4096, 4097, 20000, 70000};
+    for (size_t i = 0; i < 240; ++i) {
+        entries.push_back({"dir" + std::to_string(i % 7) + "/entry" + std::to_string(i) + ".bin",
+                           patternBytes(sizes[i % 8], static_cast<unsigned>(i))});
+    }
+    for (bool store : {false, true}) {
+        QN::ZipReader reader(writeZip(store ? "stored_many.zip" : "deflated_many.zip", entries, store));
+        // Two passes in an order that jumps around the archive.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t k = 0; k < entries.size(); ++k) {
+                const qnpack::Entry& entry = entries[(k * 97 + pass) % entries.size()];
+                ASSERT_EQ(readPath(reader, ("/" + entry.name).c_str()), entry.data) << entry.name << " " << store;
+            }
+        }
+    }
+}
+
+TEST_F(ZipReaderTest, HighlyCompressedEntriesStillRead) {
+    const std::string zeros(4u << 20, '\0');
+    const std::string path = writeZip("zeros.zip", {{"zeros.bin", zeros}});
+    QN::ZipReader reader(path);
+    std::unique_ptr<QN::File> file(reader.open("/zeros.bin"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file.get(), 1 << 16), zeros);
+}
+
+TEST_F(ZipReaderTest, TranslationsFromADamagedArchiveAreAnsweredAsMissing) {
+    const std::string deflated = fileBytes(writeZip("deflated.zip", {{"strings.xml", "<root><s>texts</s></root>"}}));
+    mDir.write("media/data.zip", withClaimedSize(deflated, 0x7FFFFFF0u));
+    QN::FileSystem::setContentDirectory(mDir.path() + "/media/");
+    QN::FileSystem files;
+    files.setPath("strings_xml", "/strings.xml", "en");
+    QN::TextManager texts;
+    LogCapture capture;
+    std::string detail;
+    EXPECT_TRUE(testfiles::runsWithinMemory(64u << 20, [&] { texts.load("en"); }, detail)) << detail;
+    EXPECT_TRUE(anyLineStarts(capture, "ERROR: Corrupt zip entry 'strings.xml' in ", "it claims 2147483632 bytes"));
+    EXPECT_TRUE(capture.contains("Failed to load locale: strings_xml"));
+    EXPECT_EQ(texts.getTextCount(), 0u);
 }
 
 TEST_F(ZipReaderTest, DamagedEntryDataFailsTheRead) {
