@@ -104,17 +104,17 @@ protected:
     QN::LogSystem* mLogSystem = nullptr;
     QN::TimerManager* mTimerManager = nullptr;
     QN::InputManager* mInputManager = nullptr;
-    QN::ParticleSystem* mParticleSystem = nullptr;  // not present yet
+    QN::ParticleSystem* mParticleSystem = nullptr;  // PENDING(particle system)
     QN::ObjectFactory* mObjectFactory = nullptr;
     QN::JobManager* mJobManager = nullptr;
     QN::ResourceGroupManager* mResourceGroupManager = nullptr;
     QN::UIManager* mUIManager = nullptr;
     QN::LexBindedFunctionManager* mBinderManager = nullptr;
-    QN::SoundManager* mSoundManager = nullptr;  // not present yet
+    QN::SoundManager* mSoundManager = nullptr;  // PENDING(sound manager)
     QN::XmlCachedFilesManager* mXmlCache = nullptr;
-    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // not present yet
-    QN::VideoPlayer* mVideoPlayer = nullptr;  // not present yet
-    QN::Font* mSystemFont = nullptr;  // not present yet
+    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // PENDING(video)
+    QN::VideoPlayer* mVideoPlayer = nullptr;  // PENDING(video player)
+    QN::Font* mSystemFont = nullptr;  // PENDING(system font)
     QN::EngineAllocators* mEngineAllocators = nullptr;
     QN::Benchmarker* mBenchmarker = nullptr;
 };

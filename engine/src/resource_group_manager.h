@@ -8,7 +8,8 @@
 
 namespace QN {
 
-// Groups of resources loaded together; nothing uses the list or the queue yet.
+// Groups of resources loaded together. PENDING(resource groups): nothing uses the list or
+// the queue yet.
 class ResourceGroupManager : public Singleton<ResourceGroupManager> {
 public:
     ResourceGroupManager() = default;

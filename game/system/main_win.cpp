@@ -341,7 +341,7 @@ int64_t wndProc(MainWindow* window, const WindowMessage& message) {
         }
         return window->defaultProcedure(message);
     case pf::WM_DESTROY:
-        // The game's profile list is saved here once the profile system exists.
+        // PENDING(profile system): the game's profile list is saved here.
         window->postQuitMessage(0);
         return window->defaultProcedure(message);
     default:
