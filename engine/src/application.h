@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window_handle.h"
 #include "vector2.h"
 
 namespace QN {
@@ -43,8 +44,8 @@ struct WindowInfo {
     // Set: the game draws its own cursor, so the system one is hidden over the client area.
     int32_t mCustomCursor = 0;
     QN::platform::MainWindow* mWindow = nullptr;
-    // The drawing surface of the window (its SDL window).
-    void* mDeviceContext = nullptr;
+    // The drawing surface of the window: the layer's handle of it.
+    QN::platform::WindowHandle mDeviceContext = nullptr;
     // There is no module handle here; kept for the record's shape.
     void* mInstance = nullptr;
     uint32_t mReserved = 0;

@@ -145,7 +145,7 @@ void RenderSystemDX8::init() {
     parameters.autoDepthStencilFormat = DeviceFormat::D16;
     parameters.presentationInterval = 0;
 
-    SDL_Window* window =
+    WindowHandle window =
         mWindowInfo != nullptr && mWindowInfo->mWindow != nullptr ? mWindowInfo->mWindow->handle() : nullptr;
     DeviceResult result = DeviceResult::Ok;
     mDevice->device.reset(mDevice->driver->createDevice(window, VertexProcessing::Hardware, parameters, &result));

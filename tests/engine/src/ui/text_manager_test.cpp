@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "log_capture.h"
-#include "../xml_test_files.h"
+#include "xml_test_files.h"
 
 namespace {
 
