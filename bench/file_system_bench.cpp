@@ -13,6 +13,7 @@
 
 #include "file_system.h"
 #include "qnp_writer.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ constexpr int kFiles = 64;
 class Media {
 public:
     Media() {
-        char name[] = "/tmp/qn_bench_XXXXXX";
-        mRoot = mkdtemp(name);
+        mRoot = mTemp.path();
         const std::string media = mRoot + "/media/";
         std::filesystem::create_directories(media + "loose");
         std::vector<qnpack::Entry> packed, zipped;
@@ -45,15 +45,12 @@ public:
             }
         }
     }
-    ~Media() {
-        mFileSystem.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
+    ~Media() { mFileSystem.reset(); }
     QN::FileSystem& fileSystem() { return *mFileSystem; }
     std::string loosePath(int i) const { return mRoot + "/media/loose/file" + std::to_string(i) + ".txt"; }
 
 private:
+    testfiles::TempDirectory mTemp;
     std::string mRoot;
     std::unique_ptr<QN::FileSystem> mFileSystem;
 };

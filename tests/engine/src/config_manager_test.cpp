@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "memory_files.h"
 
@@ -117,13 +118,12 @@ TEST_F(ConfigManagerDeathTest, EveryMissingRequiredKeyIsFatal) {
         std::string text = c.config != nullptr ? c.config : with(good, "currentPlatform = 'mac'");
         std::string pattern = "Description:\n  " + std::string(c.description) + "\n\nFile:\n  config_manager\n\nLine:\n  " +
                               std::to_string(c.line) + "\n";
-        EXPECT_EXIT(
+        QN_EXPECT_FATAL(
             {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
                 setConfig(text);
                 QN::ConfigManager config;
             },
-            ::testing::ExitedWithCode(255), pattern);
+            pattern);
     }
 }
 

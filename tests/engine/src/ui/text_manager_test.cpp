@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "xml_test_files.h"
 
@@ -82,27 +83,25 @@ TEST_F(TextManagerTest, MissingKeyGivesTheSameErrorTextEveryTime) {
 }
 
 TEST(TextManagerDeathTest, InvalidUtf8IsFatalEvenForAnUnusedKey) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             env.addFile("strings_xml", file(entry("GOOD", "fine") + entry("UNUSED", "bad \xC3\x28 byte")), "en");
             QN::TextManager texts;
             texts.load("en");
         },
-        ::testing::ExitedWithCode(255), "Description:\n  \n\nFile:\n  text_manager");
+        "Description:\n  \n\nFile:\n  text_manager");
 }
 
 TEST(TextManagerDeathTest, BrokenXmlIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             env.addFile("strings_xml", "<root><s><text>A</text></root>", "en");
             QN::TextManager texts;
             texts.load("en");
         },
-        ::testing::ExitedWithCode(255), "Failed to parse XML");
+        "Failed to parse XML");
 }
 
 std::string readSource(const std::string& relative) {
