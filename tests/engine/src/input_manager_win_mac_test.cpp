@@ -1,3 +1,4 @@
+// Tests of the input manager and its mouse and keyboard devices, fed by a scripted input source.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

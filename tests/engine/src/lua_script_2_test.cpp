@@ -1,3 +1,4 @@
+// Tests of the Lua data-file readers.
 #include "lua_script_2.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the textures on the platform layer's render device.
 #include "texture_dx8.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the program's start and its main window.
 #include <gtest/gtest.h>
 
 #include <memory>
