@@ -48,6 +48,7 @@ struct WindowInfo {
     QN::platform::WindowHandle mDeviceContext = nullptr;
     // There is no module handle here; kept for the record's shape.
     void* mInstance = nullptr;
+    // Written and read by nobody; kept for the record's shape.
     uint32_t mReserved = 0;
     // The framed style: visible, caption, system menu and minimise box.
     uint32_t mStyle = 0;
