@@ -18,9 +18,11 @@
 #include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "temp_directory.h"
 #include "texture_manager.h"
 
 struct BenchRenderScene {
+    std::unique_ptr<testfiles::TempDirectory> temp;
     std::string folder;
     std::unique_ptr<QN::LogSystem> log;
     std::unique_ptr<QN::FileSystem> files;
@@ -33,9 +35,9 @@ struct BenchRenderScene {
 
     bool create(int width, int height) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        char pattern[] = "/tmp/qn_render_bench_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return false;
-        folder = pattern;
+        temp = std::make_unique<testfiles::TempDirectory>();
+        if (!temp->made()) return false;
+        folder = temp->path();
         std::ofstream(folder + "/config.lua") << "config = { platforms = { { name = \"pc\", directories = {}, "
                                               << "resolution = { " << width << ", " << height
                                               << " } } }, currentPlatform = \"pc\" }";
@@ -61,6 +63,6 @@ struct BenchRenderScene {
         config.reset();
         files.reset();
         log.reset();
-        if (!folder.empty()) std::filesystem::remove_all(folder);
+        temp.reset();
     }
 };

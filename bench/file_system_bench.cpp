@@ -19,6 +19,7 @@
 
 #include "file_system.h"
 #include "qnp_writer.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ struct ZippedBytes {
 class Media {
 public:
     Media() {
-        char name[] = "/tmp/qn_bench_XXXXXX";
-        mRoot = mkdtemp(name);
+        mRoot = mTemp.path();
         const std::string media = mRoot + "/media/";
         std::filesystem::create_directories(media + "loose");
         std::vector<qnpack::Entry> packed, zipped;
@@ -80,11 +80,7 @@ public:
         }
         locateZipped();
     }
-    ~Media() {
-        mFileSystem.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
+    ~Media() { mFileSystem.reset(); }
     QN::FileSystem& fileSystem() { return *mFileSystem; }
     std::string loosePath(const std::string& file) const { return mRoot + "/media/loose/" + file; }
     const std::string& zipPath() const { return mZipPath; }
@@ -107,6 +103,7 @@ private:
         unzClose(zip);
     }
 
+    testfiles::TempDirectory mTemp;
     std::string mRoot;
     std::string mZipPath;
     std::map<std::string, ZippedBytes> mZipped;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/engine/src/scene/picture_node.h"
+#include "picture_node.h"
 #include "bench_render_scene.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"

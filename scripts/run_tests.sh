@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, runs every test, then every fuzz target for a short time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -8,7 +8,6 @@ build="$root/build-check"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
-if [ -x "$root/scripts/run_fuzz.sh" ]; then
-  bash "$root/scripts/run_fuzz.sh"
-fi
+# Here a drawing test without a GL context fails: a broken driver must not pass as skips.
+QN_REQUIRE_GL=1 ctest --output-on-failure -j"$(nproc)"
+bash "$root/scripts/run_fuzz.sh"

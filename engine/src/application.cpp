@@ -68,11 +68,11 @@ void Application::init() {
     QN::log("Init RenderSystem...");
     mRenderSystem = new QN::RenderSystem(this);
 
-    // Not present yet: the sound manager ("Init SoundManager...").
+    // PENDING(sound manager): created here ("Init SoundManager...").
 
     mResourceGroupManager = new QN::ResourceGroupManager();
 
-    // Not present yet: the particle system ("Init ParticleSystem...").
+    // PENDING(particle system): created here ("Init ParticleSystem...").
 
     QN::log("Init InputManager...");
     mInputManager = new QN::InputManager(this);
@@ -87,8 +87,8 @@ void Application::init() {
     QN::log("Init UIManager...");
     mUIManager = new QN::UIManager();
 
-    // Not present yet: the UI font manager ("Init UIFontManager..."), the video surface
-    // streamer ("Init VideoSurfaceStreame...") and the video player ("Init VideoPlayer...").
+    // PENDING(UI fonts, video): the UI font manager ("Init UIFontManager..."), the video
+    // surface streamer ("Init VideoSurfaceStreame...") and the video player ("Init VideoPlayer...").
 
     mXmlCache = new QN::XmlCachedFilesManager();
 
@@ -104,16 +104,16 @@ void Application::initDevices() {
 
 void Application::update() {
     if (mInitialized == 0 || mActive == 0) return;
-    // The video player updates first once it exists.
+    // PENDING(video player): it updates first.
     if (mTimerManager != nullptr) mTimerManager->update();
     if (mInputManager != nullptr) mInputManager->update();
-    // The particle system and the sound manager update here once they exist.
+    // PENDING(particle system, sound manager): both update here.
     int running = mJobManager != nullptr ? mJobManager->update() : 0;
     if (running > 0) {
         onUpdateLoading();
         return;
     }
-    // Both are skipped while a movie plays, once the video player exists.
+    // PENDING(video player): both are skipped while a movie plays.
     if (mUIManager != nullptr) mUIManager->update();
     onUpdate();
 }
@@ -125,7 +125,7 @@ void Application::render() {
         onRenderLoading();
         return;
     }
-    // A playing movie draws its own frame instead, once the video player exists.
+    // PENDING(video player): a playing movie draws its own frame instead.
     onRender();
 }
 
@@ -133,7 +133,7 @@ void Application::onRenderLoading() {
     // No device yet: nothing to draw into.
     if (mRenderSystem == nullptr || mRenderSystem->getDevice() == nullptr) return;
     mRenderSystem->beginFrame();
-    // "FPS %f" and "Loading..." are drawn here in the system font once it exists.
+    // PENDING(system font): "FPS %f" and "Loading..." are drawn here.
     mRenderSystem->renderFrame();
     mRenderSystem->present();
 }
@@ -144,7 +144,7 @@ void Application::activate() {
         if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationActivated));
     }
     mActive = 1;
-    // The sound manager re-applies the listener gain here once it exists.
+    // PENDING(sound manager): it re-applies the listener gain here.
 }
 
 void Application::deactivate() {
@@ -169,15 +169,15 @@ void Application::shutdown() {
     if (mJobManager != nullptr) mJobManager->deleteAll();
     onShutdown();
     mInitialized = 0;
-    // Not present yet: the system font is deleted here.
+    // PENDING(system font): deleted here.
     if (mRenderSystem != nullptr) mRenderSystem->releaseRenderData();
-    // Not present yet: the video player and the video surface streamer go here.
+    // PENDING(video player): the video player and the video surface streamer go here.
     destroy(mUIManager);
-    // Not present yet: the UI font manager and the particle system go here.
+    // PENDING(UI fonts, particle system): the UI font manager and the particle system go here.
     destroy(mSpriteManager);
     destroy(mFastSpriteManager);
     destroy(mTextureManager);
-    // Not present yet: the sound manager goes here.
+    // PENDING(sound manager): it goes here.
     destroy(mRenderSystem);
     destroy(mResourceGroupManager);
     destroy(mInputManager);

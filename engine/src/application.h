@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window_handle.h"
 #include "vector2.h"
 
 namespace QN {
@@ -43,10 +44,11 @@ struct WindowInfo {
     // Set: the game draws its own cursor, so the system one is hidden over the client area.
     int32_t mCustomCursor = 0;
     QN::platform::MainWindow* mWindow = nullptr;
-    // The drawing surface of the window (its SDL window).
-    void* mDeviceContext = nullptr;
+    // The drawing surface of the window: the layer's handle of it.
+    QN::platform::WindowHandle mDeviceContext = nullptr;
     // There is no module handle here; kept for the record's shape.
     void* mInstance = nullptr;
+    // Written and read by nobody; kept for the record's shape.
     uint32_t mReserved = 0;
     // The framed style: visible, caption, system menu and minimise box.
     uint32_t mStyle = 0;
@@ -104,17 +106,17 @@ protected:
     QN::LogSystem* mLogSystem = nullptr;
     QN::TimerManager* mTimerManager = nullptr;
     QN::InputManager* mInputManager = nullptr;
-    QN::ParticleSystem* mParticleSystem = nullptr;  // not present yet
+    QN::ParticleSystem* mParticleSystem = nullptr;  // PENDING(particle system)
     QN::ObjectFactory* mObjectFactory = nullptr;
     QN::JobManager* mJobManager = nullptr;
     QN::ResourceGroupManager* mResourceGroupManager = nullptr;
     QN::UIManager* mUIManager = nullptr;
     QN::LexBindedFunctionManager* mBinderManager = nullptr;
-    QN::SoundManager* mSoundManager = nullptr;  // not present yet
+    QN::SoundManager* mSoundManager = nullptr;  // PENDING(sound manager)
     QN::XmlCachedFilesManager* mXmlCache = nullptr;
-    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // not present yet
-    QN::VideoPlayer* mVideoPlayer = nullptr;  // not present yet
-    QN::Font* mSystemFont = nullptr;  // not present yet
+    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // PENDING(video)
+    QN::VideoPlayer* mVideoPlayer = nullptr;  // PENDING(video player)
+    QN::Font* mSystemFont = nullptr;  // PENDING(system font)
     QN::EngineAllocators* mEngineAllocators = nullptr;
     QN::Benchmarker* mBenchmarker = nullptr;
 };

@@ -24,11 +24,11 @@ public:
     ~Benchmarker() override = default;
 
     bool isEnabled() const { return mEnabled != 0; }
-    const Slot& getSlot(int index) const { return mSlots[index]; }
 
 private:
     int mEnabled = 1;
-    Slot mSlots[kSlotCount];
+    // Nothing starts, stops or reads a slot; kept for the record's shape.
+    [[maybe_unused]] Slot mSlots[kSlotCount];
 };
 
 }  // namespace QN

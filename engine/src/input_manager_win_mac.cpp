@@ -1,3 +1,4 @@
+// The input manager: the mouse and keyboard devices, fed by the platform layer's input source.
 #include "input_manager_win_mac.h"
 
 #include "fatal_error.h"

@@ -1,3 +1,4 @@
+// The input manager: the mouse and keyboard devices, fed by the platform layer's input source.
 #pragma once
 
 #include "singleton.h"

@@ -1,3 +1,4 @@
+// The keyboard device: the key-state array and character translation from the layer's input source.
 #include "keyboard_device_win.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The keyboard device: the key-state array and character translation from the layer's input source.
 #pragma once
 
 #include "keyboard_device_base.h"

@@ -1,3 +1,4 @@
+// Readers of Lua data files (LuaScript, LuaState), each in a Lua 5.1 state of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The mouse device: buttons, wheel and cursor position from the platform layer's input source.
 #include "mouse_device_win.h"
 
 #include "config_manager.h"

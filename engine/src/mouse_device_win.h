@@ -1,3 +1,4 @@
+// The mouse device: buttons, wheel and cursor position from the platform layer's input source.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,8 @@
 
 namespace QN {
 
-// Eight records of off-screen targets the render system keeps.
+// Eight records of off-screen targets the render system keeps. Nothing reads or writes
+// them (off-screen drawing goes through the render textures); kept for the record's shape.
 class RenderTargetBase {
 public:
     virtual ~RenderTargetBase() = default;

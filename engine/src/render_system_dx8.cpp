@@ -1,3 +1,4 @@
+// The render system on the platform layer's render device (OpenGL 3.3 core): device set-up, batching, targets.
 #include "render_system_dx8.h"
 
 #include <cmath>
@@ -145,7 +146,7 @@ void RenderSystemDX8::init() {
     parameters.autoDepthStencilFormat = DeviceFormat::D16;
     parameters.presentationInterval = 0;
 
-    SDL_Window* window =
+    WindowHandle window =
         mWindowInfo != nullptr && mWindowInfo->mWindow != nullptr ? mWindowInfo->mWindow->handle() : nullptr;
     DeviceResult result = DeviceResult::Ok;
     mDevice->device.reset(mDevice->driver->createDevice(window, VertexProcessing::Hardware, parameters, &result));

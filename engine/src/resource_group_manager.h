@@ -8,18 +8,16 @@
 
 namespace QN {
 
-// Groups of resources loaded together; nothing uses the list or the queue yet.
+// Groups of resources loaded together: an empty list and an empty queue that nothing
+// reads or fills; kept for the record's shape.
 class ResourceGroupManager : public Singleton<ResourceGroupManager> {
 public:
     ResourceGroupManager() = default;
     ~ResourceGroupManager() override = default;
 
-    size_t getGroupCount() const { return mGroups.size(); }
-    size_t getQueuedCount() const { return mQueue.size(); }
-
 private:
-    std::list<std::string> mGroups;
-    std::queue<std::string> mQueue;
+    [[maybe_unused]] std::list<std::string> mGroups;
+    [[maybe_unused]] std::queue<std::string> mQueue;
 };
 
 }  // namespace QN

@@ -1,3 +1,4 @@
+// Textures on the platform layer's render device (OpenGL 3.3 core), loaded on any thread and uploaded on the main one.
 #pragma once
 
 #include <cstdint>

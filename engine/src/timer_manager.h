@@ -38,6 +38,7 @@ private:
     int64_t mStartCount = 0;
     int64_t mFrequency = 1;
     int64_t mLastCount = 0;
+    // Set to 0 and read by nobody; kept for the record's shape.
     [[maybe_unused]] int64_t mUnused = 0;
     CounterSource mCounter;
 };
@@ -56,6 +57,7 @@ public:
 private:
     int64_t mStartCount = 0;
     int64_t mFrequency = 1;
+    // Written at each reset and read by nobody; kept for the record's shape.
     int64_t mResetCount = 0;
 };
 

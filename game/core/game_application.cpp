@@ -19,15 +19,17 @@ GameApplication::GameApplication() {
 GameApplication::~GameApplication() = default;
 
 void GameApplication::onInit() {
-    // The game's singletons and its application states are created here once they exist.
+    // PENDING(game states): the game's singletons and its application states are created here.
 }
 
 void GameApplication::onShutdown() {
-    // The game's objects are released here, while the engine managers still exist.
+    // PENDING(game states): the game's objects are released here, while the engine managers
+    // still exist.
 }
 
 void GameApplication::onUpdate() {
-    // The current application state and the custom cursor advance by this frame's time.
+    // PENDING(game states, cursor manager): the current application state and the custom
+    // cursor advance by this frame's time.
     float delta = QN::TimerManager::getInstance()->getDelta();
     (void)delta;
 }
@@ -37,23 +39,23 @@ void GameApplication::onRender() {
     // Before the devices exist there is nothing to draw into.
     if (render == nullptr || render->getDevice() == nullptr) return;
     render->beginFrame();
-    // The current application state draws here once the states exist; until then the
-    // frame stays black.
+    // PENDING(game states): the current application state draws here; until then the frame
+    // stays black.
     render->renderFrame();
     render->present();
 }
 
 void GameApplication::onUpdateLoading() {
-    // Updates the game's loading-screen scene when one exists.
+    // PENDING(loading screen): updates the game's loading-screen scene.
 }
 
 void GameApplication::onRenderLoading() {
-    // Draws the game's loading-screen scene when one exists.
+    // PENDING(loading screen): draws the game's loading-screen scene.
 }
 
 void GameApplication::onRenderScene(const QN::Vector2<float>& /*viewportSize*/,
                                     const QN::Vector2<float>& /*viewportOffset*/) {}
 
 void GameApplication::onRenderOverlay(float /*scale*/) {
-    // The custom cursor is drawn here once the cursor manager exists.
+    // PENDING(cursor manager): the custom cursor is drawn here.
 }

@@ -1,3 +1,4 @@
+// The program's start and its main window on the platform layer: one instance, size and modes, window procedure.
 #include "main_win.h"
 
 #include <algorithm>
@@ -341,7 +342,7 @@ int64_t wndProc(MainWindow* window, const WindowMessage& message) {
         }
         return window->defaultProcedure(message);
     case pf::WM_DESTROY:
-        // The game's profile list is saved here once the profile system exists.
+        // PENDING(profile system): the game's profile list is saved here.
         window->postQuitMessage(0);
         return window->defaultProcedure(message);
     default:

@@ -1,3 +1,4 @@
+// The program's start and its main window on the platform layer: one instance, size and modes, window procedure.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "platform/render_device.h"
 
 // OpenGL for tests: SDL's offscreen video driver (EGL on Mesa's llvmpipe) unless the
-// environment already names a driver. Tests skip with the reason when no context can be had.
+// environment already names a driver.
 class GLTestContext {
 public:
     // A hidden window of width x height with a current 3.3 core context.
@@ -21,15 +21,29 @@ public:
         int width, int height, std::string& why,
         QN::platform::VertexProcessing processing = QN::platform::VertexProcessing::Hardware);
 
+    // QN_REQUIRE_GL=1 (the test script sets it): a drawing test without GL fails, so a
+    // broken driver cannot pass as skipped tests. Unset, such a test skips.
+    static bool required();
+
 private:
     QN::platform::GLContext mContext;
 };
 
-// Skips the current test (or fixture) when the context cannot be created.
-#define QN_REQUIRE_GL_CONTEXT(testContext, width, height)                                  \
-    do {                                                                                   \
-        std::string qnWhy;                                                                 \
-        if (!(testContext).create((width), (height), qnWhy)) {                             \
-            GTEST_SKIP() << "No OpenGL 3.3 core context (offscreen EGL): " << qnWhy;       \
-        }                                                                                  \
+// Ends the current test (or fixture set-up) that has no GL context, with the reason: a
+// failure when GL is required, a skip otherwise.
+#define QN_SKIP_OR_FAIL_WITHOUT_GL(why)                                                        \
+    do {                                                                                       \
+        if (GLTestContext::required())                                                         \
+            GTEST_FAIL() << "No OpenGL 3.3 core context, and QN_REQUIRE_GL is set: " << (why); \
+        GTEST_SKIP() << "No OpenGL 3.3 core context (offscreen EGL), so skipped "              \
+                     << "(QN_REQUIRE_GL=1 makes it a failure): " << (why);                     \
+    } while (0)
+
+// Creates the context, or ends the test as QN_SKIP_OR_FAIL_WITHOUT_GL does.
+#define QN_SKIP_OR_FAIL_WITHOUT_GL_CONTEXT(testContext, width, height) \
+    do {                                                               \
+        std::string qnWhy;                                             \
+        if (!(testContext).create((width), (height), qnWhy)) {         \
+            QN_SKIP_OR_FAIL_WITHOUT_GL(qnWhy);                         \
+        }                                                              \
     } while (0)

@@ -1,7 +1,6 @@
 #pragma once
 
-// Test files: in-memory files served through the file system like any other source,
-// and temporary folders that disappear with the test.
+// Test files: in-memory files served through the file system like any other source.
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include "file_system.h"
 #include "log_system.h"
+#include "temp_directory.h"
 
 namespace testfiles {
 
@@ -80,35 +80,6 @@ public:
 
 private:
     std::shared_ptr<MemoryFiles> mFiles;
-};
-
-// An empty folder in /tmp that disappears, with everything in it, at the end of the test.
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qn_test_XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        mPath = made != nullptr ? made : pattern;
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::string& path() const { return mPath; }
-
-    // Writes a file below the folder, creating its parents; returns its full path.
-    std::string write(const std::string& relative, const std::string& data) const {
-        std::filesystem::path full = std::filesystem::path(mPath) / relative;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream out(full, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        return full.string();
-    }
-
-private:
-    std::string mPath;
 };
 
 // A log system, a file system on an empty content folder and the memory reader.

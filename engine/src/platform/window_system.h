@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-struct SDL_Window;
+#include "platform/window_handle.h"
 
 namespace QN::platform {
 
@@ -80,7 +80,7 @@ struct DisplayMetrics {
 };
 
 // Reads the metrics of the display the window is on (the primary one before it exists).
-DisplayMetrics readDisplayMetrics(SDL_Window* window);
+DisplayMetrics readDisplayMetrics(WindowHandle window);
 // The rectangle grown by the frame and caption of a framed window.
 IntRect adjustWindowRect(const IntRect& client, const DisplayMetrics& metrics);
 
@@ -135,7 +135,7 @@ public:
     // What the system does when the procedure leaves a message to it.
     int64_t defaultProcedure(const WindowMessage& message);
 
-    SDL_Window* handle() const { return mWindow; }
+    WindowHandle handle() const { return mWindow; }
     // Whether a render device's GL context is current on the window.
     bool isDrawnByDevice() const;
     bool isMouseInside() const { return mMouseInside; }
@@ -146,7 +146,7 @@ private:
     void paintBackground();
     void borderSizes(int& left, int& top, int& right, int& bottom) const;
 
-    SDL_Window* mWindow = nullptr;
+    WindowHandle mWindow = nullptr;
     WindowProcedure mProcedure = nullptr;
     std::deque<WindowMessage> mQueue;
     bool mMouseInside = false;

@@ -11,7 +11,7 @@ namespace QN {
 class ILexBinder;
 
 // Reads the frame's pointer and keyboard input for the UI and turns it into at most one
-// UI event. There are no widgets to receive it yet.
+// UI event. PENDING(UI widgets): nothing receives the event yet.
 class UIControllerPC {
 public:
     UIControllerPC() = default;

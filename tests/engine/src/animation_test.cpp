@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_test.h"
 #include "lua_script_2.h"
 #include "xml_data_reader.h"
 #include "xml_test_files.h"
@@ -777,9 +778,8 @@ TEST_F(AnimationLoadTest, DemoAnimationLoads) {
 // Fatal errors
 
 TEST(AnimationDeathTest, ParameterMissingFromALaterFrameIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             env.addFile("gap_lua",
                         "Animation = { Frames = { { duration = 1, alpha = 0 }, { duration = 1 } } }");
@@ -788,69 +788,64 @@ TEST(AnimationDeathTest, ParameterMissingFromALaterFrameIsFatal) {
             animation.bindParameter<float>("alpha", &alpha);
             animation.load("gap_lua", "", "default");
         },
-        ::testing::ExitedWithCode(255), "Failed to load animation parameter alpha(.|\n)*File:\n  animation");
+        "Failed to load animation parameter alpha(.|\n)*File:\n  animation");
 }
 
 TEST(AnimationDeathTest, BindingAnotherTypeIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             Animation animation;
             Vec2 pos;
             float alpha = 0.0f;
             animation.bindParameter<Vec2>("pos", &pos);
             animation.bindParameter<float>("pos", &alpha);
         },
-        ::testing::ExitedWithCode(255), "Bad type specified");
+        "Bad type specified");
 }
 
 TEST(AnimationDeathTest, AskingForAnotherTypeIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             Animation animation;
             animation.addParameter<float>("alpha");
             animation.addFrame(1.0f);
             animation.getParameterValue<Rect>("alpha", 0);
         },
-        ::testing::ExitedWithCode(255), "Bad type specified");
+        "Bad type specified");
 }
 
 TEST(AnimationDeathTest, UnknownParameterNameIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             Animation animation;
             animation.addParameter<float>("alpha");
             animation.addFrame(1.0f);
             animation.getParameterValue<float>("Alpha", 0);
         },
-        ::testing::ExitedWithCode(255), "Failed to find parameter with specified name");
+        "Failed to find parameter with specified name");
 }
 
 TEST(AnimationDeathTest, FrameBeforeTheFirstIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             Animation animation;
             animation.addParameter<float>("alpha");
             animation.addFrame(1.0f);
             animation.getParameterValue<float>("alpha", -1);
         },
-        ::testing::ExitedWithCode(255), "Bad frameid specified");
+        "Bad frameid specified");
 }
 
 TEST(AnimationDeathTest, FramePastTheKeysIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             Animation animation;
             animation.addParameter<Vec2>("pos");
             animation.addFrame(1.0f);
             animation.addFrame(1.0f);
             animation.getParameterValue<Vec2>("pos", 2);
         },
-        ::testing::ExitedWithCode(255), "Bad frameid specified");
+        "Bad frameid specified");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "buddy_allocator.h"
 #include "engine_allocators.h"
+#include "fatal_test.h"
 
 namespace {
 
@@ -127,18 +128,8 @@ TEST_F(BuddyAllocatorDeathTest, FreeingAPointerOutsideTheArenaIsFatal) {
         "BuddyAllocator::dealloc\\(\\), Bad pointer specified[[:space:]]+File:[[:space:]]+buddy_allocator"
         "[[:space:]]+Line:[[:space:]]+175";
     uint8_t outside = 0;
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            buddy.dealloc(&outside, kUnit);
-        },
-        ::testing::ExitedWithCode(255), pattern);
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            buddy.dealloc(const_cast<uint8_t*>(buddy.arena()) + kArena, kUnit);
-        },
-        ::testing::ExitedWithCode(255), pattern);
+    QN_EXPECT_FATAL({ buddy.dealloc(&outside, kUnit); }, pattern);
+    QN_EXPECT_FATAL({ buddy.dealloc(const_cast<uint8_t*>(buddy.arena()) + kArena, kUnit); }, pattern);
 }
 
 TEST_F(BuddyAllocatorTest, ConcurrentAllocationFromTwoThreads) {

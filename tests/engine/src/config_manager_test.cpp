@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "memory_files.h"
 #include "regex_escape.h"
@@ -140,13 +141,12 @@ TEST_F(ConfigManagerDeathTest, EveryMissingRequiredKeyIsFatal) {
         std::string pattern = regexEscape("Description:\n  " + c.description +
                                              "\n\nFile:\n  config_manager\n\nLine:\n  " + std::to_string(c.line) +
                                              "\n");
-        EXPECT_EXIT(
+        QN_EXPECT_FATAL(
             {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
                 setConfig(c.config);
                 QN::ConfigManager config;
             },
-            ::testing::ExitedWithCode(255), pattern);
+            pattern);
     }
 }
 

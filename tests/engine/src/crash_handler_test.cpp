@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "crash_handler.h"
 #include "log_system.h"
 #include "platform/crash_dump.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -219,13 +221,7 @@ TEST(CrashCapture, SeesThisThreadsStackAndEveryMappedFile) {
 // ---------------------------------------------------------------------------
 // The real thing, in child processes.
 
-struct ChildResult {
-    pid_t pid = 0;
-    int status = -1;
-    std::string out;
-    std::string err;
-    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-    bool killedBy(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+struct ChildResult : testsupport::ChildResult {
     // Standard error's lines, where the signal path writes the box and the report.
     std::vector<std::string> errLines() const {
         std::vector<std::string> lines;
@@ -249,12 +245,6 @@ struct ChildResult {
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string makeTempFolder() {
-    std::string pattern = ::testing::TempDir() + "qn_crash_XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) : std::string();
 }
 
 // The text of the headless box with this caption: its first line.
@@ -320,25 +310,13 @@ struct ChildOptions {
 
 // Runs the helper in folder with its output captured in files beside it.
 ChildResult runChild(const std::string& folder, const std::vector<std::string>& args, const ChildOptions& options = {}) {
-    ChildResult result;
-    std::string capture = makeTempFolder();
-    std::string outPath = capture + "/out";
-    std::string errPath = capture + "/err";
-    std::string program = helperPath();
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
-        if (chdir(folder.c_str()) != 0) _exit(121);
-        setenv("QN_MESSAGEBOX_ANSWER", options.answer.c_str(), 1);
-        if (options.ownAsanOptions) setenv("ASAN_OPTIONS", kChildAsanOptions, 1);
+    testsupport::ChildSpec spec;
+    spec.program = helperPath();
+    spec.args = args;
+    spec.folder = folder;
+    spec.messageBoxAnswer = options.answer.c_str();
+    if (options.ownAsanOptions) spec.environment.push_back({"ASAN_OPTIONS", kChildAsanOptions});
+    spec.beforeStart = [&options] {
         struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         struct rlimit stack = {options.stackLimit, options.stackLimit};
@@ -348,16 +326,9 @@ ChildResult runChild(const std::string& folder, const std::vector<std::string>& 
             setrlimit(RLIMIT_FSIZE, &fileSize);
             signal(SIGXFSZ, SIG_IGN);  // the write fails instead
         }
-        execv(program.c_str(), argv.data());
-        _exit(122);
-    }
-    result.pid = pid;
-    if (pid > 0) waitpid(pid, &result.status, 0);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    rmdir(capture.c_str());
+    };
+    ChildResult result;
+    static_cast<testsupport::ChildResult&>(result) = testsupport::runChild(spec);
     return result;
 }
 
@@ -456,16 +427,18 @@ ParsedDump parseDump(const std::string& bytes) {
 class CrashChild : public ::testing::Test {
 protected:
     void SetUp() override {
-        mFolder = makeTempFolder();
-        ASSERT_FALSE(mFolder.empty());
+        ASSERT_TRUE(mTemp.made());
+        mFolder = mTemp.path();
         char resolved[4096];
         ASSERT_NE(realpath(helperPath().c_str(), resolved), nullptr) << "helper not built: " << helperPath();
         mHelper = resolved;
     }
+    // A test may leave the folder read-only; the folder itself goes with the fixture,
+    // and nothing but the dump and a test's own target may be left in it.
     void TearDown() override {
         chmod(mFolder.c_str(), 0700);
         for (const char* name : {"QN.dmp", "target"}) unlink((mFolder + "/" + name).c_str());
-        EXPECT_EQ(rmdir(mFolder.c_str()), 0) << "left behind: " << folderEntries();
+        EXPECT_EQ(folderEntries(), "") << "left behind";
     }
     std::string folderEntries() const {
         std::string names;
@@ -489,6 +462,7 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
+    testfiles::TempDirectory mTemp;
     std::string mFolder;
     std::string mHelper;
 };
@@ -694,29 +668,21 @@ TEST_F(CrashChild, UnwritableFolderStillShowsTheDumpBox) {
     // A removed working folder refuses new files for every user.
     std::string removed = mFolder + "/gone";
     ASSERT_EQ(mkdir(removed.c_str(), 0700), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        // The child enters the folder before it goes.
-        if (chdir(removed.c_str()) != 0 || rmdir(removed.c_str()) != 0) _exit(121);
-        setenv("QN_MESSAGEBOX_ANSWER", "ok", 1);
-        setenv("ASAN_OPTIONS", kChildAsanOptions, 1);
-        int out = open((mFolder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open((mFolder + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+    testsupport::ChildSpec spec;
+    spec.program = helperPath();
+    spec.args = {"assert"};
+    spec.folder = removed;  // the child enters the folder before it goes
+    spec.messageBoxAnswer = "ok";
+    spec.environment = {{"ASAN_OPTIONS", kChildAsanOptions}};
+    spec.beforeStart = [&removed] {
+        if (rmdir(removed.c_str()) != 0) _exit(testsupport::kChildFolderFailed);
         struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-        std::string program = helperPath();
-        char mode[] = "assert";
-        char* argv[] = {program.data(), mode, nullptr};
-        execv(program.c_str(), argv);
-        _exit(122);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string out = readFile(mFolder + "/out");
-    std::string err = readFile(mFolder + "/err");
-    unlink((mFolder + "/out").c_str());
-    unlink((mFolder + "/err").c_str());
+    };
+    testsupport::ChildResult child = testsupport::runChild(spec);
+    const int status = child.status;
+    const std::string& out = child.out;
+    const std::string& err = child.err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == QN::kAssertCrashExitStatus) << status << "\n" << err;
     EXPECT_EQ(out, QN::formatString("CreateFile failed. Error: %u \n", static_cast<unsigned>(ENOENT)));
     EXPECT_NE(err.find("[Dump]\nUnhandled exception at 0x"), std::string::npos) << err;

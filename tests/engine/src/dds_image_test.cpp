@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "fatal_test.h"
 #include "image_fixture.h"
 
 namespace {
@@ -114,23 +115,22 @@ TEST_F(DDSImageTest, LoadFailures) {
     EXPECT_EQ(image.load("png.dds", "default"), 1);
     EXPECT_EQ(image.getLoadedMarker(), 0);
 
-    setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
     addFile("ati.dds", ddsFile(4, 4, 4, "ATI2", 16));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::DDSImage broken;
             broken.load("ati.dds", "default");
         },
-        ::testing::ExitedWithCode(255), "DDS image ati.dds: unsupported pixel format");
+        "DDS image ati.dds: unsupported pixel format");
     addFile("short.dds", ddsFile(8, 8, 4, "DXT5", 10));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::DDSImage broken;
             broken.load("short.dds", "default");
         },
-        ::testing::ExitedWithCode(255), "DDS image short.dds: 10 bytes of data");
-    EXPECT_EXIT(QN::DDSImage::isDdsFile("missing.dds", "default"), ::testing::ExitedWithCode(255),
-                "ERROR: file 'missing.dds' not found in package 'default'");
+        "DDS image short.dds: 10 bytes of data");
+    QN_EXPECT_FATAL(QN::DDSImage::isDdsFile("missing.dds", "default"),
+                    "ERROR: file 'missing.dds' not found in package 'default'");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "fatal_test.h"
 #include "lua_script_2.h"
 #include "render_data.h"
 #include "sprite_fixture.h"
@@ -104,18 +105,10 @@ TEST_F(FastSpriteTest, LoadsTheLuaForm) {
     EXPECT_EQ(g->getSize(), V2(128, 64));
     EXPECT_EQ(manager.getSpriteCount(), 2u);
 
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            manager.loadSprite("f_lua", "missing", "default");
-        },
-        ::testing::ExitedWithCode(255), "Failed to open table 'missing' in script 'f_lua' from package 'default' ");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            manager.loadSprite("none_lua", "f", "default");
-        },
-        ::testing::ExitedWithCode(255), "Failed to load script 'none_lua' from package 'default' ");
+    QN_EXPECT_FATAL({ manager.loadSprite("f_lua", "missing", "default"); },
+                    "Failed to open table 'missing' in script 'f_lua' from package 'default' ");
+    QN_EXPECT_FATAL({ manager.loadSprite("none_lua", "f", "default"); },
+                    "Failed to load script 'none_lua' from package 'default' ");
 }
 
 }  // namespace

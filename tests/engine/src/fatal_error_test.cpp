@@ -6,12 +6,15 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "crash_handler.h"
 #include "fatal_error.h"
+#include "fatal_test.h"
 #include "log_system.h"
 #include "regex_escape.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -42,24 +45,20 @@ protected:
             mFolder = inherited;
             return;
         }
-        std::string pattern = ::testing::TempDir() + "qn_fatal_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-        mOwner = true;
+        mOwned = std::make_unique<testfiles::TempDirectory>();
+        ASSERT_TRUE(mOwned->made());
+        mFolder = mOwned->path();
         setenv("QN_FATAL_TEST_FOLDER", mFolder.c_str(), 1);
     }
     void TearDown() override {
-        if (!mOwner) return;
+        if (!mOwned) return;
         unsetenv("QN_FATAL_TEST_FOLDER");
-        unlink(dumpPath().c_str());
-        unlink(outPath().c_str());
-        rmdir(mFolder.c_str());
+        mOwned.reset();
     }
     std::string dumpPath() const { return mFolder + "/QN.dmp"; }
     std::string outPath() const { return mFolder + "/stdout"; }
-    // In the child: answer the boxes, work in the folder, keep standard output in a file.
-    void enterFolder(const char* answer) const {
-        setenv("QN_MESSAGEBOX_ANSWER", answer, 1);
+    // In the child: work in the folder, keep standard output in a file.
+    void enterFolder() const {
         int out = open(outPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(mFolder.c_str()) != 0) _exit(100);
     }
@@ -69,43 +68,43 @@ protected:
     }
 
     std::string mFolder;
-    bool mOwner = false;
+    std::unique_ptr<testfiles::TempDirectory> mOwned;  // the parent's; children only use it
 };
 
 TEST_F(FatalErrorDeathTest, CancelEndsWith255AndWritesNoDump) {
     const std::string text = QN::buildAssertText("QN", "broken (on purpose) [1]", "texture_manager", 40);
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            enterFolder("cancel");
+            enterFolder();
             QN::reportAssert("QN", "broken (on purpose) [1]", "texture_manager", 40);
         },
-        ::testing::ExitedWithCode(255), regexEscape("[An error was occured]\n" + text + "\n"));
+        regexEscape("[An error was occured]\n" + text + "\n"));
     EXPECT_NE(access(dumpPath().c_str(), F_OK), 0);
     EXPECT_EQ(readFile(outPath()), "");
 }
 
 TEST_F(FatalErrorDeathTest, LogsTheReportFirst) {
     const std::string text = QN::buildAssertText("QN", "", "config_manager", 12);
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            enterFolder("cancel");
+            enterFolder();
             QN::LogSystem logSystem;
             logSystem.addListener(new StderrLog);
             QN::reportAssert("QN", "", "config_manager", 12);
         },
-        ::testing::ExitedWithCode(255),
         "^" + regexEscape("<log>ERROR: Assert occured\n " + text + "</log>\n[An error was occured]\n" + text + "\n") +
             "$");
 }
 
 TEST_F(FatalErrorDeathTest, OkWritesTheDumpShowsTheDumpBoxAndEnds) {
-    EXPECT_EXIT(
+    QN_EXPECT_EXIT_ANSWERING(
+        "ok",
         {
-            enterFolder("ok");
+            enterFolder();
             QN::reportAssert("QN", "", "sprite", 99);
             fprintf(stderr, "continued\n");
         },
-        ::testing::ExitedWithCode(QN::kAssertCrashExitStatus),
+        QN::kAssertCrashExitStatus,
         "\\[Dump\\]\nUnhandled exception at 0x[0-9A-F]{8,}\\. Exception code 0x80000003\n$");
     EXPECT_EQ(readFile(dumpPath()).substr(0, 4), "MDMP");
     EXPECT_EQ(readFile(outPath()), "QN dump created.\n");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config_manager.h"
+#include "fatal_test.h"
 #include "file_system.h"
 #include "log_capture.h"
 #include "memory_files.h"
@@ -141,9 +142,8 @@ TEST_F(FileListsDeathTest, EveryBrokenListIsFatal) {
     for (const FileListFatal& c : cases) {
         SCOPED_TRACE(c.name);
         std::string pattern = "Description:\n  " + std::string(c.description) + "\n\nFile:\n  file_lists\n";
-        EXPECT_EXIT(
+        QN_EXPECT_FATAL(
             {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
                 if (c.text != nullptr) {
                     files.add(c.path, c.text);
                 } else {
@@ -151,7 +151,7 @@ TEST_F(FileListsDeathTest, EveryBrokenListIsFatal) {
                 }
                 files.fileSystem().reloadLocations();
             },
-            ::testing::ExitedWithCode(255), pattern);
+            pattern);
     }
 }
 
@@ -206,20 +206,18 @@ TEST(FileListsDemo, EveryDemoNameOpensFromTheBuiltMediaFolder) {
 
 TEST(FileListsDemoDeathTest, MediaWithoutConfigurationEndsInTheConfigurationError) {
     namespace fs = std::filesystem;
-    fs::path media = fs::temp_directory_path() / ("quorvale_media_" + std::to_string(getpid()));
-    fs::remove_all(media);
+    testfiles::TempDirectory folder;
+    fs::path media = fs::path(folder.path()) / "media";
     fs::copy(QN_TEST_MEDIA_DIR, media, fs::copy_options::recursive);
     ASSERT_TRUE(fs::remove(media / "config.lua"));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             QN::LogSystem log;
             QN::FileSystem::setContentDirectory(media.string() + "/");
             QN::FileSystem fileSystem;
             QN::ConfigManager config;
         },
-        ::testing::ExitedWithCode(255), "File:\n  config_manager\n");
-    fs::remove_all(media);
+        "File:\n  config_manager\n");
 }
 
 }  // namespace

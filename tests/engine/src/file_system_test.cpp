@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "allocation_watch.h"
+#include "fatal_test.h"
 #include "file_fixture.h"
 #include "log_capture.h"
 #include "log_system.h"
@@ -366,14 +367,12 @@ TEST_F(UserDataPathTest, FolderPathTooLongForLinuxIsFatal) {
     EXPECT_EQ(path, longest + "/Kelbin/Quorvale/");
     for (const std::string& tooLong : {longest + "x", longest + "xyz/deeper"}) {
         SCOPED_TRACE(tooLong.size());
-        EXPECT_EXIT(
+        QN_EXPECT_FATAL(
             {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
                 setenv("XDG_DATA_HOME", tooLong.c_str(), 1);
                 std::string unused;
                 QN::getUserDataPath(unused, "Quorvale", "Kelbin");
             },
-            ::testing::ExitedWithCode(255),
             "Description:\n  The per-user data folder's path has " + std::to_string(tooLong.size()) +
                 " characters, more than a path may have \\(4095\\); it comes from \\$XDG_DATA_HOME or "
                 "\\$HOME\n\nFile:\n  file_system");

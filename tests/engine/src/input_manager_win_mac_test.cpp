@@ -1,8 +1,10 @@
+// Tests of the input manager and its mouse and keyboard devices, fed by a scripted input source.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "config_manager.h"
+#include "fatal_test.h"
 #include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
@@ -158,9 +160,8 @@ TEST_F(InputDevicesDeathTest, DevicesThatCannotOpenAreFatal) {
         {true, true, false, "Failed to set DirectInput mouse device data format\\..*mouse_device_win.*25"},
     };
     for (const Case& c : cases) {
-        EXPECT_EXIT(
+        QN_EXPECT_FATAL(
             {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
                 ScriptedInputSource source;
                 source.initialiseResult = c.initialise;
                 source.openResult = c.open;
@@ -169,7 +170,7 @@ TEST_F(InputDevicesDeathTest, DevicesThatCannotOpenAreFatal) {
                 mInput = new QN::InputManager(nullptr, &source);
                 mInput->initDevices();
             },
-            ::testing::ExitedWithCode(255), c.pattern);
+            c.pattern);
     }
 }
 

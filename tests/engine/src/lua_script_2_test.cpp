@@ -1,3 +1,4 @@
+// Tests of the Lua data-file readers.
 #include "lua_script_2.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "allocation_watch.h"
+#include "fatal_test.h"
 #include "memory_files.h"
 #include "random.h"
 
@@ -372,32 +374,22 @@ TEST_F(LuaScriptDeathTest, RectangleReferenceLoopsEndWithAnError) {
     files.add("/pong.lua", "r = { 'ping_lua', 'r', 'default' }", "pong_lua");
     for (const char* name : {"self_lua", "ping_lua"}) {
         SCOPED_TRACE(name);
-        EXPECT_EXIT(
+        QN_EXPECT_FATAL(
             {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
                 QN::LuaScript s;
                 s.load(name, "default");
                 QN::Rect r;
                 s.getRect("r", &r);
             },
-            ::testing::ExitedWithCode(255), "Rectangle reference loop: 'r' in '[a-z]+_lua' from package 'default'");
+            "Rectangle reference loop: 'r' in '[a-z]+_lua' from package 'default'");
     }
 }
 
 TEST_F(LuaScriptDeathTest, UnbalancedTablesAreFatal) {
     ASSERT_TRUE(loadData());
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            script.closeTable();
-        },
-        ::testing::ExitedWithCode(255), "LuaScript::closeTable\\(\\) вызван излишнее кол-во раз\n\nFile:\n  lua_script_2");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            script.openCurrentTable();
-        },
-        ::testing::ExitedWithCode(255), "Невозможно читать текущую таблицу из глобального пространства\\.");
+    QN_EXPECT_FATAL({ script.closeTable(); },
+                    "LuaScript::closeTable\\(\\) вызван излишнее кол-во раз\n\nFile:\n  lua_script_2");
+    QN_EXPECT_FATAL({ script.openCurrentTable(); }, "Невозможно читать текущую таблицу из глобального пространства\\.");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "fatal_test.h"
 #include "memory_manager.h"
 
 namespace {
@@ -21,12 +22,7 @@ TEST(MemoryManager, CreatedOnceAndDestroyedAtTheEnd) {
 
 TEST(MemoryManagerDeathTest, DestroyWithoutInstanceIsFatal) {
     ASSERT_EQ(QN::MemoryManager::getInstancePtr(), nullptr);
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::MemoryManager::destroyMemoryManager();
-        },
-        ::testing::ExitedWithCode(255), "Singleton not initialized: .*MemoryManager");
+    QN_EXPECT_FATAL({ QN::MemoryManager::destroyMemoryManager(); }, "Singleton not initialized: .*MemoryManager");
 }
 
 }  // namespace

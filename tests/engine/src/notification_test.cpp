@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fatal_test.h"
 #include "notification.h"
 
 namespace {
@@ -54,12 +55,8 @@ TEST(EngineNotificationDispatcher, CreatedOnceAndDestroyed) {
 TEST(EngineNotificationDispatcherDeathTest, PostAfterDestructionIsFatal) {
     QN::EngineNotificationDispatcher::createInstance();
     QN::EngineNotificationDispatcher::destroy();
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::EngineNotificationDispatcher::getInstance()->notify(QN::Notification(2));
-        },
-        ::testing::ExitedWithCode(255), "Singleton not initialized: class QN::EngineNotificationDispatcher");
+    QN_EXPECT_FATAL({ QN::EngineNotificationDispatcher::getInstance()->notify(QN::Notification(2)); },
+                    "Singleton not initialized: class QN::EngineNotificationDispatcher");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "allocation_watch.h"
+#include "fatal_test.h"
 #include "image_fixture.h"
 
 namespace {
@@ -207,26 +208,25 @@ TEST_F(PngImageTest, ClaimsBeyondEveryRealTextureAreRefusedBeforeAllocating) {
 }
 
 TEST_F(PngImageTest, FileFailuresAreFatal) {
-    setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-    EXPECT_EXIT(QN::PngImage::isPngFile("missing.png", "default"), ::testing::ExitedWithCode(255),
-                "ERROR: file 'missing.png' not found in package 'default'");
+    QN_EXPECT_FATAL(QN::PngImage::isPngFile("missing.png", "default"),
+                    "ERROR: file 'missing.png' not found in package 'default'");
     addFile("text.png", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
     EXPECT_FALSE(QN::PngImage::isPngFile("text.png", "default"));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::PngImage image;
             image.load("text.png", "default");
         },
-        ::testing::ExitedWithCode(255), "File:\n  png_image");
+        "File:\n  png_image");
     std::vector<uint8_t> cut = encode(patternImage(16, 16), imagegen::PngOptions());
     cut.resize(cut.size() / 2);
     addFile("cut.png", cut);
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::PngImage image;
             image.load("cut.png", "default");
         },
-        ::testing::ExitedWithCode(255), "File:\n  png_image");
+        "File:\n  png_image");
 }
 
 TEST(NextPowerOfTwoTest, RoundsUp) {

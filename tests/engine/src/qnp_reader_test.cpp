@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "fatal_test.h"
 #include "file_fixture.h"
 #include "log_capture.h"
 #include "log_system.h"
@@ -343,15 +344,14 @@ TEST_F(QNPReaderTest, ANameStoredTwiceOpensWhereItsProbeMeetsItFirst) {
 TEST_F(QNPReaderTest, EmptyArchiveIsFatal) {
     std::string bytes(QN::kQNPHeaderSize, '\0');
     const std::string path = mDir.write("empty.qnp", bytes);
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             // The child ends without cleaning up: keep the file open and drop its folder first.
             int descriptor = open(path.c_str(), O_RDONLY);
             std::filesystem::remove_all(mDir.path());
             QN::QNPReader reader("/proc/self/fd/" + std::to_string(descriptor));
         },
-        ::testing::ExitedWithCode(255), "QNP must contain at least one file");
+        "QNP must contain at least one file");
 }
 
 }  // namespace

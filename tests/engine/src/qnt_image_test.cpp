@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "fatal_test.h"
 #include "image_fixture.h"
 #include "log_capture.h"
 
@@ -167,38 +168,37 @@ TEST_F(QNTImageTest, LoadFailures) {
         EXPECT_EQ(image.load("other.qnt", "default"), 1);
         EXPECT_TRUE(capture.contains("Failed to load QNT image other.qnt"));
     }
-    setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
     addFile("kind.qnt", qntFile(5, 4, 8, 128, 128));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::QNTImage image;
             image.load("kind.qnt", "default");
         },
-        ::testing::ExitedWithCode(255), "Description:\n  \n\nFile:\n  qnt_image");
+        "Description:\n  \n\nFile:\n  qnt_image");
     addFile("odd.qnt", qntFile(2, 6, 8, 192, 192));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::QNTImage image;
             image.load("odd.qnt", "default");
         },
-        ::testing::ExitedWithCode(255), "QNT image odd.qnt: size 6 x 8 is not made of whole 4 x 8 tiles");
+        "QNT image odd.qnt: size 6 x 8 is not made of whole 4 x 8 tiles");
     addFile("short.qnt", qntFile(2, 4, 8, 128, 40));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::QNTImage image;
             image.load("short.qnt", "default");
         },
-        ::testing::ExitedWithCode(255), "exceeds the 40 bytes the file holds");
+        "exceeds the 40 bytes the file holds");
     // 256 x 512 x 4 bytes do not fit the 512 KiB stack allocator.
     addFile("big.qnt", qntFile(2, 256, 520, 256 * 520 * 4, 256 * 520 * 4));
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
             QN::QNTImage image;
             image.load("big.qnt", "default");
         },
-        ::testing::ExitedWithCode(255), "Failed to allocated memory block through the stack allocator");
-    EXPECT_EXIT(QN::QNTImage::isQntFile("missing.qnt", "default"), ::testing::ExitedWithCode(255),
-                "ERROR: file 'missing.qnt' not found in package 'default'");
+        "Failed to allocated memory block through the stack allocator");
+    QN_EXPECT_FATAL(QN::QNTImage::isQntFile("missing.qnt", "default"),
+                    "ERROR: file 'missing.qnt' not found in package 'default'");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "notification.h"
 #include "render_system_fixture.h"
@@ -473,22 +474,20 @@ TEST_F(RenderSystemCreationTest, DeviceCreationFallsBack) {
 }
 
 TEST_F(RenderSystemCreationTest, FatalDeviceErrors) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             QN::platform::RenderDeviceTestHooks& hooks = QN::platform::renderDeviceTestHooks();
             hooks.failHardware = hooks.failMixed = hooks.failSoftware = true;
             createRenderSystem();
         },
-        ::testing::ExitedWithCode(255), "ERROR! Failed to create DirectX device\\.");
-    EXPECT_EXIT(
+        "ERROR! Failed to create DirectX device\\.");
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             createRenderSystem();
             device().simulateResetFailure(DeviceResult::OutOfVideoMemory);
             mRender->reset();
         },
-        ::testing::ExitedWithCode(255), "Failed to reset DX8 device\\.");
+        "Failed to reset DX8 device\\.");
 }
 
 TEST_F(RenderSystemCreationTest, ArraysOfTheEarlierFormatAreConverted) {

@@ -102,7 +102,7 @@ class RenderTexturesEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!GLTestContext::createDevice(16, 16, why)) GTEST_SKIP() << "No OpenGL 3.3 core device: " << why;
+        if (!GLTestContext::createDevice(16, 16, why)) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
         QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
         mApp = new GameApplication();
         QN::InputManager::getInstance()->setSource(&mSource);

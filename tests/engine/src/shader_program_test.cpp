@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "render_system.h"
 #include "render_system_fixture.h"
@@ -284,15 +285,14 @@ TEST_F(ShaderProgramCapsTest, SoftwareDeviceStillMakesVertexShaders) {
 }
 
 TEST_F(ShaderProgramCapsTest, UnknownVertexFormatIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             createRenderSystem();
             mConfig->setVertexFormat(22);
             QN::ShaderProgram program;
             mRender->createShaderProgram(&program, nullptr, kProjectingVs);
         },
-        ::testing::ExitedWithCode(255), "Unknown vertex shader declaration!");
+        "Unknown vertex shader declaration!");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "fatal_test.h"
 #include "singleton.h"
 
 namespace SingletonTest {
@@ -27,24 +28,18 @@ TEST(Singleton, InstanceLivesFromConstructionToDestruction) {
 }
 
 TEST(SingletonDeathTest, MissingInstanceIsFatal) {
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            SingletonTest::MissingManager::getInstance();
-        },
-        ::testing::ExitedWithCode(255),
-        "Name:\n  QN\n\nDescription:\n  Singleton not initialized: class SingletonTest::MissingManager\n\n"
-        "File:\n  singleton\n\nLine:\n  40\n");
+    QN_EXPECT_FATAL({ SingletonTest::MissingManager::getInstance(); },
+                    "Name:\n  QN\n\nDescription:\n  Singleton not initialized: class SingletonTest::MissingManager\n\n"
+                    "File:\n  singleton\n\nLine:\n  40\n");
 }
 
 TEST(SingletonDeathTest, InstanceAskedForAfterDeletionIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             delete new SingletonTest::Manager;
             SingletonTest::Manager::getInstance();
         },
-        ::testing::ExitedWithCode(255), "Singleton not initialized: class SingletonTest::Manager\n");
+        "Singleton not initialized: class SingletonTest::Manager\n");
 }
 
 }  // namespace

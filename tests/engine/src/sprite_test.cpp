@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fatal_test.h"
 #include "lua_script_2.h"
 #include "render_data.h"
 #include "sprite_fixture.h"
@@ -218,19 +219,9 @@ TEST_F(SpriteTest, MeshIndexingIsOnTheIndexAlone) {
     EXPECT_EQ(s.getTransformedPosition(3, 1), V2(7, 7));
     EXPECT_EQ(s.getTransformedPosition(0, 1), V2(4, 4));
     for (const auto& at : {std::pair<uint32_t, uint32_t>(0, 2), std::pair<uint32_t, uint32_t>(4, 1)}) {
-        EXPECT_EXIT(
-            {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-                s.setVertexPosition(V2(0, 0), at.first, at.second);
-            },
-            ::testing::ExitedWithCode(255), "Bad coordinates specified");
+        QN_EXPECT_FATAL({ s.setVertexPosition(V2(0, 0), at.first, at.second); }, "Bad coordinates specified");
     }
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            s.getVertexTexCoord(0, 2);
-        },
-        ::testing::ExitedWithCode(255), "Bad coordinates specified");
+    QN_EXPECT_FATAL({ s.getVertexTexCoord(0, 2); }, "Bad coordinates specified");
 }
 
 TEST_F(SpriteTest, SetSizeReplacesCustomMeshPositions) {
@@ -292,12 +283,7 @@ TEST_F(SpriteTest, DrawingASetUpSpriteNeedsTheRenderSystem) {
     s.initWithTexture(nullptr);
     s.updateVertices();
     // Without a render system only the placement is checked: submitting needs one.
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            s.renderTransformed(QN::Matrix3(2, 0, 0, 0, 2, 0, 1, 1, 1));
-        },
-        ::testing::ExitedWithCode(255), "Singleton not initialized");
+    QN_EXPECT_FATAL({ s.renderTransformed(QN::Matrix3(2, 0, 0, 0, 2, 0, 1, 1, 1)); }, "Singleton not initialized");
 }
 
 TEST_F(SpriteTest, LuaTableFramesAndDefaults) {
@@ -363,30 +349,16 @@ TEST_F(SpriteTest, BadMeshTablesAreFatal) {
         {"s = { Mesh = { sizeX = 2, sizeY = 2, Vertecies = { { x = 3, y = 2 } } } }", "Bad index specified"},
     };
     for (const auto& c : cases) {
-        EXPECT_EXIT(
-            {
-                setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-                loadLua(c.table, "s");
-            },
-            ::testing::ExitedWithCode(255), c.message)
-            << c.table;
+        QN_EXPECT_FATAL({ loadLua(c.table, "s"); }, c.message) << c.table;
     }
 }
 
 TEST_F(SpriteTest, MissingScriptOrTable) {
     addFile("s_lua", "s = {}");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::Sprite().load("nothing_lua", "s", "default");
-        },
-        ::testing::ExitedWithCode(255), "Failed to load script 'nothing_lua' from package 'default' ");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::Sprite().load("s_lua", "t", "default");
-        },
-        ::testing::ExitedWithCode(255), "Failed to open table 't' in script 's_lua' from package 'default' ");
+    QN_EXPECT_FATAL({ QN::Sprite().load("nothing_lua", "s", "default"); },
+                    "Failed to load script 'nothing_lua' from package 'default' ");
+    QN_EXPECT_FATAL({ QN::Sprite().load("s_lua", "t", "default"); },
+                    "Failed to open table 't' in script 's_lua' from package 'default' ");
 
     LogCapture log;
     QN::SpriteManager<QN::Sprite> manager;

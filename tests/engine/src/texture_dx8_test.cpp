@@ -1,3 +1,4 @@
+// Tests of the textures on the platform layer's render device.
 #include "texture_dx8.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "texture_fixture.h"
 
@@ -263,31 +265,12 @@ using TextureDeathTest = TextureDeviceTest;
 
 TEST_F(TextureDeathTest, FatalErrors) {
     mFiles.add("/unknown.bin", "neither PNG nor DDS nor QNT", "unknown.bin");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::Texture texture("unknown.bin", "default");
-        },
-        ::testing::ExitedWithCode(255), "Failed to load image");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::Texture texture("missing.png", "default");
-        },
-        ::testing::ExitedWithCode(255), "ERROR: file 'missing.png' not found in package 'default'");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::Texture texture(QN::TU_RENDER_TEXTURE, 9, 4, 4);
-        },
-        ::testing::ExitedWithCode(255), "Unknow texture format");
-    EXPECT_EXIT(
-        {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
-            QN::Texture texture(2, QN::TF_A8R8G8B8, 4, 4);
-        },
-        ::testing::ExitedWithCode(255),
-        "ERROR: There is no implementation for creating texture with specified usage type");
+    QN_EXPECT_FATAL({ QN::Texture texture("unknown.bin", "default"); }, "Failed to load image");
+    QN_EXPECT_FATAL({ QN::Texture texture("missing.png", "default"); },
+                    "ERROR: file 'missing.png' not found in package 'default'");
+    QN_EXPECT_FATAL({ QN::Texture texture(QN::TU_RENDER_TEXTURE, 9, 4, 4); }, "Unknow texture format");
+    QN_EXPECT_FATAL({ QN::Texture texture(2, QN::TF_A8R8G8B8, 4, 4); },
+                    "ERROR: There is no implementation for creating texture with specified usage type");
 }
 
 }  // namespace

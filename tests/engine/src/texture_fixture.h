@@ -51,7 +51,7 @@ protected:
         mAllocators.createAllocators();
         std::string why;
         mDevice = GLTestContext::createDevice(kWindowWidth, kWindowHeight, why);
-        if (!mDevice) GTEST_SKIP() << "No OpenGL 3.3 core device (offscreen EGL): " << why;
+        if (!mDevice) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
         QN::setRenderDevice(mDevice.get());
     }
     void TearDown() override { QN::setRenderDevice(nullptr); }

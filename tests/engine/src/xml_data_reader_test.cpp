@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_test.h"
 #include "xml_test_files.h"
 
 namespace {
@@ -307,29 +308,26 @@ TEST_F(XmlDataReaderTest, ParseBufferGoesBackToTheBuddyAllocator) {
 }
 
 TEST(XmlDataReaderDeathTest, MalformedFileIsFatalAfterLoggingItsName) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             QN::LogSystem::getInstance()->addListener(new xmltest::StderrLogListener);
             env.addFile("broken_xml", "<root><open v=\"1\"></root>");
             QN::XmlDataReader reader;
             reader.load("broken_xml", "default");
         },
-        ::testing::ExitedWithCode(255),
         "Failed to parse XML file: broken_xml\nError description: [^\n]+\n(.|\n)*File:\n  xml_data_reader");
 }
 
 TEST(XmlDataReaderDeathTest, FileLargerThanTheArenaIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             env.addFile("huge_xml", "<root>" + std::string(2100000, ' ') + "</root>");
             QN::XmlDataReader reader;
             reader.load("huge_xml", "default");
         },
-        ::testing::ExitedWithCode(255), "File:\n  xml_data_reader");
+        "File:\n  xml_data_reader");
 }
 
 // The demo configuration, read through the content folder that the build lays out.

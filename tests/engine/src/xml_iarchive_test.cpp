@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "object_factory.h"
 #include "visitor_archive.h"
@@ -320,21 +321,19 @@ TEST_F(XmlArchiveTest, MissingFileIsLoggedAndLeavesTheArchiveUnopened) {
 }
 
 TEST(XmlArchiveDeathTest, FatalWhenAskedOrBroken) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             QN::XmlIArchive archive("none_xml", "default", true);
         },
-        ::testing::ExitedWithCode(255), "Failed to open file to load xml_iarchive: none_xml");
-    EXPECT_EXIT(
+        "Failed to open file to load xml_iarchive: none_xml");
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             env.addFile("broken_xml", "<root><Scene></root>");
             QN::XmlIArchive archive("broken_xml", "default", false);
         },
-        ::testing::ExitedWithCode(255), "Failed to parse xml");
+        "Failed to parse xml");
 }
 
 class RecordingVisitor : public QN::IArchiveVisitor {

@@ -9,7 +9,7 @@
 #include "render_system.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
-#include "../../engine/src/scripted_input_source.h"
+#include "scripted_input_source.h"
 #include "scene/scene_globals.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Tests of the program's start and its main window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +10,7 @@
 #include "log_capture.h"
 #include "render_system.h"
 #include "system/main_win.h"
-#include "../../engine/src/scripted_input_source.h"
+#include "scripted_input_source.h"
 
 namespace pf = QN::platform;
 using QN::Vector2;

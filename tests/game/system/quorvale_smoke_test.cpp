@@ -10,25 +10,26 @@
 #include <string>
 #include <thread>
 
+#include "child_process.h"
+#include "temp_directory.h"
+
 namespace {
 
 // Starts the real program with a private runtime folder and home, on SDL's offscreen driver.
 pid_t startProgram(const std::string& home) {
-    pid_t child = fork();
-    if (child == 0) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        // A sanitizer build reports the GL and SDL state kept for the process unless it
-        // knows the suppressions.
+    testsupport::ChildSpec spec;
+    spec.program = std::string(QN_TEST_BINARY_DIR) + "/quorvale";
+    spec.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"XDG_RUNTIME_DIR", home},
+                        {"HOME", home},
+                        {"XDG_DATA_HOME", home + "/data"}};
+    // A sanitizer build reports the GL and SDL state kept for the process unless it
+    // knows the suppressions.
+    spec.beforeStart = [] {
         setenv("LSAN_OPTIONS", "suppressions=" QN_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
-        std::string program = std::string(QN_TEST_BINARY_DIR) + "/quorvale";
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return child;
+    };
+    return testsupport::startChild(spec);
 }
 
 // The exit status, or -1 when the child did not end within the time.
@@ -44,9 +45,9 @@ int waitFor(pid_t child, int seconds) {
 }
 
 TEST(QuorvaleSmoke, RunsAsOneInstanceAndEndsOnTermination) {
-    char folder[] = "/tmp/quorvale-smoke-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string home = folder;
+    testfiles::TempDirectory folder;
+    ASSERT_TRUE(folder.made());
+    const std::string& home = folder.path();
 
     pid_t first = startProgram(home);
     ASSERT_GT(first, 0);
@@ -64,9 +65,6 @@ TEST(QuorvaleSmoke, RunsAsOneInstanceAndEndsOnTermination) {
     int firstStatus = waitFor(first, 60);
     if (firstStatus == -1) kill(first, SIGKILL);
     EXPECT_EQ(firstStatus, 0);
-
-    std::string command = "rm -rf '" + home + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../engine/src/file_fixture.h"
+#include "file_fixture.h"
 #include "qnp_hash_table.h"
 
 namespace {

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         std::string why;
         mDevice = GLTestContext::createDevice(kSize, kSize, why);
-        if (!mDevice) GTEST_SKIP() << "No OpenGL 3.3 core device (offscreen EGL): " << why;
+        if (!mDevice) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
         DeviceResult result;
         mVertices.reset(mDevice->createVertexBuffer(64 * sizeof(Vertex), USAGE_DYNAMIC, kFvf, Pool::Default, &result));
         mIndices.reset(mDevice->createIndexBuffer(16 * 6 * 2, USAGE_WRITEONLY, Pool::Default, &result));
@@ -556,7 +556,7 @@ protected:
 TEST_F(RenderDeviceCreationTest, VertexProcessingTiersAndCapabilities) {
     std::string why;
     std::unique_ptr<RenderDevice> device = GLTestContext::createDevice(8, 8, why, VertexProcessing::Software);
-    if (!device) GTEST_SKIP() << "No OpenGL 3.3 core device (offscreen EGL): " << why;
+    if (!device) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
     EXPECT_EQ(device->getVertexProcessing(), VertexProcessing::Software);
     EXPECT_EQ(device->getDeviceCaps().pixelShaderVersion, 0xFFFF0104u);
     EXPECT_EQ(device->getDeviceCaps().vertexShaderVersion, 0xFFFE0101u);
@@ -595,7 +595,7 @@ TEST(RenderDeviceDeclarationTest, EngineFormats) {
 
 TEST(GLTestContextTest, GivesACurrentCoreContext) {
     GLTestContext context;
-    QN_REQUIRE_GL_CONTEXT(context, 8, 8);
+    QN_SKIP_OR_FAIL_WITHOUT_GL_CONTEXT(context, 8, 8);
     EXPECT_NE(context.context().window(), nullptr);
     EXPECT_NE(context.context().procAddress("glGetString"), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "platform/shader_assembler.h"
 
+#include "gl_test_context.h"
 #include "shader_gl_rig.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,7 @@ protected:
         sRig = nullptr;
     }
     void SetUp() override {
-        if (!sRig->started()) GTEST_SKIP() << "no GL context: " << sWhyNot;
+        if (!sRig->started()) QN_SKIP_OR_FAIL_WITHOUT_GL(sWhyNot);
         for (int n = 0; n < 8; ++n) sRig->bindTexture(n, sStages[n]);
     }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gl_test_context.h"
 #include "platform/gl_context.h"
 #include "platform/window_system.h"
 
@@ -27,7 +28,7 @@ TEST(MainWindowPaint, LeftToTheDeviceOnceItsContextIsCurrent) {
 
     pf::GLContext context;
     if (!context.create(window.handle(), 64, 48, pf::GLContextTier::Any, error)) {
-        GTEST_SKIP() << "No OpenGL 3.3 core context on the window: " << error;
+        QN_SKIP_OR_FAIL_WITHOUT_GL("on the window: " + error);
     }
     EXPECT_TRUE(window.isDrawnByDevice());
     EXPECT_EQ(window.sendMessage({pf::WM_PAINT, 0, 0}), 0);

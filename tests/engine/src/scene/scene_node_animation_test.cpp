@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "fatal_test.h"
 #include "lua_script_2.h"
-#include "../xml_test_files.h"
+#include "xml_test_files.h"
 
 namespace {
 
@@ -361,12 +362,11 @@ TEST(SceneNodeAnimation, KeysLoadFromLuaAndAMissingFirstKeyDisablesTheTrack) {
 // Fatal errors, each with its line
 
 void expectFatal(void (*body)(), const std::string& pattern) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             body();
         },
-        ::testing::ExitedWithCode(255), pattern);
+        pattern);
 }
 
 std::string fatalText(const std::string& description, int line) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "fatal_test.h"
 #include "log_capture.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"
@@ -533,22 +534,20 @@ TEST(SceneNode, MissingMarkersAreLogged) {
 }
 
 TEST(SceneNodeDeathTest, IndexesOutOfRangeAreFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             ISceneNode root;
             root.setName("panel");
             root.addChild(new ISceneNode(), true);
             root.getChild(1);
         },
-        ::testing::ExitedWithCode(255), "Child index 1 out of range: node 'panel' has 1 children(.|\n)*scene_node");
-    EXPECT_EXIT(
+        "Child index 1 out of range: node 'panel' has 1 children(.|\n)*scene_node");
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             ISceneNode root;
             root.getMarkerAt(0);
         },
-        ::testing::ExitedWithCode(255), "Marker index 0 out of range");
+        "Marker index 0 out of range");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../render_system_fixture.h"
+#include "render_system_fixture.h"
 #include "picture_node.h"
 #include "scene/movie_camera.h"
 #include "scene/scene_globals.h"

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "fatal_test.h"
 #include "log_capture.h"
-#include "../xml_test_files.h"
+#include "xml_test_files.h"
 
 namespace {
 
@@ -82,29 +83,26 @@ TEST_F(TextManagerTest, MissingKeyGivesTheSameErrorTextEveryTime) {
 }
 
 TEST(TextManagerDeathTest, InvalidUtf8IsFatalEvenForAnUnusedKey) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             env.addFile("strings_xml", file(entry("GOOD", "fine") + entry("UNUSED", "bad \xC3\x28 byte")), "en");
             QN::TextManager texts;
             texts.load("en");
         },
-        ::testing::ExitedWithCode(255),
         "Description:\n  __memory_test__/en/strings_xml: the translation of key \"UNUSED\" is not valid UTF-8\n\n"
         "File:\n  text_manager");
 }
 
 TEST(TextManagerDeathTest, BrokenXmlIsFatal) {
-    EXPECT_EXIT(
+    QN_EXPECT_FATAL(
         {
-            setenv("QN_MESSAGEBOX_ANSWER", "cancel", 1);
             xmltest::XmlEnvironment env;
             env.addFile("strings_xml", "<root><s><text>A</text></root>", "en");
             QN::TextManager texts;
             texts.load("en");
         },
-        ::testing::ExitedWithCode(255), "Failed to parse XML");
+        "Failed to parse XML");
 }
 
 std::string readSource(const std::string& relative) {

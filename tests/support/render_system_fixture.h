@@ -56,7 +56,7 @@ class RenderSystemFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!GLTestContext::createDevice(kSize, kSize, why)) GTEST_SKIP() << "No OpenGL 3.3 core device: " << why;
+        if (!GLTestContext::createDevice(kSize, kSize, why)) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
         mFiles.add("/config.lua", configText(kSize, kSize));
         mConfig = std::make_unique<QN::ConfigManager>();
         mConfig->setVertexFormat(23);
