@@ -1,0 +1,73 @@
+#pragma once
+
+// Sound test files made by the Ogg Vorbis writer and served from memory, and a sound
+// manager on OpenAL's loopback device whose output the tests read back.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memory_files.h"
+#include "sound_system/sound_manager.h"
+#include "sound_writer.h"
+
+namespace soundtest {
+
+inline soundgen::SoundRecipe recipe(const std::string& kind, int channels, int frames, float frequency = 440.0f,
+                                    float amplitude = 0.5f) {
+    soundgen::SoundRecipe r;
+    r.kind = kind;
+    r.channels = channels;
+    r.frames = frames;
+    r.frequency = frequency;
+    r.amplitude = amplitude;
+    return r;
+}
+
+// A memory file system that serves sounds by logical name.
+class SoundFiles {
+public:
+    void add(const std::string& name, const soundgen::SoundRecipe& r) { addBytes(name, soundgen::encodeOggVorbis(r)); }
+    void addBytes(const std::string& name, const std::string& bytes) {
+        mFiles.add("sounds/" + name + ".ogg", bytes, name.c_str());
+    }
+    testfiles::MemoryFileSystem& files() { return mFiles; }
+
+private:
+    testfiles::MemoryFileSystem mFiles;
+};
+
+// Switches the device to loopback for the scope (44100 Hz 16-bit stereo).
+class LoopbackDevice {
+public:
+    static constexpr int kRate = 44100;
+    LoopbackDevice() : mSaved(QN::SoundDevice::getOptions()) {
+        QN::SoundDeviceOptions options;
+        options.loopback = true;
+        options.loopbackRate = kRate;
+        QN::SoundDevice::setOptions(options);
+    }
+    ~LoopbackDevice() { QN::SoundDevice::setOptions(mSaved); }
+
+private:
+    QN::SoundDeviceOptions mSaved;
+};
+
+// Renders frames of stereo output; returns the interleaved samples.
+inline std::vector<int16_t> render(QN::SoundManager& manager, int frames) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
+    manager.getDevice().renderSamples(samples.data(), frames);
+    return samples;
+}
+
+// Root mean square of the left channel, 0..1.
+inline double level(const std::vector<int16_t>& samples) {
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t i = 0; i < samples.size(); i += 2, ++count) sum += double(samples[i]) * samples[i];
+    return count == 0 ? 0.0 : std::sqrt(sum / double(count)) / 32768.0;
+}
+
+}  // namespace soundtest
