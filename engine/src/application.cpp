@@ -14,6 +14,7 @@
 #include "object_factory.h"
 #include "render_system.h"
 #include "resource_group_manager.h"
+#include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
@@ -68,7 +69,8 @@ void Application::init() {
     QN::log("Init RenderSystem...");
     mRenderSystem = new QN::RenderSystem(this);
 
-    // PENDING(sound manager): created here ("Init SoundManager...").
+    QN::log("Init SoundManager...");
+    mSoundManager = new QN::SoundManager(&mActive);
 
     mResourceGroupManager = new QN::ResourceGroupManager();
 
@@ -107,7 +109,8 @@ void Application::update() {
     // PENDING(video player): it updates first.
     if (mTimerManager != nullptr) mTimerManager->update();
     if (mInputManager != nullptr) mInputManager->update();
-    // PENDING(particle system, sound manager): both update here.
+    // PENDING(particle system): it updates here.
+    if (mSoundManager != nullptr) mSoundManager->update();
     int running = mJobManager != nullptr ? mJobManager->update() : 0;
     if (running > 0) {
         onUpdateLoading();
@@ -144,7 +147,7 @@ void Application::activate() {
         if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationActivated));
     }
     mActive = 1;
-    // PENDING(sound manager): it re-applies the listener gain here.
+    if (mSoundManager != nullptr) mSoundManager->updateListenerGain();
 }
 
 void Application::deactivate() {
@@ -153,6 +156,7 @@ void Application::deactivate() {
         if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationDeactivated));
     }
     mActive = 0;
+    if (mSoundManager != nullptr) mSoundManager->updateListenerGain();
 }
 
 void Application::terminate() { shutdown(); }
@@ -177,7 +181,7 @@ void Application::shutdown() {
     destroy(mSpriteManager);
     destroy(mFastSpriteManager);
     destroy(mTextureManager);
-    // PENDING(sound manager): it goes here.
+    destroy(mSoundManager);
     destroy(mRenderSystem);
     destroy(mResourceGroupManager);
     destroy(mInputManager);

@@ -112,7 +112,7 @@ protected:
     QN::ResourceGroupManager* mResourceGroupManager = nullptr;
     QN::UIManager* mUIManager = nullptr;
     QN::LexBindedFunctionManager* mBinderManager = nullptr;
-    QN::SoundManager* mSoundManager = nullptr;  // PENDING(sound manager)
+    QN::SoundManager* mSoundManager = nullptr;
     QN::XmlCachedFilesManager* mXmlCache = nullptr;
     QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // PENDING(video)
     QN::VideoPlayer* mVideoPlayer = nullptr;  // PENDING(video player)

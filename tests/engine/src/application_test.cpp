@@ -23,6 +23,7 @@
 #include "sprite_manager.h"
 #include "resource_group_manager.h"
 #include "scripted_input_source.h"
+#include "sound_system/sound_manager.h"
 #include "thread.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
@@ -193,6 +194,30 @@ TEST_F(ApplicationTest, ShutdownDeletesEveryManagerAfterTheGameHook) {
     EXPECT_EQ(mApp->jobsAtShutdown, 0u);
     EXPECT_EQ(mApp->mInitialized, 0);
     EXPECT_EQ(countManagers(), 0);
+    delete mApp;
+    mApp = nullptr;
+}
+
+TEST_F(ApplicationTest, SoundManagerUpdatesWithTheFramesAndFollowsActivation) {
+    QN::SoundManager* sound = QN::SoundManager::getInstancePtr();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->getMasterGain(), 1.0f);
+    // A sound that cannot be found still gets a source, which the frames' updates free
+    // on the seventh.
+    const int handle = sound->playSound("no_such_sound_ogg");
+    if (sound->isInitialized()) {
+        ASSERT_NE(handle, 0);
+        for (int frame = 0; frame < 6; ++frame) mApp->update();
+        EXPECT_NE(sound->getSource(handle), nullptr);
+        mApp->update();
+        EXPECT_EQ(sound->getSource(handle), nullptr);
+    }
+    mApp->deactivate();
+    EXPECT_EQ(sound->getMasterGain(), 0.0f);
+    mApp->activate();
+    EXPECT_EQ(sound->getMasterGain(), 1.0f);
+    mApp->terminate();
+    EXPECT_EQ(QN::SoundManager::getInstancePtr(), nullptr);
     delete mApp;
     mApp = nullptr;
 }
