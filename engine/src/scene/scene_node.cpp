@@ -596,7 +596,10 @@ void ISceneNode::recomputeMatrices() {
 }
 
 void ISceneNode::updateDerivedTree(float dt) {
-    if (mEnabled) updateDerived(dt);
+    if (mEnabled)
+        updateDerived(dt);
+    else
+        updateDisabled();
     for (size_t i = 0; i < mChildren.size(); ++i) mChildren[i]->updateDerivedTree(dt);
 }
 

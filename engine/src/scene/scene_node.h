@@ -58,6 +58,8 @@ public:
     virtual ISceneNodeData* createNodeData(bool relative);
     virtual void fillNodeData(ISceneNodeData* data, bool relative);
     virtual void stopDerived() {}
+    // The derived state's update for a node that is disabled (its updateDerived is skipped).
+    virtual void updateDisabled() {}
     virtual void render() {}
 
     const std::string& getName() const { return mName; }

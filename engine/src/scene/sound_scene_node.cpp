@@ -1,0 +1,226 @@
+#include "scene/sound_scene_node.h"
+
+#include <algorithm>
+
+#include "log_system.h"
+#include "scene/frame_data.h"
+#include "scene/scene_node_data.h"
+#include "sound_system/sound_manager.h"
+
+namespace SG {
+namespace {
+
+QN::SoundManager* sounds() { return QN::SoundManager::getInstancePtr(); }
+
+}  // namespace
+
+SoundSceneNode::SoundSceneNode() { bindSoundParameters(); }
+
+SoundSceneNode::SoundSceneNode(const SoundSceneNode& other)
+    : ISceneNode(other),
+      mPlay(other.mPlay),
+      mVolume(other.mVolume),
+      mHandle(0),
+      mGroup(other.mGroup),
+      mFading(other.mFading),
+      mPriority(other.mPriority) {
+    findOrLoad();
+    bindSoundParameters();
+}
+
+SoundSceneNode::~SoundSceneNode() {
+    stopSource();
+    // A node that never got a sound holds no reference.
+    if (QN::SoundManager* manager = sounds(); manager != nullptr && mSoundId > 0) manager->releaseSound(mSoundId);
+}
+
+void SoundSceneNode::bindSoundParameters() {
+    mAnimation->bindParameter<int32_t>("play", &mPlay, false);
+    mAnimation->bindParameter<float>("volume", &mVolume, true);
+}
+
+void SoundSceneNode::findOrLoad() {
+    QN::SoundManager* manager = sounds();
+    if (manager == nullptr) return;
+    mSoundId = manager->findSound(mFileName);
+    if (mSoundId == 0) mSoundId = manager->loadSound(QN::SoundParams(mFileName, mGroup, 1.0f, false, mPriority));
+}
+
+bool SoundSceneNode::ownsSource() const {
+    QN::SoundManager* manager = sounds();
+    return mHandle != 0 && manager != nullptr && mHandleGeneration != 0 &&
+           manager->getSourceGeneration(mHandle) == mHandleGeneration;
+}
+
+void SoundSceneNode::stopSource() {
+    if (ownsSource()) sounds()->stop(mHandle);
+}
+
+void SoundSceneNode::stopIfSounding(const char* format) {
+    if (mHandle != 0 && ownsSource() && sounds()->isPlaying(mHandle)) {
+        QN::log(format, mHandle);
+        sounds()->stop(mHandle);
+        mPlay = 0;
+        mHandle = 0;
+    }
+}
+
+void SoundSceneNode::setSound(const std::string& name, int group) {
+    mGroup = group;
+    mFileName = name;
+    findOrLoad();
+}
+
+void SoundSceneNode::setPriority(int priority) {
+    // Reloading for the same priority would only drop and take the same reference.
+    if (priority == mPriority) return;
+    mPriority = priority;
+    stopSource();
+    if (QN::SoundManager* manager = sounds(); manager != nullptr && mSoundId > 0) manager->releaseSound(mSoundId);
+    findOrLoad();
+}
+
+void SoundSceneNode::setVolume(float volume) {
+    if (ownsSource()) sounds()->setSourceVolume(mHandle, volume);
+    mVolume = volume;
+}
+
+void SoundSceneNode::updateDerived(float dt) {
+    ISceneNode::updateDerived(dt);
+    float v = mVolume;
+    if (mFading != 0) v *= static_cast<float>(mWorldColor.getAlpha()) / 255.0f;
+    QN::SoundManager* manager = sounds();
+    if (manager == nullptr) return;
+    if (!(mPlaying && mEnabled)) {
+        stopIfSounding("SoundSceneNode::updateDerived, stop(mHandle %i); C ");
+        return;
+    }
+    if (ownsSource()) manager->setSourceVolume(mHandle, v);
+    if (mPlay == 0) {
+        if (mHandle != 0) {
+            QN::log("SoundSceneNode::updateDerived, stop(mHandle %i); A", mHandle);
+            stopSource();
+            mHandle = 0;
+        }
+    } else if (mHandle == 0) {
+        mHandle = manager->createAndPlay(mSoundId);
+        mHandleGeneration = manager->getSourceGeneration(mHandle);
+        manager->setSourceVolume(mHandle, v);
+        manager->setSoundLooped(mSoundId, mLooped);
+        QN::log("SoundSceneNode::updateDerived, createAndPlay(mID %i); handle = %i B ", mSoundId, mHandle);
+    }
+    // While play stays non-zero a source that ended by itself is not started again.
+}
+
+void SoundSceneNode::updateDisabled() {
+    // A disabled node falls silent on its next update.
+    if (sounds() != nullptr) stopIfSounding("SoundSceneNode::updateDerived, stop(mHandle %i); C ");
+}
+
+void SoundSceneNode::setPlaying(bool play, bool recursive) {
+    if (!play) {
+        stopSource();
+        mHandle = 0;
+    }
+    ISceneNode::setPlaying(play, recursive);
+}
+
+void SoundSceneNode::stopDerived() {
+    if (mHandle != 0 && ownsSource() && sounds()->isPlaying(mHandle)) {
+        sounds()->stop(mHandle);
+        QN::log("SoundSceneNode::stopDerived, stop(mHandle %i); ", mHandle);
+        mPlay = 0;
+    }
+    mHandle = 0;
+}
+
+void SoundSceneNode::setKeyFrameValues(int play, float volume, int frame) {
+    SceneNodeAnimation& a = *mAnimation;
+    a.addKeyFrame(frame, false);
+    int k = 0;
+    a.findKeyFrame(frame, &k);
+    a.getParameterValue<int32_t>("play", k) = play;
+    a.getParameterValue<float>("volume", k) = volume;
+    a.getParameterValue<QN::Color>("color", k) = mColor;
+    a.getParameterValue<float>("scaleX", k) = 1.0f;
+    a.getParameterValue<float>("scaleY", k) = 1.0f;
+    a.getParameterValue<float>("shear00", k) = mShear.m[0][0];
+    a.getParameterValue<float>("shear01", k) = mShear.m[0][1];
+    a.getParameterValue<float>("shear10", k) = mShear.m[1][0];
+    a.getParameterValue<float>("shear11", k) = mShear.m[1][1];
+}
+
+void SoundSceneNode::captureKeyFrame(int frame) { setKeyFrameValues(mPlay, mVolume, frame); }
+
+void SoundSceneNode::applyFrameData(int frame, IFrameData* data) {
+    ISceneNode::applyFrameData(frame, data);
+    SceneNodeAnimation& a = *mAnimation;
+    int k = 0;
+    a.findKeyFrame(frame, &k);
+    int32_t play = mPlay;
+    float volume = mVolume;
+    if (auto* sound = dynamic_cast<SoundFrameData*>(data)) {
+        play = sound->play;
+        volume = sound->volume;
+    } else if (k > 0) {
+        play = a.getParameterValue<int32_t>("play", k - 1);
+        volume = a.getParameterValue<float>("volume", k - 1);
+    }
+    a.getParameterValue<int32_t>("play", k) = play;
+    a.getParameterValue<float>("volume", k) = volume;
+}
+
+ISceneNode* SoundSceneNode::clone(ISceneNode* parent) const {
+    auto* copy = new SoundSceneNode(*this);
+    copy->finishClone(*this, parent);
+    return copy;
+}
+
+void SoundSceneNode::copyKeyFrame(int from, int to) {
+    SceneNodeAnimation& a = *mAnimation;
+    int index = 0;
+    if (a.findKeyFrame(to, &index)) return;
+    if (!a.findKeyFrame(from, &index)) return;
+    setKeyFrameValues(a.getParameterValue<int32_t>("play", index), a.getParameterValue<float>("volume", index), to);
+}
+
+void SoundSceneNode::insertKeyFrame(int frame) {
+    SceneNodeAnimation& a = *mAnimation;
+    int index = 0;
+    if (a.findKeyFrame(frame, &index)) return;
+    if (a.getKeyFrameCount() == 0) {
+        setKeyFrameValues(mPlay, mVolume, frame);
+        return;
+    }
+    const int current = std::max(a.keyIndexAtTime(), 0);
+    setKeyFrameValues(a.getParameterValue<int32_t>("play", current), a.getParameterValue<float>("volume", current),
+                      frame);
+}
+
+IFrameData* SoundSceneNode::createFrameData(int frame, bool world) { return new SoundFrameData(this, frame, world); }
+
+void SoundSceneNode::applyNodeData(ISceneNodeData* data) {
+    ISceneNode::applyNodeData(data);
+    if (auto* sound = dynamic_cast<SoundSceneNodeData*>(data)) {
+        mPlay = sound->play;
+        mVolume = sound->volume;
+        mGroup = sound->group;
+    }
+}
+
+ISceneNodeData* SoundSceneNode::createNodeData(bool relative) {
+    auto* data = new SoundSceneNodeData();
+    fillNodeData(data, relative);
+    return data;
+}
+
+void SoundSceneNode::fillNodeData(ISceneNodeData* data, bool relative) {
+    ISceneNode::fillNodeData(data, relative);
+    if (auto* sound = dynamic_cast<SoundSceneNodeData*>(data)) {
+        sound->play = mPlay;
+        sound->volume = mVolume;
+        sound->group = mGroup;
+    }
+}
+
+}  // namespace SG
