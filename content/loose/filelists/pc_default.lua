@@ -21,4 +21,12 @@ filelist = {
     { name = "sprite_atlas_png", filename = "/sprites/sprite_atlas.png" },
     { name = "demo_sprites_lua", filename = "/sprites/demo_sprites.lua" },
     { name = "demo_sprites_xml", filename = "/sprites/demo_sprites.xml" },
+    { name = "click_ogg", filename = "/sounds/click.ogg" },
+    { name = "ambience_loop_ogg", filename = "/sounds/ambience_loop.ogg" },
+    { name = "music_loop_ogg", filename = "/sounds/music_loop.ogg" },
+    { name = "voice_blips_ogg", filename = "/sounds/voice_blips.ogg" },
+    { name = "tone_8192_mono_ogg", filename = "/sounds/tone_8192_mono.ogg" },
+    { name = "tone_8193_mono_ogg", filename = "/sounds/tone_8193_mono.ogg" },
+    { name = "tone_8192_stereo_ogg", filename = "/sounds/tone_8192_stereo.ogg" },
+    { name = "tone_8193_stereo_ogg", filename = "/sounds/tone_8193_stereo.ogg" },
 }

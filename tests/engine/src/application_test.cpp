@@ -212,6 +212,21 @@ TEST_F(ApplicationTest, SoundManagerUpdatesWithTheFramesAndFollowsActivation) {
         mApp->update();
         EXPECT_EQ(sound->getSource(handle), nullptr);
     }
+    // The demo's test tones come from the packed content with their exact lengths.
+    struct Tone {
+        const char* name;
+        int channels, frames, blocks;
+    };
+    for (const Tone& tone : {Tone{"tone_8192_mono_ogg", 1, 8192, 1}, Tone{"tone_8193_mono_ogg", 1, 8193, 2},
+                             Tone{"tone_8192_stereo_ogg", 2, 8192, 1}, Tone{"tone_8193_stereo_ogg", 2, 8193, 2}}) {
+        if (!sound->isInitialized()) break;
+        SCOPED_TRACE(tone.name);
+        QN::SoundResource* resource = sound->getResource(sound->loadSound(QN::SoundParams(tone.name, 0, 1.0f, false, 0)));
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->getStream().getChannels(), tone.channels);
+        EXPECT_EQ(resource->getStream().getTotalFrames(), tone.frames);
+        EXPECT_EQ(resource->getBufferCount(), tone.blocks);
+    }
     mApp->deactivate();
     EXPECT_EQ(sound->getMasterGain(), 0.0f);
     mApp->activate();
