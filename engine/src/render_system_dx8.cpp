@@ -188,6 +188,18 @@ void RenderSystemDX8::readCapabilities() {
     }
 }
 
+bool RenderSystemDX8::displayModeChanged() {
+    DisplayMode mode;
+    if (!mDevice->driver || !mDevice->driver->getAdapterDisplayMode(mode)) return false;
+    const DisplayMode& last = mDevice->displayMode;
+    const bool changed = mDevice->displayModeKnown &&
+                         (mode.width != last.width || mode.height != last.height ||
+                          mode.refreshRate != last.refreshRate || mode.format != last.format);
+    mDevice->displayMode = mode;
+    mDevice->displayModeKnown = true;
+    return changed;
+}
+
 void RenderSystemDX8::releaseSurfaces() {
     delete mDevice->backBufferColor;
     mDevice->backBufferColor = nullptr;
@@ -289,7 +301,9 @@ void RenderSystemDX8::reset() {
     mDevice->indexBuffer->unlock();
     device.setIndices(mDevice->indexBuffer, 0);
 
-    sleepMilliseconds(100);
+    // A display mode change needs a moment to settle; a reset without one (the first, or
+    // a window resize) goes on at once.
+    if (displayModeChanged()) sleepMilliseconds(100);
 
     device.setRenderState(RenderState::CullMode, CULL_NONE);
     device.setRenderState(RenderState::Lighting, 0);

@@ -103,9 +103,14 @@ protected:
         uint32_t vertexShaderUsage = 0;
         // The layout the vertex buffer was made for.
         VertexLayout bufferLayout;
+        // The display mode at the last reset (none before the first).
+        platform::DisplayMode displayMode;
+        bool displayModeKnown = false;
     };
 
     void readCapabilities();
+    // Whether the display mode differs from the one at the last reset; remembers it.
+    bool displayModeChanged();
     void applyBlendMode(int mode);
     void applyAddressMode(int mode);
     void bindStage0(Texture* texture);

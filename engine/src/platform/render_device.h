@@ -250,6 +250,7 @@ struct DeviceStatistics {
     int indexedDrawCalls = 0;
     int primitives = 0;
     int presents = 0;
+    int windowCopies = 0;  // presents that copied a back buffer of another size into the window
     int programLinks = 0;
 };
 

@@ -510,7 +510,16 @@ DeviceResult RenderDeviceGL::create(SDL_Window* window, VertexProcessing process
     const GLContextTier tier = processing == VertexProcessing::Hardware ? GLContextTier::AcceleratedForwardCompatible
                                : processing == VertexProcessing::Mixed  ? GLContextTier::Accelerated
                                                                         : GLContextTier::Any;
-    if (!mContext.create(window, parameters.backBufferWidth, parameters.backBufferHeight, tier, error)) {
+    GLSurfaceRequest surface;
+    surface.alphaBits = parameters.backBufferFormat == DeviceFormat::A8R8G8B8 ? 8 : 0;
+    if (parameters.enableAutoDepthStencil) {
+        surface.depthBits = 24;
+        surface.stencilBits = parameters.autoDepthStencilFormat == DeviceFormat::D24S8 ? 8 : 0;
+    }
+    // A window that cannot have them still works: the back buffer is then a
+    // renderbuffer of ours.
+    if (!mContext.create(window, parameters.backBufferWidth, parameters.backBufferHeight, tier, error, surface) &&
+        !mContext.create(window, parameters.backBufferWidth, parameters.backBufferHeight, tier, error)) {
         return DeviceResult::NotAvailable;
     }
     const char* missing = nullptr;
@@ -534,6 +543,9 @@ DeviceResult RenderDeviceGL::create(SDL_Window* window, VertexProcessing process
     mCaps.pixelShaderVersion = hooks.hidePixelShader14 ? 0xFFFF0103u : 0xFFFF0104u;
     mCaps.vertexShaderVersion = hooks.hideVertexShader11 ? 0xFFFE0100u : 0xFFFE0101u;
 
+    GLint windowBuffer = GL_BACK;
+    gl.GetIntegerv(GL_DRAW_BUFFER, &windowBuffer);
+    mWindowBuffer = static_cast<unsigned>(windowBuffer);
     gl.GenVertexArrays(1, &mVertexArray);
     gl.BindVertexArray(mVertexArray);
     gl.GenFramebuffers(1, &mDrawFramebuffer);
@@ -557,24 +569,30 @@ bool RenderDeviceGL::createBackBuffer(std::string& error) {
     }
     if (mParameters.backBufferFormat != DeviceFormat::A8R8G8B8) mParameters.backBufferFormat = DeviceFormat::X8R8G8B8;
     const int w = mParameters.backBufferWidth, h = mParameters.backBufferHeight;
+    mWindowBackBuffer = windowFits(w, h);
     mBackBuffer = std::make_unique<SurfaceGL>(nullptr, SurfaceGL::Kind::BackBuffer, false);
     mBackBuffer->mWidth = w;
     mBackBuffer->mHeight = h;
     mBackBuffer->mFormat = mParameters.backBufferFormat;
-    gl.GenRenderbuffers(1, &mBackBuffer->mRenderbuffer);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, mBackBuffer->mRenderbuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    if (!mWindowBackBuffer) {
+        gl.GenRenderbuffers(1, &mBackBuffer->mRenderbuffer);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, mBackBuffer->mRenderbuffer);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    }
     if (mParameters.enableAutoDepthStencil) {
         mAutoDepth = std::make_unique<SurfaceGL>(nullptr, SurfaceGL::Kind::AutoDepth, false);
         mAutoDepth->mWidth = w;
         mAutoDepth->mHeight = h;
         mAutoDepth->mFormat =
             mParameters.autoDepthStencilFormat == DeviceFormat::D24S8 ? DeviceFormat::D24S8 : DeviceFormat::D16;
-        gl.GenRenderbuffers(1, &mAutoDepth->mRenderbuffer);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, mAutoDepth->mRenderbuffer);
-        gl.RenderbufferStorage(GL_RENDERBUFFER,
-                               mAutoDepth->mFormat == DeviceFormat::D24S8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
-                               w, h);
+        if (!mWindowBackBuffer) {
+            gl.GenRenderbuffers(1, &mAutoDepth->mRenderbuffer);
+            gl.BindRenderbuffer(GL_RENDERBUFFER, mAutoDepth->mRenderbuffer);
+            gl.RenderbufferStorage(GL_RENDERBUFFER,
+                                   mAutoDepth->mFormat == DeviceFormat::D24S8 ? GL_DEPTH24_STENCIL8
+                                                                              : GL_DEPTH_COMPONENT16,
+                                   w, h);
+        }
     }
     gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
     if (gl.GetError() != GL_NO_ERROR) {
@@ -587,6 +605,31 @@ bool RenderDeviceGL::createBackBuffer(std::string& error) {
     mTargetsDirty = true;
     mViewport = Viewport{0, 0, w, h, 0.0f, 1.0f};
     return true;
+}
+
+bool RenderDeviceGL::windowFits(int width, int height) const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(mContext.window(), &w, &h);
+    if (w != width || h != height) return false;
+    const GLSurfaceRequest surface = mContext.windowSurface();
+    if (mParameters.backBufferFormat == DeviceFormat::A8R8G8B8 && surface.alphaBits < 8) return false;
+    if (mParameters.enableAutoDepthStencil) {
+        const bool stencil = mParameters.autoDepthStencilFormat == DeviceFormat::D24S8;
+        if (surface.depthBits < (stencil ? 24 : 16) || (stencil && surface.stencilBits < 8)) return false;
+    }
+    return true;
+}
+
+SurfaceGL* RenderDeviceGL::depthInUse() const {
+    if (mDepthTarget == nullptr) return nullptr;
+    // The window's depth goes only with the window's colour, a renderbuffer only with
+    // our framebuffer.
+    const bool windowDepth = mWindowBackBuffer && mDepthTarget == mAutoDepth.get();
+    return windowDepth == drawsToWindow() ? mDepthTarget : nullptr;
+}
+
+int RenderDeviceGL::glRow(int top, int height) const {
+    return drawsToWindow() ? mBackBuffer->mHeight - top - height : top;
 }
 
 void RenderDeviceGL::destroyBackBuffer() {
@@ -679,6 +722,11 @@ DeviceResult RenderDeviceGL::reset(PresentParameters& parameters) {
 DeviceResult RenderDeviceGL::present() {
     if (mSimulatedState != DeviceResult::Ok) return DeviceResult::DeviceLost;
     if (mInScene) return DeviceResult::InvalidCall;
+    if (mWindowBackBuffer) {
+        mContext.swap();
+        ++mStatistics.presents;
+        return DeviceResult::Ok;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(mContext.window(), &w, &h);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
@@ -691,6 +739,7 @@ DeviceResult RenderDeviceGL::present() {
     gl.BindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
     mTargetsDirty = true;
     ++mStatistics.presents;
+    ++mStatistics.windowCopies;
     return DeviceResult::Ok;
 }
 
@@ -708,9 +757,11 @@ DeviceResult RenderDeviceGL::endScene() {
 }
 
 void RenderDeviceGL::bindTargets() {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+    const bool window = drawsToWindow();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, window ? 0 : mDrawFramebuffer);
     if (!mTargetsDirty) return;
     mTargetsDirty = false;
+    if (window) return;
     SurfaceGL* color = mColorTarget;
     if (color->mKind == SurfaceGL::Kind::TextureLevel) {
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
@@ -721,10 +772,10 @@ void RenderDeviceGL::bindTargets() {
     }
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (mDepthTarget != nullptr) {
+    if (SurfaceGL* depth = depthInUse()) {
         const GLenum attachment =
-            mDepthTarget->mFormat == DeviceFormat::D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, mDepthTarget->mRenderbuffer);
+            depth->mFormat == DeviceFormat::D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth->mRenderbuffer);
     }
     gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
 }
@@ -738,11 +789,12 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
         gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                       ((color >> 24) & 0xFF) / 255.0f);
     }
-    if ((flags & CLEAR_ZBUFFER) != 0 && mDepthTarget != nullptr) {
+    const SurfaceGL* depth = depthInUse();
+    if ((flags & CLEAR_ZBUFFER) != 0 && depth != nullptr) {
         mask |= GL_DEPTH_BUFFER_BIT;
         gl.ClearDepth(z);
     }
-    if ((flags & CLEAR_STENCIL) != 0 && mDepthTarget != nullptr && mDepthTarget->mFormat == DeviceFormat::D24S8) {
+    if ((flags & CLEAR_STENCIL) != 0 && depth != nullptr && depth->mFormat == DeviceFormat::D24S8) {
         mask |= GL_STENCIL_BUFFER_BIT;
         gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
     }
@@ -752,7 +804,7 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
     gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(mViewport.x, mViewport.y, mViewport.width, mViewport.height);
+    gl.Scissor(mViewport.x, glRow(mViewport.y, mViewport.height), mViewport.width, mViewport.height);
     gl.Clear(mask);
     gl.Disable(GL_SCISSOR_TEST);
     mStatesDirty = true;
@@ -906,6 +958,7 @@ void RenderDeviceGL::onSurfaceDestroyed(SurfaceGL* surface) {
         mColorTarget = mBackBuffer.get();
         mTargetsDirty = true;
         if (mColorTarget != nullptr) mViewport = Viewport{0, 0, mColorTarget->mWidth, mColorTarget->mHeight, 0, 1};
+        mStatesDirty = true;
     }
     if (mDepthTarget == surface) {
         mDepthTarget = nullptr;
@@ -1273,7 +1326,7 @@ void RenderDeviceGL::applyStates() {
     if (!mStatesDirty) return;
     mStatesDirty = false;
     const uint32_t* r = mRenderStates;
-    gl.Viewport(mViewport.x, mViewport.y, mViewport.width, mViewport.height);
+    gl.Viewport(mViewport.x, glRow(mViewport.y, mViewport.height), mViewport.width, mViewport.height);
     gl.DepthRange(mViewport.minZ, mViewport.maxZ);
 
     if (r[rs(RenderState::AlphaBlendEnable)] != 0) {
@@ -1283,7 +1336,8 @@ void RenderDeviceGL::applyStates() {
     }
     gl.BlendFunc(blendFactor(r[rs(RenderState::SrcBlend)]), blendFactor(r[rs(RenderState::DestBlend)]));
 
-    const bool depth = r[rs(RenderState::ZEnable)] != 0 && mDepthTarget != nullptr;
+    const SurfaceGL* depthSurface = depthInUse();
+    const bool depth = r[rs(RenderState::ZEnable)] != 0 && depthSurface != nullptr;
     if (depth) {
         gl.Enable(GL_DEPTH_TEST);
     } else {
@@ -1292,8 +1346,8 @@ void RenderDeviceGL::applyStates() {
     gl.DepthFunc(compareFunction(r[rs(RenderState::ZFunc)]));
     gl.DepthMask(r[rs(RenderState::ZWriteEnable)] != 0 ? GL_TRUE : GL_FALSE);
 
-    const bool stencil = r[rs(RenderState::StencilEnable)] != 0 && mDepthTarget != nullptr &&
-                         mDepthTarget->mFormat == DeviceFormat::D24S8;
+    const bool stencil = r[rs(RenderState::StencilEnable)] != 0 && depthSurface != nullptr &&
+                         depthSurface->mFormat == DeviceFormat::D24S8;
     if (stencil) {
         gl.Enable(GL_STENCIL_TEST);
     } else {
@@ -1309,8 +1363,10 @@ void RenderDeviceGL::applyStates() {
     gl.ColorMask((mask & COLORWRITE_RED) != 0, (mask & COLORWRITE_GREEN) != 0, (mask & COLORWRITE_BLUE) != 0,
                  (mask & COLORWRITE_ALPHA) != 0);
 
-    // Rows are drawn from the top, so a triangle's screen winding is the same as Direct3D's.
-    gl.FrontFace(GL_CW);
+    // Direct3D's front faces run clockwise on screen (rows down). The window's rows run
+    // up, which turns the winding round; our framebuffers hold rows from the top, whose
+    // flip turns it back.
+    gl.FrontFace(drawsToWindow() ? GL_CW : GL_CCW);
     switch (r[rs(RenderState::CullMode)]) {
         case CULL_NONE: gl.Disable(GL_CULL_FACE); break;
         case CULL_CW: gl.Enable(GL_CULL_FACE); gl.CullFace(GL_FRONT); break;
@@ -1368,10 +1424,13 @@ bool RenderDeviceGL::prepareDraw(size_t vertexBegin, size_t vertexEnd) {
     gl.UseProgram(program->name);
 
     if (program->clipAdjust >= 0) {
-        // Direct3D samples pixels at integer coordinates: move by half a pixel, and flip
-        // rows so that row 0 is the top of every target.
-        gl.Uniform4f(program->clipAdjust, 1.0f / static_cast<float>(mViewport.width),
-                     1.0f / static_cast<float>(mViewport.height), -1.0f, 0.0f);
+        // Direct3D samples pixels at integer coordinates: move by half a pixel. Our
+        // framebuffers keep row 0 at the top, so rows are flipped there; the window's
+        // rows already run the way the picture does.
+        const float rowStep = 1.0f / static_cast<float>(mViewport.height);
+        const bool window = drawsToWindow();
+        gl.Uniform4f(program->clipAdjust, 1.0f / static_cast<float>(mViewport.width), window ? -rowStep : rowStep,
+                     window ? 1.0f : -1.0f, 0.0f);
     }
     if (program->transform >= 0) gl.UniformMatrix4fv(program->transform, 1, GL_FALSE, mCombined);
     if (program->constants >= 0 && program->constantsVersion != mConstantsVersion) {
@@ -1458,6 +1517,25 @@ bool RenderDeviceGL::readPixels(Surface* surface, int x, int y, int width, int h
     SurfaceGL* s = static_cast<SurfaceGL*>(surface)->target();
     if (s->mKind != SurfaceGL::Kind::BackBuffer && s->mKind != SurfaceGL::Kind::TextureLevel) return false;
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > s->mWidth || y + height > s->mHeight) return false;
+    out.assign(static_cast<size_t>(width) * height, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (s->mKind == SurfaceGL::Kind::BackBuffer && mWindowBackBuffer) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.ReadBuffer(mWindowBuffer);
+        gl.ReadPixels(x, s->mHeight - y - height, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+        // The window's rows run from the bottom.
+        const size_t row = static_cast<size_t>(width);
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+            std::swap_ranges(out.begin() + static_cast<std::ptrdiff_t>(top * row),
+                             out.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
+                             out.begin() + static_cast<std::ptrdiff_t>(bottom * row));
+        }
+        if (s->mFormat == DeviceFormat::X8R8G8B8) {
+            for (uint32_t& pixel : out) pixel |= 0xFF000000u;
+        }
+        return gl.GetError() == GL_NO_ERROR;
+    }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
     if (s->mKind == SurfaceGL::Kind::TextureLevel) {
         gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
@@ -1467,9 +1545,6 @@ bool RenderDeviceGL::readPixels(Surface* surface, int x, int y, int width, int h
         gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->mRenderbuffer);
     }
     gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
-    out.assign(static_cast<size_t>(width) * height, 0);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
     // BGRA bytes are 0xAARRGGBB words on a little-endian machine.
     gl.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
     gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

@@ -230,6 +230,14 @@ private:
     };
 
     bool createBackBuffer(std::string& error);
+    // Whether the window's own framebuffer can be the back buffer of these parameters.
+    bool windowFits(int width, int height) const;
+    bool drawsToWindow() const { return mWindowBackBuffer && mColorTarget == mBackBuffer.get(); }
+    // The depth surface that can be drawn with the colour target (none when they
+    // cannot be paired).
+    SurfaceGL* depthInUse() const;
+    // A rectangle of the current target, rows from the top, as OpenGL's window rows.
+    int glRow(int top, int height) const;
     void destroyBackBuffer();
     void setDefaultStates();
     void bindTargets();
@@ -255,6 +263,10 @@ private:
     unsigned mReadFramebuffer = 0;
     std::unique_ptr<SurfaceGL> mBackBuffer;
     std::unique_ptr<SurfaceGL> mAutoDepth;
+    // The back buffer is the window's framebuffer (present only swaps); otherwise a
+    // renderbuffer that present copies into the window.
+    bool mWindowBackBuffer = false;
+    unsigned mWindowBuffer = GL_BACK;
     SurfaceGL* mColorTarget = nullptr;
     SurfaceGL* mDepthTarget = nullptr;
     bool mTargetsDirty = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gl_test_context.h"
+#include "platform/gl_api.h"
 #include "log_capture.h"
 #include "log_system.h"
 
@@ -422,6 +423,76 @@ TEST_F(RenderDeviceGLTest, LostDeviceAndReset) {
     mDevice->clear(CLEAR_TARGET, 0xFF445566, 1.0f, 0);
     EXPECT_EQ(pixel(23, 19), 0xFF445566u);
     EXPECT_EQ(mDevice->present(), DeviceResult::Ok);
+}
+
+// The back buffer is the window's own framebuffer: what is drawn at the top of the back
+// buffer is in the window's top row (OpenGL counts the window's rows from the bottom),
+// and present copies nothing while the sizes agree.
+TEST_F(RenderDeviceGLTest, BackBufferIsTheWindowsFramebuffer) {
+    mDevice->clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    quad(0, 0, 1, 1, 0xFFFF0000);
+    quad(kSize - 1, kSize - 1, kSize, kSize, 0xFF00FF00);
+    ASSERT_EQ(drawQuads(), DeviceResult::Ok);
+
+    GLApi gl;
+    const char* missing = nullptr;
+    ASSERT_TRUE(gl.load(missing)) << missing;
+    GLint drawBuffer = GL_BACK;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.GetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    gl.ReadBuffer(static_cast<GLenum>(drawBuffer));
+    auto windowPixel = [&](int x, int glRow) {
+        uint32_t p = 0;
+        gl.ReadPixels(x, glRow, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &p);
+        return p & 0x00FFFFFFu;
+    };
+    EXPECT_EQ(windowPixel(0, kSize - 1), 0xFF0000u);
+    EXPECT_EQ(windowPixel(kSize - 1, 0), 0x00FF00u);
+    EXPECT_EQ(windowPixel(0, 0), 0x000000u);
+
+    const DeviceStatistics before = mDevice->statistics();
+    ASSERT_EQ(mDevice->present(), DeviceResult::Ok);
+    EXPECT_EQ(mDevice->statistics().presents, before.presents + 1);
+    EXPECT_EQ(mDevice->statistics().windowCopies, before.windowCopies);
+
+    // A back buffer of another size than the window is a buffer of its own, copied
+    // into the window at present.
+    mBackBuffer.reset();
+    mVertices.reset();
+    mIndices.reset();
+    PresentParameters parameters;
+    parameters.backBufferWidth = kSize + 8;
+    parameters.backBufferHeight = kSize + 4;
+    ASSERT_EQ(mDevice->reset(parameters), DeviceResult::Ok);
+    mBackBuffer.reset(mDevice->getBackBuffer(nullptr));
+    mDevice->clear(CLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    EXPECT_EQ(pixel(kSize + 7, kSize + 3), 0xFF102030u);
+    ASSERT_EQ(mDevice->present(), DeviceResult::Ok);
+    EXPECT_EQ(mDevice->statistics().windowCopies, before.windowCopies + 1);
+}
+
+// Culling keeps Direct3D's sense of the winding on the window and on a render target,
+// whose rows lie the other way round in memory.
+TEST_F(RenderDeviceGLTest, CullingFollowsTheScreenWindingOnEveryTarget) {
+    std::unique_ptr<Texture> target = renderTarget(kSize, kSize);
+    Surface* targets[] = {mBackBuffer.get(), target->getSurfaceLevel(0)};
+    struct Case {
+        uint32_t cull;
+        bool shown;  // the quad's corners run clockwise on screen
+    };
+    const Case cases[] = {{CULL_NONE, true}, {CULL_CCW, true}, {CULL_CW, false}};
+    for (Surface* surface : targets) {
+        for (const Case& c : cases) {
+            ASSERT_EQ(mDevice->setRenderTarget(surface, nullptr), DeviceResult::Ok);
+            mDevice->setRenderState(RenderState::CullMode, c.cull);
+            mDevice->clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            quad(2, 3, 6, 7, 0xFFFFFFFF);
+            ASSERT_EQ(drawQuads(), DeviceResult::Ok);
+            const bool window = surface == mBackBuffer.get();
+            EXPECT_EQ(pixel(3, 4, surface), c.shown ? 0xFFFFFFFFu : 0xFF000000u)
+                << (window ? "window" : "render target") << ", cull " << c.cull;
+        }
+    }
 }
 
 TEST_F(RenderDeviceGLTest, LockKeepsPixelsAtThePitch) {
