@@ -7,6 +7,7 @@
 #include "file_system.h"
 #include "log_system.h"
 #include "sprite.h"
+#include "texture_dx8.h"
 #include "texture_manager.h"
 
 namespace QN {
@@ -43,6 +44,19 @@ void RenderSystem::init() {
     createDistortionProgram();
 }
 
+bool RenderSystem::sceneCoversWindow(const Vector2<float>& viewportSize, const Vector2<float>& viewportOffset) const {
+    // The scene texture has no alpha, so its sprite replaces every pixel it covers; the
+    // clear only shows where it does not.
+    const Texture* scene = getSceneTexture();
+    if (scene == nullptr || scene->getHandle() == nullptr || mDevice->sceneSprite == nullptr) return false;
+    if (scene->getHandle()->getFormat() != platform::DeviceFormat::X8R8G8B8) return false;
+    for (uint8_t channel : mColorWriteMask) {
+        if (channel == 0) return false;
+    }
+    return viewportOffset.x == 0.0f && viewportOffset.y == 0.0f &&
+           viewportSize.x == static_cast<float>(windowWidth()) && viewportSize.y == static_cast<float>(windowHeight());
+}
+
 void RenderSystem::renderFrame() {
     mDevice->device->setRenderState(platform::RenderState::FillMode, platform::FILL_SOLID);
 
@@ -58,7 +72,7 @@ void RenderSystem::renderFrame() {
     getWorkspaceViewport(&viewportSize, &viewportOffset, &viewportScale);
 
     setBackBufferTarget();
-    clear(0, 0, 0, 0);
+    if (!sceneCoversWindow(viewportSize, viewportOffset)) clear(0, 0, 0, 0);
 
     // From here on drawing is in window pixels. The camera lock must not keep the
     // workspace camera here.

@@ -108,6 +108,19 @@ platform::Matrix4 toDevice(const QN::Matrix4& matrix) {
 
 float distance(const Vector2<float>& a, const Vector2<float>& b) { return (a - b).length(); }
 
+// Whether any vertex has a colour alpha above 0 (vertices without colour count as seen).
+bool anyVisible(const VertexArray& vertices) {
+    const VertexLayout& layout = vertices.getLayout();
+    if (layout.diffuse < 0) return true;
+    const uint8_t* color = vertices.getData() + layout.diffuse;
+    for (uint32_t i = 0; i < vertices.getCount(); ++i, color += layout.size) {
+        uint32_t value = 0;
+        std::memcpy(&value, color, sizeof(value));
+        if ((value >> 24) > 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 RenderSystemDX8::RenderSystemDX8(Application* owner, WindowInfo* window)
@@ -465,38 +478,59 @@ void RenderSystemDX8::applyAddressMode(int mode) {
     mStateCache.mAddressMode = mode;
 }
 
+bool RenderSystemDX8::prepareBatch(const RenderData& data, uint32_t count) {
+    for (QN::Texture* texture : data.mTextures) {
+        if (texture != nullptr && !textureReady(texture)) return false;
+    }
+    QN::Texture* first = data.mTextures.empty() ? nullptr : data.mTextures.front();
+    QN::Texture* bound = mStateCache.mTextures.empty() ? nullptr : mStateCache.mTextures.front();
+    const bool textureChanged = !mStateCacheValid || data.mTextures.empty() || first != bound;
+    const bool mustDraw = textureChanged || count + mVertexCount > kVertexCapacity ||
+                          data.mBlendMode != mStateCache.mBlendMode ||
+                          data.mPrimitiveKind != mStateCache.mPrimitiveKind ||
+                          data.mAddressMode != mStateCache.mAddressMode;
+    if (mustDraw) {
+        flush();
+        if (textureChanged) bindStage0(first);
+        if (!mStateCacheValid || data.mBlendMode != mStateCache.mBlendMode) applyBlendMode(data.mBlendMode);
+        mStateCache.mPrimitiveKind = data.mPrimitiveKind;
+        if (!mStateCacheValid || data.mAddressMode != mStateCache.mAddressMode) applyAddressMode(data.mAddressMode);
+        mStateCacheValid = true;
+    }
+    return true;
+}
+
 void RenderSystemDX8::render(const RenderData* data) {
     if (data == nullptr) return;
     // No frame begun (a lost device skips it): nothing to write into.
     if (mVertexWritePtr == nullptr) return;
-    for (QN::Texture* texture : data->mTextures) {
-        if (texture != nullptr && !textureReady(texture)) return;
-    }
-    VertexArray* vertices = data->mVertexArray;
-    if (vertices == nullptr || vertices->getCount() == 0) return;
-    bool visible = false;
-    for (uint32_t i = 0; i < vertices->getCount() && !visible; ++i) {
-        const uint32_t* color = vertices->getColor(i);
-        visible = color == nullptr || (*color >> 24) > 0;
-    }
-    if (!visible) return;
-
-    QN::Texture* first = data->mTextures.empty() ? nullptr : data->mTextures.front();
-    QN::Texture* bound = mStateCache.mTextures.empty() ? nullptr : mStateCache.mTextures.front();
-    const bool textureChanged = !mStateCacheValid || data->mTextures.empty() || first != bound;
-    const bool mustDraw = textureChanged || data->mVertexArray->getCount() + mVertexCount > kVertexCapacity ||
-                          data->mBlendMode != mStateCache.mBlendMode ||
-                          data->mPrimitiveKind != mStateCache.mPrimitiveKind ||
-                          data->mAddressMode != mStateCache.mAddressMode;
-    if (mustDraw) {
-        flush();
-        if (textureChanged) bindStage0(first);
-        if (!mStateCacheValid || data->mBlendMode != mStateCache.mBlendMode) applyBlendMode(data->mBlendMode);
-        mStateCache.mPrimitiveKind = data->mPrimitiveKind;
-        if (!mStateCacheValid || data->mAddressMode != mStateCache.mAddressMode) applyAddressMode(data->mAddressMode);
-        mStateCacheValid = true;
+    const VertexArray* vertices = data->mVertexArray;
+    if (vertices == nullptr || vertices->getCount() == 0 || !anyVisible(*vertices)) return;
+    const uint32_t count = vertices->getCount();
+    if (!prepareBatch(*data, count)) return;
+    // The usual case, a straight append: whole quads that fit, in the buffer's layout.
+    const VertexLayout& layout = mDevice->bufferLayout;
+    if (data->mPrimitiveKind == PK_QUADS && count % 4 == 0 && count <= kVertexCapacity - mVertexCount &&
+        vertices->getLayout().format == layout.format && mVertexWritePtr != nullptr) {
+        const size_t vertexSize = static_cast<size_t>(layout.size);
+        std::memcpy(mVertexWritePtr + mVertexCount * vertexSize, vertices->getData(), count * vertexSize);
+        mVertexCount += count;
+        mQuadCount += count / 4;
+        return;
     }
     appendVertices(*data);
+}
+
+uint8_t* RenderSystemDX8::appendQuad(const RenderData& states, const VertexLayout*& layout) {
+    if (mVertexWritePtr == nullptr || states.mPrimitiveKind != PK_QUADS) return nullptr;
+    if (!prepareBatch(states, 4)) return nullptr;
+    // Drawing the batch may have lost the buffer.
+    if (mVertexWritePtr == nullptr || kVertexCapacity - mVertexCount < 4) return nullptr;
+    layout = &mDevice->bufferLayout;
+    uint8_t* out = mVertexWritePtr + static_cast<size_t>(mVertexCount) * static_cast<size_t>(layout->size);
+    mVertexCount += 4;
+    mQuadCount += 1;
+    return out;
 }
 
 void RenderSystemDX8::appendVertices(const RenderData& data) {

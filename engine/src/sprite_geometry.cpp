@@ -1,8 +1,10 @@
 #include "sprite_geometry.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "math_utils.h"
+#include "render_data.h"
 
 namespace QN {
 
@@ -85,17 +87,23 @@ void layoutTexCoords(Vector2<float>* texCoords, uint32_t sizeX, uint32_t sizeY, 
 void transformMesh(const Vector2<float>* mesh, uint32_t count, const Vector2<float>& position,
                    const Vector2<float>& scale, const Vector2<float>& rotationCenter, float angle,
                    float* const* positions) {
-    const float px = position.x + rotationCenter.x;
-    const float py = position.y + rotationCenter.y;
+    // Local copies: the writes through positions could alias the inputs otherwise.
+    const float ox = position.x;
+    const float oy = position.y;
+    const float sx = scale.x;
+    const float sy = scale.y;
+    const float px = ox + rotationCenter.x;
+    const float py = oy + rotationCenter.y;
     const float a = angle * kDegToRad;
     const float c = std::cos(a);
     const float s = std::sin(a);
     for (uint32_t i = 0; i < count; ++i) {
-        float x = mesh[i].x * scale.x + position.x;
-        float y = mesh[i].y * scale.y + position.y;
+        float x = mesh[i].x * sx + ox;
+        float y = mesh[i].y * sy + oy;
         rotateAbout(x, y, px, py, c, s);
-        positions[i][0] = x;
-        positions[i][1] = y;
+        float* out = positions[i];
+        out[0] = x;
+        out[1] = y;
     }
 }
 
@@ -143,6 +151,66 @@ void buildCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
         quad[n].v *= state.texelScale.y;
     }
     mirrorQuad(quad, state.mirrorH, state.mirrorV);
+}
+
+bool cellVisible(uint32_t c, uint32_t r, uint32_t sizeX, const uint32_t* const* colors) {
+    const uint32_t stride = sizeX + 1;
+    const uint32_t corners[4] = {r * stride + c, r * stride + c + 1, (r + 1) * stride + c + 1, (r + 1) * stride + c};
+    for (uint32_t i : corners) {
+        if ((*colors[i] >> 24) > 0) return true;
+    }
+    return false;
+}
+
+void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* positions,
+                   const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
+                   uint8_t* out, const VertexLayout& layout) {
+    // Anything beyond position, colour and one texture coordinate stays zero.
+    const bool extra = layout.size > 24;
+    if (extra) std::memset(out, 0, 4 * static_cast<size_t>(layout.size));
+    if (state.clipEnabled || layout.position < 0 || layout.texcoord[0] < 0 || layout.diffuse < 0) {
+        SpriteVertex quad[4];
+        buildCellQuad(c, r, sizeX, positions, colors, texCoords, state, quad);
+        writeQuadVertices(out, layout, quad, true);
+        return;
+    }
+    // Without clipping nothing needs the staged quad: each corner goes straight to its
+    // vertex.
+    const uint32_t stride = sizeX + 1;
+    const uint32_t corners[4] = {r * stride + c, r * stride + c + 1, (r + 1) * stride + c + 1, (r + 1) * stride + c};
+    // Local copies: the vertex writes could alias the inputs otherwise.
+    const size_t size = static_cast<size_t>(layout.size);
+    const size_t position = static_cast<size_t>(layout.position);
+    const size_t texcoord = static_cast<size_t>(layout.texcoord[0]);
+    const size_t diffuse = static_cast<size_t>(layout.diffuse);
+    const float scaleU = state.texelScale.x;
+    const float scaleV = state.texelScale.y;
+    const bool mirrorH = state.mirrorH;
+    const bool mirrorV = state.mirrorV;
+    uint8_t* vertex = out;
+    for (int n = 0; n < 4; ++n, vertex += size) {
+        const uint32_t i = corners[n];
+        float uv[2] = {texCoords[i].x * scaleU, texCoords[i].y * scaleV};
+        if (mirrorH) uv[0] = 1.0f - uv[0];
+        if (mirrorV) uv[1] = 1.0f - uv[1];
+        std::memcpy(vertex + position, positions[i], 3 * sizeof(float));
+        std::memcpy(vertex + texcoord, uv, sizeof(uv));
+        std::memcpy(vertex + diffuse, colors[i], sizeof(uint32_t));
+    }
+}
+
+void writeQuadVertices(uint8_t* out, const VertexLayout& layout, const SpriteVertex quad[4], bool withColors) {
+    uint8_t* vertex = out;
+    for (int n = 0; n < 4; ++n, vertex += layout.size) {
+        if (layout.position >= 0) std::memcpy(vertex + layout.position, &quad[n].x, 3 * sizeof(float));
+        if (layout.texcoord[0] >= 0) std::memcpy(vertex + layout.texcoord[0], &quad[n].u, 2 * sizeof(float));
+        if (withColors && layout.diffuse >= 0) std::memcpy(vertex + layout.diffuse, &quad[n].color, sizeof(uint32_t));
+    }
+}
+
+void writeQuadVertices(VertexArray& vertices, const SpriteVertex quad[4], bool withColors) {
+    if (vertices.getCount() < 4) return;
+    writeQuadVertices(vertices.getData(), vertices.getLayout(), quad, withColors);
 }
 
 void layoutFastTexCoords(const Rect& frame, const Vector2<float>& texelScale, Vector2<float> texCoords[4]) {
