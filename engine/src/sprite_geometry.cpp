@@ -166,8 +166,7 @@ void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
                    const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
                    uint8_t* out, const VertexLayout& layout) {
     // Anything beyond position, colour and one texture coordinate stays zero.
-    const bool extra = layout.size > 24;
-    if (extra) std::memset(out, 0, 4 * static_cast<size_t>(layout.size));
+    if (layout.size > 24) std::memset(out, 0, 4 * static_cast<size_t>(layout.size));
     if (state.clipEnabled || layout.position < 0 || layout.texcoord[0] < 0 || layout.diffuse < 0) {
         SpriteVertex quad[4];
         buildCellQuad(c, r, sizeX, positions, colors, texCoords, state, quad);
