@@ -169,6 +169,20 @@ struct EngineScene : BenchRenderScene {
     }
 };
 
+// Every sprite of the scene moved and turned for the frame, then drawn.
+void drawSprites(EngineScene& scene, int frame) {
+    for (size_t i = 0; i < scene.sprites.size(); ++i) {
+        SDL_Rect source;
+        SDL_FRect target;
+        double angle = 0;
+        spriteAt(static_cast<int>(i), frame, source, target, angle);
+        QN::Sprite& sprite = *scene.sprites[i];
+        sprite.setPosition(target.x, target.y);
+        sprite.setAngle(static_cast<float>(angle));
+        sprite.render();
+    }
+}
+
 void engineSprites(benchmark::State& state, int atlases) {
     EngineScene scene;
     if (!scene.create(atlases)) {
@@ -180,16 +194,7 @@ void engineSprites(benchmark::State& state, int atlases) {
     int frame = 0;
     for (auto _ : state) {
         scene.render->beginFrame();
-        for (int i = 0; i < kSpriteCount; ++i) {
-            SDL_Rect source;
-            SDL_FRect target;
-            double angle = 0;
-            spriteAt(i, frame, source, target, angle);
-            QN::Sprite& sprite = *scene.sprites[static_cast<size_t>(i)];
-            sprite.setPosition(target.x, target.y);
-            sprite.setAngle(static_cast<float>(angle));
-            sprite.render();
-        }
+        drawSprites(scene, frame);
         scene.render->flush();
         scene.render->endScene();
         scene.render->present();
@@ -219,16 +224,7 @@ void engineFrames(benchmark::State& state, const Workload& workload) {
     int frame = 0;
     for (auto _ : state) {
         scene.render->beginFrame();
-        for (int i = 0; i < workload.sprites; ++i) {
-            SDL_Rect source;
-            SDL_FRect target;
-            double angle = 0;
-            spriteAt(i, frame, source, target, angle);
-            QN::Sprite& sprite = *scene.sprites[static_cast<size_t>(i)];
-            sprite.setPosition(target.x, target.y);
-            sprite.setAngle(static_cast<float>(angle));
-            sprite.render();
-        }
+        drawSprites(scene, frame);
         scene.render->renderFrame();
         scene.render->present();
         ++frame;
