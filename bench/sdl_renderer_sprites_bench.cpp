@@ -93,7 +93,8 @@ constexpr float kTinyScale = 0.05f;
 void countSprites(benchmark::State& state, const Workload& workload) {
     const double sprites = static_cast<double>(state.iterations()) * workload.sprites;
     state.counters["sprites"] = benchmark::Counter(sprites, benchmark::Counter::kIsRate);
-    // Wall time of the whole frame per sprite.
+    // The main thread's CPU time of the whole frame per sprite (the Time column is
+    // the frame's wall time).
     state.counters["frame_per_sprite"] =
         benchmark::Counter(sprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
