@@ -162,40 +162,62 @@ bool cellVisible(uint32_t c, uint32_t r, uint32_t sizeX, const uint32_t* const* 
     return false;
 }
 
-void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* positions,
-                   const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
-                   uint8_t* out, const VertexLayout& layout) {
-    // Anything beyond position, colour and one texture coordinate stays zero.
-    if (layout.size > 24) std::memset(out, 0, 4 * static_cast<size_t>(layout.size));
-    if (state.clipEnabled || layout.position < 0 || layout.texcoord[0] < 0 || layout.diffuse < 0) {
-        SpriteVertex quad[4];
-        buildCellQuad(c, r, sizeX, positions, colors, texCoords, state, quad);
-        writeQuadVertices(out, layout, quad, true);
-        return;
-    }
-    // Without clipping nothing needs the staged quad: each corner goes straight to its
-    // vertex.
-    const uint32_t stride = sizeX + 1;
-    const uint32_t corners[4] = {r * stride + c, r * stride + c + 1, (r + 1) * stride + c + 1, (r + 1) * stride + c};
-    // Local copies: the vertex writes could alias the inputs otherwise.
-    const size_t size = static_cast<size_t>(layout.size);
-    const size_t position = static_cast<size_t>(layout.position);
-    const size_t texcoord = static_cast<size_t>(layout.texcoord[0]);
-    const size_t diffuse = static_cast<size_t>(layout.diffuse);
+namespace {
+
+// The unclipped corners of a cell as vertices at fixed offsets (Normal < 0: none), so
+// every element is a plain store.
+template <int Size, int Position, int Normal, int Diffuse, int TexCoord>
+void writeCorners(const uint32_t corners[4], const float* const* positions, const uint32_t* const* colors,
+                  const Vector2<float>* texCoords, const SpriteDrawState& state, uint8_t* out) {
     const float scaleU = state.texelScale.x;
     const float scaleV = state.texelScale.y;
     const bool mirrorH = state.mirrorH;
     const bool mirrorV = state.mirrorV;
-    uint8_t* vertex = out;
-    for (int n = 0; n < 4; ++n, vertex += size) {
+    for (int n = 0; n < 4; ++n) {
+        uint8_t* vertex = out + n * Size;
         const uint32_t i = corners[n];
         float uv[2] = {texCoords[i].x * scaleU, texCoords[i].y * scaleV};
         if (mirrorH) uv[0] = 1.0f - uv[0];
         if (mirrorV) uv[1] = 1.0f - uv[1];
-        std::memcpy(vertex + position, positions[i], 3 * sizeof(float));
-        std::memcpy(vertex + texcoord, uv, sizeof(uv));
-        std::memcpy(vertex + diffuse, colors[i], sizeof(uint32_t));
+        std::memcpy(vertex + Position, positions[i], 3 * sizeof(float));
+        if constexpr (Normal >= 0) {
+            const float zero[3] = {0.0f, 0.0f, 0.0f};
+            std::memcpy(vertex + Normal, zero, sizeof(zero));
+        }
+        std::memcpy(vertex + Diffuse, colors[i], sizeof(uint32_t));
+        std::memcpy(vertex + TexCoord, uv, sizeof(uv));
     }
+}
+
+bool hasLayout(const VertexLayout& layout, int size, int position, int normal, int diffuse, int texcoord) {
+    return layout.size == size && layout.position == position && layout.normal == normal &&
+           layout.diffuse == diffuse && layout.texcoord[0] == texcoord;
+}
+
+}  // namespace
+
+void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* positions,
+                   const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
+                   uint8_t* out, const VertexLayout& layout) {
+    const uint32_t stride = sizeX + 1;
+    const uint32_t corners[4] = {r * stride + c, r * stride + c + 1, (r + 1) * stride + c + 1, (r + 1) * stride + c};
+    // Without clipping nothing needs the staged quad: the engine's two layouts (position,
+    // colour, texture coordinate; the same with a normal) get each corner straight.
+    if (!state.clipEnabled) {
+        if (hasLayout(layout, 36, 0, 12, 24, 28)) {
+            writeCorners<36, 0, 12, 24, 28>(corners, positions, colors, texCoords, state, out);
+            return;
+        }
+        if (hasLayout(layout, 24, 0, -1, 12, 16)) {
+            writeCorners<24, 0, -1, 12, 16>(corners, positions, colors, texCoords, state, out);
+            return;
+        }
+    }
+    // Anything beyond position, colour and one texture coordinate stays zero.
+    std::memset(out, 0, 4 * static_cast<size_t>(layout.size));
+    SpriteVertex quad[4];
+    buildCellQuad(c, r, sizeX, positions, colors, texCoords, state, quad);
+    writeQuadVertices(out, layout, quad, true);
 }
 
 void writeQuadVertices(uint8_t* out, const VertexLayout& layout, const SpriteVertex quad[4], bool withColors) {
