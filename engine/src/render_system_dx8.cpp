@@ -223,10 +223,30 @@ void RenderSystemDX8::releaseSurfaces() {
 }
 
 void RenderSystemDX8::reset() {
+    log("Resetting DirectX device...");
+    releaseDeviceResources();
+    resetDevice();
+    createSceneTargets();
+    createBuffers();
+    if (!fillQuadIndices()) return;
+    // A display mode change needs a moment to settle; a reset without one (the first, or
+    // a window resize) goes on at once.
+    if (displayModeChanged()) sleepMilliseconds(100);
+    applyDefaultStates();
+    mQuadCount = 0;
+    mVertexCount = 0;
+    mDevice->deviceLost = 0;
+    replaceFadeSprite();
+    if (EngineNotificationDispatcher* dispatcher = EngineNotificationDispatcher::getInstancePtr()) {
+        dispatcher->notify(Notification(Notification::kRenderDeviceReset));
+    }
+    invalidateStateCache();
+    log("Resetting done.");
+}
+
+void RenderSystemDX8::releaseDeviceResources() {
     RenderDevice& device = *mDevice->device;
     TextureManager* textures = TextureManager::getInstance();
-    log("Resetting DirectX device...");
-
     SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
     sprites->releaseSprite(mDevice->sceneSprite);
     mDevice->sceneSprite = nullptr;
@@ -251,13 +271,15 @@ void RenderSystemDX8::reset() {
     mDevice->indexBuffer = nullptr;
 
     textures->releaseDeviceTextures();
+}
 
+void RenderSystemDX8::resetDevice() {
     PresentParameters& parameters = mDevice->presentParameters;
     parameters.backBufferWidth = windowWidth();
     parameters.backBufferHeight = windowHeight();
     log("RenderSystem::reset, mWndWidth %i, mWndHeight %i", windowWidth(), windowHeight());
 
-    const DeviceResult resetResult = device.reset(parameters);
+    const DeviceResult resetResult = mDevice->device->reset(parameters);
     if (resetResult != DeviceResult::Ok) {
         log("Failed to reset dx8 device");
         switch (resetResult) {
@@ -268,9 +290,12 @@ void RenderSystemDX8::reset() {
         }
         reportAssert("QN", "Failed to reset DX8 device.", kSource, __LINE__);
     }
+    TextureManager::getInstance()->restoreDeviceTextures();
+}
 
-    textures->restoreDeviceTextures();
-
+void RenderSystemDX8::createSceneTargets() {
+    TextureManager* textures = TextureManager::getInstance();
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
     mDevice->sceneTexture = textures->createRenderTexture(TF_BACKBUFFER, 0, 0);
     mDevice->sceneSprite = sprites->createSprite(mDevice->sceneTexture);
     mDevice->sceneSprite->setFrameRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
@@ -280,8 +305,13 @@ void RenderSystemDX8::reset() {
 
     const Vector2<int> resolution = platformResolution();
     DeviceResult result = DeviceResult::Ok;
-    mDevice->sceneDepthStencil = device.createDepthStencilSurface(resolution.x, resolution.y, DeviceFormat::D24S8, &result);
+    mDevice->sceneDepthStencil =
+        mDevice->device->createDepthStencilSurface(resolution.x, resolution.y, DeviceFormat::D24S8, &result);
+}
 
+void RenderSystemDX8::createBuffers() {
+    RenderDevice& device = *mDevice->device;
+    DeviceResult result = DeviceResult::Ok;
     const VertexLayout& layout = getVertexLayout();
     const uint32_t fvf = vertexFormatToFvf(layout.format);
     mDevice->vertexBuffer = device.createVertexBuffer(static_cast<int>(kVertexCapacity) * layout.size, USAGE_DYNAMIC,
@@ -294,11 +324,14 @@ void RenderSystemDX8::reset() {
 
     mDevice->indexBuffer = device.createIndexBuffer(kIndexBufferBytes, USAGE_WRITEONLY, Pool::Default, &result);
     if (mDevice->indexBuffer == nullptr) reportAssert("QN", "Failed to create DirectX Index Buffer", kSource, __LINE__);
+}
 
+bool RenderSystemDX8::fillQuadIndices() {
     // A device without its quad indices draws nothing sensible.
     uint8_t* bytes = nullptr;
     if (mDevice->indexBuffer->lock(0, 0, &bytes, 0) != DeviceResult::Ok || bytes == nullptr) {
         reportAssert("QN", "Failed to lock DirectX Index Buffer", kSource, __LINE__);
+        return false;
     }
     uint16_t* indices = reinterpret_cast<uint16_t*>(bytes);
     for (uint32_t quad = 0; quad < kQuadCapacity; ++quad) {
@@ -312,12 +345,12 @@ void RenderSystemDX8::reset() {
         out[5] = v;
     }
     mDevice->indexBuffer->unlock();
-    device.setIndices(mDevice->indexBuffer, 0);
+    mDevice->device->setIndices(mDevice->indexBuffer, 0);
+    return true;
+}
 
-    // A display mode change needs a moment to settle; a reset without one (the first, or
-    // a window resize) goes on at once.
-    if (displayModeChanged()) sleepMilliseconds(100);
-
+void RenderSystemDX8::applyDefaultStates() {
+    RenderDevice& device = *mDevice->device;
     device.setRenderState(RenderState::CullMode, CULL_NONE);
     device.setRenderState(RenderState::Lighting, 0);
     device.setRenderState(RenderState::AlphaBlendEnable, 1);
@@ -338,22 +371,15 @@ void RenderSystemDX8::reset() {
     device.setRenderState(RenderState::AlphaRef, 1);
     device.setRenderState(RenderState::AlphaFunc, CMP_GREATEREQUAL);
     device.setRenderState(RenderState::StencilEnable, 0);
+}
 
-    mQuadCount = 0;
-    mVertexCount = 0;
-    mDevice->deviceLost = 0;
-
+void RenderSystemDX8::replaceFadeSprite() {
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
+    const Vector2<int> resolution = platformResolution();
     sprites->releaseSprite(mFadeSprite);
     mFadeSprite = sprites->createSprite(nullptr);
     mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
     mFadeSprite->setSize(Vector2<float>(static_cast<float>(resolution.x), static_cast<float>(resolution.y)));
-
-    if (EngineNotificationDispatcher* dispatcher = EngineNotificationDispatcher::getInstancePtr()) {
-        dispatcher->notify(Notification(Notification::kRenderDeviceReset));
-    }
-
-    invalidateStateCache();
-    log("Resetting done.");
 }
 
 void RenderSystemDX8::beginFrame() {

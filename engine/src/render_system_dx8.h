@@ -114,6 +114,16 @@ protected:
     };
 
     void readCapabilities();
+    // The steps of a reset, in their order.
+    void releaseDeviceResources();
+    void resetDevice();
+    void createSceneTargets();
+    void createBuffers();
+    // False (after the fatal error) when the index buffer cannot be locked: the reset
+    // ends there.
+    bool fillQuadIndices();
+    void applyDefaultStates();
+    void replaceFadeSprite();
     // Whether the display mode differs from the one at the last reset; remembers it.
     bool displayModeChanged();
     void applyBlendMode(int mode);
