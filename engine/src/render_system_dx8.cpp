@@ -28,7 +28,7 @@ constexpr float kCameraTolerance = 1.1920929e-7f;
 constexpr float kPi = 3.14159265358979f;
 
 // What the render system asks of textures and the texture manager.
-platform::Texture* deviceTextureOf(QN::Texture* texture) {
+platform::DeviceTexture* deviceTextureOf(QN::Texture* texture) {
     return texture != nullptr ? texture->getHandle() : nullptr;
 }
 bool textureReady(QN::Texture* texture) { return texture->isReady(); }
@@ -49,36 +49,24 @@ int resultCode(DeviceResult result) {
 
 Vector2<int> platformResolution() { return ConfigManager::getInstance()->getCurrentPlatform()->resolution; }
 
-QN::Matrix4 multiply(const QN::Matrix4& a, const QN::Matrix4& b) {
-    QN::Matrix4 out;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-            out.m[i][j] = sum;
-        }
-    }
-    return out;
-}
-
-QN::Matrix4 scaling(float x, float y, float z) {
-    QN::Matrix4 out;
+Matrix4 scaling(float x, float y, float z) {
+    Matrix4 out;
     out.m[0][0] = x;
     out.m[1][1] = y;
     out.m[2][2] = z;
     return out;
 }
 
-QN::Matrix4 translation(float x, float y, float z) {
-    QN::Matrix4 out;
+Matrix4 translation(float x, float y, float z) {
+    Matrix4 out;
     out.m[3][0] = x;
     out.m[3][1] = y;
     out.m[3][2] = z;
     return out;
 }
 
-QN::Matrix4 rotationZ(float radians) {
-    QN::Matrix4 out;
+Matrix4 rotationZ(float radians) {
+    Matrix4 out;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
     out.m[0][0] = c;
@@ -89,20 +77,14 @@ QN::Matrix4 rotationZ(float radians) {
 }
 
 // Left-handed orthographic off-centre projection.
-QN::Matrix4 orthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar) {
-    QN::Matrix4 out;
+Matrix4 orthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar) {
+    Matrix4 out;
     out.m[0][0] = 2.0f / (right - left);
     out.m[1][1] = 2.0f / (top - bottom);
     out.m[2][2] = 1.0f / (zFar - zNear);
     out.m[3][0] = (left + right) / (left - right);
     out.m[3][1] = (top + bottom) / (bottom - top);
     out.m[3][2] = zNear / (zNear - zFar);
-    return out;
-}
-
-platform::Matrix4 toDevice(const QN::Matrix4& matrix) {
-    platform::Matrix4 out;
-    std::memcpy(out.m, matrix.m, sizeof(out.m));
     return out;
 }
 
@@ -413,7 +395,7 @@ void RenderSystemDX8::beginFrame() {
 }
 
 void RenderSystemDX8::setSceneTarget() {
-    platform::Texture* scene = deviceTextureOf(mDevice->sceneTexture);
+    platform::DeviceTexture* scene = deviceTextureOf(mDevice->sceneTexture);
     mDevice->device->setRenderTarget(scene != nullptr ? scene->getSurfaceLevel(0) : mDevice->backBufferColor,
                                      mDevice->sceneDepthStencil);
 }
@@ -426,7 +408,7 @@ void RenderSystemDX8::setBackBufferTarget() {
 void RenderSystemDX8::beginDistortionPass() {
     if (!isDistortionAvailable()) return;
     flush();
-    platform::Texture* target = deviceTextureOf(mDistortionTexture);
+    platform::DeviceTexture* target = deviceTextureOf(mDistortionTexture);
     if (target == nullptr) return;
     RenderDevice& device = *mDevice->device;
     device.setRenderTarget(target->getSurfaceLevel(0), nullptr);
@@ -617,16 +599,16 @@ void RenderSystemDX8::updateTransforms(int width, int height) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const ViewTransform& camera = mViewTransform;
-    QN::Matrix4 view = scaling(1.0f, -1.0f, 1.0f);
+    Matrix4 view = scaling(1.0f, -1.0f, 1.0f);
     view = multiply(view, translation(camera.mPosition.x - w / 2.0f, h - camera.mPosition.y - h / 2.0f, 0.0f));
     view = multiply(view, scaling(camera.mScale.x, camera.mScale.y, 1.0f));
     view = multiply(view, rotationZ(camera.mAngle * kPi / 180.0f));
     view = multiply(view, translation(w / 2.0f - 0.5f, h / 2.0f + 0.5f, 0.0f));
-    const QN::Matrix4 projection = orthoOffCenter(0.0f, w, 0.0f, h, 0.0f, 128.0f);
-    const QN::Matrix4 viewProjection = multiply(view, projection);
+    const Matrix4 projection = orthoOffCenter(0.0f, w, 0.0f, h, 0.0f, 128.0f);
+    const Matrix4 viewProjection = multiply(view, projection);
 
     RenderDevice& device = *mDevice->device;
-    device.setTransform(TransformType::Projection, toDevice(viewProjection));
+    device.setTransform(TransformType::Projection, viewProjection);
     device.setTransform(TransformType::View, platform::Matrix4());
     device.setTransform(TransformType::World, platform::Matrix4());
     mDevice->viewProjection = viewProjection;
@@ -718,7 +700,7 @@ int RenderSystemDX8::createPixelShader(ShaderProgram* program, const char* text)
     // A vertex program is no pixel shader: the device refuses it as it refuses bad tokens.
     if (assembled.kind != ShaderKind::Pixel) return 1;
     std::string error;
-    PixelShader* shader = mDevice->device->createPixelShader(assembled.glsl, error);
+    DevicePixelShader* shader = mDevice->device->createPixelShader(assembled.glsl, error);
     if (shader == nullptr) return 1;
     program->mPixelShader = shader;
     program->mPixelShaderValid = 1;
@@ -737,7 +719,7 @@ int RenderSystemDX8::createVertexShader(QN::VertexShader* shader, const char* te
     const VertexDeclaration declaration = declarationForVertexFormat(ConfigManager::getInstance()->getVertexFormat());
     if (declaration.empty()) reportAssert("QN", "Unknown vertex shader declaration!", kSource, __LINE__);
     std::string error;
-    platform::VertexShader* created =
+    platform::DeviceVertexShader* created =
         mDevice->device->createVertexShader(declaration, assembled.glsl, mDevice->vertexShaderUsage, error);
     if (created == nullptr) return 1;
     shader->mHandle = created;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "log_system.h"
+#include "platform/render_device_test_hooks.h"
 #include "platform/shader_interface.h"
 
 namespace QN::platform {
@@ -139,17 +140,6 @@ int verticesFor(PrimitiveType type, int primitives) {
     }
 }
 
-void multiply(const Matrix4& a, const Matrix4& b, Matrix4& out) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = sum;
-        }
-    }
-    out = r;
-}
 
 const char* kVaryings =
     "vec4 qn_Color0;\nvec4 qn_Color1;\nvec4 qn_TexCoord0;\nvec4 qn_TexCoord1;\nvec4 qn_TexCoord2;\n"
@@ -840,9 +830,7 @@ DeviceResult RenderDeviceGL::setTransform(TransformType type, const Matrix4& mat
         case TransformType::View: mView = matrix; break;
         case TransformType::Projection: mProjection = matrix; break;
     }
-    Matrix4 combined;
-    multiply(mWorld, mView, combined);
-    multiply(combined, mProjection, combined);
+    const Matrix4 combined = multiply(multiply(mWorld, mView), mProjection);
     // Row-major rows read by GLSL as columns: the shader's M * p is Direct3D's p * M.
     std::memcpy(mCombined, combined.m, sizeof(mCombined));
     return DeviceResult::Ok;
@@ -858,9 +846,9 @@ DeviceResult RenderDeviceGL::setViewport(const Viewport& viewport) {
     return DeviceResult::Ok;
 }
 
-Texture* RenderDeviceGL::createTexture(int width, int height, int levels, uint32_t usage, DeviceFormat format,
+DeviceTexture* RenderDeviceGL::createTexture(int width, int height, int levels, uint32_t usage, DeviceFormat format,
                                        Pool pool, DeviceResult* result) {
-    auto fail = [&](DeviceResult why, const char* reason) -> Texture* {
+    auto fail = [&](DeviceResult why, const char* reason) -> DeviceTexture* {
         log("ERROR: Failed to create a %ix%i %s device texture: %s", width, height, formatName(format), reason);
         if (result != nullptr) *result = why;
         return nullptr;
@@ -924,7 +912,7 @@ Texture* RenderDeviceGL::createTexture(int width, int height, int levels, uint32
     return texture;
 }
 
-DeviceResult RenderDeviceGL::setTexture(int stage, Texture* texture) {
+DeviceResult RenderDeviceGL::setTexture(int stage, DeviceTexture* texture) {
     if (stage < 0 || stage >= kStages) return DeviceResult::InvalidCall;
     mTextures[stage] = static_cast<TextureGL*>(texture);
     return DeviceResult::Ok;
@@ -1096,7 +1084,7 @@ unsigned RenderDeviceGL::compile(unsigned type, const std::string& source, std::
     return shader;
 }
 
-PixelShader* RenderDeviceGL::createPixelShader(const std::string& glsl, std::string& error) {
+DevicePixelShader* RenderDeviceGL::createPixelShader(const std::string& glsl, std::string& error) {
     if (mCaps.pixelShaderVersion < 0xFFFF0104u) {
         error = "pixel shader 1.4 is not supported";
         return nullptr;
@@ -1106,7 +1094,7 @@ PixelShader* RenderDeviceGL::createPixelShader(const std::string& glsl, std::str
     return new PixelShaderGL(this, name, mNextStageId++);
 }
 
-VertexShader* RenderDeviceGL::createVertexShader(const VertexDeclaration& declaration, const std::string& glsl,
+DeviceVertexShader* RenderDeviceGL::createVertexShader(const VertexDeclaration& declaration, const std::string& glsl,
                                                  uint32_t usage, std::string& error) {
     if (mCaps.vertexShaderVersion < 0xFFFE0101u) {
         error = "vertex shader 1.1 is not supported";
@@ -1123,12 +1111,12 @@ VertexShader* RenderDeviceGL::createVertexShader(const VertexDeclaration& declar
     return shader;
 }
 
-DeviceResult RenderDeviceGL::setPixelShader(PixelShader* shader) {
+DeviceResult RenderDeviceGL::setPixelShader(DevicePixelShader* shader) {
     mPixelShader = static_cast<PixelShaderGL*>(shader);
     return DeviceResult::Ok;
 }
 
-DeviceResult RenderDeviceGL::setVertexShader(VertexShader* shader) {
+DeviceResult RenderDeviceGL::setVertexShader(DeviceVertexShader* shader) {
     mVertexShader = static_cast<VertexShaderGL*>(shader);
     return DeviceResult::Ok;
 }

@@ -7,6 +7,7 @@
 
 #include "config_manager.h"
 #include "log_capture.h"
+#include "platform/render_device_test_hooks.h"
 #include "render_system.h"
 #include "render_system_fixture.h"
 #include "texture_fixture.h"
