@@ -93,8 +93,8 @@ constexpr float kTinyScale = 0.05f;
 void countSprites(benchmark::State& state, const Workload& workload) {
     const double sprites = static_cast<double>(state.iterations()) * workload.sprites;
     state.counters["sprites"] = benchmark::Counter(sprites, benchmark::Counter::kIsRate);
-    // The main thread's CPU time of the whole frame per sprite (the Time column is
-    // the frame's wall time).
+    // The CPU time of the whole frame per sprite, the rasteriser's threads included (the
+    // Time column is the frame's wall time, which other load on the machine stretches).
     state.counters["frame_per_sprite"] =
         benchmark::Counter(sprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -130,10 +130,10 @@ BENCHMARK(BM_SdlRendererSprites)->Unit(benchmark::kMillisecond);
 void BM_SdlRendererTinySprites(benchmark::State& state) {
     sdlSprites(state, Workload{static_cast<int>(state.range(0)), kTinyScale});
 }
-BENCHMARK(BM_SdlRendererTinySprites)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlRendererTinySprites)->Arg(5000)->Arg(20000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SdlRendererOneSprite(benchmark::State& state) { sdlSprites(state, Workload{1, 1.0f}); }
-BENCHMARK(BM_SdlRendererOneSprite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlRendererOneSprite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The same frame through the engine: sprites from atlases, drawn into the render system.
 struct EngineScene : BenchRenderScene {
@@ -236,9 +236,9 @@ void engineFrames(benchmark::State& state, const Workload& workload) {
 void BM_EngineTinySprites(benchmark::State& state) {
     engineFrames(state, Workload{static_cast<int>(state.range(0)), kTinyScale});
 }
-BENCHMARK(BM_EngineTinySprites)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineTinySprites)->Arg(5000)->Arg(20000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_EngineOneSprite(benchmark::State& state) { engineFrames(state, Workload{1, 1.0f}); }
-BENCHMARK(BM_EngineOneSprite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineOneSprite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,12 +44,16 @@ void RenderSystem::init() {
     createDistortionProgram();
 }
 
+bool RenderSystem::sceneIsOpaque() const {
+    const Texture* scene = getSceneTexture();
+    return scene != nullptr && scene->getHandle() != nullptr && mDevice->sceneSprite != nullptr &&
+           scene->getHandle()->getFormat() == platform::DeviceFormat::X8R8G8B8;
+}
+
 bool RenderSystem::sceneCoversWindow(const Vector2<float>& viewportSize, const Vector2<float>& viewportOffset) const {
     // The scene texture has no alpha, so its sprite replaces every pixel it covers; the
     // clear only shows where it does not.
-    const Texture* scene = getSceneTexture();
-    if (scene == nullptr || scene->getHandle() == nullptr || mDevice->sceneSprite == nullptr) return false;
-    if (scene->getHandle()->getFormat() != platform::DeviceFormat::X8R8G8B8) return false;
+    if (!sceneIsOpaque()) return false;
     for (uint8_t channel : mColorWriteMask) {
         if (channel == 0) return false;
     }
@@ -82,6 +86,12 @@ void RenderSystem::renderFrame() {
 
     if (mOwner != nullptr) mOwner->onRenderScene(viewportSize, viewportOffset);
 
+    // An opaque scene drawn with blending gives exactly its own pixels (source alpha 1):
+    // drawing it without blending gives the same picture for less work.
+    platform::RenderDevice& device = *mDevice->device;
+    const bool opaque = sceneIsOpaque();
+    const uint32_t blending = device.getRenderState(platform::RenderState::AlphaBlendEnable);
+    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, 0);
     if (mPixelShader14 && mDistortionTargetUsed && mDistortionEnabled) {
         bindDistortion();
         drawSceneTexture(viewportSize, viewportOffset);
@@ -91,6 +101,7 @@ void RenderSystem::renderFrame() {
         drawSceneTexture(viewportSize, viewportOffset);
         flush();
     }
+    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, blending);
 
     if (mOwner != nullptr) mOwner->onRenderOverlay(viewportScale);
     flush();
