@@ -410,10 +410,16 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(mViewport.x, glRow(mViewport.y, mViewport.height), mViewport.width, mViewport.height);
+    // A viewport over the whole target needs no scissor, and a clear without one is the
+    // driver's fast whole-buffer clear.
+    const bool whole = mViewport.x == 0 && mViewport.y == 0 && mViewport.width == mColorTarget->mWidth &&
+                       mViewport.height == mColorTarget->mHeight;
+    if (!whole) {
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(mViewport.x, glRow(mViewport.y, mViewport.height), mViewport.width, mViewport.height);
+    }
     gl.Clear(mask);
-    gl.Disable(GL_SCISSOR_TEST);
+    if (!whole) gl.Disable(GL_SCISSOR_TEST);
     mStatesDirty = true;
     return DeviceResult::Ok;
 }
