@@ -284,26 +284,14 @@ void SpriteSceneNode::setKeyFrameValues(float posX, float posY, float posZ, floa
                                         float scaleY, const QN::Color& color, int blendMode, const V2& pivot,
                                         int frameIndex, const V2& texPos, const QN::Matrix3& shear,
                                         bool animFrameIndex, int frame) {
+    ISceneNode::setKeyFrameValues(frame, posX, posY, posZ, rotation, scaleX, scaleY, color, pivot, shear);
     SceneNodeAnimation& a = *mAnimation;
-    a.addKeyFrame(frame, false);
     int k = 0;
     a.findKeyFrame(frame, &k);
-    a.getParameterValue<float>("posX", k) = posX;
-    a.getParameterValue<float>("posY", k) = posY;
-    a.getParameterValue<float>("rotation", k) = rotation;
-    a.getParameterValue<float>("scaleX", k) = scaleX;
-    a.getParameterValue<float>("scaleY", k) = scaleY;
-    a.getParameterValue<QN::Color>("color", k) = color;
     a.getParameterValue<int32_t>("blendMode", k) = clampBlendMode(blendMode);
-    a.getParameterValue<V2>("pivotPoint", k) = pivot;
-    a.getParameterValue<float>("posZ", k) = posZ;
     a.getParameterValue<int32_t>("frameIndex", k) = frameIndex;
     a.getParameterValue<V2>("texPos", k) = texPos;
     a.getParameterValue<bool>("animFrameIndex", k) = animFrameIndex;
-    a.getParameterValue<float>("shear00", k) = shear.m[0][0];
-    a.getParameterValue<float>("shear01", k) = shear.m[0][1];
-    a.getParameterValue<float>("shear10", k) = shear.m[1][0];
-    a.getParameterValue<float>("shear11", k) = shear.m[1][1];
 }
 
 void SpriteSceneNode::captureKeyFrame(int frame) {

@@ -8,6 +8,7 @@
 #include "../render_system_fixture.h"
 #include "engine_allocators.h"
 #include "image_writers.h"
+#include "scene/scene_globals.h"
 #include "scene/scene_node.h"
 
 namespace scenetest {
@@ -17,6 +18,9 @@ namespace scenetest {
 class SpriteSceneFixture : public rendertest::RenderSystemFixture {
 protected:
     void SetUp() override {
+        // The tools' mode: sprite descriptions from their Lua tables, whatever ran before.
+        mSavedRuntimeMode = SG::runtimeMode;
+        SG::runtimeMode = 0;
         RenderSystemFixture::SetUp();
         if (IsSkipped()) return;
         mAllocators.createAllocators();
@@ -27,6 +31,7 @@ protected:
     void TearDown() override {
         if (mRender) mRender->endScene();
         RenderSystemFixture::TearDown();
+        SG::runtimeMode = mSavedRuntimeMode;
     }
 
     // A PNG of rows of 0xAARRGGBB texels, listed as name.
@@ -58,6 +63,7 @@ protected:
     }
 
     QN::EngineAllocators mAllocators;
+    int mSavedRuntimeMode = 0;
 };
 
 }  // namespace scenetest

@@ -12,6 +12,7 @@
 #include "scene/sprite_scene_node.h"
 #include "sprite.h"
 #include "sprite_scene_fixture.h"
+#include "xml_cached_files_manager.h"
 
 namespace {
 
@@ -342,6 +343,43 @@ TEST_F(SpriteSceneNodeTest, NodeDataCarriesTheFlipBookBackAndForth) {
     node->applyNodeData(sprite);
     EXPECT_EQ(node->getFrameCount(), 3);
     EXPECT_EQ(node->getBlendMode(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The same table as an XML description, frames in the other order, so the test can tell
+// which one was read.
+const char kStripXml[] =
+    "<root><strip><Image0 v=\"columns_png\"/><SrcRect0 v0=\"0\" v1=\"3\" v2=\"4\" v3=\"4\"/>"
+    "<Size v0=\"4\" v1=\"4\"/><Animation><Frames>"
+    "<v0><SrcRect0 v0=\"0\" v1=\"3\" v2=\"4\" v3=\"4\"/></v0><v1><SrcRect0 v0=\"0\" v1=\"2\" v2=\"4\" v3=\"3\"/></v1>"
+    "</Frames></Animation></strip></root>";
+
+TEST_F(SpriteSceneNodeTest, RunningGameReadsDescriptionsFromTheXmlCacheBeforeTheLuaTable) {
+    addText("strip_lua_sxml", kStripXml);
+    QN::XmlCachedFilesManager cache;
+    SG::runtimeMode = 1;
+    ISceneNode root;
+    SpriteSceneNode* fromXml = flipBook(root);
+    ASSERT_TRUE(fromXml->hasSprite());
+    EXPECT_EQ(fromXml->getFrameCount(), 2);
+    EXPECT_EQ(fromXml->getSrcRect().left, 3.0f);
+    // A table the XML lacks still comes from the Lua file.
+    addText("other_lua", std::string(kStripSprites) + "other = strip\n");
+    addText("other_lua_sxml", "<root/>");
+    auto* fromLua = new SpriteSceneNode();
+    fromLua->loadSprite("other_lua", "other");
+    fromLua->readFrameAnimation("other", 1, 2, 1);
+    fromLua->setPosition(V2(8, 0));
+    root.addChild(fromLua, true);
+    EXPECT_EQ(fromLua->getFrameCount(), 2) << "frames 1 and 2 only";
+    EXPECT_EQ(fromLua->getAnimationFrame(0), 1);
+    EXPECT_EQ(fromLua->getSrcRect().left, 1.0f);
+    draw(root);
+    EXPECT_EQ(pixel(0, 0), rgb(kYellow)) << "frame 0 of the XML book: the last column";
+    EXPECT_EQ(pixel(9, 0), rgb(kGreen)) << "frame 0 of the Lua range: the table's frame 1";
 }
 
 }  // namespace
