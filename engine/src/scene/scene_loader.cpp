@@ -132,8 +132,6 @@ bool staysInsideFolder(const char* path) {
     }
 }
 
-thread_local int tDepth = 0;
-
 }  // namespace
 
 ISceneNode* loadScene(const char* logicalName) {
@@ -185,7 +183,7 @@ bool SceneLoader::load(const char* logicalName, ISceneNode*& root) {
     }
     root->setFileName(logicalName);
     const pugi::xml_node scene = mDocument.document_element();
-    tDepth = 0;
+    mDepth = 0;
     for (pugi::xml_node object = scene.child("Object"); object; object = object.next_sibling("Object")) {
         readObject(object, root);
     }
@@ -197,7 +195,7 @@ bool SceneLoader::load(const char* logicalName, ISceneNode*& root) {
 }
 
 void SceneLoader::readObject(pugi::xml_node element, ISceneNode* parent) {
-    if (tDepth >= kMaxDepth) {
+    if (mDepth >= kMaxDepth) {
         QN::log("Scene objects nested deeper than %i levels are left out", kMaxDepth);
         return;
     }
@@ -205,11 +203,11 @@ void SceneLoader::readObject(pugi::xml_node element, ISceneNode* parent) {
     ISceneNode* node = type == "Sprite" ? readSpriteNode(element) : readPlainNode(element);
     if (node == nullptr) return;
     parent->addChild(node, true);
-    ++tDepth;
+    ++mDepth;
     for (pugi::xml_node child = element.child("Childs").child("Object"); child; child = child.next_sibling()) {
         if (isElement(child)) readObject(child, node);
     }
-    --tDepth;
+    --mDepth;
     readMarkers(node, element);
 }
 

@@ -26,6 +26,8 @@ private:
     void readMarker(pugi::xml_node markerElement, ISceneNode* node);
 
     pugi::xml_document mDocument;
+    // How deep in "Childs" the object being read stands.
+    int mDepth = 0;
 };
 
 }  // namespace SG
