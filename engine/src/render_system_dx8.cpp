@@ -640,8 +640,9 @@ void RenderSystemDX8::beginStencilWrite() {
     device.setRenderState(RenderState::StencilEnable, 1);
     device.setRenderState(RenderState::StencilFunc, CMP_ALWAYS);
     device.setRenderState(RenderState::StencilRef, 1);
-    device.setRenderState(RenderState::StencilMask, 0xFFFFFFFFu);
-    device.setRenderState(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    // The top bit belongs to sprite masks (scene/mask_stencil.h).
+    device.setRenderState(RenderState::StencilMask, 0x7Fu);
+    device.setRenderState(RenderState::StencilWriteMask, 0x7Fu);
     device.setRenderState(RenderState::StencilFail, STENCILOP_KEEP);
     device.setRenderState(RenderState::StencilZFail, STENCILOP_KEEP);
     device.setRenderState(RenderState::StencilPass, STENCILOP_REPLACE);

@@ -21,4 +21,12 @@ filelist = {
     { name = "sprite_atlas_png", filename = "/sprites/sprite_atlas.png" },
     { name = "demo_sprites_lua", filename = "/sprites/demo_sprites.lua" },
     { name = "demo_sprites_xml", filename = "/sprites/demo_sprites.xml" },
+    { name = "room_sprites_lua", filename = "/sprites/room_sprites.lua" },
+    { name = "room_background_png", filename = "/textures/room/room_background.png" },
+    { name = "room_lamp_strip_png", filename = "/textures/room/room_lamp_strip.png" },
+    { name = "room_window_mask_png", filename = "/textures/room/room_window_mask.png" },
+    { name = "room_sky_png", filename = "/textures/room/room_sky.png" },
+    { name = "room_ripple_png", filename = "/textures/room/room_ripple.png" },
+    { name = "room_door_png", filename = "/textures/room/room_door.png" },
+    { name = "demo_room_xml", filename = "/scenes/demo_room.xml" },
 }
