@@ -396,7 +396,40 @@ struct ParsedDump {
     std::vector<std::pair<uint64_t, uint32_t>> moduleRanges;
     uint16_t architecture = 0;
     uint32_t platformId = 0;
+    uint32_t stackRva = 0;
+    struct Range {
+        uint64_t start;
+        uint32_t size;
+        uint32_t rva;
+    };
+    std::vector<Range> memory;  // the memory list
+    uint32_t miscFlags = 0;
+    uint32_t miscProcessId = 0;
+    std::vector<std::string> moduleBuildIds;  // hex; "" without a build-id record
+    std::string maps;
+    uint64_t mapsEnd = 0;
 };
+
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char c : bytes) hex += QN::formatString("%02x", c);
+    return hex;
+}
+
+// The build id as the binary tools print it ("" when the file has none).
+std::string readelfBuildId(const std::string& path) {
+    std::string command = "readelf -n '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "<no readelf>";
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof(chunk), pipe)) > 0;) text.append(chunk, got);
+    pclose(pipe);
+    size_t at = text.find("Build ID: ");
+    if (at == std::string::npos) return "";
+    at += 10;
+    return text.substr(at, text.find_first_not_of("0123456789abcdef", at) - at);
+}
 
 // Checks the dump's structure and returns its main fields.
 ParsedDump parseDump(const std::string& bytes) {
@@ -413,7 +446,8 @@ ParsedDump parseDump(const std::string& bytes) {
         EXPECT_LE(uint64_t(rva) + size, bytes.size()) << "stream " << type;
         dump.streams[type] = {size, rva};
     }
-    for (uint32_t type : {3u, 4u, 6u, 7u}) EXPECT_EQ(dump.streams.count(type), 1u) << "stream " << type;
+    // Threads, modules, memory, exception, system, misc info (the process id) and the maps text.
+    for (uint32_t type : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670009u}) EXPECT_EQ(dump.streams.count(type), 1u) << "stream " << type;
 
     uint32_t exception = dump.streams[6].second;
     dump.exceptionThread = static_cast<uint32_t>(readLe(bytes, exception, 4));
@@ -434,8 +468,8 @@ ParsedDump parseDump(const std::string& bytes) {
     dump.threadId = static_cast<uint32_t>(readLe(bytes, threads + 4, 4));
     dump.stackStart = readLe(bytes, threads + 4 + 24, 8);
     dump.stackSize = static_cast<uint32_t>(readLe(bytes, threads + 4 + 32, 4));
-    uint32_t stackRva = static_cast<uint32_t>(readLe(bytes, threads + 4 + 36, 4));
-    EXPECT_LE(uint64_t(stackRva) + dump.stackSize, bytes.size());
+    dump.stackRva = static_cast<uint32_t>(readLe(bytes, threads + 4 + 36, 4));
+    EXPECT_LE(uint64_t(dump.stackRva) + dump.stackSize, bytes.size());
     EXPECT_EQ(readLe(bytes, threads + 4 + 44, 4), context);
 
     uint32_t modules = dump.streams[4].second;
@@ -445,7 +479,31 @@ ParsedDump parseDump(const std::string& bytes) {
         uint64_t module = modules + 4 + 108ull * i;
         dump.moduleRanges.push_back({readLe(bytes, module, 8), static_cast<uint32_t>(readLe(bytes, module + 8, 4))});
         dump.moduleNames.push_back(readDumpString(bytes, readLe(bytes, module + 20, 4)));
+        uint64_t cvSize = readLe(bytes, module + 76, 4);
+        uint64_t cvRva = readLe(bytes, module + 80, 4);
+        EXPECT_LE(cvRva + cvSize, bytes.size());
+        bool elfBuildId = cvSize > 4 && readLe(bytes, cvRva, 4) == 0x4270454Cu;  // "LEpB"
+        dump.moduleBuildIds.push_back(elfBuildId ? hexOf(bytes.substr(cvRva + 4, cvSize - 4)) : "");
     }
+
+    uint32_t memory = dump.streams[5].second;
+    uint32_t ranges = static_cast<uint32_t>(readLe(bytes, memory, 4));
+    EXPECT_EQ(dump.streams[5].first, 4 + 16 * ranges);
+    for (uint32_t i = 0; i < ranges && i < 1024; ++i) {
+        uint64_t descriptor = memory + 4 + 16ull * i;
+        dump.memory.push_back({readLe(bytes, descriptor, 8), static_cast<uint32_t>(readLe(bytes, descriptor + 8, 4)),
+                               static_cast<uint32_t>(readLe(bytes, descriptor + 12, 4))});
+    }
+
+    uint32_t misc = dump.streams[15].second;
+    EXPECT_GE(dump.streams[15].first, 24u);
+    EXPECT_EQ(readLe(bytes, misc, 4), dump.streams[15].first);
+    dump.miscFlags = static_cast<uint32_t>(readLe(bytes, misc + 4, 4));
+    dump.miscProcessId = static_cast<uint32_t>(readLe(bytes, misc + 8, 4));
+
+    auto maps = dump.streams[0x47670009u];
+    dump.maps = bytes.substr(std::min<size_t>(maps.second, bytes.size()), maps.first);
+    dump.mapsEnd = uint64_t(maps.second) + maps.first;
 
     uint32_t system = dump.streams[7].second;
     dump.architecture = static_cast<uint16_t>(readLe(bytes, system, 2));
@@ -527,9 +585,23 @@ TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
         ASSERT_TRUE(parseDumpBox(boxLine(child.err, "Dump"), boxAddress, boxCode)) << child.err;
         EXPECT_EQ(boxCode, c.code);
 
-        ParsedDump dump = parseDump(readFile(dumpPath()));
-        EXPECT_EQ(dump.exceptionCode, c.code);
+        std::string bytes = readFile(dumpPath());
+        ParsedDump dump = parseDump(bytes);
+        // Linux readers take the code for the signal.
+        EXPECT_EQ(dump.exceptionCode, static_cast<uint32_t>(c.signal));
         EXPECT_EQ(dump.exceptionAddress, boxAddress);
+        EXPECT_EQ(dump.miscFlags & 1u, 1u);
+        EXPECT_EQ(dump.miscProcessId, static_cast<uint32_t>(child.pid));
+        // The stack is the only memory, found by its address; the maps text ends the file.
+        ASSERT_EQ(dump.memory.size(), 1u);
+        EXPECT_EQ(dump.memory[0].start, dump.stackStart);
+        EXPECT_EQ(dump.memory[0].size, dump.stackSize);
+        EXPECT_EQ(dump.memory[0].rva, dump.stackRva);
+        EXPECT_NE(dump.maps.find(" " + mHelper + "\n"), std::string::npos) << dump.maps;
+        EXPECT_NE(dump.maps.find("[stack]\n"), std::string::npos);
+        EXPECT_EQ(dump.mapsEnd, bytes.size());
+        EXPECT_EQ(dump.moduleBuildIds.at(0), readelfBuildId(mHelper));
+        EXPECT_FALSE(dump.moduleBuildIds[0].empty());
         EXPECT_EQ(dump.threadCount, 1u);
         EXPECT_EQ(dump.threadId, dump.exceptionThread);
         EXPECT_EQ(dump.threadId != static_cast<uint32_t>(child.pid), c.worker);
@@ -595,7 +667,7 @@ TEST_F(CrashChild, FatalBoxOkRunsTheCrashHandler) {
     EXPECT_TRUE(hasLine(log, "ExceptionFlags:                00000000"));
 
     ParsedDump dump = parseDump(readFile(dumpPath()));
-    EXPECT_EQ(dump.exceptionCode, QN::platform::kExceptionBreakpoint);
+    EXPECT_EQ(dump.exceptionCode, static_cast<uint32_t>(SIGTRAP));
     EXPECT_EQ(dump.exceptionAddress, boxAddress);
     EXPECT_EQ(dump.moduleNames.at(0), mHelper);
     // The breakpoint stands at the reporting call site, in the program.
