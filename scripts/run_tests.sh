@@ -8,6 +8,8 @@ build="$root/build-check"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
+# The packages above include lldb: the crash-dump tests must not skip it here.
+export QN_REQUIRE_LLDB=1
 ctest --output-on-failure -j"$(nproc)"
 if [ -x "$root/scripts/run_fuzz.sh" ]; then
   bash "$root/scripts/run_fuzz.sh"
