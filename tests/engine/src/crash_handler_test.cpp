@@ -435,6 +435,14 @@ struct ChildOptions {
     rlim_t stackLimit = 1024 * 1024;  // an overflow comes soon and its report stays short
 };
 
+// The argument vector exec wants, pointing into args.
+std::vector<char*> argvOf(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Runs the helper in folder with its output captured in files beside it.
 ChildResult runChild(const std::string& folder, const std::vector<std::string>& args, const ChildOptions& options = {}) {
     ChildResult result;
@@ -444,9 +452,7 @@ ChildResult runChild(const std::string& folder, const std::vector<std::string>& 
     std::string program = helperPath();
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(all);
 
     pid_t pid = fork();
     if (pid == 0) {
@@ -981,9 +987,7 @@ DebuggerView runDebugger(const std::string& lldb, const std::string& dump, const
         all.push_back("-o");
         all.push_back(command);
     }
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(all);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
