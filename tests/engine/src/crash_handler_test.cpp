@@ -961,7 +961,8 @@ std::string findOnPath(const std::string& name) {
 #define QN_FIND_LLDB_OR_SKIP(variable)                                                        \
     const std::string variable = findOnPath("lldb");                                          \
     if (variable.empty()) {                                                                   \
-        ASSERT_EQ(getenv("QN_REQUIRE_LLDB"), nullptr) << "lldb is not installed";             \
+        const char* required = getenv("QN_REQUIRE_LLDB");                                     \
+        ASSERT_TRUE(required == nullptr || *required == '\0') << "lldb is not installed";     \
         GTEST_SKIP() << "lldb is not installed (scripts/setup.sh installs it)";               \
     }
 
