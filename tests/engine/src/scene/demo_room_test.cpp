@@ -11,20 +11,14 @@
 
 #include <pugixml.hpp>
 
-#include "config_manager.h"
 #include "file_system.h"
-#include "game_application.h"
-#include "gl_test_context.h"
-#include "input_manager_win_mac.h"
+#include "game_app_fixture.h"
 #include "log_capture.h"
 #include "lua_script_2.h"
-#include "render_system.h"
 #include "scene/marker.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene/sprite_scene_node.h"
-#include "scripted_input_source.h"
-#include "texture_dx8.h"
 
 namespace {
 
@@ -58,27 +52,8 @@ std::vector<SceneFile> listedSceneFiles() {
     return out;
 }
 
-class DemoSceneTest : public ::testing::Test {
+class DemoSceneTest : public testsupport::GameAppTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!GLTestContext::createDevice(16, 16, why)) GTEST_SKIP() << "No OpenGL 3.3 core device: " << why;
-        QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
-        mApp = new GameApplication();
-        QN::InputManager::getInstance()->setSource(&mSource);
-        const QN::Vector2<int> resolution = QN::ConfigManager::getInstance()->getCurrentPlatform()->resolution;
-        mApp->mWindowInfo->mWndWidth = resolution.x;
-        mApp->mWindowInfo->mWndHeight = resolution.y;
-        mApp->initDevices();
-        mRender = QN::RenderSystem::getInstancePtr();
-        ASSERT_NE(mRender, nullptr);
-    }
-    void TearDown() override {
-        if (mApp != nullptr) {
-            mApp->terminate();
-            delete mApp;
-        }
-    }
     // The scene's text, read through the file system as the loader reads it.
     static std::string sceneText(const std::string& name) {
         std::unique_ptr<char[]> buffer;
@@ -86,16 +61,7 @@ protected:
         if (QN::FileSystem::getInstance()->readFile(buffer, name.c_str(), "default", &size) != 0) return "";
         return std::string(buffer.get(), static_cast<size_t>(size));
     }
-    uint32_t pixel(int x, int y) {
-        std::vector<uint32_t> out;
-        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
-        EXPECT_TRUE(mRender->getDevice()->readPixels(surface, x, y, 1, 1, out));
-        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
-    }
-
-    GameApplication* mApp = nullptr;
-    QN::RenderSystem* mRender = nullptr;
-    ScriptedInputSource mSource;
+    uint32_t pixel(int x, int y) { return scenePixel(x, y); }
 };
 
 // What one sprite object names must exist, or loading it would stop the program.
