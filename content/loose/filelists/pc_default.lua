@@ -33,6 +33,8 @@ filelist = {
     { name = "ambience_loop_ogg", filename = "/sounds/ambience_loop.ogg" },
     { name = "music_loop_ogg", filename = "/sounds/music_loop.ogg" },
     { name = "voice_blips_ogg", filename = "/sounds/voice_blips.ogg" },
+    { name = "chime_ogg", filename = "/sounds/chime.ogg" },
+    { name = "hum_ogg", filename = "/sounds/hum.ogg" },
     { name = "tone_8192_mono_ogg", filename = "/sounds/tone_8192_mono.ogg" },
     { name = "tone_8193_mono_ogg", filename = "/sounds/tone_8193_mono.ogg" },
     { name = "tone_8192_stereo_ogg", filename = "/sounds/tone_8192_stereo.ogg" },

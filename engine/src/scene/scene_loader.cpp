@@ -13,6 +13,7 @@
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"
 #include "scene/scene_node.h"
+#include "scene/sound_scene_node.h"
 #include "scene/sprite_scene_node.h"
 
 namespace SG {
@@ -200,7 +201,9 @@ void SceneLoader::readObject(pugi::xml_node element, ISceneNode* parent) {
         return;
     }
     const std::string type = readString(element, "type");
-    ISceneNode* node = type == "Sprite" ? readSpriteNode(element) : readPlainNode(element);
+    ISceneNode* node = type == "Sprite"  ? readSpriteNode(element)
+                       : type == "Sound" ? readSoundNode(element)
+                                         : readPlainNode(element);
     if (node == nullptr) return;
     parent->addChild(node, true);
     ++mDepth;
@@ -263,6 +266,37 @@ ISceneNode* SceneLoader::readSpriteNode(pugi::xml_node element) {
                                 readPair(a, "PivotPointX", "PivotPointY"), frameIndex, readPair(a, "texX", "texY"),
                                 readShear(p, a), readBool(a, "animFrameIndex"), f);
     }
+    return node;
+}
+
+ISceneNode* SceneLoader::readSoundNode(pugi::xml_node element) {
+    SoundSceneNode* node = new SoundSceneNode();
+    node->setName(readString(element, "name"));
+    const pugi::xml_node p = element.child("Parameters");
+    const std::string file = readString(element, "filename");
+    if (!file.empty()) node->setSound(file, readInt(p, "SoundGroup"));
+    node->setVolume(readFloat(p, "Volume"));
+    node->setPlayValue(readBool(p, "Playing"));
+    node->setEnabled(readBool(p, "Enable"));
+    const pugi::xml_node frames = element.child("frames");
+    node->setLooped(readBool(frames, "loop"), false);
+    node->setWorldPositionX(readFloat(p, "X"));
+    node->setWorldPositionY(readFloat(p, "Y"));
+    node->setPosZ(readFloat(p, "Z"));
+    node->setRotation(readFloat(p, "Angle"));
+    node->setPivotPoint(readFloat(p, "PivotPointX"), readFloat(p, "PivotPoint.y"));
+    node->setEnabled(readBool(p, "Enable"));
+    node->setFading(readBool(p, "fading"));
+    node->setPriority(readInt(p, "priority"));
+    node->setParallax(readParallax(p));
+    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
+        const int f = readInt(frame, "StartFrame");
+        const pugi::xml_node a = frame.child("Attributes");
+        applyBaseKeys(node, f, a);
+        node->setColor(readColor(a));
+        node->setKeyFrameValues(readInt(a, "playSound"), readFloat(a, "Volume"), f);
+    }
+    node->setColor(readColor(p));
     return node;
 }
 

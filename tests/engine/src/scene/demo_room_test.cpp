@@ -19,6 +19,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene/sprite_scene_node.h"
+#include "../sound_system/sound_fixture.h"
 
 namespace {
 
@@ -202,6 +203,53 @@ TEST_F(DemoSceneTest, DemoRoomPlaysForTwoSecondsWithLoopingAndFinishingMarkers) 
     EXPECT_FALSE(root->findChild("door")->isPlaying());
     EXPECT_NE(idle->getState(), SG::Marker::Stopped);
     EXPECT_TRUE(root->findChild("lamp")->isPlaying());
+}
+
+// The demo room through OpenAL's loopback device: the chime sounds from frame 10 to
+// frame 40 of its keys, and the hum fades with its parent's alpha.
+class DemoRoomSoundTest : public DemoSceneTest {
+protected:
+    void SetUp() override {
+        mLoopback = std::make_unique<soundtest::LoopbackDevice>();
+        DemoSceneTest::SetUp();
+    }
+    void TearDown() override {
+        DemoSceneTest::TearDown();
+        mLoopback.reset();
+    }
+    std::unique_ptr<soundtest::LoopbackDevice> mLoopback;
+};
+
+TEST_F(DemoRoomSoundTest, DemoRoomSoundsAtTheirFramesForTwoSeconds) {
+    QN::SoundManager* sound = QN::SoundManager::getInstancePtr();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(sound->isInitialized());
+    std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
+    ASSERT_NE(root, nullptr);
+    root->playMarker("sounds", true);
+    // 30 updates a second, each followed by its 1470 frames of output; the scene's keys
+    // run at 24 frames a second, so key frame 10 falls in update 13 and key 40 in update 50.
+    std::vector<double> chime, hum;
+    for (int update = 1; update <= 60; ++update) {
+        root->update(1.0f / 30.0f);
+        sound->update();
+        const std::vector<int16_t> out = soundtest::render(*sound, 1470);
+        chime.push_back(soundtest::toneLevel(out, 880.0));
+        hum.push_back(soundtest::toneLevel(out, 220.0));
+    }
+    for (int update = 1; update <= 60; ++update) {
+        SCOPED_TRACE(testing::Message() << "update " << update);
+        const double c = chime[update - 1];
+        if (update <= 12 || update >= 52) {
+            EXPECT_LT(c, 0.01);
+        }
+        if (update >= 14 && update <= 49) {
+            EXPECT_GT(c, 0.1);
+        }
+    }
+    // The hum's gain is the parent's alpha: about 0.9 at update 6 and 0.3 at update 42.
+    EXPECT_GT(hum[5], 0.1);
+    EXPECT_NEAR(hum[41] / hum[5], 0.3 / 0.9, 0.08);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Sound test files made by the Ogg Vorbis writer and served from memory, and a sound
 // manager on OpenAL's loopback device whose output the tests read back.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,26 @@ inline double level(const std::vector<int16_t>& samples) {
     size_t count = 0;
     for (size_t i = 0; i < samples.size(); i += 2, ++count) sum += double(samples[i]) * samples[i];
     return count == 0 ? 0.0 : std::sqrt(sum / double(count)) / 32768.0;
+}
+
+}  // namespace soundtest
+
+namespace soundtest {
+
+// The left channel's amplitude at one frequency (Goertzel), 0..1 for a full-scale sine.
+inline double toneLevel(const std::vector<int16_t>& samples, double frequency, int rate = LoopbackDevice::kRate) {
+    const size_t count = samples.size() / 2;
+    if (count == 0) return 0.0;
+    const double w = 2.0 * 3.14159265358979 * frequency / rate;
+    const double coefficient = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double s0 = samples[i * 2] / 32768.0 + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(count);
 }
 
 }  // namespace soundtest
