@@ -53,11 +53,7 @@ protected:
         }
         return linesAt;
     }
-    float gainOf(int handle) {
-        ALfloat gain = -1.0f;
-        alGetSourcef(manager.getSource(handle)->mName, AL_GAIN, &gain);
-        return gain;
-    }
+    float gainOf(int handle) { return soundtest::sourceGain(manager, handle); }
 
     soundtest::SoundFiles files;
     soundtest::LoopbackDevice loopback;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <AL/al.h>
+
 #include "memory_files.h"
 #include "sound_system/sound_manager.h"
 #include "sound_writer.h"
@@ -61,6 +63,13 @@ inline std::vector<int16_t> render(QN::SoundManager& manager, int frames) {
     std::vector<int16_t> samples(static_cast<size_t>(frames) * 2);
     manager.getDevice().renderSamples(samples.data(), frames);
     return samples;
+}
+
+// The gain the manager gave a handle's OpenAL source.
+inline float sourceGain(QN::SoundManager& manager, int handle) {
+    ALfloat gain = -1.0f;
+    alGetSourcef(manager.getSource(handle)->mName, AL_GAIN, &gain);
+    return gain;
 }
 
 // Root mean square of the left channel, 0..1.

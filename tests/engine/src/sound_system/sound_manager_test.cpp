@@ -33,11 +33,7 @@ protected:
     int load(const std::string& name, int group, bool looped = false, int priority = 0, float volume = 1.0f) {
         return manager.loadSound(SoundParams(name, group, volume, looped, priority));
     }
-    float gainOf(int handle) {
-        ALfloat gain = -1.0f;
-        alGetSourcef(manager.getSource(handle)->mName, AL_GAIN, &gain);
-        return gain;
-    }
+    float gainOf(int handle) { return soundtest::sourceGain(manager, handle); }
     void updates(int count) {
         for (int i = 0; i < count; ++i) manager.update();
     }
@@ -248,9 +244,7 @@ TEST(SoundManagerInactive, MasterGainIsZeroWhileInactive) {
     SoundManager manager(&active);
     EXPECT_EQ(manager.getMasterGain(), 0.0f);
     const int handle = manager.createAndPlay(manager.loadSound(SoundParams("tone", 1, 1.0f, true, 0)));
-    ALfloat gain = -1.0f;
-    alGetSourcef(manager.getSource(handle)->mName, AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(soundtest::sourceGain(manager, handle), 0.0f);
     manager.update();
     EXPECT_LT(soundtest::level(soundtest::render(manager, 4096)), 1e-4);
     active = 1;
