@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include <AL/al.h>
+
+#include "log_capture.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -104,6 +107,39 @@ TEST_F(SoundSourceTest, StreamsOfMoreThanTwoChannelsAreRefused) {
     QN::SoundResource resource(SoundParams("surround", 1, 1.0f, false, 0));
     EXPECT_TRUE(resource.getStream().isOpen());
     EXPECT_EQ(resource.getBufferCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundSourceTest, FailedQueueReleasesTheBlockItTook) {
+    files.add("tone", recipe("tone", 1, 8192 * 3));
+    const int id = manager.loadSound(SoundParams("tone", 1, 1.0f, false, 0));
+    QN::SoundResource* resource = manager.getResource(id);
+    LogCapture log;
+    QN::SoundSource source(resource);
+    // The OpenAL source goes away behind the object: every call on it now fails.
+    ALuint name = source.mName;
+    alDeleteSources(1, &name);
+    source.play();
+    EXPECT_EQ(resource->getBuffer(0)->mRefCount, 0);
+    EXPECT_FALSE(resource->getBuffer(0)->mLoaded);
+    bool logged = false;
+    for (const std::string& line : log.lines())
+        logged = logged || line.rfind("OpenAL Error: 40961 Invalid Name at sound_source.cpp:", 0) == 0;
+    EXPECT_TRUE(logged);
+    source.mValid = false;  // already deleted
+}
+
+TEST(SoundResourceLayout, StreamWithoutFramesHasNoBlocks) {
+    soundtest::SoundFiles files;
+    files.add("nothing", recipe("tone", 2, 0));
+    QN::SoundResource resource(SoundParams("nothing", 0, 1.0f, false, 0));
+    ASSERT_TRUE(resource.getStream().isOpen());
+    EXPECT_LE(resource.getStream().getTotalFrames(), 0);
+    EXPECT_EQ(resource.getBufferCount(), 0);
+    EXPECT_EQ(resource.getBuffer(0), nullptr);
 }
 
 }  // namespace
