@@ -3,6 +3,7 @@
 #include "animation.h"
 #include "object_factory.h"
 #include "particles/particle_emitter.h"
+#include "particles/particle_system.h"
 
 namespace QN {
 
@@ -19,7 +20,7 @@ ParticleFX::ParticleFX(const ParticleFX& other) {
     mLoopedAnimation = other.mLoopedAnimation;
     mName = other.mName;
     init();
-    // PENDING(particle system): the copy joins the system's live list.
+    if (ParticleSystem* system = ParticleSystem::getInstancePtr()) system->addLiveEffect(this);
 }
 
 ParticleFX::~ParticleFX() {

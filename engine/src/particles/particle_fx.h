@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ private:
     bool mAnimationEnded = false;
     bool mLoopedAnimation = true;
     std::string mName;
-    bool mStarted = true;
+    // Read by the thread that streams views in.
+    std::atomic<bool> mStarted{true};
     std::vector<ParticleEmitter*> mParticleEmitters;
     Animation* mAnimation = nullptr;
 };
