@@ -121,12 +121,21 @@ void ParticleEmitter::emit(float dt) {
             mAccumulator = 0.0f;
             break;
         }
-        for (size_t i = 0; i < mParticles.size(); ++i) {
+        bool placed = false;
+        for (size_t i = 0; i < mParticles.size() && !placed; ++i) {
             if (!mParticles[i].free) continue;
             initParticle(mParticles[i]);
             placeParticle(static_cast<int>(i));
             for (ParticleAffector* affector : mParticleAffectors) affector->onEmit(static_cast<int>(i));
             if (mGlobalCoords) mParticles[i].position += getWorldOffset();
+            placed = true;
+        }
+        if (!placed) {
+            // No record frees up before the next ageing pass: the rest of the accumulator is
+            // consumed at once, so a huge rate from a file cannot spin here (a tiny interval
+            // would not even change the float it is subtracted from).
+            mAccumulator = std::fmod(mAccumulator, interval);
+            if (!std::isfinite(mAccumulator)) mAccumulator = 0.0f;
             break;
         }
         mAccumulator -= interval;

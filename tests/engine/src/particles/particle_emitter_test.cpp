@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "log_capture.h"
@@ -76,6 +77,20 @@ TEST(ParticleEmitterTest, NoBurstWhenEmissionResumes) {
     fx.update(0.1f);
     fx.update(0.1f);
     EXPECT_EQ(1, e.getLiveCount());
+}
+
+TEST(ParticleEmitterTest, HugeRateFillsTheRecordsAndEnds) {
+    for (float rate : {1e30f, 3e38f}) {
+        ParticleFX fx;
+        fx.addEmitter(makeEmitter(rate, 100.0f, 20));
+        fx.init();
+        ParticleEmitter& e = *fx.getEmitters()[0];
+        // An interval too small to change the accumulator must not loop forever.
+        fx.update(0.1f);
+        EXPECT_EQ(20, e.getLiveCount()) << rate;
+        fx.update(0.1f);
+        EXPECT_TRUE(std::isfinite(e.getAccumulator())) << rate;
+    }
 }
 
 TEST(ParticleEmitterTest, LoopDelaySilencesTheStartOfEveryLoop) {
