@@ -173,8 +173,8 @@ void ParticleEmitter::ageParticles(float dt) {
         float life = particle.age + particle.remaining;
         float t = life != 0.0f ? particle.age / life : 0.0f;
         int pct = static_cast<int>(t * 100.0f);
-        particle.colour = mParticleColor.getValue(0, pct);
-        particle.scale = Vector2<float>(mInitialScaleX.getValue(0, pct), mInitialScaleY.getValue(0, pct));
+        particle.colour = mParticleColor.getFirstLineValue(pct);
+        particle.scale = Vector2<float>(mInitialScaleX.getFirstLineValue(pct), mInitialScaleY.getFirstLineValue(pct));
         if (particle.remaining <= 0.0f) particle.free = true;
         if (mUseTails && particle.tail != nullptr) {
             particle.tail->setWidth(particle.scale.y * mTailSettings.frameSize.y);

@@ -133,6 +133,13 @@ public:
         return timed_value_detail::blend(lo->value, hi->value, w);
     }
 
+    // The value of the first line; the zero value when the curve counts no line (a file that
+    // left out "mLinesCount"), where asking for line 0 would be fatal.
+    T getFirstLineValue(int time) const {
+        if (mLinesCount <= 0) return timed_value_detail::zeroValue(static_cast<T*>(nullptr));
+        return getValue(0, time);
+    }
+
     // With no counted lines the mean is the zero value.
     T getMeanValue(int time) const {
         int n = getLinesCount();

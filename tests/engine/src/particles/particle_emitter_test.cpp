@@ -287,4 +287,25 @@ TEST_F(ParticleFileTest, UnknownOrWrongKindClassesAreSkipped) {
     fx.update(0.1f);
 }
 
+TEST_F(ParticleFileTest, CurvesWithoutLineCountAgeWithZeroValues) {
+    // Only the emission members are present: the colour and scale curves count no line.
+    env.addFile("bare_xml",
+                "<root><ParticleFX><mParticleEmitters sz=\"1\"><e0><mMaxParticlesCount v=\"5\"/>"
+                "<mEmitRate><mValues sz=\"1\"><e0 sz=\"1\"><e0><time v=\"0\"/><value v=\"50\"/></e0></e0>"
+                "</mValues><mLinesCount v=\"1\"/></mEmitRate><mInitialLifeTime><mValues sz=\"1\"><e0 sz=\"1\">"
+                "<e0><time v=\"0\"/><value v=\"9\"/></e0></e0></mValues><mLinesCount v=\"1\"/></mInitialLifeTime>"
+                "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters></ParticleFX></root>");
+    ParticleFX fx;
+    {
+        QN::XmlIArchive archive("bare_xml", "default", true);
+        archive >> QN::makeNvp("ParticleFX", &fx);
+    }
+    fx.init();
+    for (int i = 0; i < 5; ++i) fx.update(0.1f);
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    ASSERT_GT(e.getLiveCount(), 0);
+    EXPECT_EQ(0u, e.getParticle(0).colour.argb);
+    EXPECT_FLOAT_EQ(0.0f, e.getParticle(0).scale.x);
+}
+
 }  // namespace
