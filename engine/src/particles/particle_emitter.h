@@ -72,6 +72,8 @@ public:
     Sprite* getSprite() const { return mSprite; }
     void setSprite(Sprite* sprite) { mSprite = sprite; }
     const TailSettings& getTailSettings() const { return mTailSettings; }
+    // The five tail members an effect file holds are set here.
+    TailSettings& getTailSettings() { return mTailSettings; }
     std::vector<ParticleAffector*>& getAffectors() { return mParticleAffectors; }
 
     // The members an effect file holds.
