@@ -22,6 +22,16 @@ ParticleTailSettings makeSettings(int maxSegments, float fadeSpeed) {
     return s;
 }
 
+// A tail without sprite on its own settings.
+struct TailRig {
+    ParticleTailSettings settings;
+    ParticleTail tail;
+    TailRig(const ParticleTailSettings& s, float width) : settings(s) {
+        tail.setup(nullptr, &settings);
+        tail.setWidth(width);
+    }
+};
+
 bool finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 void expectFiniteGeometry(const ParticleTail& tail) {
@@ -42,10 +52,8 @@ void run(ParticleTail& tail, V& at, float speed, int steps, float dt = 0.1f) {
 }
 
 TEST(ParticleTailTest, StillParticleNeverStarts) {
-    ParticleTailSettings settings = makeSettings(5, 0.0f);
-    ParticleTail tail;
-    tail.setup(nullptr, &settings);
-    tail.setWidth(3.0f);
+    TailRig rig(makeSettings(5, 0.0f), 3.0f);
+    ParticleTail& tail = rig.tail;
     V at(0.05f, 0.0f);
     for (int i = 0; i < 20; ++i) {
         at.y = (i % 2) * 0.1f;  // Jitter within 0.1 of the last recorded position.
@@ -55,10 +63,9 @@ TEST(ParticleTailTest, StillParticleNeverStarts) {
 }
 
 TEST(ParticleTailTest, StartsAndGrowsWithinTheRing) {
-    ParticleTailSettings settings = makeSettings(5, 0.0f);
-    ParticleTail tail;
-    tail.setup(nullptr, &settings);
-    tail.setWidth(3.0f);
+    TailRig rig(makeSettings(5, 0.0f), 3.0f);
+    ParticleTail& tail = rig.tail;
+    const ParticleTailSettings& settings = rig.settings;
     V at;
     run(tail, at, 10.0f, 1);
     EXPECT_EQ(3, tail.getCount());
@@ -73,10 +80,8 @@ TEST(ParticleTailTest, StartsAndGrowsWithinTheRing) {
 }
 
 TEST(ParticleTailTest, BodyColumnsRunNewestRightAndTheHeadShowsTheRest) {
-    ParticleTailSettings settings = makeSettings(50, 0.0f);
-    ParticleTail tail;
-    tail.setup(nullptr, &settings);
-    tail.setWidth(3.0f);
+    TailRig rig(makeSettings(50, 0.0f), 3.0f);
+    ParticleTail& tail = rig.tail;
     V at;
     run(tail, at, 40.0f, 12);
     // A still update lays the columns without adding a segment.
@@ -97,10 +102,9 @@ TEST(ParticleTailTest, BodyColumnsRunNewestRightAndTheHeadShowsTheRest) {
 }
 
 TEST(ParticleTailTest, FadeZeroKeepsLengthUntilOverTheSegmentLimit) {
-    ParticleTailSettings settings = makeSettings(50, 0.0f);
-    ParticleTail tail;
-    tail.setup(nullptr, &settings);
-    tail.setWidth(2.0f);
+    TailRig rig(makeSettings(50, 0.0f), 2.0f);
+    ParticleTail& tail = rig.tail;
+    const ParticleTailSettings& settings = rig.settings;
     V at;
     run(tail, at, 20.0f, 30);
     ASSERT_LE(tail.getCount(), settings.mMaxSegments);
@@ -114,10 +118,8 @@ TEST(ParticleTailTest, FadeZeroKeepsLengthUntilOverTheSegmentLimit) {
 }
 
 TEST(ParticleTailTest, FrozenStepKeepsTheTail) {
-    ParticleTailSettings settings = makeSettings(5, 100.0f);
-    ParticleTail tail;
-    tail.setup(nullptr, &settings);
-    tail.setWidth(2.0f);
+    TailRig rig(makeSettings(5, 100.0f), 2.0f);
+    ParticleTail& tail = rig.tail;
     V at;
     run(tail, at, 40.0f, 20);
     int count = tail.getCount();
