@@ -34,7 +34,8 @@ void buildEffect(QN::ParticleFX& fx, bool tails) {
     gravity->mForce = flat(40.0f);
     box->mParticleAffectors.push_back(gravity);
     auto* linear = new QN::ParticleLinearMovementAffector();
-    linear->mInitialDirection = QN::ValueRange<QN::Vector2<float>>(QN::Vector2<float>(-1, -1), QN::Vector2<float>(1, -1));
+    linear->mInitialDirection =
+        QN::ValueRange<QN::Vector2<float>>(QN::Vector2<float>(-1, -1), QN::Vector2<float>(1, -1));
     linear->mInitialVelocity = flat(60.0f);
     box->mParticleAffectors.push_back(linear);
     fx.addEmitter(box);

@@ -65,18 +65,18 @@ void ParticleAffectorWith<Entry>::forEachLive(Visit&& visit) {
 }
 
 // The three archive operations walk the kind's members, then the base's.
-#define QN_AFFECTOR_ARCHIVE(Class)                           \
-    void Class::serialize(VisitorArchive& a) {               \
-        visitMembers([&a](auto pair) { a << pair; });        \
-        ParticleAffector::serialize(a);                      \
-    }                                                        \
-    void Class::load(XmlIArchive& a) {                       \
-        visitMembers([&a](auto pair) { a >> pair; });        \
-        ParticleAffector::load(a);                           \
-    }                                                        \
-    void Class::save(XmlOArchive& a) {                       \
-        visitMembers([&a](auto pair) { a << pair; });        \
-        ParticleAffector::save(a);                           \
+#define QN_AFFECTOR_ARCHIVE(Class)                    \
+    void Class::serialize(VisitorArchive& a) {        \
+        visitMembers([&a](auto pair) { a << pair; }); \
+        ParticleAffector::serialize(a);               \
+    }                                                 \
+    void Class::load(XmlIArchive& a) {                \
+        visitMembers([&a](auto pair) { a >> pair; }); \
+        ParticleAffector::load(a);                    \
+    }                                                 \
+    void Class::save(XmlOArchive& a) {                \
+        visitMembers([&a](auto pair) { a << pair; }); \
+        ParticleAffector::save(a);                    \
     }
 
 // Linear movement.
@@ -95,9 +95,8 @@ void ParticleLinearMovementAffector::onEmit(int index) {
 }
 
 void ParticleLinearMovementAffector::update(float dt) {
-    forEachLive([dt](int, ParticleEmitter::Particle& p, LinearMovementEntry& e) {
-        p.position += e.direction * e.speed * dt;
-    });
+    forEachLive(
+        [dt](int, ParticleEmitter::Particle& p, LinearMovementEntry& e) { p.position += e.direction * e.speed * dt; });
 }
 
 // Graphic move.

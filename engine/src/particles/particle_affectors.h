@@ -48,7 +48,6 @@ public:
     template <typename Visit>
     void visitMembers(Visit&& visit);
 
-
     ValueRange<Vector2<float>> mInitialDirection;
     TimedValueInterval<float> mInitialVelocity;
 };
@@ -67,7 +66,6 @@ public:
 
     template <typename Visit>
     void visitMembers(Visit&& visit);
-
 
     TimedValueInterval<float> mAngleGraphic;
     TimedValueInterval<float> mVelocityGraphic;
@@ -90,7 +88,6 @@ public:
     template <typename Visit>
     void visitMembers(Visit&& visit);
 
-
     TimedValueInterval<float> mInitialAngleVelocity;
     float mInitialRotateCoeffMin = 0.0f;
     float mInitialRotateCoeffMax = 0.0f;
@@ -110,7 +107,6 @@ public:
 
     template <typename Visit>
     void visitMembers(Visit&& visit);
-
 
     float mInitialMinAngle = 0.0f;
     float mInitialMaxAngle = 0.0f;
@@ -135,7 +131,6 @@ public:
     template <typename Visit>
     void visitMembers(Visit&& visit);
 
-
     TimedValueInterval<float> mForce;
     Vector2<float> mDirection;
 };
@@ -156,7 +151,6 @@ public:
     template <typename Visit>
     void visitMembers(Visit&& visit);
 
-
     TimedValueInterval<float> mForce;
     float mMaxVelocity = 0.0f;
 };
@@ -175,7 +169,6 @@ public:
 
     template <typename Visit>
     void visitMembers(Visit&& visit);
-
 
     float mDiffAngle = 0.0f;
 };

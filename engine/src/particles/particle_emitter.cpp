@@ -40,10 +40,12 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& other)
       mTailSettings(other.mTailSettings) {
     ObjectFactory* factory = ObjectFactory::getInstancePtr();
     for (ParticleAffector* affector : other.mParticleAffectors) {
-        mParticleAffectors.push_back(factory != nullptr ? factory->cloneObject(*affector) : new ParticleAffector(*affector));
+        mParticleAffectors.push_back(factory != nullptr ? factory->cloneObject(*affector)
+                                                        : new ParticleAffector(*affector));
     }
     if (other.mSprite != nullptr) {
-        if (SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstancePtr()) mSprite = sprites->cloneSprite(other.mSprite);
+        if (SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstancePtr())
+            mSprite = sprites->cloneSprite(other.mSprite);
     }
 }
 

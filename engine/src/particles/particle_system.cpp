@@ -95,7 +95,8 @@ void ParticleSystem::releaseEffect(ParticleFX* effect) {
 
 void ParticleSystem::addLiveEffect(ParticleFX* effect) {
     ScopedLock lock(&mLock);
-    if (std::find(mLiveEffects.begin(), mLiveEffects.end(), effect) == mLiveEffects.end()) mLiveEffects.push_back(effect);
+    if (std::find(mLiveEffects.begin(), mLiveEffects.end(), effect) == mLiveEffects.end())
+        mLiveEffects.push_back(effect);
 }
 
 void ParticleSystem::update() { advance(TimerManager::getInstance()->getDelta()); }

@@ -26,7 +26,8 @@ protected:
         point->mInitialLifeTime = flat(100.0f);
         point->mInitialScaleX = flat(1.0f);
         point->mInitialScaleY = flat(1.0f);
-        point->mParticleColor = QN::TimedValueInterval<QN::Color>(1, QN::Color(255, 0, 0, 255), QN::Color(255, 0, 0, 255));
+        point->mParticleColor =
+            QN::TimedValueInterval<QN::Color>(1, QN::Color(255, 0, 0, 255), QN::Color(255, 0, 0, 255));
         point->mMaxParticlesCount = 1;
         point->mEmitterLifeTime = -1.0f;
         point->mLooped = true;

@@ -62,11 +62,16 @@ protected:
 };
 
 TEST_F(ParticleSystemTest, RegistersTheElevenClasses) {
-    const char* names[] = {"ParticlePointEmitter",          "ParticleBoxEmitter",
-                           "ParticleQuadEmitter",           "ParticleCircleEmitter",
-                           "ParticleLinearMovementAffector", "ParticleGraphicMoveAffector",
-                           "ParticleRotateAffector",        "ParticleRotateSpriteAffector",
-                           "ParticleGravityAffector",       "ParticleGravityPointAffector",
+    const char* names[] = {"ParticlePointEmitter",
+                           "ParticleBoxEmitter",
+                           "ParticleQuadEmitter",
+                           "ParticleCircleEmitter",
+                           "ParticleLinearMovementAffector",
+                           "ParticleGraphicMoveAffector",
+                           "ParticleRotateAffector",
+                           "ParticleRotateSpriteAffector",
+                           "ParticleGravityAffector",
+                           "ParticleGravityPointAffector",
                            "ParticleAutoRotateAffector"};
     for (const char* name : names) {
         EXPECT_TRUE(factory.isRegistered(name)) << name;

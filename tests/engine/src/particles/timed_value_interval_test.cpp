@@ -70,7 +70,7 @@ TEST(TimedValueIntervalTest, SeededLinesStepDownFromTheMiddle) {
     // Channel bytes wrap and halve by truncation.
     ColorCurve colour(1, Color(10, 250, 0, 0), Color(21, 4, 255, 0));
     Color v = colour.getValue(0, 0);
-    EXPECT_EQ(15, v.getRed());    // 10 + 11 / 2
+    EXPECT_EQ(15, v.getRed());     // 10 + 11 / 2
     EXPECT_EQ(255, v.getGreen());  // 250 + ((4 - 250) wraps to 10) / 2
     EXPECT_EQ(127, v.getBlue());
 }
@@ -181,9 +181,11 @@ TEST_F(CurveArchiveTest, RoundTripKeepsLinesPointsAndRange) {
 
 TEST_F(CurveArchiveTest, FewerStoredLinesThanCountedReadEmpty) {
     Holder holder;
-    read("<root><Holder><mCurve><mValues sz=\"1\"><e0 sz=\"1\"><e0 class_name=\"\"><time v=\"0\"/><value v=\"4\"/></e0></e0>"
-         "</mValues><mLinesCount v=\"3\"/></mCurve></Holder></root>",
-         holder);
+    read(
+        "<root><Holder><mCurve><mValues sz=\"1\"><e0 sz=\"1\"><e0 class_name=\"\"><time v=\"0\"/><value "
+        "v=\"4\"/></e0></e0>"
+        "</mValues><mLinesCount v=\"3\"/></mCurve></Holder></root>",
+        holder);
     EXPECT_FLOAT_EQ(4.0f, holder.curve.getValue(0, 70));
     EXPECT_FLOAT_EQ(0.0f, holder.curve.getValue(2, 70));
     EXPECT_NEAR(4.0f / 3.0f, holder.curve.getMeanValue(70), 1e-6f);
@@ -191,9 +193,10 @@ TEST_F(CurveArchiveTest, FewerStoredLinesThanCountedReadEmpty) {
 
 TEST_F(CurveArchiveTest, HugeArrayClaimIsCapped) {
     Holder holder;
-    read("<root><Holder><mCurve><mValues sz=\"2000000000\"><e0 sz=\"2000000000\"/></mValues><mLinesCount v=\"1\"/>"
-         "</mCurve></Holder></root>",
-         holder);
+    read(
+        "<root><Holder><mCurve><mValues sz=\"2000000000\"><e0 sz=\"2000000000\"/></mValues><mLinesCount v=\"1\"/>"
+        "</mCurve></Holder></root>",
+        holder);
     EXPECT_EQ(static_cast<size_t>(QN::XmlIArchive::kMaxArrayElements), holder.curve.getLines().size());
     EXPECT_EQ(static_cast<size_t>(QN::XmlIArchive::kMaxArrayElements), holder.curve.getLines()[0].size());
 }
