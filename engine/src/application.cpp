@@ -12,6 +12,7 @@
 #include "log_system.h"
 #include "notification.h"
 #include "object_factory.h"
+#include "particles/particle_system.h"
 #include "render_system.h"
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
@@ -74,7 +75,8 @@ void Application::init() {
 
     mResourceGroupManager = new QN::ResourceGroupManager();
 
-    // PENDING(particle system): created here ("Init ParticleSystem...").
+    QN::log("Init ParticleSystem...");
+    mParticleSystem = new QN::ParticleSystem();
 
     QN::log("Init InputManager...");
     mInputManager = new QN::InputManager(this);
@@ -109,7 +111,7 @@ void Application::update() {
     // PENDING(video player): it updates first.
     if (mTimerManager != nullptr) mTimerManager->update();
     if (mInputManager != nullptr) mInputManager->update();
-    // PENDING(particle system): it updates here.
+    if (mParticleSystem != nullptr) mParticleSystem->update();
     if (mSoundManager != nullptr) mSoundManager->update();
     int running = mJobManager != nullptr ? mJobManager->update() : 0;
     if (running > 0) {
@@ -177,7 +179,8 @@ void Application::shutdown() {
     if (mRenderSystem != nullptr) mRenderSystem->releaseRenderData();
     // PENDING(video player): the video player and the video surface streamer go here.
     destroy(mUIManager);
-    // PENDING(UI fonts, particle system): the UI font manager and the particle system go here.
+    // PENDING(UI fonts): the UI font manager goes here.
+    destroy(mParticleSystem);
     destroy(mSpriteManager);
     destroy(mFastSpriteManager);
     destroy(mTextureManager);

@@ -106,7 +106,7 @@ protected:
     QN::LogSystem* mLogSystem = nullptr;
     QN::TimerManager* mTimerManager = nullptr;
     QN::InputManager* mInputManager = nullptr;
-    QN::ParticleSystem* mParticleSystem = nullptr;  // PENDING(particle system)
+    QN::ParticleSystem* mParticleSystem = nullptr;
     QN::ObjectFactory* mObjectFactory = nullptr;
     QN::JobManager* mJobManager = nullptr;
     QN::ResourceGroupManager* mResourceGroupManager = nullptr;

@@ -30,6 +30,9 @@ public:
 
     bool isOpened() const { return mOpened; }
 
+    // The most elements one array reads.
+    static constexpr int kMaxArrayElements = 1024;
+
     template <typename T>
     XmlIArchive& operator>>(nvp<T> pair) {
         if (pair.getValue() != nullptr) readElement(current().child(pair.getName().c_str()), *pair.getValue());
@@ -81,6 +84,12 @@ public:
     bool readElement(pugi::xml_node node, std::vector<T>& array) {
         releaseElements(array);
         int count = strtol32(node.attribute("sz").value());
+        // The claim comes from the file: elements it promises but lacks are still made, so
+        // a huge "sz" would allocate without bound (arrays nest).
+        if (count > kMaxArrayElements) {
+            log("WARNING: xml_iarchive: sz %i of '%s' capped at %i", count, node.name(), kMaxArrayElements);
+            count = kMaxArrayElements;
+        }
         for (int i = 0; i < count; ++i) {
             char name[16];
             std::snprintf(name, sizeof(name), "e%i", i);

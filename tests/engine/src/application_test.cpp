@@ -31,6 +31,7 @@
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 #include "xml_cached_files_manager.h"
+#include "particles/particle_system.h"
 
 namespace {
 
@@ -47,9 +48,10 @@ int countManagers() {
            (QN::SpriteManager<QN::Sprite>::getInstancePtr() != nullptr) +
            (QN::SpriteManager<QN::FastSprite>::getInstancePtr() != nullptr) + (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
            (QN::InputManager::getInstancePtr() != nullptr) + (QN::UIManager::getInstancePtr() != nullptr) +
-           (QN::XmlCachedFilesManager::getInstancePtr() != nullptr);
+           (QN::XmlCachedFilesManager::getInstancePtr() != nullptr) +
+           (QN::ParticleSystem::getInstancePtr() != nullptr);
 }
-constexpr int kManagerCount = 19;
+constexpr int kManagerCount = 20;
 
 class RecordingApplication : public Application {
 public:

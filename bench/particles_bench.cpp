@@ -1,0 +1,84 @@
+// 10,000 live particles of one effect advanced each frame, with and without tails, and
+// advanced and drawn on the offscreen GL device.
+#include <benchmark/benchmark.h>
+
+#include "bench_render_scene.h"
+#include "particles/particle_affectors.h"
+#include "particles/particle_emitter_shapes.h"
+#include "particles/particle_fx.h"
+#include "texture_dx8.h"
+
+namespace {
+
+constexpr int kParticles = 10000;
+
+QN::TimedValueInterval<float> flat(float value) { return QN::TimedValueInterval<float>(1, value, value); }
+
+// A box emitter that keeps kParticles alive: each lives 2 s, the rate refills them.
+void buildEffect(QN::ParticleFX& fx, bool tails) {
+    auto* box = new QN::ParticleBoxEmitter();
+    box->mRect = QN::Rect(-100, -100, 100, 100);
+    box->mEmitRate = flat(kParticles);
+    box->mInitialLifeTime = flat(2.0f);
+    box->mInitialScaleX = flat(1.0f);
+    box->mInitialScaleY = flat(1.0f);
+    box->mParticleColor = QN::TimedValueInterval<QN::Color>(1, QN::Color(255), QN::Color(255));
+    box->mMaxParticlesCount = kParticles;
+    box->mEmitterLifeTime = -1.0f;
+    box->mLooped = true;
+    box->mUseTails = tails;
+    box->getTailSettings().mMaxSegments = 8;
+    box->getTailSettings().mHeadSize = 4;
+    box->getTailSettings().mFadeSpeed = 30.0f;
+    auto* gravity = new QN::ParticleGravityAffector();
+    gravity->mForce = flat(40.0f);
+    box->mParticleAffectors.push_back(gravity);
+    auto* linear = new QN::ParticleLinearMovementAffector();
+    linear->mInitialDirection =
+        QN::ValueRange<QN::Vector2<float>>(QN::Vector2<float>(-1, -1), QN::Vector2<float>(1, -1));
+    linear->mInitialVelocity = flat(60.0f);
+    box->mParticleAffectors.push_back(linear);
+    fx.addEmitter(box);
+    fx.init();
+    for (int i = 0; i < 120; ++i) fx.update(1.0f / 60.0f);
+}
+
+void BM_ParticlesUpdate(benchmark::State& state) {
+    QN::ParticleFX fx;
+    buildEffect(fx, state.range(0) != 0);
+    for (auto _ : state) fx.update(1.0f / 60.0f);
+    state.counters["live"] = fx.getEmitters()[0]->getLiveCount();
+    state.SetItemsProcessed(state.iterations() * fx.getEmitters()[0]->getLiveCount());
+}
+BENCHMARK(BM_ParticlesUpdate)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
+    BenchRenderScene scene;
+    if (!scene.create(256, 256)) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    QN::Texture* texture = scene.textures->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
+    scene.textures->uploadTextures();
+    if (!texture->isReady()) {
+        state.SkipWithError("no texture");
+        return;
+    }
+    {
+        QN::ParticleFX fx;
+        buildEffect(fx, false);
+        QN::Sprite* sprite = scene.spriteManager->createSprite(texture);
+        fx.getEmitters()[0]->setSprite(sprite);
+        for (auto _ : state) {
+            scene.render->beginFrame();
+            fx.update(1.0f / 60.0f);
+            fx.render();
+            scene.render->flush();
+            scene.render->endScene();
+        }
+        state.SetItemsProcessed(state.iterations() * fx.getEmitters()[0]->getLiveCount());
+    }
+}
+BENCHMARK(BM_ParticlesUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the particle effect reader through the file system, then runs
+// and copies what was read. Sprites and animations are external files, left out here.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "memory_files.h"
+#include "object_factory.h"
+#include "particles/particle_emitter.h"
+#include "particles/particle_fx.h"
+#include "particles/particle_system.h"
+#include "xml_iarchive.h"
+
+namespace {
+
+std::string gInput;
+
+struct Environment {
+    Environment() {
+        allocators.createAllocators();
+        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_input__.xml", &gInput));
+        fileSystem.setPath("fuzz_particles", "/__fuzz_input__.xml", "default");
+    }
+    QN::LogSystem logSystem;
+    QN::EngineAllocators allocators;
+    QN::FileSystem fileSystem;
+    QN::ObjectFactory factory;
+    QN::ParticleSystem particles;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Environment* environment = new Environment;
+    (void)environment;
+    if (size > 64 * 1024) return 0;
+    // Unparsable files end the program by design.
+    std::string copy(reinterpret_cast<const char*>(data), size);
+    pugi::xml_document check;
+    pugi::xml_parse_result parsed = check.load_buffer_inplace(&copy[0], size);
+    if (!parsed && parsed.status != pugi::status_no_document_element) return 0;
+
+    gInput.assign(reinterpret_cast<const char*>(data), size);
+    QN::ParticleFX* effect = nullptr;
+    {
+        QN::XmlIArchive archive("fuzz_particles", "default", false);
+        if (!archive.isOpened()) return 0;
+        archive >> QN::makeNvp("ParticleFX", &effect);
+    }
+    if (effect == nullptr) return 0;
+    effect->setAnimationFilename("");
+    for (QN::ParticleEmitter* emitter : effect->getEmitters()) {
+        emitter->mSpriteFileName.clear();
+        // Records for every claimed particle of every emitter would only measure memory.
+        emitter->mMaxParticlesCount = std::min(emitter->mMaxParticlesCount, 256);
+    }
+    effect->init();
+    for (int i = 0; i < 8; ++i) effect->update(0.05f * static_cast<float>(i % 3));
+    QN::ParticleFX* clone = environment->particles.cloneEffect(*effect);
+    clone->update(0.1f);
+    environment->particles.releaseEffect(clone);
+    environment->particles.clearFreeEffects();
+    delete effect;
+    return 0;
+}

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "log_capture.h"
+#include "particles/particle_emitter.h"
+#include "particles/particle_fx.h"
+#include "xml_test_files.h"
+
+namespace {
+
+using QN::ParticleEmitter;
+using QN::ParticleFX;
+using V = QN::Vector2<float>;
+
+// A flat curve: one line at `value` everywhere.
+QN::TimedValueInterval<float> flat(float value) { return QN::TimedValueInterval<float>(1, value, value); }
+
+// An emitter that emits `rate` particles a second, each living `life` seconds.
+ParticleEmitter* makeEmitter(float rate, float life, int maxParticles) {
+    ParticleEmitter* e = new ParticleEmitter();
+    e->mEmitRate = flat(rate);
+    e->mInitialLifeTime = flat(life);
+    e->mInitialScaleX = flat(1.0f);
+    e->mInitialScaleY = flat(1.0f);
+    e->mParticleColor = QN::TimedValueInterval<QN::Color>(1, QN::Color(255), QN::Color(255));
+    e->mMaxParticlesCount = maxParticles;
+    e->mEmitterLifeTime = -1.0f;
+    e->mLooped = true;
+    return e;
+}
+
+int liveRecords(const ParticleEmitter& e) {
+    int live = 0;
+    for (int i = 0; i < e.getCapacity(); ++i) live += e.getParticle(i).free ? 0 : 1;
+    return live;
+}
+
+TEST(ParticleEmitterTest, EmitsOnlyWhenTheAccumulatorExceedsTheInterval) {
+    ParticleFX fx;
+    fx.addEmitter(makeEmitter(10.0f, 100.0f, 50));
+    fx.init();
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    fx.update(0.1f);
+    EXPECT_EQ(0, e.getLiveCount());
+    fx.update(0.1f);
+    EXPECT_EQ(1, e.getLiveCount());
+    EXPECT_NEAR(0.1f, e.getAccumulator(), 1e-6f);
+    for (int i = 0; i < 10; ++i) fx.update(0.1f);
+    EXPECT_EQ(11, e.getLiveCount());
+}
+
+TEST(ParticleEmitterTest, FullEmitterClearsItsAccumulator) {
+    ParticleFX fx;
+    fx.addEmitter(makeEmitter(100.0f, 0.5f, 5));
+    fx.init();
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    for (int i = 0; i < 4; ++i) fx.update(0.1f);
+    EXPECT_EQ(5, e.getLiveCount());
+    fx.update(0.1f);
+    EXPECT_FLOAT_EQ(0.0f, e.getAccumulator());
+    EXPECT_LE(liveRecords(e), 5);
+}
+
+TEST(ParticleEmitterTest, NoBurstWhenEmissionResumes) {
+    ParticleFX fx;
+    fx.addEmitter(makeEmitter(10.0f, 100.0f, 500));
+    fx.init();
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    for (float coef : {0.0f, -1.0f}) {
+        fx.setEmitCoef(coef);
+        for (int i = 0; i < 100; ++i) fx.update(0.1f);
+        EXPECT_EQ(0, e.getLiveCount()) << coef;
+    }
+    fx.setEmitCoef(1.0f);
+    fx.update(0.1f);
+    fx.update(0.1f);
+    EXPECT_EQ(1, e.getLiveCount());
+}
+
+TEST(ParticleEmitterTest, HugeRateFillsTheRecordsAndEnds) {
+    for (float rate : {1e30f, 3e38f}) {
+        ParticleFX fx;
+        fx.addEmitter(makeEmitter(rate, 100.0f, 20));
+        fx.init();
+        ParticleEmitter& e = *fx.getEmitters()[0];
+        // An interval too small to change the accumulator must not loop forever.
+        fx.update(0.1f);
+        EXPECT_EQ(20, e.getLiveCount()) << rate;
+        fx.update(0.1f);
+        EXPECT_TRUE(std::isfinite(e.getAccumulator())) << rate;
+    }
+}
+
+TEST(ParticleEmitterTest, LoopDelaySilencesTheStartOfEveryLoop) {
+    ParticleFX fx;
+    ParticleEmitter* e = makeEmitter(50.0f, 100.0f, 1000);
+    e->mEmitterLifeTime = 1.0f;
+    e->mEmitterDelay = 0.5f;
+    fx.addEmitter(e);
+    fx.init();
+    int last = 0;
+    for (int step = 1; step <= 60; ++step) {
+        fx.update(0.05f);
+        int live = e->getLiveCount();
+        float t = e->getTime();
+        if (t <= 0.5f) {
+            EXPECT_EQ(last, live) << "emitted during the delay at step " << step;
+        }
+        last = live;
+    }
+    EXPECT_GT(last, 20);
+}
+
+TEST(ParticleEmitterTest, NonLoopingEmitterStopsAndDies) {
+    ParticleFX fx;
+    ParticleEmitter* e = makeEmitter(10.0f, 0.5f, 100);
+    e->mLooped = false;
+    e->mEmitterLifeTime = 1.0f;
+    fx.addEmitter(e);
+    fx.init();
+    EXPECT_FALSE(fx.isDead());
+    for (int i = 0; i < 10; ++i) fx.update(0.1f);
+    EXPECT_GT(e->getLiveCount(), 0);
+    EXPECT_FALSE(e->isDead());
+    for (int i = 0; i < 6; ++i) fx.update(0.1f);
+    EXPECT_EQ(0, e->getLiveCount());
+    EXPECT_TRUE(e->isDead());
+    EXPECT_TRUE(fx.isDead());
+}
+
+TEST(ParticleEmitterTest, GlobalCoordinatesKeepParticlesWhereTheyWereEmitted) {
+    for (bool global : {false, true}) {
+        ParticleFX fx;
+        ParticleEmitter* e = makeEmitter(10.0f, 100.0f, 10);
+        e->mPosition = V(1, 2);
+        e->mGlobalCoords = global;
+        fx.addEmitter(e);
+        fx.init();
+        fx.setPosition(V(10, 0));
+        fx.update(0.15f);
+        fx.setPosition(V(50, 0));
+        fx.update(0.01f);
+        ASSERT_EQ(1, e->getLiveCount());
+        // Placed at mPosition, then moved by the effect's and the emitter's position.
+        V expected = global ? V(12, 4) : V(1, 2);
+        EXPECT_FLOAT_EQ(expected.x, e->getParticle(0).position.x) << global;
+        EXPECT_FLOAT_EQ(expected.y, e->getParticle(0).position.y) << global;
+    }
+}
+
+TEST(ParticleEmitterTest, FrozenEffectKeepsItsParticles) {
+    ParticleFX fx;
+    ParticleEmitter* e = makeEmitter(20.0f, 1.0f, 100);
+    e->mInitialScaleX = QN::TimedValueInterval<float>(1, 0.0f, 0.0f);
+    e->mInitialScaleX.clear();
+    e->mInitialScaleX.addPoint(0, 0, 1.0f);
+    e->mInitialScaleX.addPoint(0, 100, 3.0f);
+    fx.addEmitter(e);
+    fx.init();
+    for (int i = 0; i < 5; ++i) fx.update(0.1f);
+    int live = e->getLiveCount();
+    float scale = e->getParticle(0).scale.x;
+    float time = e->getTime();
+    fx.setStarted(false);
+    for (int i = 0; i < 20; ++i) fx.update(0.1f);
+    EXPECT_EQ(live, e->getLiveCount());
+    EXPECT_FLOAT_EQ(scale, e->getParticle(0).scale.x);
+    EXPECT_FLOAT_EQ(time, e->getTime());
+    fx.restart();
+    EXPECT_EQ(0, liveRecords(*e));
+    EXPECT_FLOAT_EQ(0.0f, e->getTime());
+    EXPECT_TRUE(fx.isStarted());
+}
+
+TEST(ParticleEmitterTest, ParticleCountClaimsAreClampedBeforeAllocating) {
+    struct Case {
+        int claimed;
+        int capacity;
+    };
+    const Case cases[] = {{-5, 0}, {0, 0}, {7, 7}, {2000000000, ParticleEmitter::kMaxParticles}};
+    for (const Case& c : cases) {
+        ParticleFX fx;
+        fx.addEmitter(makeEmitter(10.0f, 1.0f, c.claimed));
+        fx.init();
+        EXPECT_EQ(c.capacity, fx.getEmitters()[0]->getCapacity()) << c.claimed;
+        for (int i = 0; i < 5; ++i) fx.update(0.1f);
+    }
+    // A count set below 0 after the start is restored to the capacity.
+    ParticleFX fx;
+    fx.addEmitter(makeEmitter(10.0f, 1.0f, 4));
+    fx.init();
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    e.mMaxParticlesCount = -1;
+    fx.update(0.1f);
+    EXPECT_EQ(4, e.mMaxParticlesCount);
+    e.mMaxParticlesCount = 9;
+    fx.update(0.1f);
+    EXPECT_EQ(9, e.getCapacity());
+}
+
+TEST(ParticleEmitterTest, CopyHasNoRecordsUntilStarted) {
+    ParticleFX fx;
+    fx.addEmitter(makeEmitter(10.0f, 1.0f, 30));
+    fx.init();
+    fx.update(0.5f);
+    ParticleEmitter copy(*fx.getEmitters()[0]);
+    EXPECT_EQ(0, copy.getCapacity());
+    copy.update(0.5f);  // Touches no record it does not have.
+    copy.start();
+    EXPECT_EQ(30, copy.getCapacity());
+    EXPECT_EQ(0, copy.getLiveCount());
+}
+
+TEST(ParticleEmitterTest, DrawAlphaIsClampedNotWrapped) {
+    struct Case {
+        int colourAlpha;
+        float alpha;
+        int expected;
+    };
+    const Case cases[] = {{200, 1.0f, 200}, {200, 0.5f, 100}, {200, 2.0f, 255}, {255, 0.0f, 0}, {100, -1.0f, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, ParticleEmitter::drawAlpha(static_cast<uint8_t>(c.colourAlpha), c.alpha))
+            << c.colourAlpha << " x " << c.alpha;
+    }
+}
+
+TEST(ParticleEmitterTest, TailsFollowEveryRecord) {
+    ParticleFX fx;
+    ParticleEmitter* e = makeEmitter(50.0f, 2.0f, 8);
+    e->mUseTails = true;
+    fx.addEmitter(e);
+    fx.init();
+    for (int i = 0; i < e->getCapacity(); ++i) {
+        ASSERT_NE(nullptr, e->getParticle(i).tail);
+        EXPECT_EQ(7, e->getParticle(i).tail->getRingLength());
+    }
+    for (int i = 0; i < 10; ++i) {
+        fx.setPosition(V(i * 10.0f, 0));
+        fx.update(0.1f);
+    }
+    EXPECT_GT(e->getParticle(0).tail->getCount(), 0);
+    e->mUseTails = false;
+    fx.restart();
+    EXPECT_EQ(nullptr, e->getParticle(0).tail);
+}
+
+TEST(ParticleFXTest, EffectWithoutEmittersIsDead) {
+    ParticleFX fx;
+    fx.init();
+    EXPECT_TRUE(fx.isDead());
+}
+
+class ParticleFileTest : public ::testing::Test {
+protected:
+    xmltest::XmlEnvironment env;
+    QN::ObjectFactory factory;
+    QN::LogSystem logs;
+};
+
+TEST_F(ParticleFileTest, UnknownOrWrongKindClassesAreSkipped) {
+    factory.registerClass<ParticleEmitter>("ParticleEmitter");
+    factory.registerClass<QN::ParticleAffector>("ParticleAffector");
+    LogCapture capture;
+    env.addFile("fx_xml",
+                "<root><ParticleFX><mPosition x=\"3\" y=\"4\"/>"
+                "<mParticleEmitters sz=\"3\">"
+                "<e0 class_name=\"NoSuchEmitter\"/>"
+                "<e1 class_name=\"ParticleAffector\"/>"
+                "<e2 class_name=\"ParticleEmitter\"><mMaxParticlesCount v=\"6\"/>"
+                "<mParticleAffectors sz=\"2\"><e0 class_name=\"ParticleEmitter\"/><e1 class_name=\"Nope\"/>"
+                "</mParticleAffectors></e2>"
+                "</mParticleEmitters><mDestroyIfDead v=\"Yes\"/></ParticleFX></root>");
+    ParticleFX fx;
+    {
+        QN::XmlIArchive archive("fx_xml", "default", true);
+        archive >> QN::makeNvp("ParticleFX", &fx);
+    }
+    ASSERT_EQ(1u, fx.getEmitters().size());
+    EXPECT_EQ(6, fx.getEmitters()[0]->mMaxParticlesCount);
+    EXPECT_TRUE(fx.getEmitters()[0]->mParticleAffectors.empty());
+    EXPECT_TRUE(fx.getDestroyIfDead());
+    EXPECT_FALSE(fx.getLoopedAnimation());  // Missing reads as false.
+    EXPECT_FLOAT_EQ(3.0f, fx.getPosition().x);
+    fx.init();
+    fx.update(0.1f);
+}
+
+TEST_F(ParticleFileTest, CurvesWithoutLineCountAgeWithZeroValues) {
+    // Only the emission members are present: the colour and scale curves count no line.
+    env.addFile("bare_xml",
+                "<root><ParticleFX><mParticleEmitters sz=\"1\"><e0><mMaxParticlesCount v=\"5\"/>"
+                "<mEmitRate><mValues sz=\"1\"><e0 sz=\"1\"><e0><time v=\"0\"/><value v=\"50\"/></e0></e0>"
+                "</mValues><mLinesCount v=\"1\"/></mEmitRate><mInitialLifeTime><mValues sz=\"1\"><e0 sz=\"1\">"
+                "<e0><time v=\"0\"/><value v=\"9\"/></e0></e0></mValues><mLinesCount v=\"1\"/></mInitialLifeTime>"
+                "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters></ParticleFX></root>");
+    ParticleFX fx;
+    {
+        QN::XmlIArchive archive("bare_xml", "default", true);
+        archive >> QN::makeNvp("ParticleFX", &fx);
+    }
+    fx.init();
+    for (int i = 0; i < 5; ++i) fx.update(0.1f);
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    ASSERT_GT(e.getLiveCount(), 0);
+    EXPECT_EQ(0u, e.getParticle(0).colour.argb);
+    EXPECT_FLOAT_EQ(0.0f, e.getParticle(0).scale.x);
+}
+
+}  // namespace
