@@ -116,7 +116,7 @@ protected:
     QN::XmlCachedFilesManager* mXmlCache = nullptr;
     QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // PENDING(video)
     QN::VideoPlayer* mVideoPlayer = nullptr;  // PENDING(video player)
-    QN::Font* mSystemFont = nullptr;  // PENDING(system font)
+    QN::Font* mSystemFont = nullptr;
     QN::EngineAllocators* mEngineAllocators = nullptr;
     QN::Benchmarker* mBenchmarker = nullptr;
 };

@@ -21,4 +21,7 @@ filelist = {
     { name = "sprite_atlas_png", filename = "/sprites/sprite_atlas.png" },
     { name = "demo_sprites_lua", filename = "/sprites/demo_sprites.lua" },
     { name = "demo_sprites_xml", filename = "/sprites/demo_sprites.xml" },
+    { name = "font2_image", filename = "/fonts/font2.png" },
+    { name = "system_font_fnt", filename = "/fonts/system_font.fnt" },
+    { name = "font2_fnt", filename = "/fonts/font2.fnt" },
 }
