@@ -83,6 +83,7 @@ public:
 
     const std::string& getName() const { return mName; }
     WindowInfo* getWindowInfo() const { return mWindowInfo; }
+    QN::Font* getSystemFont() const { return mSystemFont; }
 
     std::string mName;
     uint8_t mActive = 0;

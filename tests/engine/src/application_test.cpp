@@ -29,6 +29,7 @@
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_font_manager.h"
 #include "xml_cached_files_manager.h"
 
 namespace {
@@ -46,9 +47,10 @@ int countManagers() {
            (QN::SpriteManager<QN::Sprite>::getInstancePtr() != nullptr) +
            (QN::SpriteManager<QN::FastSprite>::getInstancePtr() != nullptr) + (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
            (QN::InputManager::getInstancePtr() != nullptr) + (QN::UIManager::getInstancePtr() != nullptr) +
-           (QN::XmlCachedFilesManager::getInstancePtr() != nullptr);
+           (QN::XmlCachedFilesManager::getInstancePtr() != nullptr) +
+           (QN::UIFontManager::getInstancePtr() != nullptr);
 }
-constexpr int kManagerCount = 19;
+constexpr int kManagerCount = 20;
 
 class RecordingApplication : public Application {
 public:
