@@ -69,6 +69,9 @@ const Font::Glyph* Font::getGlyph(uint8_t code) const {
 
 void Font::drawText(const Vector2<float>& position, const char* text, float spacing, const Color& color) {
     if (text == nullptr || mSprite == nullptr) return;
+    // The image may have been loaded after the sprite was made: texel rectangles need
+    // its real size.
+    mSprite->updateTexelScale();
     float advance = 0.0f;
     for (const char* p = text; *p != '\0'; ++p) {
         const Glyph* glyph = getGlyph(static_cast<uint8_t>(*p));

@@ -305,6 +305,8 @@ void UIFont::drawText(const Vector2<float>& position, const std::u16string& text
     if (level < 0) return;
     FastSprite* sprite = mLevels[static_cast<size_t>(level)].sprite;
     if (sprite == nullptr) return;
+    // The level image may have been loaded after its sprite was made.
+    sprite->updateTexelScale();
     sprite->setColor(mColor);
     const float scale = workspaceScale();
     layOutGlyphs(text, wordWrap, boxWidth, boxHeight, halign, valign, xcoeff, ycoeff, maxChar, level,
@@ -336,6 +338,7 @@ void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& te
     FastSprite* sprite = mLevels[static_cast<size_t>(level)].sprite;
     if (sprite == nullptr) return;
     const float levelScale = mLevels[static_cast<size_t>(level)].scale;
+    sprite->updateTexelScale();
     sprite->setPosition(Vector2<float>(0.0f, 0.0f));
     sprite->setRotationCenter(Vector2<float>(0.0f, 0.0f));
     sprite->setAngle(0.0f);
