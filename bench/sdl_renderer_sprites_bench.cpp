@@ -1,5 +1,7 @@
 // The engine's sprite drawing measured side by side with the same picture drawn by a
-// plain SDL_Renderer program: 5,000 rotated sprites from one 256 x 256 atlas per frame.
+// plain SDL_Renderer program: 5,000 rotated sprites from one 256 x 256 atlas per frame;
+// tiny sprites (scale 0.05, 5,000 and 20,000, rotating), where the cost per sprite is
+// what counts; and a frame of one sprite, which is the fixed cost of a frame.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -81,7 +83,23 @@ void spriteAt(int i, int frame, SDL_Rect& source, SDL_FRect& target, double& ang
     angle = static_cast<double>((i * 7 + frame) % 360);
 }
 
-void BM_SdlRendererSprites(benchmark::State& state) {
+// What a frame draws: how many sprites, at which scale.
+struct Workload {
+    int sprites = kSpriteCount;
+    float scale = 1.0f;
+};
+constexpr float kTinyScale = 0.05f;
+
+void countSprites(benchmark::State& state, const Workload& workload) {
+    const double sprites = static_cast<double>(state.iterations()) * workload.sprites;
+    state.counters["sprites"] = benchmark::Counter(sprites, benchmark::Counter::kIsRate);
+    // The CPU time of the whole frame per sprite, the rasteriser's threads included (the
+    // Time column is the frame's wall time, which other load on the machine stretches).
+    state.counters["frame_per_sprite"] =
+        benchmark::Counter(sprites, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void sdlSprites(benchmark::State& state, const Workload& workload) {
     SdlScene scene;
     if (!scene.error.empty()) {
         state.SkipWithError(("no SDL renderer: " + scene.error).c_str());
@@ -91,27 +109,38 @@ void BM_SdlRendererSprites(benchmark::State& state) {
     for (auto _ : state) {
         SDL_SetRenderDrawColor(scene.renderer, 0, 0, 0, 255);
         SDL_RenderClear(scene.renderer);
-        for (int i = 0; i < kSpriteCount; ++i) {
+        for (int i = 0; i < workload.sprites; ++i) {
             SDL_Rect source;
             SDL_FRect target;
             double angle = 0;
             spriteAt(i, frame, source, target, angle);
+            target.w *= workload.scale;
+            target.h *= workload.scale;
             SDL_RenderCopyExF(scene.renderer, scene.atlas, &source, &target, angle, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderPresent(scene.renderer);
         ++frame;
     }
-    state.counters["sprites"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSpriteCount,
-                                                   benchmark::Counter::kIsRate);
+    countSprites(state, workload);
 }
+
+void BM_SdlRendererSprites(benchmark::State& state) { sdlSprites(state, Workload()); }
 BENCHMARK(BM_SdlRendererSprites)->Unit(benchmark::kMillisecond);
+
+void BM_SdlRendererTinySprites(benchmark::State& state) {
+    sdlSprites(state, Workload{static_cast<int>(state.range(0)), kTinyScale});
+}
+BENCHMARK(BM_SdlRendererTinySprites)->Arg(5000)->Arg(20000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_SdlRendererOneSprite(benchmark::State& state) { sdlSprites(state, Workload{1, 1.0f}); }
+BENCHMARK(BM_SdlRendererOneSprite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The same frame through the engine: sprites from atlases, drawn into the render system.
 struct EngineScene : BenchRenderScene {
     std::vector<std::unique_ptr<QN::Sprite>> sprites;
 
     // atlases: how many textures the sprites alternate between, every 100 sprites.
-    bool create(int atlases) {
+    bool create(int atlases, const Workload& workload = Workload()) {
         if (!BenchRenderScene::create(kWidth, kHeight)) return false;
         std::vector<QN::Texture*> atlasTextures;
         for (int a = 0; a < atlases; ++a) {
@@ -122,7 +151,7 @@ struct EngineScene : BenchRenderScene {
         for (QN::Texture* texture : atlasTextures) {
             if (!texture->isReady()) return false;
         }
-        for (int i = 0; i < kSpriteCount; ++i) {
+        for (int i = 0; i < workload.sprites; ++i) {
             auto sprite = std::make_unique<QN::Sprite>();
             sprite->initWithTexture(atlasTextures[static_cast<size_t>((i / 100) % atlases)]);
             SDL_Rect source;
@@ -134,11 +163,26 @@ struct EngineScene : BenchRenderScene {
                                           static_cast<float>(source.y + source.h)),
                                  0, true);
             sprite->setSize(QN::Vector2<float>(target.w, target.h));
+            sprite->setScale(QN::Vector2<float>(workload.scale, workload.scale));
             sprites.push_back(std::move(sprite));
         }
         return true;
     }
 };
+
+// Every sprite of the scene moved and turned for the frame, then drawn.
+void drawSprites(EngineScene& scene, int frame) {
+    for (size_t i = 0; i < scene.sprites.size(); ++i) {
+        SDL_Rect source;
+        SDL_FRect target;
+        double angle = 0;
+        spriteAt(static_cast<int>(i), frame, source, target, angle);
+        QN::Sprite& sprite = *scene.sprites[i];
+        sprite.setPosition(target.x, target.y);
+        sprite.setAngle(static_cast<float>(angle));
+        sprite.render();
+    }
+}
 
 void engineSprites(benchmark::State& state, int atlases) {
     EngineScene scene;
@@ -151,16 +195,7 @@ void engineSprites(benchmark::State& state, int atlases) {
     int frame = 0;
     for (auto _ : state) {
         scene.render->beginFrame();
-        for (int i = 0; i < kSpriteCount; ++i) {
-            SDL_Rect source;
-            SDL_FRect target;
-            double angle = 0;
-            spriteAt(i, frame, source, target, angle);
-            QN::Sprite& sprite = *scene.sprites[static_cast<size_t>(i)];
-            sprite.setPosition(target.x, target.y);
-            sprite.setAngle(static_cast<float>(angle));
-            sprite.render();
-        }
+        drawSprites(scene, frame);
         scene.render->flush();
         scene.render->endScene();
         scene.render->present();
@@ -178,5 +213,32 @@ BENCHMARK(BM_EngineSpritesOneAtlas)->Unit(benchmark::kMillisecond);
 // A texture change every 100 sprites.
 void BM_EngineSpritesTextureChangeEvery100(benchmark::State& state) { engineSprites(state, 2); }
 BENCHMARK(BM_EngineSpritesTextureChangeEvery100)->Unit(benchmark::kMillisecond);
+
+// Whole frames as the program draws them: the sprites into the scene texture, the frame
+// composed into the window, presented.
+void engineFrames(benchmark::State& state, const Workload& workload) {
+    EngineScene scene;
+    if (!scene.create(1, workload)) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        scene.render->beginFrame();
+        drawSprites(scene, frame);
+        scene.render->renderFrame();
+        scene.render->present();
+        ++frame;
+    }
+    countSprites(state, workload);
+}
+
+void BM_EngineTinySprites(benchmark::State& state) {
+    engineFrames(state, Workload{static_cast<int>(state.range(0)), kTinyScale});
+}
+BENCHMARK(BM_EngineTinySprites)->Arg(5000)->Arg(20000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_EngineOneSprite(benchmark::State& state) { engineFrames(state, Workload{1, 1.0f}); }
+BENCHMARK(BM_EngineOneSprite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,15 @@ set(QN_DEMO_TEXTURES
   "textures/demo/gradient_rgb.png|png-rgb|128|32|gradient|000000ff|40c0ffff"
   "textures/demo/rings.qnt|qnt2|64|64|rings|ffe0a0ff|603010ff"
   "textures/demo/checker_palette.qnt|qnt3|64|32|checker|20a040ff|f0f0f0ff|16"
-  "textures/demo/rings.dds|dds-dxt5|64|64|rings|a0d0ffff|10204080")
+  "textures/demo/rings.dds|dds-dxt5|64|64|rings|a0d0ffff|10204080"
+  # The first demo room (content/zip/scenes/demo_room.xml): flat colours and 32-pixel
+  # cells, so the room's pixels can be told apart.
+  "textures/room/room_background.png|png-rgb|1366|768|solid|304050ff"
+  "textures/room/room_lamp_strip.png|png-rgba|128|32|checker|ffd040ff|c02010ff|32"
+  "textures/room/room_window_mask.png|png-rgba|128|128|solid|ffffffff"
+  "textures/room/room_sky.png|png-rgb|256|256|checker|60a0ffff|e0f0ffff|32"
+  "textures/room/room_ripple.png|png-rgba|64|64|rings|8080ffff|7f7fff00|8"
+  "textures/room/room_door.png|png-rgb|64|128|solid|805020ff")
 foreach(entry ${QN_DEMO_TEXTURES})
   string(REPLACE "|" ";" args "${entry}")
   list(POP_FRONT args relpath format)

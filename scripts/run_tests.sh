@@ -8,6 +8,8 @@ build="$root/build-check"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-# Here a drawing test without a GL context fails: a broken driver must not pass as skips.
-QN_REQUIRE_GL=1 ctest --output-on-failure -j"$(nproc)"
+# Here a drawing test without a GL context, or a crash-dump test without lldb (the
+# packages above include it), fails: a broken set-up must not pass as skips.
+export QN_REQUIRE_GL=1 QN_REQUIRE_LLDB=1
+ctest --output-on-failure -j"$(nproc)"
 bash "$root/scripts/run_fuzz.sh"

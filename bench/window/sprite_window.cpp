@@ -2,9 +2,11 @@
 // one atlas, moved every frame, faded by the demo animation and composed into a window
 // of another aspect than the workspace (so the viewport shows its borders).
 //
-//   sprite_window [--frames N] [--sprites N] [--width W] [--height H]
+//   sprite_window [--frames N] [--sprites N] [--width W] [--height H] [--startup 1]
 //
-// Prints the mean frame time and sprites per second at the end.
+// Prints the mean frame time and sprites per second at the end; with --startup 1 also
+// "first frame presented" as soon as the first frame is shown (the start-up benchmark
+// waits for that line).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,7 @@ struct Options {
     int sprites = 5000;
     int width = 1200;
     int height = 800;
+    bool startup = false;
 };
 
 Options parseOptions(int argc, char** argv) {
@@ -48,6 +51,7 @@ Options parseOptions(int argc, char** argv) {
         if (std::strcmp(argv[i], "--sprites") == 0) options.sprites = value;
         if (std::strcmp(argv[i], "--width") == 0) options.width = value;
         if (std::strcmp(argv[i], "--height") == 0) options.height = value;
+        if (std::strcmp(argv[i], "--startup") == 0) options.startup = true;
     }
     return options;
 }
@@ -155,6 +159,10 @@ int main(int argc, char** argv) {
             }
             render.renderFrame();
             render.present();
+            if (options.startup && frame == 0) {
+                std::printf("first frame presented\n");
+                std::fflush(stdout);
+            }
             drawSeconds += frameTimer.getElapsed();
             ++frame;
         }

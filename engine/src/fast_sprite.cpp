@@ -204,16 +204,8 @@ bool FastSprite::buildQuad(const Matrix3& matrix, SpriteVertex quad[4]) const {
 }
 
 void FastSprite::submit(const SpriteVertex quad[4]) {
-    for (uint32_t n = 0; n < 4; ++n) {
-        if (float* p = mPositionRefs[n]) {
-            p[0] = quad[n].x;
-            p[1] = quad[n].y;
-        }
-        if (float* uv = mRenderData->mVertexArray->getTexCoord(n)) {
-            uv[0] = quad[n].u;
-            uv[1] = quad[n].v;
-        }
-    }
+    // The colours stay as set; positions and texture coordinates are this draw's.
+    writeQuadVertices(*mRenderData->mVertexArray, quad, false);
     RenderSystem::getInstance()->render(mRenderData);
 }
 

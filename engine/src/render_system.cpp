@@ -7,6 +7,7 @@
 #include "file_system.h"
 #include "log_system.h"
 #include "sprite.h"
+#include "texture_dx8.h"
 #include "texture_manager.h"
 
 namespace QN {
@@ -43,6 +44,23 @@ void RenderSystem::init() {
     createDistortionProgram();
 }
 
+bool RenderSystem::sceneIsOpaque() const {
+    const Texture* scene = getSceneTexture();
+    return scene != nullptr && scene->getHandle() != nullptr && mDevice->sceneSprite != nullptr &&
+           scene->getHandle()->getFormat() == platform::DeviceFormat::X8R8G8B8;
+}
+
+bool RenderSystem::sceneCoversWindow(const Vector2<float>& viewportSize, const Vector2<float>& viewportOffset) const {
+    // The scene texture has no alpha, so its sprite replaces every pixel it covers; the
+    // clear only shows where it does not.
+    if (!sceneIsOpaque()) return false;
+    for (uint8_t channel : mColorWriteMask) {
+        if (channel == 0) return false;
+    }
+    return viewportOffset.x == 0.0f && viewportOffset.y == 0.0f &&
+           viewportSize.x == static_cast<float>(windowWidth()) && viewportSize.y == static_cast<float>(windowHeight());
+}
+
 void RenderSystem::renderFrame() {
     mDevice->device->setRenderState(platform::RenderState::FillMode, platform::FILL_SOLID);
 
@@ -58,7 +76,7 @@ void RenderSystem::renderFrame() {
     getWorkspaceViewport(&viewportSize, &viewportOffset, &viewportScale);
 
     setBackBufferTarget();
-    clear(0, 0, 0, 0);
+    if (!sceneCoversWindow(viewportSize, viewportOffset)) clear(0, 0, 0, 0);
 
     // From here on drawing is in window pixels. The camera lock must not keep the
     // workspace camera here.
@@ -68,6 +86,12 @@ void RenderSystem::renderFrame() {
 
     if (mOwner != nullptr) mOwner->onRenderScene(viewportSize, viewportOffset);
 
+    // An opaque scene drawn with blending gives exactly its own pixels (source alpha 1):
+    // drawing it without blending gives the same picture for less work.
+    platform::RenderDevice& device = *mDevice->device;
+    const bool opaque = sceneIsOpaque();
+    const uint32_t blending = device.getRenderState(platform::RenderState::AlphaBlendEnable);
+    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, 0);
     if (mPixelShader14 && mDistortionTargetUsed && mDistortionEnabled) {
         bindDistortion();
         drawSceneTexture(viewportSize, viewportOffset);
@@ -77,6 +101,7 @@ void RenderSystem::renderFrame() {
         drawSceneTexture(viewportSize, viewportOffset);
         flush();
     }
+    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, blending);
 
     if (mOwner != nullptr) mOwner->onRenderOverlay(viewportScale);
     flush();

@@ -63,6 +63,11 @@ public:
     void drawDebugLine(const Vector2<float>& from, const Vector2<float>& to);
 
 private:
+    // Whether the scene texture has no alpha (its sprite replaces what it covers).
+    bool sceneIsOpaque() const;
+    // Whether the scene sprite drawn over the viewport replaces every window pixel.
+    bool sceneCoversWindow(const Vector2<float>& viewportSize, const Vector2<float>& viewportOffset) const;
+
     RenderTarget mRenderTargets[8];
     ShaderProgram* mDistortionProgram = nullptr;
 };

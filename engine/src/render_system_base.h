@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/matrix4.h"
 #include "render_data.h"
 #include "view_transform.h"
 
@@ -13,10 +14,7 @@ namespace QN {
 class Sprite;
 class Texture;
 
-// 4x4 floats, row-major, for row vectors.
-struct Matrix4 {
-    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-};
+using Matrix4 = platform::Matrix4;
 
 // The render system's state that no graphics interface decides.
 class RenderSystemBase {

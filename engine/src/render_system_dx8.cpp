@@ -29,7 +29,7 @@ constexpr float kCameraTolerance = 1.1920929e-7f;
 constexpr float kPi = 3.14159265358979f;
 
 // What the render system asks of textures and the texture manager.
-platform::Texture* deviceTextureOf(QN::Texture* texture) {
+platform::DeviceTexture* deviceTextureOf(QN::Texture* texture) {
     return texture != nullptr ? texture->getHandle() : nullptr;
 }
 bool textureReady(QN::Texture* texture) { return texture->isReady(); }
@@ -50,36 +50,24 @@ int resultCode(DeviceResult result) {
 
 Vector2<int> platformResolution() { return ConfigManager::getInstance()->getCurrentPlatform()->resolution; }
 
-QN::Matrix4 multiply(const QN::Matrix4& a, const QN::Matrix4& b) {
-    QN::Matrix4 out;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-            out.m[i][j] = sum;
-        }
-    }
-    return out;
-}
-
-QN::Matrix4 scaling(float x, float y, float z) {
-    QN::Matrix4 out;
+Matrix4 scaling(float x, float y, float z) {
+    Matrix4 out;
     out.m[0][0] = x;
     out.m[1][1] = y;
     out.m[2][2] = z;
     return out;
 }
 
-QN::Matrix4 translation(float x, float y, float z) {
-    QN::Matrix4 out;
+Matrix4 translation(float x, float y, float z) {
+    Matrix4 out;
     out.m[3][0] = x;
     out.m[3][1] = y;
     out.m[3][2] = z;
     return out;
 }
 
-QN::Matrix4 rotationZ(float radians) {
-    QN::Matrix4 out;
+Matrix4 rotationZ(float radians) {
+    Matrix4 out;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
     out.m[0][0] = c;
@@ -90,8 +78,8 @@ QN::Matrix4 rotationZ(float radians) {
 }
 
 // Left-handed orthographic off-centre projection.
-QN::Matrix4 orthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar) {
-    QN::Matrix4 out;
+Matrix4 orthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar) {
+    Matrix4 out;
     out.m[0][0] = 2.0f / (right - left);
     out.m[1][1] = 2.0f / (top - bottom);
     out.m[2][2] = 1.0f / (zFar - zNear);
@@ -101,13 +89,20 @@ QN::Matrix4 orthoOffCenter(float left, float right, float bottom, float top, flo
     return out;
 }
 
-platform::Matrix4 toDevice(const QN::Matrix4& matrix) {
-    platform::Matrix4 out;
-    std::memcpy(out.m, matrix.m, sizeof(out.m));
-    return out;
-}
-
 float distance(const Vector2<float>& a, const Vector2<float>& b) { return (a - b).length(); }
+
+// Whether any vertex has a colour alpha above 0 (vertices without colour count as seen).
+bool anyVisible(const VertexArray& vertices) {
+    const VertexLayout& layout = vertices.getLayout();
+    if (layout.diffuse < 0) return true;
+    const uint8_t* color = vertices.getData() + layout.diffuse;
+    for (uint32_t i = 0; i < vertices.getCount(); ++i, color += layout.size) {
+        uint32_t value = 0;
+        std::memcpy(&value, color, sizeof(value));
+        if ((value >> 24) > 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -189,6 +184,18 @@ void RenderSystemDX8::readCapabilities() {
     }
 }
 
+bool RenderSystemDX8::displayModeChanged() {
+    DisplayMode mode;
+    if (!mDevice->driver || !mDevice->driver->getAdapterDisplayMode(mode)) return false;
+    const DisplayMode& last = mDevice->displayMode;
+    const bool changed = mDevice->displayModeKnown &&
+                         (mode.width != last.width || mode.height != last.height ||
+                          mode.refreshRate != last.refreshRate || mode.format != last.format);
+    mDevice->displayMode = mode;
+    mDevice->displayModeKnown = true;
+    return changed;
+}
+
 void RenderSystemDX8::releaseSurfaces() {
     delete mDevice->backBufferColor;
     mDevice->backBufferColor = nullptr;
@@ -199,10 +206,30 @@ void RenderSystemDX8::releaseSurfaces() {
 }
 
 void RenderSystemDX8::reset() {
+    log("Resetting DirectX device...");
+    releaseDeviceResources();
+    resetDevice();
+    createSceneTargets();
+    createBuffers();
+    if (!fillQuadIndices()) return;
+    // A display mode change needs a moment to settle; a reset without one (the first, or
+    // a window resize) goes on at once.
+    if (displayModeChanged()) sleepMilliseconds(100);
+    applyDefaultStates();
+    mQuadCount = 0;
+    mVertexCount = 0;
+    mDevice->deviceLost = 0;
+    replaceFadeSprite();
+    if (EngineNotificationDispatcher* dispatcher = EngineNotificationDispatcher::getInstancePtr()) {
+        dispatcher->notify(Notification(Notification::kRenderDeviceReset));
+    }
+    invalidateStateCache();
+    log("Resetting done.");
+}
+
+void RenderSystemDX8::releaseDeviceResources() {
     RenderDevice& device = *mDevice->device;
     TextureManager* textures = TextureManager::getInstance();
-    log("Resetting DirectX device...");
-
     SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
     sprites->releaseSprite(mDevice->sceneSprite);
     mDevice->sceneSprite = nullptr;
@@ -227,13 +254,15 @@ void RenderSystemDX8::reset() {
     mDevice->indexBuffer = nullptr;
 
     textures->releaseDeviceTextures();
+}
 
+void RenderSystemDX8::resetDevice() {
     PresentParameters& parameters = mDevice->presentParameters;
     parameters.backBufferWidth = windowWidth();
     parameters.backBufferHeight = windowHeight();
     log("RenderSystem::reset, mWndWidth %i, mWndHeight %i", windowWidth(), windowHeight());
 
-    const DeviceResult resetResult = device.reset(parameters);
+    const DeviceResult resetResult = mDevice->device->reset(parameters);
     if (resetResult != DeviceResult::Ok) {
         log("Failed to reset dx8 device");
         switch (resetResult) {
@@ -244,9 +273,12 @@ void RenderSystemDX8::reset() {
         }
         reportAssert("QN", "Failed to reset DX8 device.", kSource, __LINE__);
     }
+    TextureManager::getInstance()->restoreDeviceTextures();
+}
 
-    textures->restoreDeviceTextures();
-
+void RenderSystemDX8::createSceneTargets() {
+    TextureManager* textures = TextureManager::getInstance();
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
     mDevice->sceneTexture = textures->createRenderTexture(TF_BACKBUFFER, 0, 0);
     mDevice->sceneSprite = sprites->createSprite(mDevice->sceneTexture);
     mDevice->sceneSprite->setFrameRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
@@ -256,8 +288,13 @@ void RenderSystemDX8::reset() {
 
     const Vector2<int> resolution = platformResolution();
     DeviceResult result = DeviceResult::Ok;
-    mDevice->sceneDepthStencil = device.createDepthStencilSurface(resolution.x, resolution.y, DeviceFormat::D24S8, &result);
+    mDevice->sceneDepthStencil =
+        mDevice->device->createDepthStencilSurface(resolution.x, resolution.y, DeviceFormat::D24S8, &result);
+}
 
+void RenderSystemDX8::createBuffers() {
+    RenderDevice& device = *mDevice->device;
+    DeviceResult result = DeviceResult::Ok;
     const VertexLayout& layout = getVertexLayout();
     const uint32_t fvf = vertexFormatToFvf(layout.format);
     mDevice->vertexBuffer = device.createVertexBuffer(static_cast<int>(kVertexCapacity) * layout.size, USAGE_DYNAMIC,
@@ -270,11 +307,14 @@ void RenderSystemDX8::reset() {
 
     mDevice->indexBuffer = device.createIndexBuffer(kIndexBufferBytes, USAGE_WRITEONLY, Pool::Default, &result);
     if (mDevice->indexBuffer == nullptr) reportAssert("QN", "Failed to create DirectX Index Buffer", kSource, __LINE__);
+}
 
+bool RenderSystemDX8::fillQuadIndices() {
     // A device without its quad indices draws nothing sensible.
     uint8_t* bytes = nullptr;
     if (mDevice->indexBuffer->lock(0, 0, &bytes, 0) != DeviceResult::Ok || bytes == nullptr) {
         reportAssert("QN", "Failed to lock DirectX Index Buffer", kSource, __LINE__);
+        return false;
     }
     uint16_t* indices = reinterpret_cast<uint16_t*>(bytes);
     for (uint32_t quad = 0; quad < kQuadCapacity; ++quad) {
@@ -288,10 +328,12 @@ void RenderSystemDX8::reset() {
         out[5] = v;
     }
     mDevice->indexBuffer->unlock();
-    device.setIndices(mDevice->indexBuffer, 0);
+    mDevice->device->setIndices(mDevice->indexBuffer, 0);
+    return true;
+}
 
-    sleepMilliseconds(100);
-
+void RenderSystemDX8::applyDefaultStates() {
+    RenderDevice& device = *mDevice->device;
     device.setRenderState(RenderState::CullMode, CULL_NONE);
     device.setRenderState(RenderState::Lighting, 0);
     device.setRenderState(RenderState::AlphaBlendEnable, 1);
@@ -312,22 +354,15 @@ void RenderSystemDX8::reset() {
     device.setRenderState(RenderState::AlphaRef, 1);
     device.setRenderState(RenderState::AlphaFunc, CMP_GREATEREQUAL);
     device.setRenderState(RenderState::StencilEnable, 0);
+}
 
-    mQuadCount = 0;
-    mVertexCount = 0;
-    mDevice->deviceLost = 0;
-
+void RenderSystemDX8::replaceFadeSprite() {
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
+    const Vector2<int> resolution = platformResolution();
     sprites->releaseSprite(mFadeSprite);
     mFadeSprite = sprites->createSprite(nullptr);
     mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
     mFadeSprite->setSize(Vector2<float>(static_cast<float>(resolution.x), static_cast<float>(resolution.y)));
-
-    if (EngineNotificationDispatcher* dispatcher = EngineNotificationDispatcher::getInstancePtr()) {
-        dispatcher->notify(Notification(Notification::kRenderDeviceReset));
-    }
-
-    invalidateStateCache();
-    log("Resetting done.");
 }
 
 void RenderSystemDX8::beginFrame() {
@@ -361,7 +396,7 @@ void RenderSystemDX8::beginFrame() {
 }
 
 void RenderSystemDX8::setSceneTarget() {
-    platform::Texture* scene = deviceTextureOf(mDevice->sceneTexture);
+    platform::DeviceTexture* scene = deviceTextureOf(mDevice->sceneTexture);
     mDevice->device->setRenderTarget(scene != nullptr ? scene->getSurfaceLevel(0) : mDevice->backBufferColor,
                                      mDevice->sceneDepthStencil);
 }
@@ -374,7 +409,7 @@ void RenderSystemDX8::setBackBufferTarget() {
 void RenderSystemDX8::beginDistortionPass() {
     if (!isDistortionAvailable()) return;
     flush();
-    platform::Texture* target = deviceTextureOf(mDistortionTexture);
+    platform::DeviceTexture* target = deviceTextureOf(mDistortionTexture);
     if (target == nullptr) return;
     RenderDevice& device = *mDevice->device;
     device.setRenderTarget(target->getSurfaceLevel(0), nullptr);
@@ -452,38 +487,66 @@ void RenderSystemDX8::applyAddressMode(int mode) {
     mStateCache.mAddressMode = mode;
 }
 
+bool RenderSystemDX8::prepareBatch(const RenderData& data, uint32_t count) {
+    for (QN::Texture* texture : data.mTextures) {
+        if (texture != nullptr && !textureReady(texture)) return false;
+    }
+    QN::Texture* first = data.mTextures.empty() ? nullptr : data.mTextures.front();
+    QN::Texture* bound = mStateCache.mTextures.empty() ? nullptr : mStateCache.mTextures.front();
+    const bool textureChanged = !mStateCacheValid || data.mTextures.empty() || first != bound;
+    const bool mustDraw = textureChanged || count + mVertexCount > kVertexCapacity ||
+                          data.mBlendMode != mStateCache.mBlendMode ||
+                          data.mPrimitiveKind != mStateCache.mPrimitiveKind ||
+                          data.mAddressMode != mStateCache.mAddressMode;
+    if (mustDraw) {
+        flush();
+        if (textureChanged) bindStage0(first);
+        if (!mStateCacheValid || data.mBlendMode != mStateCache.mBlendMode) applyBlendMode(data.mBlendMode);
+        mStateCache.mPrimitiveKind = data.mPrimitiveKind;
+        if (!mStateCacheValid || data.mAddressMode != mStateCache.mAddressMode) applyAddressMode(data.mAddressMode);
+        mStateCacheValid = true;
+    }
+    return true;
+}
+
 void RenderSystemDX8::render(const RenderData* data) {
     if (data == nullptr) return;
     // No frame begun (a lost device skips it): nothing to write into.
     if (mVertexWritePtr == nullptr) return;
-    for (QN::Texture* texture : data->mTextures) {
-        if (texture != nullptr && !textureReady(texture)) return;
-    }
-    VertexArray* vertices = data->mVertexArray;
-    if (vertices == nullptr || vertices->getCount() == 0) return;
-    bool visible = false;
-    for (uint32_t i = 0; i < vertices->getCount() && !visible; ++i) {
-        const uint32_t* color = vertices->getColor(i);
-        visible = color == nullptr || (*color >> 24) > 0;
-    }
-    if (!visible) return;
-
-    QN::Texture* first = data->mTextures.empty() ? nullptr : data->mTextures.front();
-    QN::Texture* bound = mStateCache.mTextures.empty() ? nullptr : mStateCache.mTextures.front();
-    const bool textureChanged = !mStateCacheValid || data->mTextures.empty() || first != bound;
-    const bool mustDraw = textureChanged || data->mVertexArray->getCount() + mVertexCount > kVertexCapacity ||
-                          data->mBlendMode != mStateCache.mBlendMode ||
-                          data->mPrimitiveKind != mStateCache.mPrimitiveKind ||
-                          data->mAddressMode != mStateCache.mAddressMode;
-    if (mustDraw) {
-        flush();
-        if (textureChanged) bindStage0(first);
-        if (!mStateCacheValid || data->mBlendMode != mStateCache.mBlendMode) applyBlendMode(data->mBlendMode);
-        mStateCache.mPrimitiveKind = data->mPrimitiveKind;
-        if (!mStateCacheValid || data->mAddressMode != mStateCache.mAddressMode) applyAddressMode(data->mAddressMode);
-        mStateCacheValid = true;
+    const VertexArray* vertices = data->mVertexArray;
+    if (vertices == nullptr || vertices->getCount() == 0 || !anyVisible(*vertices)) return;
+    const uint32_t count = vertices->getCount();
+    if (!prepareBatch(*data, count)) return;
+    // The usual case, a straight append: whole quads that fit, in the buffer's layout.
+    const VertexLayout& layout = mDevice->bufferLayout;
+    if (data->mPrimitiveKind == PK_QUADS && count % 4 == 0 && count <= kVertexCapacity - mVertexCount &&
+        vertices->getLayout().format == layout.format && mVertexWritePtr != nullptr) {
+        const size_t vertexSize = static_cast<size_t>(layout.size);
+        std::memcpy(mVertexWritePtr + mVertexCount * vertexSize, vertices->getData(), count * vertexSize);
+        mVertexCount += count;
+        mQuadCount += count / 4;
+        return;
     }
     appendVertices(*data);
+}
+
+uint8_t* RenderSystemDX8::appendQuad(const RenderData& states, const VertexLayout*& layout) {
+    if (mVertexWritePtr == nullptr || states.mPrimitiveKind != PK_QUADS) return nullptr;
+    // The next quad of a run with one ready texture and the batch's states only needs room.
+    const bool sameRun = mStateCacheValid && states.mTextures.size() == 1 && mStateCache.mTextures.size() == 1 &&
+                         states.mTextures.front() == mStateCache.mTextures.front() &&
+                         states.mTextures.front() != nullptr && textureReady(states.mTextures.front()) &&
+                         mVertexCount + 4 <= kVertexCapacity && states.mBlendMode == mStateCache.mBlendMode &&
+                         states.mPrimitiveKind == mStateCache.mPrimitiveKind &&
+                         states.mAddressMode == mStateCache.mAddressMode;
+    if (!sameRun && !prepareBatch(states, 4)) return nullptr;
+    // Drawing the batch may have lost the buffer.
+    if (mVertexWritePtr == nullptr || kVertexCapacity - mVertexCount < 4) return nullptr;
+    layout = &mDevice->bufferLayout;
+    uint8_t* out = mVertexWritePtr + static_cast<size_t>(mVertexCount) * static_cast<size_t>(layout->size);
+    mVertexCount += 4;
+    mQuadCount += 1;
+    return out;
 }
 
 void RenderSystemDX8::appendVertices(const RenderData& data) {
@@ -537,16 +600,16 @@ void RenderSystemDX8::updateTransforms(int width, int height) {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const ViewTransform& camera = mViewTransform;
-    QN::Matrix4 view = scaling(1.0f, -1.0f, 1.0f);
+    Matrix4 view = scaling(1.0f, -1.0f, 1.0f);
     view = multiply(view, translation(camera.mPosition.x - w / 2.0f, h - camera.mPosition.y - h / 2.0f, 0.0f));
     view = multiply(view, scaling(camera.mScale.x, camera.mScale.y, 1.0f));
     view = multiply(view, rotationZ(camera.mAngle * kPi / 180.0f));
     view = multiply(view, translation(w / 2.0f - 0.5f, h / 2.0f + 0.5f, 0.0f));
-    const QN::Matrix4 projection = orthoOffCenter(0.0f, w, 0.0f, h, 0.0f, 128.0f);
-    const QN::Matrix4 viewProjection = multiply(view, projection);
+    const Matrix4 projection = orthoOffCenter(0.0f, w, 0.0f, h, 0.0f, 128.0f);
+    const Matrix4 viewProjection = multiply(view, projection);
 
     RenderDevice& device = *mDevice->device;
-    device.setTransform(TransformType::Projection, toDevice(viewProjection));
+    device.setTransform(TransformType::Projection, viewProjection);
     device.setTransform(TransformType::View, platform::Matrix4());
     device.setTransform(TransformType::World, platform::Matrix4());
     mDevice->viewProjection = viewProjection;
@@ -577,8 +640,9 @@ void RenderSystemDX8::beginStencilWrite() {
     device.setRenderState(RenderState::StencilEnable, 1);
     device.setRenderState(RenderState::StencilFunc, CMP_ALWAYS);
     device.setRenderState(RenderState::StencilRef, 1);
-    device.setRenderState(RenderState::StencilMask, 0xFFFFFFFFu);
-    device.setRenderState(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    // The top bit belongs to sprite masks (scene/mask_stencil.h).
+    device.setRenderState(RenderState::StencilMask, 0x7Fu);
+    device.setRenderState(RenderState::StencilWriteMask, 0x7Fu);
     device.setRenderState(RenderState::StencilFail, STENCILOP_KEEP);
     device.setRenderState(RenderState::StencilZFail, STENCILOP_KEEP);
     device.setRenderState(RenderState::StencilPass, STENCILOP_REPLACE);
@@ -638,7 +702,7 @@ int RenderSystemDX8::createPixelShader(ShaderProgram* program, const char* text)
     // A vertex program is no pixel shader: the device refuses it as it refuses bad tokens.
     if (assembled.kind != ShaderKind::Pixel) return 1;
     std::string error;
-    PixelShader* shader = mDevice->device->createPixelShader(assembled.glsl, error);
+    DevicePixelShader* shader = mDevice->device->createPixelShader(assembled.glsl, error);
     if (shader == nullptr) return 1;
     program->mPixelShader = shader;
     program->mPixelShaderValid = 1;
@@ -657,7 +721,7 @@ int RenderSystemDX8::createVertexShader(QN::VertexShader* shader, const char* te
     const VertexDeclaration declaration = declarationForVertexFormat(ConfigManager::getInstance()->getVertexFormat());
     if (declaration.empty()) reportAssert("QN", "Unknown vertex shader declaration!", kSource, __LINE__);
     std::string error;
-    platform::VertexShader* created =
+    platform::DeviceVertexShader* created =
         mDevice->device->createVertexShader(declaration, assembled.glsl, mDevice->vertexShaderUsage, error);
     if (created == nullptr) return 1;
     shader->mHandle = created;

@@ -32,6 +32,11 @@ public:
 
     // Appends a batch to the open one, drawing that first when the state changes.
     void render(const RenderData* data);
+    // One quad of the data's textures and states written straight into the open batch,
+    // which is drawn first where render() would draw it. Returns where the quad's four
+    // vertices go, in the buffer's layout (set in layout), or null when the quad is not
+    // drawn this frame. The caller has dropped quads without a visible vertex.
+    uint8_t* appendQuad(const RenderData& states, const VertexLayout*& layout);
     // Draws the open batch.
     void flush();
 
@@ -104,14 +109,32 @@ protected:
         uint32_t vertexShaderUsage = 0;
         // The layout the vertex buffer was made for.
         VertexLayout bufferLayout;
+        // The display mode at the last reset (none before the first).
+        platform::DisplayMode displayMode;
+        bool displayModeKnown = false;
     };
 
     void readCapabilities();
+    // The steps of a reset, in their order.
+    void releaseDeviceResources();
+    void resetDevice();
+    void createSceneTargets();
+    void createBuffers();
+    // False (after the fatal error) when the index buffer cannot be locked: the reset
+    // ends there.
+    bool fillQuadIndices();
+    void applyDefaultStates();
+    void replaceFadeSprite();
+    // Whether the display mode differs from the one at the last reset; remembers it.
+    bool displayModeChanged();
     void applyBlendMode(int mode);
     void applyAddressMode(int mode);
     void bindStage0(Texture* texture);
     // Copies vertices of a batch into the open one; false when nothing can be written.
     void appendVertices(const RenderData& data);
+    // Makes the open batch take count vertices of the data's textures and states,
+    // drawing it first when they differ; false when the data is not drawn this frame.
+    bool prepareBatch(const RenderData& data, uint32_t count);
     void lockVertexBuffer();
     void releaseSurfaces();
     // Makes the back buffer with its depth surface the target.

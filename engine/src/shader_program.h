@@ -5,8 +5,8 @@
 namespace QN {
 
 namespace platform {
-class PixelShader;
-class VertexShader;
+class DevicePixelShader;
+class DeviceVertexShader;
 }  // namespace platform
 
 class RenderSystemDX8;
@@ -17,12 +17,12 @@ public:
     virtual ~VertexShaderDX8();
 
     bool isValid() const { return mValid != 0; }
-    platform::VertexShader* getHandle() const { return mHandle; }
+    platform::DeviceVertexShader* getHandle() const { return mHandle; }
 
 protected:
     friend class RenderSystemDX8;
     friend class RenderSystem;
-    platform::VertexShader* mHandle = nullptr;
+    platform::DeviceVertexShader* mHandle = nullptr;
     uint8_t mValid = 0;
 };
 
@@ -39,7 +39,7 @@ public:
 protected:
     friend class RenderSystemDX8;
     friend class RenderSystem;
-    platform::PixelShader* mPixelShader = nullptr;
+    platform::DevicePixelShader* mPixelShader = nullptr;
     uint8_t mPixelShaderValid = 0;
     VertexShader mVertexShader;
     uint8_t mValid = 0;
@@ -55,7 +55,7 @@ public:
     // True after the last load or creation succeeded.
     bool isValid() const { return mValid != 0; }
     bool hasPixelShader() const { return mPixelShaderValid != 0; }
-    platform::PixelShader* getPixelShaderHandle() const { return mPixelShader; }
+    platform::DevicePixelShader* getPixelShaderHandle() const { return mPixelShader; }
     VertexShader& getVertexShader() { return mVertexShader; }
     const VertexShader& getVertexShader() const { return mVertexShader; }
 };

@@ -411,7 +411,8 @@ SpriteDrawState Sprite::drawState() const {
     state.mirrorH = mMirrorH;
     state.mirrorV = mMirrorV;
     state.texelScale = mTexelScale;
-    state.texelsPerUnit = texelsPerUnit(mScale, getFrameRect(0), mSize);
+    // Only the clip shift needs it.
+    if (mClipEnabled) state.texelsPerUnit = texelsPerUnit(mScale, getFrameRect(0), mSize);
     return state;
 }
 
@@ -434,22 +435,23 @@ void Sprite::submitMesh() {
     if (vertices->getCount() < 4) return;
     RenderSystem* renderSystem = RenderSystem::getInstance();
     const SpriteDrawState state = drawState();
-    SpriteVertex quad[4];
+    const float* const* positions = mPositionRefs.data();
+    const uint32_t* const* colors = mColorRefs.data();
+    const Vector2<float>* texCoords = mTexCoords.data();
+    // Quads go straight into the batch; the quad render data carries their states.
+    const bool straight = mQuadRenderData->mPrimitiveKind == PK_QUADS;
     for (uint32_t r = 0; r < mSizeY; ++r) {
         for (uint32_t c = 0; c < mSizeX; ++c) {
-            buildCellQuad(c, r, mSizeX, mPositionRefs.data(), mColorRefs.data(), mTexCoords.data(), state, quad);
-            for (uint32_t n = 0; n < 4; ++n) {
-                if (float* p = vertices->getPosition(n)) {
-                    p[0] = quad[n].x;
-                    p[1] = quad[n].y;
-                    p[2] = quad[n].z;
+            if (straight) {
+                if (!cellVisible(c, r, mSizeX, colors)) continue;
+                const VertexLayout* layout = nullptr;
+                if (uint8_t* out = renderSystem->appendQuad(*mQuadRenderData, layout)) {
+                    writeCellQuad(c, r, mSizeX, positions, colors, texCoords, state, out, *layout);
                 }
-                if (float* uv = vertices->getTexCoord(n)) {
-                    uv[0] = quad[n].u;
-                    uv[1] = quad[n].v;
-                }
-                if (uint32_t* color = vertices->getColor(n)) *color = quad[n].color;
+                continue;
             }
+            writeCellQuad(c, r, mSizeX, positions, colors, texCoords, state, vertices->getData(),
+                          vertices->getLayout());
             renderSystem->render(mQuadRenderData);
         }
     }

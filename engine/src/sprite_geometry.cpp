@@ -1,8 +1,10 @@
 #include "sprite_geometry.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "math_utils.h"
+#include "render_data.h"
 
 namespace QN {
 
@@ -85,17 +87,23 @@ void layoutTexCoords(Vector2<float>* texCoords, uint32_t sizeX, uint32_t sizeY, 
 void transformMesh(const Vector2<float>* mesh, uint32_t count, const Vector2<float>& position,
                    const Vector2<float>& scale, const Vector2<float>& rotationCenter, float angle,
                    float* const* positions) {
-    const float px = position.x + rotationCenter.x;
-    const float py = position.y + rotationCenter.y;
+    // Local copies: the writes through positions could alias the inputs otherwise.
+    const float ox = position.x;
+    const float oy = position.y;
+    const float sx = scale.x;
+    const float sy = scale.y;
+    const float px = ox + rotationCenter.x;
+    const float py = oy + rotationCenter.y;
     const float a = angle * kDegToRad;
     const float c = std::cos(a);
     const float s = std::sin(a);
     for (uint32_t i = 0; i < count; ++i) {
-        float x = mesh[i].x * scale.x + position.x;
-        float y = mesh[i].y * scale.y + position.y;
+        float x = mesh[i].x * sx + ox;
+        float y = mesh[i].y * sy + oy;
         rotateAbout(x, y, px, py, c, s);
-        positions[i][0] = x;
-        positions[i][1] = y;
+        float* out = positions[i];
+        out[0] = x;
+        out[1] = y;
     }
 }
 
@@ -143,6 +151,87 @@ void buildCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
         quad[n].v *= state.texelScale.y;
     }
     mirrorQuad(quad, state.mirrorH, state.mirrorV);
+}
+
+bool cellVisible(uint32_t c, uint32_t r, uint32_t sizeX, const uint32_t* const* colors) {
+    const uint32_t stride = sizeX + 1;
+    const uint32_t corners[4] = {r * stride + c, r * stride + c + 1, (r + 1) * stride + c + 1, (r + 1) * stride + c};
+    for (uint32_t i : corners) {
+        if ((*colors[i] >> 24) > 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The unclipped corners of a cell as vertices at fixed offsets (Normal < 0: none), so
+// every element is a plain store.
+template <int Size, int Position, int Normal, int Diffuse, int TexCoord>
+void writeCorners(const uint32_t corners[4], const float* const* positions, const uint32_t* const* colors,
+                  const Vector2<float>* texCoords, const SpriteDrawState& state, uint8_t* out) {
+    const float scaleU = state.texelScale.x;
+    const float scaleV = state.texelScale.y;
+    const bool mirrorH = state.mirrorH;
+    const bool mirrorV = state.mirrorV;
+    for (int n = 0; n < 4; ++n) {
+        uint8_t* vertex = out + n * Size;
+        const uint32_t i = corners[n];
+        float uv[2] = {texCoords[i].x * scaleU, texCoords[i].y * scaleV};
+        if (mirrorH) uv[0] = 1.0f - uv[0];
+        if (mirrorV) uv[1] = 1.0f - uv[1];
+        std::memcpy(vertex + Position, positions[i], 3 * sizeof(float));
+        if constexpr (Normal >= 0) {
+            const float zero[3] = {0.0f, 0.0f, 0.0f};
+            std::memcpy(vertex + Normal, zero, sizeof(zero));
+        }
+        std::memcpy(vertex + Diffuse, colors[i], sizeof(uint32_t));
+        std::memcpy(vertex + TexCoord, uv, sizeof(uv));
+    }
+}
+
+bool hasLayout(const VertexLayout& layout, int size, int position, int normal, int diffuse, int texcoord) {
+    return layout.size == size && layout.position == position && layout.normal == normal &&
+           layout.diffuse == diffuse && layout.texcoord[0] == texcoord;
+}
+
+}  // namespace
+
+void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* positions,
+                   const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
+                   uint8_t* out, const VertexLayout& layout) {
+    const uint32_t stride = sizeX + 1;
+    const uint32_t corners[4] = {r * stride + c, r * stride + c + 1, (r + 1) * stride + c + 1, (r + 1) * stride + c};
+    // Without clipping nothing needs the staged quad: the engine's two layouts (position,
+    // colour, texture coordinate; the same with a normal) get each corner straight.
+    if (!state.clipEnabled) {
+        if (hasLayout(layout, 36, 0, 12, 24, 28)) {
+            writeCorners<36, 0, 12, 24, 28>(corners, positions, colors, texCoords, state, out);
+            return;
+        }
+        if (hasLayout(layout, 24, 0, -1, 12, 16)) {
+            writeCorners<24, 0, -1, 12, 16>(corners, positions, colors, texCoords, state, out);
+            return;
+        }
+    }
+    // Anything beyond position, colour and one texture coordinate stays zero.
+    std::memset(out, 0, 4 * static_cast<size_t>(layout.size));
+    SpriteVertex quad[4];
+    buildCellQuad(c, r, sizeX, positions, colors, texCoords, state, quad);
+    writeQuadVertices(out, layout, quad, true);
+}
+
+void writeQuadVertices(uint8_t* out, const VertexLayout& layout, const SpriteVertex quad[4], bool withColors) {
+    uint8_t* vertex = out;
+    for (int n = 0; n < 4; ++n, vertex += layout.size) {
+        if (layout.position >= 0) std::memcpy(vertex + layout.position, &quad[n].x, 3 * sizeof(float));
+        if (layout.texcoord[0] >= 0) std::memcpy(vertex + layout.texcoord[0], &quad[n].u, 2 * sizeof(float));
+        if (withColors && layout.diffuse >= 0) std::memcpy(vertex + layout.diffuse, &quad[n].color, sizeof(uint32_t));
+    }
+}
+
+void writeQuadVertices(VertexArray& vertices, const SpriteVertex quad[4], bool withColors) {
+    if (vertices.getCount() < 4) return;
+    writeQuadVertices(vertices.getData(), vertices.getLayout(), quad, withColors);
 }
 
 void layoutFastTexCoords(const Rect& frame, const Vector2<float>& texelScale, Vector2<float> texCoords[4]) {

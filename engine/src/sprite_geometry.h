@@ -8,6 +8,9 @@
 
 namespace QN {
 
+class VertexArray;
+struct VertexLayout;
+
 // The arithmetic of sprites and fast sprites, on plain arrays: the classes keep the
 // state and hand the results to their render data.
 
@@ -65,6 +68,20 @@ struct SpriteDrawState {
 void buildCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* positions,
                    const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
                    SpriteVertex quad[4]);
+
+// Whether any corner of cell (c, r) has a colour alpha above 0.
+bool cellVisible(uint32_t c, uint32_t r, uint32_t sizeX, const uint32_t* const* colors);
+// buildCellQuad written straight as four vertices of the layout at out; the elements a
+// sprite has no value for (normal, further sets) are zero.
+void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* positions,
+                   const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
+                   uint8_t* out, const VertexLayout& layout);
+
+// Writes the quad as four vertices of the layout at out: position, texture coordinate
+// and, when asked, the colour; nothing else is touched.
+void writeQuadVertices(uint8_t* out, const VertexLayout& layout, const SpriteVertex quad[4], bool withColors);
+// The same into vertices 0..3 of the array, in its own layout.
+void writeQuadVertices(VertexArray& vertices, const SpriteVertex quad[4], bool withColors);
 
 // The fast sprite's quad: vertex 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
 struct FastSpriteState {

@@ -70,7 +70,7 @@ public:
     int getUsage() const { return mTextureUsage; }
     int getFormat() const { return mTextureFormat; }
     bool hasImage() const { return mImage != nullptr; }
-    platform::Texture* getHandle() const { return mHandle; }
+    platform::DeviceTexture* getHandle() const { return mHandle; }
 
     static platform::DeviceFormat toDeviceFormat(int format);
 
@@ -80,7 +80,7 @@ private:
     void takeImage(Image* image);
     void deleteImage();
 
-    platform::Texture* mHandle = nullptr;
+    platform::DeviceTexture* mHandle = nullptr;
     uint32_t mWidth = 0;
     uint32_t mHeight = 0;
     uint32_t mSize = 0;

@@ -99,7 +99,7 @@ protected:
         QN::Texture* texture = mTextures->createEmptyTexture(static_cast<uint32_t>(width),
                                                              static_cast<uint32_t>(height), QN::TF_A8R8G8B8);
         mTextures->uploadTextures();
-        QN::platform::Texture* handle = texture->getHandle();
+        QN::platform::DeviceTexture* handle = texture->getHandle();
         EXPECT_NE(handle, nullptr);
         if (handle == nullptr) return texture;
         QN::platform::LockedRect rect;

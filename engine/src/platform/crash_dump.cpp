@@ -1,5 +1,6 @@
 #include "platform/crash_dump.h"
 
+#include <elf.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -261,6 +262,81 @@ void readProcessMaps(MapsCollector& collector) {
     close(fd);
 }
 
+// ---------------------------------------------------------------------------
+// Build ids from the modules' files.
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+using ElfHeader = Elf64_Ehdr;
+using ElfProgramHeader = Elf64_Phdr;
+constexpr unsigned char kElfClass = ELFCLASS64;
+#else
+using ElfHeader = Elf32_Ehdr;
+using ElfProgramHeader = Elf32_Phdr;
+constexpr unsigned char kElfClass = ELFCLASS32;
+#endif
+
+constexpr uint32_t kMaxProgramHeaders = 256;
+uint8_t sNoteBuffer[4096];  // the first bytes of one note segment
+
+// Reads count bytes at offset, whole; false when the file is shorter.
+bool readAt(int fd, uint64_t offset, void* data, size_t count) {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    uint8_t* out = static_cast<uint8_t*>(data);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = read(fd, out + done, count - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+uint64_t alignUp64(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+
+// The build id among the notes held in data, or 0.
+uint32_t findBuildIdNote(const uint8_t* data, size_t size, uint64_t alignment, uint8_t* buildId, uint32_t capacity) {
+    constexpr size_t kNoteHeader = 12;
+    size_t at = 0;
+    while (size - at >= kNoteHeader) {
+        uint32_t nameSize = 0, descSize = 0, type = 0;
+        std::memcpy(&nameSize, data + at, 4);
+        std::memcpy(&descSize, data + at + 4, 4);
+        std::memcpy(&type, data + at + 8, 4);
+        uint64_t name = at + kNoteHeader;
+        uint64_t desc = alignUp64(name + nameSize, alignment);
+        uint64_t next = alignUp64(desc + descSize, alignment);
+        if (desc + descSize > size) return 0;
+        if (type == NT_GNU_BUILD_ID && nameSize == 4 && std::memcmp(data + name, "GNU", 4) == 0) {
+            uint32_t length = descSize < capacity ? descSize : capacity;
+            std::memcpy(buildId, data + desc, length);
+            return length;
+        }
+        if (next >= size) return 0;
+        at = static_cast<size_t>(next);
+    }
+    return 0;
+}
+
+uint32_t readBuildIdFrom(int fd, uint8_t* buildId, uint32_t capacity) {
+    ElfHeader header;
+    if (!readAt(fd, 0, &header, sizeof(header))) return 0;
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kElfClass ||
+        header.e_phentsize != sizeof(ElfProgramHeader) || header.e_phnum > kMaxProgramHeaders)
+        return 0;
+    for (uint32_t i = 0; i < header.e_phnum; ++i) {
+        ElfProgramHeader segment;
+        if (!readAt(fd, header.e_phoff + uint64_t(i) * sizeof(segment), &segment, sizeof(segment))) return 0;
+        if (segment.p_type != PT_NOTE) continue;
+        size_t size = segment.p_filesz < sizeof(sNoteBuffer) ? static_cast<size_t>(segment.p_filesz) : sizeof(sNoteBuffer);
+        if (!readAt(fd, segment.p_offset, sNoteBuffer, size)) continue;
+        uint32_t length = findBuildIdNote(sNoteBuffer, size, segment.p_align == 8 ? 8 : 4, buildId, capacity);
+        if (length != 0) return length;
+    }
+    return 0;
+}
+
 void describeProcess(CrashState& state, uintptr_t stackPointer) {
     MapsCollector collector{sModules, kMaxCrashModules, 0, stackPointer, 0, 0, 0, 0};
     readProcessMaps(collector);
@@ -270,6 +346,8 @@ void describeProcess(CrashState& state, uintptr_t stackPointer) {
         collector.stackTop = collector.nextTop;
     }
     moveProgramFirst(sModules, collector.count, sFacts.programAddress);
+    for (uint32_t i = 0; i < collector.count; ++i)
+        sModules[i].buildIdLength = readBuildId(sModules[i].path, sModules[i].buildId, kMaxBuildIdLength);
     state.modules = sModules;
     state.moduleCount = collector.count;
     state.stackBottom = collector.stackBottom;
@@ -371,15 +449,22 @@ constexpr uint32_t kDumpSignature = 0x504D444Du;  // "MDMP"
 constexpr uint32_t kDumpVersion = 0xA793u;
 constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kDirectoryEntrySize = 12;
-constexpr uint32_t kStreamCount = 4;
+constexpr uint32_t kStreamCount = 7;
 constexpr uint32_t kThreadListStream = 3;
 constexpr uint32_t kModuleListStream = 4;
+constexpr uint32_t kMemoryListStream = 5;
 constexpr uint32_t kExceptionStream = 6;
 constexpr uint32_t kSystemInfoStream = 7;
+constexpr uint32_t kMiscInfoStream = 15;
+constexpr uint32_t kLinuxMapsStream = 0x47670009u;  // the text of /proc/<pid>/maps
 constexpr uint32_t kSystemInfoSize = 56;
 constexpr uint32_t kExceptionStreamSize = 168;
 constexpr uint32_t kThreadSize = 48;
+constexpr uint32_t kMemoryDescriptorSize = 16;
+constexpr uint32_t kMiscInfoSize = 24;
+constexpr uint32_t kMiscInfoProcessId = 0x1u;
 constexpr uint32_t kModuleSize = 108;
+constexpr uint32_t kElfBuildIdSignature = 0x4270454Cu;  // "LEpB": a CodeView record holding an ELF build id
 constexpr uint32_t kLinuxPlatformId = 0x8201u;
 #if defined(__x86_64__)
 constexpr uint32_t kContextSize = 1232;  // the AMD64 thread context
@@ -486,6 +571,33 @@ public:
         for (uint32_t i = 0; i < count; ++i) put(source[i]);
     }
 
+    // Appends what the file holds; returns the number of bytes appended.
+    uint32_t file(const char* path, char* chunk, size_t chunkSize) {
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0;
+        uint32_t total = 0;
+        for (;;) {
+            ssize_t got = read(fd, chunk, chunkSize);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0 || uint64_t(total) + uint64_t(got) > 0x7FFFFFFFu) break;
+            bytes(reinterpret_cast<const uint8_t*>(chunk), static_cast<uint32_t>(got));
+            total += static_cast<uint32_t>(got);
+        }
+        close(fd);
+        return total;
+    }
+
+    // Overwrites a 32-bit value already written at offset.
+    void patchU32(uint32_t offset, uint32_t value) {
+        flush();
+        if (mError != 0) return;
+        uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        if (lseek(mFd, offset, SEEK_SET) < 0 || write(mFd, bytes, sizeof(bytes)) != static_cast<ssize_t>(sizeof(bytes)) ||
+            lseek(mFd, 0, SEEK_END) < 0)
+            mError = errno != 0 ? errno : EIO;
+    }
+
     bool finish() {
         flush();
         return mError == 0;
@@ -548,7 +660,9 @@ void writeException(DumpWriter& out, const CrashState& state, uint32_t contextRv
     const CrashException& e = state.exception;
     out.u32(state.threadId);
     out.u32(0);
-    out.u32(e.code);
+    // Linux dumps carry the signal as the code (readers show it as the stop reason); a
+    // reported fatal error stops like a breakpoint.
+    out.u32(state.signal != 0 ? static_cast<uint32_t>(state.signal) : static_cast<uint32_t>(SIGTRAP));
     out.u32(e.flags);
     out.u64(reinterpret_cast<uintptr_t>(e.nested));
     out.u64(e.address);
@@ -588,7 +702,8 @@ void writeContext(DumpWriter&, const CrashRegisters&) {}
 #endif
 
 void writeDump(DumpWriter& out, const CrashState& state) {
-    // Where each piece goes.
+    // Where each piece goes: the fixed streams first, then the modules' names and build
+    // ids, the stack, and last the maps text, whose size is known only once it is copied.
     const uint32_t directoryRva = kHeaderSize;
     const uint32_t systemInfoRva = directoryRva + kStreamCount * kDirectoryEntrySize;
     const uint32_t descriptionRva = systemInfoRva + kSystemInfoSize;
@@ -596,10 +711,16 @@ void writeDump(DumpWriter& out, const CrashState& state) {
     const uint32_t contextRva = exceptionRva + kExceptionStreamSize;
     const uint32_t threadListRva = alignUp(contextRva + kContextSize, 8);
     const uint32_t threadListSize = 4 + kThreadSize;
-    const uint32_t moduleListRva = threadListRva + threadListSize;
+    const uint32_t memoryListRva = threadListRva + threadListSize;
+    const uint32_t miscInfoRva = memoryListRva + 4 + kMemoryDescriptorSize;
+    const uint32_t moduleListRva = miscInfoRva + kMiscInfoSize;
     const uint32_t moduleListSize = 4 + state.moduleCount * kModuleSize;
     uint32_t namesEnd = moduleListRva + moduleListSize;
     for (uint32_t i = 0; i < state.moduleCount; ++i) namesEnd = alignUp(namesEnd, 4) + stringRecordSize(state.modules[i].path);
+    uint32_t buildIdsEnd = namesEnd;
+    for (uint32_t i = 0; i < state.moduleCount; ++i) {
+        if (state.modules[i].buildIdLength != 0) buildIdsEnd = alignUp(buildIdsEnd, 4) + 4 + state.modules[i].buildIdLength;
+    }
 
     // From just below the stack pointer (or the stack's bottom, when it overflowed) to the top.
     uintptr_t sp = static_cast<uintptr_t>(state.registers.rsp);
@@ -611,7 +732,8 @@ void writeDump(DumpWriter& out, const CrashState& state) {
         uintptr_t size = state.stackTop - stackStart;
         stackSize = size > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(size);
     }
-    const uint32_t stackRva = alignUp(namesEnd, 16);
+    const uint32_t stackRva = alignUp(buildIdsEnd, 16);
+    const uint32_t mapsRva = stackRva + stackSize;
 
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -628,10 +750,18 @@ void writeDump(DumpWriter& out, const CrashState& state) {
     out.location(threadListSize, threadListRva);
     out.u32(kModuleListStream);
     out.location(moduleListSize, moduleListRva);
+    out.u32(kMemoryListStream);
+    out.location(4 + kMemoryDescriptorSize, memoryListRva);
     out.u32(kExceptionStream);
     out.location(kExceptionStreamSize, exceptionRva);
     out.u32(kSystemInfoStream);
     out.location(kSystemInfoSize, systemInfoRva);
+    out.u32(kMiscInfoStream);
+    out.location(kMiscInfoSize, miscInfoRva);
+    const uint32_t mapsSizeOffset = out.position() + 4;
+    out.u32(kLinuxMapsStream);
+    out.location(0, mapsRva);  // the size follows the copy
+    static_assert(kStreamCount == 7, "one directory entry per stream");
 
     writeSystemInfo(out, descriptionRva);
     out.string(sFacts.description);
@@ -651,9 +781,20 @@ void writeDump(DumpWriter& out, const CrashState& state) {
     out.location(stackSize, stackSize != 0 ? stackRva : 0);
     out.location(kContextSize, contextRva);
 
-    // Modules, then their names.
+    // Readers look memory up by address here: the same stack bytes.
+    out.u32(1);
+    out.u64(stackStart);
+    out.location(stackSize, stackSize != 0 ? stackRva : 0);
+
+    out.u32(kMiscInfoSize);
+    out.u32(kMiscInfoProcessId);
+    out.u32(state.processId);
+    out.zeros(3 * 4);  // process times
+
+    // Modules, then their names and build ids.
     out.u32(state.moduleCount);
     uint32_t nameRva = moduleListRva + moduleListSize;
+    uint32_t buildIdRva = namesEnd;
     for (uint32_t i = 0; i < state.moduleCount; ++i) {
         const CrashModule& module = state.modules[i];
         nameRva = alignUp(nameRva, 4);
@@ -664,7 +805,13 @@ void writeDump(DumpWriter& out, const CrashState& state) {
         out.u32(0);  // time stamp
         out.u32(nameRva);
         out.zeros(13 * 4);  // version information
-        out.location(0, 0);  // CodeView record
+        if (module.buildIdLength != 0) {
+            buildIdRva = alignUp(buildIdRva, 4);
+            out.location(4 + module.buildIdLength, buildIdRva);
+            buildIdRva += 4 + module.buildIdLength;
+        } else {
+            out.location(0, 0);
+        }
         out.location(0, 0);  // misc record
         out.u64(0);
         out.u64(0);
@@ -674,11 +821,19 @@ void writeDump(DumpWriter& out, const CrashState& state) {
         out.padTo(alignUp(out.position(), 4));
         out.string(state.modules[i].path);
     }
-
-    if (stackSize != 0) {
-        out.padTo(stackRva);
-        out.memory(stackStart, stackSize);
+    for (uint32_t i = 0; i < state.moduleCount; ++i) {
+        const CrashModule& module = state.modules[i];
+        if (module.buildIdLength == 0) continue;
+        out.padTo(alignUp(out.position(), 4));
+        out.u32(kElfBuildIdSignature);
+        out.bytes(module.buildId, module.buildIdLength);
     }
+
+    out.padTo(stackRva);
+    if (stackSize != 0) out.memory(stackStart, stackSize);
+    // The whole maps text, read again: the module list above keeps only files.
+    uint32_t mapsSize = out.file("/proc/self/maps", sMapsBuffer, sizeof(sMapsBuffer));
+    out.patchU32(mapsSizeOffset, mapsSize);
 }
 
 // ---------------------------------------------------------------------------
@@ -823,6 +978,17 @@ DumpResult writeCrashDump(const CrashState& state) {
         return DumpResult{DumpStatus::CreateFailed, error};
     }
     return DumpResult{DumpStatus::Created, 0};
+}
+
+uint32_t readBuildId(const char* path, uint8_t* buildId, uint32_t capacity) {
+    // Only regular files: opening a mapped device could wake its driver.
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return 0;
+    uint32_t length = readBuildIdFrom(fd, buildId, capacity);
+    close(fd);
+    return length;
 }
 
 void printDumpResult(const DumpResult& result) {

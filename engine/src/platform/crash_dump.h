@@ -26,6 +26,7 @@ constexpr uint32_t kExceptionFatalAppExit = 0x40000015u;
 constexpr uint32_t kMaxExceptionParameters = 15;
 constexpr uint32_t kMaxCrashModules = 1024;
 constexpr size_t kMaxModulePathLength = 260;
+constexpr size_t kMaxBuildIdLength = 64;
 
 struct CrashException {
     uint32_t code = 0;
@@ -48,11 +49,14 @@ struct CrashRegisters {
     uint8_t floatState[512] = {};  // the FXSAVE image
 };
 
-// One mapped file of the process: its lowest and highest mapped address.
+// One mapped file of the process: its lowest and highest mapped address, and the
+// build id of an ELF file (what debuggers match the file on disk by).
 struct CrashModule {
     uintptr_t base = 0;
     uintptr_t end = 0;
     char path[kMaxModulePathLength + 1] = {};
+    uint8_t buildId[kMaxBuildIdLength] = {};
+    uint32_t buildIdLength = 0;  // 0: none found
 };
 
 struct CrashState {
@@ -106,6 +110,11 @@ void captureCurrentThread(CrashState& state, uint32_t exceptionCode, uintptr_t a
 // Writes the minidump "QN.dmp" into the working folder as a new file of mode 0600
 // that replaces whatever had the name. Async-signal-safe.
 DumpResult writeCrashDump(const CrashState& state);
+
+// Reads the GNU build id from the note segments of the ELF file at path with plain
+// reads (no mapping, so a changed or truncated file cannot fault). Returns its length,
+// 0 when the file is no ELF file of this machine's class or has none. Async-signal-safe.
+uint32_t readBuildId(const char* path, uint8_t* buildId, uint32_t capacity);
 
 // Prints "QN dump created." or the failure line on standard output. Async-signal-safe.
 void printDumpResult(const DumpResult& result);

@@ -32,7 +32,8 @@ bool GLContext::initVideo(std::string& error) {
     return true;
 }
 
-bool GLContext::create(SDL_Window* window, int width, int height, GLContextTier tier, std::string& error) {
+bool GLContext::create(SDL_Window* window, int width, int height, GLContextTier tier, std::string& error,
+                       const GLSurfaceRequest& surface) {
     destroy();
     if (!initVideo(error)) return false;
     SDL_GL_ResetAttributes();
@@ -40,9 +41,11 @@ bool GLContext::create(SDL_Window* window, int width, int height, GLContextTier 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The device draws into its own framebuffers; the window's needs no depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // The window's own framebuffer is the device's back buffer: it carries the depth,
+    // stencil and alpha that the back buffer is asked for.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, surface.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, surface.alphaBits);
     if (tier != GLContextTier::Any) SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
     if (tier == GLContextTier::AcceleratedForwardCompatible) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
@@ -86,6 +89,16 @@ void GLContext::destroy() {
 }
 
 bool GLContext::makeCurrent() { return mContext != nullptr && SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
+
+GLSurfaceRequest GLContext::windowSurface() const {
+    GLSurfaceRequest out;
+    if (mContext == nullptr) return out;
+    int value = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0) out.depthBits = value;
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0) out.stencilBits = value;
+    if (SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &value) == 0) out.alphaBits = value;
+    return out;
+}
 
 void GLContext::swap() {
     if (mContext != nullptr) SDL_GL_SwapWindow(mWindow);

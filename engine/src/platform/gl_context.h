@@ -10,6 +10,13 @@ namespace QN::platform {
 // 3.3 core context, an accelerated 3.3 core context, any 3.3 core context.
 enum class GLContextTier { AcceleratedForwardCompatible, Accelerated, Any };
 
+// The depth, stencil and alpha bits of the window's own framebuffer.
+struct GLSurfaceRequest {
+    int depthBits = 0;
+    int stencilBits = 0;
+    int alphaBits = 0;
+};
+
 // One OpenGL 3.3 core context on an SDL window, optionally on a hidden window of its own.
 class GLContext {
 public:
@@ -22,10 +29,13 @@ public:
     static bool initVideo(std::string& error);
 
     // On the given window, or on a hidden window of width x height when it is null.
-    bool create(SDL_Window* window, int width, int height, GLContextTier tier, std::string& error);
+    bool create(SDL_Window* window, int width, int height, GLContextTier tier, std::string& error,
+                const GLSurfaceRequest& surface = GLSurfaceRequest());
     void destroy();
     bool makeCurrent();
     void swap();
+    // What the window's framebuffer really has (what was asked may not be available).
+    GLSurfaceRequest windowSurface() const;
 
     SDL_Window* window() const { return mWindow; }
     bool ownsWindow() const { return mOwnsWindow; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/matrix4.h"
+
 struct SDL_Window;
 
 // The render device: the operations of a Direct3D 8 device that the render system,
@@ -139,10 +141,6 @@ enum : uint32_t {
 
 enum class TransformType { World, View, Projection };
 
-// 4x4 floats, row-major, row vectors (p' = p M), as Direct3D takes them.
-struct Matrix4 {
-    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-};
 
 enum class PrimitiveType { TriangleList, TriangleStrip, LineList };
 
@@ -202,9 +200,9 @@ struct LockedRect {
     int pitch = 0;  // bytes per row; for compressed formats, per row of 4 x 4 blocks
 };
 
-class Texture {
+class DeviceTexture {
 public:
-    virtual ~Texture() = default;
+    virtual ~DeviceTexture() = default;
     virtual int getWidth() const = 0;
     virtual int getHeight() const = 0;
     virtual DeviceFormat getFormat() const = 0;
@@ -236,13 +234,13 @@ public:
 
 // Shader stages made from GLSL text (the shader assembler turns vs.1.1 / ps.1.4 text
 // into GLSL that follows platform/shader_interface.h).
-class PixelShader {
+class DevicePixelShader {
 public:
-    virtual ~PixelShader() = default;
+    virtual ~DevicePixelShader() = default;
 };
-class VertexShader {
+class DeviceVertexShader {
 public:
-    virtual ~VertexShader() = default;
+    virtual ~DeviceVertexShader() = default;
 };
 
 struct DeviceStatistics {
@@ -250,6 +248,7 @@ struct DeviceStatistics {
     int indexedDrawCalls = 0;
     int primitives = 0;
     int presents = 0;
+    int windowCopies = 0;  // presents that copied a back buffer of another size into the window
     int programLinks = 0;
 };
 
@@ -282,9 +281,9 @@ public:
 
     // Textures: Default-pool render targets (USAGE_RENDERTARGET), or managed textures.
     // Null with the reason in result (and logged) when it cannot be created.
-    virtual Texture* createTexture(int width, int height, int levels, uint32_t usage, DeviceFormat format,
+    virtual DeviceTexture* createTexture(int width, int height, int levels, uint32_t usage, DeviceFormat format,
                                    Pool pool, DeviceResult* result) = 0;
-    virtual DeviceResult setTexture(int stage, Texture* texture) = 0;
+    virtual DeviceResult setTexture(int stage, DeviceTexture* texture) = 0;
 
     virtual VertexBuffer* createVertexBuffer(int length, uint32_t usage, uint32_t fvf, Pool pool,
                                              DeviceResult* result) = 0;
@@ -310,12 +309,12 @@ public:
     virtual DeviceResult setVertexFormat(uint32_t fvf) = 0;
 
     // Shaders from GLSL. Null with the compiler's text in error on failure.
-    virtual PixelShader* createPixelShader(const std::string& glsl, std::string& error) = 0;
-    virtual VertexShader* createVertexShader(const VertexDeclaration& declaration, const std::string& glsl,
+    virtual DevicePixelShader* createPixelShader(const std::string& glsl, std::string& error) = 0;
+    virtual DeviceVertexShader* createVertexShader(const VertexDeclaration& declaration, const std::string& glsl,
                                              uint32_t usage, std::string& error) = 0;
     // Null returns to the fixed-function stage.
-    virtual DeviceResult setPixelShader(PixelShader* shader) = 0;
-    virtual DeviceResult setVertexShader(VertexShader* shader) = 0;
+    virtual DeviceResult setPixelShader(DevicePixelShader* shader) = 0;
+    virtual DeviceResult setVertexShader(DeviceVertexShader* shader) = 0;
     // Vertex-shader constant registers c0..c95, four floats each.
     virtual DeviceResult setVertexShaderConstant(int reg, const float* data, int count) = 0;
 
@@ -347,16 +346,5 @@ public:
 
 // Null (with the reason) when the video subsystem cannot be started.
 RenderDriver* createRenderDriver(std::string& error);
-
-// Test hooks that the device creation reads.
-struct RenderDeviceTestHooks {
-    bool failHardware = false;  // creating with this vertex processing fails
-    bool failMixed = false;
-    bool failSoftware = false;
-    bool hidePixelShader14 = false;  // caps report no pixel shader 1.4
-    bool hideVertexShader11 = false;
-    bool noDepthStencilD24S8 = false;
-};
-RenderDeviceTestHooks& renderDeviceTestHooks();
 
 }  // namespace QN::platform

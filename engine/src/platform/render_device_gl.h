@@ -58,7 +58,7 @@ public:
     SurfaceGL* mTarget = nullptr;   // handles
 };
 
-class TextureGL : public Texture, public ResourceGL {
+class TextureGL : public DeviceTexture, public ResourceGL {
 public:
     TextureGL(RenderDeviceGL* device, bool countsForReset);
     ~TextureGL() override;
@@ -120,7 +120,7 @@ public:
     uint16_t mMaxIndex = 0;
 };
 
-class PixelShaderGL : public PixelShader, public ResourceGL {
+class PixelShaderGL : public DevicePixelShader, public ResourceGL {
 public:
     PixelShaderGL(RenderDeviceGL* device, unsigned name, uint64_t id);
     ~PixelShaderGL() override;
@@ -129,7 +129,7 @@ public:
     uint64_t mId;
 };
 
-class VertexShaderGL : public VertexShader, public ResourceGL {
+class VertexShaderGL : public DeviceVertexShader, public ResourceGL {
 public:
     VertexShaderGL(RenderDeviceGL* device, unsigned name, uint64_t id, VertexDeclaration declaration);
     ~VertexShaderGL() override;
@@ -171,9 +171,9 @@ public:
     DeviceResult setViewport(const Viewport& viewport) override;
     Viewport getViewport() const override { return mViewport; }
 
-    Texture* createTexture(int width, int height, int levels, uint32_t usage, DeviceFormat format, Pool pool,
+    DeviceTexture* createTexture(int width, int height, int levels, uint32_t usage, DeviceFormat format, Pool pool,
                            DeviceResult* result) override;
-    DeviceResult setTexture(int stage, Texture* texture) override;
+    DeviceResult setTexture(int stage, DeviceTexture* texture) override;
     VertexBuffer* createVertexBuffer(int length, uint32_t usage, uint32_t fvf, Pool pool,
                                      DeviceResult* result) override;
     IndexBuffer* createIndexBuffer(int length, uint32_t usage, Pool pool, DeviceResult* result) override;
@@ -189,11 +189,11 @@ public:
     DeviceResult setRenderTarget(Surface* color, Surface* depthStencil) override;
 
     DeviceResult setVertexFormat(uint32_t fvf) override;
-    PixelShader* createPixelShader(const std::string& glsl, std::string& error) override;
-    VertexShader* createVertexShader(const VertexDeclaration& declaration, const std::string& glsl, uint32_t usage,
+    DevicePixelShader* createPixelShader(const std::string& glsl, std::string& error) override;
+    DeviceVertexShader* createVertexShader(const VertexDeclaration& declaration, const std::string& glsl, uint32_t usage,
                                      std::string& error) override;
-    DeviceResult setPixelShader(PixelShader* shader) override;
-    DeviceResult setVertexShader(VertexShader* shader) override;
+    DeviceResult setPixelShader(DevicePixelShader* shader) override;
+    DeviceResult setVertexShader(DeviceVertexShader* shader) override;
     DeviceResult setVertexShaderConstant(int reg, const float* data, int count) override;
 
     void simulateDeviceState(DeviceResult state) override { mSimulatedState = state; }
@@ -230,6 +230,14 @@ private:
     };
 
     bool createBackBuffer(std::string& error);
+    // Whether the window's own framebuffer can be the back buffer of these parameters.
+    bool windowFits(int width, int height) const;
+    bool drawsToWindow() const { return mWindowBackBuffer && mColorTarget == mBackBuffer.get(); }
+    // The depth surface that can be drawn with the colour target (none when they
+    // cannot be paired).
+    SurfaceGL* depthInUse() const;
+    // A rectangle of the current target, rows from the top, as OpenGL's window rows.
+    int glRow(int top, int height) const;
     void destroyBackBuffer();
     void setDefaultStates();
     void bindTargets();
@@ -255,6 +263,10 @@ private:
     unsigned mReadFramebuffer = 0;
     std::unique_ptr<SurfaceGL> mBackBuffer;
     std::unique_ptr<SurfaceGL> mAutoDepth;
+    // The back buffer is the window's framebuffer (present only swaps); otherwise a
+    // renderbuffer that present copies into the window.
+    bool mWindowBackBuffer = false;
+    unsigned mWindowBuffer = GL_BACK;
     SurfaceGL* mColorTarget = nullptr;
     SurfaceGL* mDepthTarget = nullptr;
     bool mTargetsDirty = true;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ namespace {
 using QN::platform::CrashException;
 using QN::platform::CrashModule;
 using QN::platform::CrashState;
+
+std::string hexOf(const std::string& bytes);
+std::string readelfBuildId(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // The report's text.
@@ -178,6 +183,116 @@ TEST(CrashModules, FilesGroupedProgramFirstAnonymousSkipped) {
     // The table holds what fits and drops the rest.
     EXPECT_EQ(QN::platform::collectModules(maps, sizeof(maps) - 1, 0, modules, 1), 1u);
     EXPECT_STREQ(modules[0].path, "/usr/lib/libc.so.6");
+}
+
+// ---------------------------------------------------------------------------
+// Build ids read from the modules' files.
+
+void appendLe(std::string& out, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// One ELF note, padded as a segment of that alignment lays them out.
+std::string elfNote(const std::string& name, uint32_t type, const std::string& desc, size_t alignment) {
+    std::string note;
+    appendLe(note, name.size(), 4);
+    appendLe(note, desc.size(), 4);
+    appendLe(note, type, 4);
+    note += name;
+    note.resize((note.size() + alignment - 1) / alignment * alignment, '\0');
+    note += desc;
+    note.resize((note.size() + alignment - 1) / alignment * alignment, '\0');
+    return note;
+}
+
+struct NoteSegment {
+    std::string notes;
+    uint64_t alignment;
+};
+
+// A 64-bit ELF file holding only the header, the program headers and these note segments.
+std::string elfWithNotes(const std::vector<NoteSegment>& segments, unsigned char elfClass = 2) {
+    std::string file = std::string("\x7f" "ELF", 4);
+    file += static_cast<char>(elfClass);
+    file += '\x01';  // little-endian
+    file += '\x01';  // version
+    file.resize(16, '\0');
+    appendLe(file, 3, 2);   // shared object
+    appendLe(file, 62, 2);  // x86-64
+    appendLe(file, 1, 4);
+    appendLe(file, 0, 8);   // entry
+    appendLe(file, 64, 8);  // program headers follow the header
+    appendLe(file, 0, 8);   // no section headers
+    appendLe(file, 0, 4);
+    appendLe(file, 64, 2);
+    appendLe(file, 56, 2);
+    appendLe(file, segments.size(), 2);
+    appendLe(file, 64, 2);
+    appendLe(file, 0, 2);
+    appendLe(file, 0, 2);
+    uint64_t offset = 64 + 56 * segments.size();
+    for (const NoteSegment& segment : segments) {
+        appendLe(file, 4, 4);  // PT_NOTE
+        appendLe(file, 4, 4);  // readable
+        appendLe(file, offset, 8);
+        appendLe(file, offset, 8);
+        appendLe(file, offset, 8);
+        appendLe(file, segment.notes.size(), 8);
+        appendLe(file, segment.notes.size(), 8);
+        appendLe(file, segment.alignment, 8);
+        offset += segment.notes.size();
+    }
+    for (const NoteSegment& segment : segments) file += segment.notes;
+    return file;
+}
+
+TEST(CrashModules, BuildIdComesFromTheFilesNotes) {
+    const std::string id = "\x01\x23\x45\x67\x89\xab\xcd\xef\xfe\xdc\xba\x98\x76\x54\x32\x10\x0f\x1e\x2d\x3c";
+    const std::string property = elfNote(std::string("GNU\0", 4), 5, std::string(12, '\x11'), 8);
+    const std::string goNote = elfNote(std::string("Go\0", 3), 4, "abcde", 4);
+    const std::string buildId4 = elfNote(std::string("GNU\0", 4), 3, id, 4);
+    const std::string buildId8 = elfNote(std::string("GNU\0", 4), 3, id, 8);
+    const std::string other = elfNote(std::string("XYZ\0", 4), 3, id, 4);  // type 3 under another name
+    const std::string whole = elfWithNotes({{property, 8}, {goNote + buildId4, 4}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t capacity;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"after an 8-aligned segment and an odd-sized note", whole, 64, id},
+        {"behind a note padded to eight bytes", elfWithNotes({{property + buildId8, 8}}), 64, id},
+        {"cut to the room given", whole, 8, id.substr(0, 8)},
+        {"another vendor's note of the same type", elfWithNotes({{other, 4}}), 64, ""},
+        {"no notes", elfWithNotes({}), 64, ""},
+        {"file ends inside the note", whole.substr(0, whole.size() - 6), 64, ""},
+        {"file ends inside the header", whole.substr(0, 40), 64, ""},
+        {"another class", elfWithNotes({{buildId4, 4}}, 1), 64, ""},
+        {"no ELF file", std::string(4096, 'x'), 64, ""},
+    };
+    testfiles::TempDirectory folder;
+    ASSERT_TRUE(folder.made());
+    const std::string path = folder.path() + "/module.so";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.bytes;
+        }
+        uint8_t buildId[QN::platform::kMaxBuildIdLength] = {};
+        uint32_t length = QN::platform::readBuildId(path.c_str(), buildId, c.capacity);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buildId), length), c.expected);
+    }
+
+    // Devices and missing files are not opened for reading; a real program has its id.
+    uint8_t buildId[QN::platform::kMaxBuildIdLength] = {};
+    EXPECT_EQ(QN::platform::readBuildId("/dev/zero", buildId, sizeof(buildId)), 0u);
+    EXPECT_EQ(QN::platform::readBuildId("/no/such/module.so", buildId, sizeof(buildId)), 0u);
+    std::string helper = std::string(QN_TEST_BINARY_DIR) + "/test_helpers/crash_child";
+    uint32_t length = QN::platform::readBuildId(helper.c_str(), buildId, sizeof(buildId));
+    EXPECT_EQ(hexOf(std::string(reinterpret_cast<const char*>(buildId), length)), readelfBuildId(helper));
+    EXPECT_GT(length, 0u);
 }
 
 // ---------------------------------------------------------------------------
@@ -367,7 +482,40 @@ struct ParsedDump {
     std::vector<std::pair<uint64_t, uint32_t>> moduleRanges;
     uint16_t architecture = 0;
     uint32_t platformId = 0;
+    uint32_t stackRva = 0;
+    struct Range {
+        uint64_t start;
+        uint32_t size;
+        uint32_t rva;
+    };
+    std::vector<Range> memory;  // the memory list
+    uint32_t miscFlags = 0;
+    uint32_t miscProcessId = 0;
+    std::vector<std::string> moduleBuildIds;  // hex; "" without a build-id record
+    std::string maps;
+    uint64_t mapsEnd = 0;
 };
+
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char c : bytes) hex += QN::formatString("%02x", c);
+    return hex;
+}
+
+// The build id as the binary tools print it ("" when the file has none).
+std::string readelfBuildId(const std::string& path) {
+    std::string command = "readelf -n '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "<no readelf>";
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof(chunk), pipe)) > 0;) text.append(chunk, got);
+    pclose(pipe);
+    size_t at = text.find("Build ID: ");
+    if (at == std::string::npos) return "";
+    at += 10;
+    return text.substr(at, text.find_first_not_of("0123456789abcdef", at) - at);
+}
 
 // Checks the dump's structure and returns its main fields.
 ParsedDump parseDump(const std::string& bytes) {
@@ -384,7 +532,8 @@ ParsedDump parseDump(const std::string& bytes) {
         EXPECT_LE(uint64_t(rva) + size, bytes.size()) << "stream " << type;
         dump.streams[type] = {size, rva};
     }
-    for (uint32_t type : {3u, 4u, 6u, 7u}) EXPECT_EQ(dump.streams.count(type), 1u) << "stream " << type;
+    // Threads, modules, memory, exception, system, misc info (the process id) and the maps text.
+    for (uint32_t type : {3u, 4u, 5u, 6u, 7u, 15u, 0x47670009u}) EXPECT_EQ(dump.streams.count(type), 1u) << "stream " << type;
 
     uint32_t exception = dump.streams[6].second;
     dump.exceptionThread = static_cast<uint32_t>(readLe(bytes, exception, 4));
@@ -405,8 +554,8 @@ ParsedDump parseDump(const std::string& bytes) {
     dump.threadId = static_cast<uint32_t>(readLe(bytes, threads + 4, 4));
     dump.stackStart = readLe(bytes, threads + 4 + 24, 8);
     dump.stackSize = static_cast<uint32_t>(readLe(bytes, threads + 4 + 32, 4));
-    uint32_t stackRva = static_cast<uint32_t>(readLe(bytes, threads + 4 + 36, 4));
-    EXPECT_LE(uint64_t(stackRva) + dump.stackSize, bytes.size());
+    dump.stackRva = static_cast<uint32_t>(readLe(bytes, threads + 4 + 36, 4));
+    EXPECT_LE(uint64_t(dump.stackRva) + dump.stackSize, bytes.size());
     EXPECT_EQ(readLe(bytes, threads + 4 + 44, 4), context);
 
     uint32_t modules = dump.streams[4].second;
@@ -416,7 +565,31 @@ ParsedDump parseDump(const std::string& bytes) {
         uint64_t module = modules + 4 + 108ull * i;
         dump.moduleRanges.push_back({readLe(bytes, module, 8), static_cast<uint32_t>(readLe(bytes, module + 8, 4))});
         dump.moduleNames.push_back(readDumpString(bytes, readLe(bytes, module + 20, 4)));
+        uint64_t cvSize = readLe(bytes, module + 76, 4);
+        uint64_t cvRva = readLe(bytes, module + 80, 4);
+        EXPECT_LE(cvRva + cvSize, bytes.size());
+        bool elfBuildId = cvSize > 4 && readLe(bytes, cvRva, 4) == 0x4270454Cu;  // "LEpB"
+        dump.moduleBuildIds.push_back(elfBuildId ? hexOf(bytes.substr(cvRva + 4, cvSize - 4)) : "");
     }
+
+    uint32_t memory = dump.streams[5].second;
+    uint32_t ranges = static_cast<uint32_t>(readLe(bytes, memory, 4));
+    EXPECT_EQ(dump.streams[5].first, 4 + 16 * ranges);
+    for (uint32_t i = 0; i < ranges && i < 1024; ++i) {
+        uint64_t descriptor = memory + 4 + 16ull * i;
+        dump.memory.push_back({readLe(bytes, descriptor, 8), static_cast<uint32_t>(readLe(bytes, descriptor + 8, 4)),
+                               static_cast<uint32_t>(readLe(bytes, descriptor + 12, 4))});
+    }
+
+    uint32_t misc = dump.streams[15].second;
+    EXPECT_GE(dump.streams[15].first, 24u);
+    EXPECT_EQ(readLe(bytes, misc, 4), dump.streams[15].first);
+    dump.miscFlags = static_cast<uint32_t>(readLe(bytes, misc + 4, 4));
+    dump.miscProcessId = static_cast<uint32_t>(readLe(bytes, misc + 8, 4));
+
+    auto maps = dump.streams[0x47670009u];
+    dump.maps = bytes.substr(std::min<size_t>(maps.second, bytes.size()), maps.first);
+    dump.mapsEnd = uint64_t(maps.second) + maps.first;
 
     uint32_t system = dump.streams[7].second;
     dump.architecture = static_cast<uint16_t>(readLe(bytes, system, 2));
@@ -501,9 +674,23 @@ TEST_F(CrashChild, SignalsWriteTheDumpAndReport) {
         ASSERT_TRUE(parseDumpBox(boxLine(child.err, "Dump"), boxAddress, boxCode)) << child.err;
         EXPECT_EQ(boxCode, c.code);
 
-        ParsedDump dump = parseDump(readFile(dumpPath()));
-        EXPECT_EQ(dump.exceptionCode, c.code);
+        std::string bytes = readFile(dumpPath());
+        ParsedDump dump = parseDump(bytes);
+        // Linux readers take the code for the signal.
+        EXPECT_EQ(dump.exceptionCode, static_cast<uint32_t>(c.signal));
         EXPECT_EQ(dump.exceptionAddress, boxAddress);
+        EXPECT_EQ(dump.miscFlags & 1u, 1u);
+        EXPECT_EQ(dump.miscProcessId, static_cast<uint32_t>(child.pid));
+        // The stack is the only memory, found by its address; the maps text ends the file.
+        ASSERT_EQ(dump.memory.size(), 1u);
+        EXPECT_EQ(dump.memory[0].start, dump.stackStart);
+        EXPECT_EQ(dump.memory[0].size, dump.stackSize);
+        EXPECT_EQ(dump.memory[0].rva, dump.stackRva);
+        EXPECT_NE(dump.maps.find(" " + mHelper + "\n"), std::string::npos) << dump.maps;
+        EXPECT_NE(dump.maps.find("[stack]\n"), std::string::npos);
+        EXPECT_EQ(dump.mapsEnd, bytes.size());
+        EXPECT_EQ(dump.moduleBuildIds.at(0), readelfBuildId(mHelper));
+        EXPECT_FALSE(dump.moduleBuildIds[0].empty());
         EXPECT_EQ(dump.threadCount, 1u);
         EXPECT_EQ(dump.threadId, dump.exceptionThread);
         EXPECT_EQ(dump.threadId != static_cast<uint32_t>(child.pid), c.worker);
@@ -569,7 +756,7 @@ TEST_F(CrashChild, FatalBoxOkRunsTheCrashHandler) {
     EXPECT_TRUE(hasLine(log, "ExceptionFlags:                00000000"));
 
     ParsedDump dump = parseDump(readFile(dumpPath()));
-    EXPECT_EQ(dump.exceptionCode, QN::platform::kExceptionBreakpoint);
+    EXPECT_EQ(dump.exceptionCode, static_cast<uint32_t>(SIGTRAP));
     EXPECT_EQ(dump.exceptionAddress, boxAddress);
     EXPECT_EQ(dump.moduleNames.at(0), mHelper);
     // The breakpoint stands at the reporting call site, in the program.
@@ -709,6 +896,198 @@ TEST_F(CrashChild, FailedDumpWriteIsReported) {
     // The partial dump is not left behind, under its own name or a temporary one.
     EXPECT_NE(access(dumpPath().c_str(), F_OK), 0);
     EXPECT_EQ(folderEntries(), "");
+}
+
+// ---------------------------------------------------------------------------
+// A standard debugger opens the dump.
+
+std::string findOnPath(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= folders.size();) {
+        size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        std::string candidate = folders.substr(at, end - at) + "/" + name;
+        if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return std::string();
+}
+
+// lldb comes with the packages the test script installs (which sets QN_REQUIRE_LLDB);
+// only a run by hand without it skips.
+#define QN_FIND_LLDB_OR_SKIP(variable)                                                        \
+    const std::string variable = findOnPath("lldb");                                          \
+    if (variable.empty()) {                                                                   \
+        const char* required = getenv("QN_REQUIRE_LLDB");                                     \
+        ASSERT_TRUE(required == nullptr || *required == '\0') << "lldb is not installed";     \
+        GTEST_SKIP() << "lldb is not installed (scripts/setup.sh installs it)";               \
+    }
+
+struct DebuggerView {
+    bool finished = false;  // ended by itself within the time limit
+    std::string text;       // standard output and error
+    std::string threadLine;
+    uint64_t threadId = 0;
+    uint64_t pc = 0;
+    std::map<std::string, uint64_t> registers;
+    std::vector<std::string> frames;  // what follows each frame's address
+};
+
+// `lldb -b -c DUMP PROGRAM -o COMMAND...`, as a developer opens a dump, under a time limit
+// (a reader that does not understand the dump waits for ever).
+DebuggerView runDebugger(const std::string& lldb, const std::string& dump, const std::string& program,
+                         const std::vector<std::string>& commands) {
+    DebuggerView view;
+    testsupport::ChildSpec spec;
+    spec.program = findOnPath("timeout");
+    spec.args = {"-k", "10", "120", lldb, "-x", "-b", "-c", dump, program};
+    for (const std::string& command : commands) {
+        spec.args.push_back("-o");
+        spec.args.push_back(command);
+    }
+    spec.beforeStart = [] {
+        int in = open("/dev/null", O_RDONLY);
+        if (in < 0 || dup2(in, 0) < 0) _exit(testsupport::kChildCaptureFailed);
+    };
+    testsupport::ChildResult child = testsupport::runChild(spec);
+    view.finished = WIFEXITED(child.status) && WEXITSTATUS(child.status) != 124 && WEXITSTATUS(child.status) != 137;
+    view.text = child.out + child.err;
+
+    std::istringstream lines(view.text);
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = 0;
+        if (line.rfind("* thread #1: tid = ", 0) == 0 && view.threadLine.empty()) {
+            view.threadLine = line;
+            view.threadId = std::strtoull(line.c_str() + 19, nullptr, 10);
+            size_t pc = line.find(", 0x");
+            if (pc != std::string::npos) view.pc = std::strtoull(line.c_str() + pc + 4, nullptr, 16);
+        } else if ((at = line.find("frame #")) != std::string::npos && line.find(": 0x", at) != std::string::npos) {
+            size_t address = line.find(": 0x", at) + 4;
+            size_t after = line.find(' ', address);
+            view.frames.push_back(after != std::string::npos ? line.substr(after + 1) : std::string());
+        } else if ((at = line.find(" = 0x")) != std::string::npos && line.find_first_not_of(' ') != std::string::npos) {
+            size_t name = line.find_first_not_of(' ');
+            if (name < at) view.registers[line.substr(name, at - name)] = std::strtoull(line.c_str() + at + 5, nullptr, 16);
+        }
+    }
+    return view;
+}
+
+bool anyFrameStartsWith(const DebuggerView& view, const std::string& symbol) {
+    return std::any_of(view.frames.begin(), view.frames.end(),
+                       [&](const std::string& frame) { return frame.rfind(symbol, 0) == 0; });
+}
+
+TEST_F(CrashChild, DebuggerShowsTheCrashedThreadAndItsBacktrace) {
+    QN_FIND_LLDB_OR_SKIP(lldb);
+    struct Case {
+        const char* mode;
+        const char* signalName;
+        bool pcInProgram;
+        std::vector<std::string> firstFrames;  // how the innermost frames' symbols begin
+        const char* outerFrame;                // a frame further out, found by unwinding
+    };
+    const Case cases[] = {
+        {"null", "SIGSEGV", true, {"crash_child`(anonymous namespace)::storeThroughNull()", "crash_child`main "}, "libc.so.6`"},
+        {"thread", "SIGSEGV", true, {"crash_child`(anonymous namespace)::storeThroughNull()"}, "libc.so.6`start_thread"},
+        {"divide", "SIGFPE", true, {"crash_child`(anonymous namespace)::divideByZero()", "crash_child`main "}, "libc.so.6`"},
+        // Stopped inside the C library: its frames are unwound with the library's own file.
+        {"abort", "SIGABRT", false, {"libc.so.6`"}, "crash_child`main"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        unlink(dumpPath().c_str());
+        ChildResult child = runChild(mFolder, {c.mode});
+        ASSERT_EQ(child.out, "QN dump created.\n") << child.err;
+        ParsedDump dump = parseDump(readFile(dumpPath()));
+
+        DebuggerView view = runDebugger(lldb, dumpPath(), mHelper, {"thread list", "register read rip rsp", "bt"});
+        ASSERT_TRUE(view.finished) << view.text;
+        EXPECT_NE(view.text.find("Process " + std::to_string(child.pid) + " stopped\n"), std::string::npos) << view.text;
+        EXPECT_NE(view.threadLine.find(std::string(", stop reason = signal ") + c.signalName), std::string::npos)
+            << view.text;
+        EXPECT_EQ(view.threadId, dump.threadId) << view.text;
+        EXPECT_EQ(view.threadId == static_cast<uint64_t>(child.pid), std::strcmp(c.mode, "thread") != 0);
+        EXPECT_EQ(view.pc, dump.contextRip) << view.text;
+        EXPECT_EQ(view.registers["rip"], dump.contextRip) << view.text;
+        EXPECT_EQ(view.registers["rsp"], dump.contextRsp) << view.text;
+        bool inProgram = view.pc >= dump.moduleRanges[0].first &&
+                         view.pc < dump.moduleRanges[0].first + dump.moduleRanges[0].second;
+        EXPECT_EQ(inProgram, c.pcInProgram) << view.text;
+        ASSERT_GE(view.frames.size(), c.firstFrames.size()) << view.text;
+        for (size_t i = 0; i < c.firstFrames.size(); ++i)
+            EXPECT_EQ(view.frames[i].rfind(c.firstFrames[i], 0), 0u) << "frame " << i << "\n" << view.text;
+        EXPECT_TRUE(anyFrameStartsWith(view, c.outerFrame)) << view.text;
+    }
+}
+
+// The game itself, sent SIGSEGV on its main thread once its crash handler is in place.
+TEST_F(CrashChild, DebuggerShowsTheGameKilledBySegv) {
+    QN_FIND_LLDB_OR_SKIP(lldb);
+    testfiles::TempDirectory homeFolder;
+    ASSERT_TRUE(homeFolder.made());
+    const std::string home = homeFolder.path();
+    std::string program = std::string(QN_TEST_BINARY_DIR) + "/quorvale";
+    testsupport::ChildSpec spec;
+    spec.program = program;
+    spec.folder = mFolder;
+    spec.messageBoxAnswer = "ok";
+    spec.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+                        {"XDG_RUNTIME_DIR", home},        {"HOME", home},
+                        {"XDG_DATA_HOME", home + "/data"}, {"ASAN_OPTIONS", kChildAsanOptions}};
+    spec.beforeStart = [&home] {
+        int out = open((home + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((home + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(testsupport::kChildCaptureFailed);
+        struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    };
+    pid_t pid = testsupport::startChild(spec);
+    ASSERT_GT(pid, 0);
+    // Once the game (not the forked copy of this process before its exec) catches
+    // SIGSEGV: its crash handler is in place (the sanitizer is told to leave it alone).
+    char resolved[4096];
+    ASSERT_NE(realpath(program.c_str(), resolved), nullptr);
+    const std::string proc = "/proc/" + std::to_string(pid);
+    bool handled = false;
+    int status = 0;
+    for (int attempt = 0; attempt < 6000 && !handled && waitpid(pid, &status, WNOHANG) == 0; ++attempt) {
+        char exe[4096];
+        ssize_t length = readlink((proc + "/exe").c_str(), exe, sizeof(exe) - 1);
+        if (length > 0 && std::string(exe, static_cast<size_t>(length)) == resolved) {
+            std::ifstream in(proc + "/status");
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("SigCgt:", 0) == 0)
+                    handled = (std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGSEGV - 1)) & 1;
+            }
+        }
+        if (!handled) usleep(10000);
+    }
+    if (handled) {
+        EXPECT_EQ(syscall(SYS_tgkill, pid, pid, SIGSEGV), 0);
+        waitpid(pid, &status, 0);
+    } else {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::string out = readFile(home + "/out");
+    std::string err = readFile(home + "/err");
+    ASSERT_TRUE(handled) << err;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status << "\n" << err;
+    ASSERT_EQ(out, "QN dump created.\n") << err;
+    ParsedDump dump = parseDump(readFile(dumpPath()));
+
+    DebuggerView view = runDebugger(lldb, dumpPath(), program, {"thread list", "register read rip rsp", "bt"});
+    ASSERT_TRUE(view.finished) << view.text;
+    EXPECT_NE(view.text.find("Process " + std::to_string(pid) + " stopped\n"), std::string::npos) << view.text;
+    EXPECT_NE(view.threadLine.find(", stop reason = signal SIGSEGV"), std::string::npos) << view.text;
+    EXPECT_EQ(view.threadId, static_cast<uint64_t>(pid)) << view.text;
+    EXPECT_EQ(view.registers["rip"], dump.contextRip) << view.text;
+    EXPECT_EQ(view.registers["rsp"], dump.contextRsp) << view.text;
+    ASSERT_FALSE(view.frames.empty()) << view.text;
+    // Wherever the signal found it, the main thread's frames lead back to the entry point.
+    EXPECT_TRUE(anyFrameStartsWith(view, "quorvale`WinMain(")) << view.text;
 }
 
 }  // namespace

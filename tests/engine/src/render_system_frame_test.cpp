@@ -7,6 +7,7 @@
 
 #include "config_manager.h"
 #include "log_capture.h"
+#include "platform/render_device_test_hooks.h"
 #include "render_system.h"
 #include "render_system_fixture.h"
 #include "texture_fixture.h"
@@ -119,6 +120,34 @@ TEST_F(RenderFrameTest, WorkspaceIsFittedIntoTheWindow) {
         mRender->present();
     }
     EXPECT_FLOAT_EQ(mRender->getWorkspaceScale(), 2.0f);
+}
+
+// Whatever the window held before (here green), the composed frame leaves none of it:
+// the scene covers a window of the workspace's aspect, and the borders of any other
+// window are black.
+TEST_F(RenderFrameTest, ComposedFrameReplacesEveryWindowPixel) {
+    createRenderSystem();
+    const std::pair<int, int> sizes[] = {{kSize, kSize}, {32, 16}, {16, 32}, {32, 32}};
+    for (auto [width, height] : sizes) {
+        mWindow.mWndWidth = width;
+        mWindow.mWndHeight = height;
+        mRender->reset();
+        mRender->beginFrame();
+        mRender->renderFrame();
+        mRender->present();
+
+        ASSERT_EQ(device().setRenderTarget(mRender->getBackBufferSurface(), nullptr), QN::platform::DeviceResult::Ok);
+        device().clear(QN::platform::CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+        mRender->beginFrame();
+        draw(0, 0, 16, 16, 0xFFFF0000u);
+        mRender->renderFrame();
+        std::vector<uint32_t> all;
+        ASSERT_TRUE(device().readPixels(mRender->getBackBufferSurface(), 0, 0, width, height, all));
+        int green = 0;
+        for (uint32_t p : all) green += (p & 0x00FFFFFFu) == 0x00FF00u ? 1 : 0;
+        EXPECT_EQ(green, 0) << width << "x" << height;
+        mRender->present();
+    }
 }
 
 TEST_F(RenderFrameTest, DistortionMovesTheSceneLookup) {

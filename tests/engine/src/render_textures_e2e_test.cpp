@@ -13,6 +13,7 @@
 
 #include "config_manager.h"
 #include "file_system.h"
+#include "game_app_fixture.h"
 #include "game_application.h"
 #include "gl_test_context.h"
 #include "image_writers.h"
@@ -98,37 +99,16 @@ struct DrawCase {
     int tolerance;     // per channel, against the decoded source
 };
 
-class RenderTexturesEndToEnd : public ::testing::Test {
+class RenderTexturesEndToEnd : public testsupport::GameAppTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!GLTestContext::createDevice(16, 16, why)) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
-        QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
-        mApp = new GameApplication();
-        QN::InputManager::getInstance()->setSource(&mSource);
-        // A window of the workspace's size: the scene texture is the whole workspace.
-        const QN::Vector2<int> resolution = QN::ConfigManager::getInstance()->getCurrentPlatform()->resolution;
-        mApp->mWindowInfo->mWndWidth = resolution.x;
-        mApp->mWindowInfo->mWndHeight = resolution.y;
-        mApp->initDevices();
-        mRender = QN::RenderSystem::getInstancePtr();
-        ASSERT_NE(mRender, nullptr);
-        ASSERT_NE(mRender->getDevice(), nullptr);
-    }
     void TearDown() override {
         mBatches.clear();
-        if (mApp != nullptr) {
-            mApp->terminate();
-            delete mApp;
-        }
+        GameAppTest::TearDown();
     }
 
     // Each texture's quad on the target matches its decoded source.
     void expectDrawn(QN::platform::Surface* target, const DrawCase (&cases)[4], const std::vector<QN::Texture*>& loaded);
 
-    GameApplication* mApp = nullptr;
-    QN::RenderSystem* mRender = nullptr;
-    ScriptedInputSource mSource;
     std::vector<std::unique_ptr<QN::RenderData>> mBatches;
 };
 

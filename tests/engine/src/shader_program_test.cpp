@@ -9,6 +9,7 @@
 
 #include "fatal_test.h"
 #include "log_capture.h"
+#include "platform/render_device_test_hooks.h"
 #include "render_system.h"
 #include "render_system_fixture.h"
 
@@ -78,7 +79,7 @@ TEST_F(ShaderProgramTest, LoadsShaderTextsByName) {
 TEST_F(ShaderProgramTest, MissingPixelShaderFileStopsBeforeTheVertexShader) {
     mFiles.add("/shaders/project.vsh", kProjectingVs, "project_vs");
     ASSERT_EQ(mRender->loadShaderProgram(&mProgram, nullptr, "project_vs"), 0);
-    QN::platform::VertexShader* before = mProgram.getVertexShader().getHandle();
+    QN::platform::DeviceVertexShader* before = mProgram.getVertexShader().getHandle();
     ASSERT_NE(before, nullptr);
 
     LogCapture capture;

@@ -69,7 +69,7 @@ protected:
     }
 
     // Level 0 of a device texture as stored, rows packed without the pitch's padding.
-    static std::vector<uint8_t> readBack(QN::platform::Texture* texture, int bytesPerRow, int rows) {
+    static std::vector<uint8_t> readBack(QN::platform::DeviceTexture* texture, int bytesPerRow, int rows) {
         std::vector<uint8_t> out;
         QN::platform::LockedRect rect;
         if (texture->lockRect(0, rect, QN::platform::LOCK_READONLY) != QN::platform::DeviceResult::Ok) return out;

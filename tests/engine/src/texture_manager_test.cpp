@@ -201,8 +201,8 @@ TEST_F(TextureManagerTest, DeviceTexturesAroundAReset) {
     QN::Texture* target = mManager->createRenderTexture(QN::TF_A8R8G8B8, 16, 16);
     QN::Texture* plane = mManager->createEmptyTexture(8, 8, QN::TF_A8L8);
     mManager->uploadTextures();
-    QN::platform::Texture* loadedHandle = loaded->getHandle();
-    QN::platform::Texture* planeHandle = plane->getHandle();
+    QN::platform::DeviceTexture* loadedHandle = loaded->getHandle();
+    QN::platform::DeviceTexture* planeHandle = plane->getHandle();
 
     mManager->releaseDeviceTextures();
     EXPECT_EQ(target->getHandle(), nullptr);

@@ -10,6 +10,8 @@
 #include "gl_test_context.h"
 #include "log_capture.h"
 #include "log_system.h"
+#include "platform/gl_api.h"
+#include "platform/render_device_test_hooks.h"
 
 namespace {
 
@@ -37,15 +39,7 @@ Matrix4 engineViewProjection(int width, int height) {
     projection.m[2][2] = 1.0f / 128.0f;
     projection.m[3][0] = -1.0f;
     projection.m[3][1] = -1.0f;
-    Matrix4 out;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += view.m[i][k] * projection.m[k][j];
-            out.m[i][j] = sum;
-        }
-    }
-    return out;
+    return multiply(view, projection);
 }
 
 class RenderDeviceGLTest : public ::testing::Test {
@@ -139,10 +133,10 @@ protected:
         return out.empty() ? 0xDEADBEEF : out[0];
     }
     // A managed texture filled row by row from the given bytes (rows of width * bpp).
-    std::unique_ptr<Texture> texture(int width, int height, DeviceFormat format, const std::vector<uint8_t>& bytes,
+    std::unique_ptr<DeviceTexture> texture(int width, int height, DeviceFormat format, const std::vector<uint8_t>& bytes,
                                      int rowBytes) {
         DeviceResult result;
-        std::unique_ptr<Texture> t(mDevice->createTexture(width, height, 1, 0, format, Pool::Managed, &result));
+        std::unique_ptr<DeviceTexture> t(mDevice->createTexture(width, height, 1, 0, format, Pool::Managed, &result));
         EXPECT_TRUE(t) << deviceResultName(result);
         if (!t) return t;
         LockedRect locked;
@@ -152,9 +146,9 @@ protected:
         EXPECT_EQ(t->unlockRect(0), DeviceResult::Ok);
         return t;
     }
-    std::unique_ptr<Texture> renderTarget(int width, int height, DeviceFormat format = DeviceFormat::A8R8G8B8) {
+    std::unique_ptr<DeviceTexture> renderTarget(int width, int height, DeviceFormat format = DeviceFormat::A8R8G8B8) {
         DeviceResult result;
-        std::unique_ptr<Texture> t(
+        std::unique_ptr<DeviceTexture> t(
             mDevice->createTexture(width, height, 1, USAGE_RENDERTARGET, format, Pool::Default, &result));
         EXPECT_TRUE(t) << deviceResultName(result);
         return t;
@@ -206,7 +200,7 @@ TEST_F(RenderDeviceGLTest, TexturedQuadShowsItsTexelsInOrder) {
     // Bytes as an A8R8G8B8 texture holds them: blue, green, red, alpha.
     const std::vector<uint8_t> texels = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF,   // red, green
                                          0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // blue, white
-    std::unique_ptr<Texture> t = texture(2, 2, DeviceFormat::A8R8G8B8, texels, 8);
+    std::unique_ptr<DeviceTexture> t = texture(2, 2, DeviceFormat::A8R8G8B8, texels, 8);
     mDevice->setTexture(0, t.get());
     mDevice->clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
     quad(4, 4, 6, 6, 0xFFFFFFFF);
@@ -229,7 +223,7 @@ TEST_F(RenderDeviceGLTest, TexturedQuadShowsItsTexelsInOrder) {
 
 // X8 texels sample alpha 1 whatever the memory holds; L8 and A8L8 spread luminance.
 TEST_F(RenderDeviceGLTest, TextureFormatsSampleAsDirect3DDoes) {
-    std::unique_ptr<Texture> target = renderTarget(4, 4);
+    std::unique_ptr<DeviceTexture> target = renderTarget(4, 4);
     Surface* surface = target->getSurfaceLevel(0);
     ASSERT_NE(surface, nullptr);
     mDevice->setRenderState(RenderState::AlphaBlendEnable, 0);
@@ -247,7 +241,7 @@ TEST_F(RenderDeviceGLTest, TextureFormatsSampleAsDirect3DDoes) {
         {"A8L8", DeviceFormat::A8L8, {0x40, 0xC0}, 0xC0404040},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<Texture> t = texture(1, 1, c.format, c.texel, static_cast<int>(c.texel.size()));
+        std::unique_ptr<DeviceTexture> t = texture(1, 1, c.format, c.texel, static_cast<int>(c.texel.size()));
         ASSERT_EQ(mDevice->setRenderTarget(surface, nullptr), DeviceResult::Ok);
         mDevice->setTransform(TransformType::Projection, engineViewProjection(4, 4));
         mDevice->clear(CLEAR_TARGET, 0, 1.0f, 0);
@@ -259,7 +253,7 @@ TEST_F(RenderDeviceGLTest, TextureFormatsSampleAsDirect3DDoes) {
     }
     // The X8 texture's alpha 1 also means it is never blended away.
     mDevice->setRenderState(RenderState::AlphaBlendEnable, 1);
-    std::unique_ptr<Texture> x8 = texture(1, 1, DeviceFormat::X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, 4);
+    std::unique_ptr<DeviceTexture> x8 = texture(1, 1, DeviceFormat::X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, 4);
     mDevice->setTexture(0, x8.get());
     mDevice->clear(CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
     quad(0, 0, 4, 4, 0xFFFFFFFF);
@@ -268,7 +262,7 @@ TEST_F(RenderDeviceGLTest, TextureFormatsSampleAsDirect3DDoes) {
 }
 
 TEST_F(RenderDeviceGLTest, CompressedTexturesUploadAsTheirOwnFormats) {
-    std::unique_ptr<Texture> target = renderTarget(4, 4);
+    std::unique_ptr<DeviceTexture> target = renderTarget(4, 4);
     Surface* surface = target->getSurfaceLevel(0);
     mDevice->setRenderState(RenderState::AlphaBlendEnable, 0);
     mDevice->setRenderState(RenderState::AlphaTestEnable, 0);
@@ -289,7 +283,7 @@ TEST_F(RenderDeviceGLTest, CompressedTexturesUploadAsTheirOwnFormats) {
                           {"DXT3", DeviceFormat::DXT3, &dxt3, 0xFFFF0000, 0x000000FF},
                           {"DXT1", DeviceFormat::DXT1, &dxt1, 0xFFFF0000, 0xFF0000FF}};
     for (const Case& c : cases) {
-        std::unique_ptr<Texture> t = texture(4, 4, c.format, *c.block, static_cast<int>(c.block->size()));
+        std::unique_ptr<DeviceTexture> t = texture(4, 4, c.format, *c.block, static_cast<int>(c.block->size()));
         ASSERT_TRUE(t) << c.name;
         mDevice->setRenderTarget(surface, nullptr);
         mDevice->setTransform(TransformType::Projection, engineViewProjection(4, 4));
@@ -322,7 +316,7 @@ TEST_F(RenderDeviceGLTest, StencilWriteThenStencilTest) {
     DeviceResult result;
     std::unique_ptr<Surface> depth(mDevice->createDepthStencilSurface(kSize, kSize, DeviceFormat::D24S8, &result));
     ASSERT_TRUE(depth) << deviceResultName(result);
-    std::unique_ptr<Texture> target = renderTarget(kSize, kSize);
+    std::unique_ptr<DeviceTexture> target = renderTarget(kSize, kSize);
     Surface* surface = target->getSurfaceLevel(0);
     ASSERT_EQ(mDevice->setRenderTarget(surface, depth.get()), DeviceResult::Ok);
     mDevice->clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
@@ -360,8 +354,8 @@ TEST_F(RenderDeviceGLTest, StencilWriteThenStencilTest) {
 }
 
 TEST_F(RenderDeviceGLTest, RenderTargetChangeResetsTheViewport) {
-    std::unique_ptr<Texture> small = renderTarget(4, 4);
-    std::unique_ptr<Texture> large = renderTarget(8, 6);
+    std::unique_ptr<DeviceTexture> small = renderTarget(4, 4);
+    std::unique_ptr<DeviceTexture> large = renderTarget(8, 6);
     ASSERT_EQ(mDevice->setRenderTarget(small->getSurfaceLevel(0), nullptr), DeviceResult::Ok);
     Viewport part{1, 1, 2, 2, 0.0f, 1.0f};
     ASSERT_EQ(mDevice->setViewport(part), DeviceResult::Ok);
@@ -403,7 +397,7 @@ TEST_F(RenderDeviceGLTest, LostDeviceAndReset) {
     EXPECT_EQ(mDevice->testCooperativeLevel(), DeviceResult::DeviceNotReset);
     {
         // Default-pool resources still alive make the reset an invalid call.
-        std::unique_ptr<Texture> target = renderTarget(4, 4);
+        std::unique_ptr<DeviceTexture> target = renderTarget(4, 4);
         EXPECT_EQ(mDevice->reset(parameters), DeviceResult::InvalidCall);
         std::unique_ptr<Surface> handle(mDevice->getBackBuffer(nullptr));
         target.reset();
@@ -424,8 +418,78 @@ TEST_F(RenderDeviceGLTest, LostDeviceAndReset) {
     EXPECT_EQ(mDevice->present(), DeviceResult::Ok);
 }
 
+// The back buffer is the window's own framebuffer: what is drawn at the top of the back
+// buffer is in the window's top row (OpenGL counts the window's rows from the bottom),
+// and present copies nothing while the sizes agree.
+TEST_F(RenderDeviceGLTest, BackBufferIsTheWindowsFramebuffer) {
+    mDevice->clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    quad(0, 0, 1, 1, 0xFFFF0000);
+    quad(kSize - 1, kSize - 1, kSize, kSize, 0xFF00FF00);
+    ASSERT_EQ(drawQuads(), DeviceResult::Ok);
+
+    GLApi gl;
+    const char* missing = nullptr;
+    ASSERT_TRUE(gl.load(missing)) << missing;
+    GLint drawBuffer = GL_BACK;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.GetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    gl.ReadBuffer(static_cast<GLenum>(drawBuffer));
+    auto windowPixel = [&](int x, int glRow) {
+        uint32_t p = 0;
+        gl.ReadPixels(x, glRow, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &p);
+        return p & 0x00FFFFFFu;
+    };
+    EXPECT_EQ(windowPixel(0, kSize - 1), 0xFF0000u);
+    EXPECT_EQ(windowPixel(kSize - 1, 0), 0x00FF00u);
+    EXPECT_EQ(windowPixel(0, 0), 0x000000u);
+
+    const DeviceStatistics before = mDevice->statistics();
+    ASSERT_EQ(mDevice->present(), DeviceResult::Ok);
+    EXPECT_EQ(mDevice->statistics().presents, before.presents + 1);
+    EXPECT_EQ(mDevice->statistics().windowCopies, before.windowCopies);
+
+    // A back buffer of another size than the window is a buffer of its own, copied
+    // into the window at present.
+    mBackBuffer.reset();
+    mVertices.reset();
+    mIndices.reset();
+    PresentParameters parameters;
+    parameters.backBufferWidth = kSize + 8;
+    parameters.backBufferHeight = kSize + 4;
+    ASSERT_EQ(mDevice->reset(parameters), DeviceResult::Ok);
+    mBackBuffer.reset(mDevice->getBackBuffer(nullptr));
+    mDevice->clear(CLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    EXPECT_EQ(pixel(kSize + 7, kSize + 3), 0xFF102030u);
+    ASSERT_EQ(mDevice->present(), DeviceResult::Ok);
+    EXPECT_EQ(mDevice->statistics().windowCopies, before.windowCopies + 1);
+}
+
+// Culling keeps Direct3D's sense of the winding on the window and on a render target,
+// whose rows lie the other way round in memory.
+TEST_F(RenderDeviceGLTest, CullingFollowsTheScreenWindingOnEveryTarget) {
+    std::unique_ptr<DeviceTexture> target = renderTarget(kSize, kSize);
+    Surface* targets[] = {mBackBuffer.get(), target->getSurfaceLevel(0)};
+    struct Case {
+        uint32_t cull;
+        bool shown;  // the quad's corners run clockwise on screen
+    };
+    const Case cases[] = {{CULL_NONE, true}, {CULL_CCW, true}, {CULL_CW, false}};
+    for (Surface* surface : targets) {
+        for (const Case& c : cases) {
+            ASSERT_EQ(mDevice->setRenderTarget(surface, nullptr), DeviceResult::Ok);
+            mDevice->setRenderState(RenderState::CullMode, c.cull);
+            mDevice->clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            quad(2, 3, 6, 7, 0xFFFFFFFF);
+            ASSERT_EQ(drawQuads(), DeviceResult::Ok);
+            const bool window = surface == mBackBuffer.get();
+            EXPECT_EQ(pixel(3, 4, surface), c.shown ? 0xFFFFFFFFu : 0xFF000000u)
+                << (window ? "window" : "render target") << ", cull " << c.cull;
+        }
+    }
+}
+
 TEST_F(RenderDeviceGLTest, LockKeepsPixelsAtThePitch) {
-    std::unique_ptr<Texture> t = texture(3, 2, DeviceFormat::L8, {1, 2, 3, 4, 5, 6}, 3);
+    std::unique_ptr<DeviceTexture> t = texture(3, 2, DeviceFormat::L8, {1, 2, 3, 4, 5, 6}, 3);
     LockedRect locked;
     ASSERT_EQ(t->lockRect(0, locked, 0), DeviceResult::Ok);
     EXPECT_GE(locked.pitch, 3);
@@ -439,12 +503,12 @@ TEST_F(RenderDeviceGLTest, LockKeepsPixelsAtThePitch) {
     EXPECT_EQ(locked.bits[locked.pitch], 4);
     t->unlockRect(0);
 
-    std::unique_ptr<Texture> dxt = texture(8, 8, DeviceFormat::DXT5, std::vector<uint8_t>(64, 0x11), 32);
+    std::unique_ptr<DeviceTexture> dxt = texture(8, 8, DeviceFormat::DXT5, std::vector<uint8_t>(64, 0x11), 32);
     ASSERT_EQ(dxt->lockRect(0, locked, 0), DeviceResult::Ok);
     EXPECT_EQ(locked.pitch, 32);  // one row of two 16-byte blocks
     EXPECT_EQ(locked.bits[63], 0x11);
     dxt->unlockRect(0);
-    std::unique_ptr<Texture> target = renderTarget(4, 4);
+    std::unique_ptr<DeviceTexture> target = renderTarget(4, 4);
     EXPECT_EQ(target->lockRect(0, locked, 0), DeviceResult::InvalidCall);
 }
 
@@ -482,9 +546,9 @@ TEST_F(RenderDeviceGLTest, ShadersFromGlslPairWithFixedStages) {
         "void main() {\n  vec4 c = qn_Color0.bgra;\n"
         "  if (qn_AlphaTestEnabled != 0 && c.a < qn_AlphaRef) discard;\n  qn_FragColor = c;\n}\n";
     std::string error;
-    std::unique_ptr<VertexShader> vs(mDevice->createVertexShader(declarationForVertexFormat(21), vertex, 0, error));
+    std::unique_ptr<DeviceVertexShader> vs(mDevice->createVertexShader(declarationForVertexFormat(21), vertex, 0, error));
     ASSERT_TRUE(vs) << error;
-    std::unique_ptr<PixelShader> ps(mDevice->createPixelShader(fragment, error));
+    std::unique_ptr<DevicePixelShader> ps(mDevice->createPixelShader(fragment, error));
     ASSERT_TRUE(ps) << error;
     EXPECT_EQ(mDevice->createPixelShader("not glsl", error), nullptr);
     EXPECT_FALSE(error.empty());

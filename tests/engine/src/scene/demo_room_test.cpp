@@ -1,0 +1,207 @@
+// The demo content's scene files, loaded from the built media folder: every file the file
+// lists name loads whole, with nothing it names missing; and the demo room plays.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "file_system.h"
+#include "game_app_fixture.h"
+#include "log_capture.h"
+#include "lua_script_2.h"
+#include "scene/marker.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_node.h"
+#include "scene/sprite_scene_node.h"
+
+namespace {
+
+using SG::ISceneNode;
+
+struct SceneFile {
+    std::string name;
+    std::string path;
+};
+
+// The quoted value after key in line, or "".
+std::string quotedValue(const std::string& line, const std::string& key) {
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    const size_t open = line.find('"', at + key.size());
+    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    return close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+}
+
+// The entries of the built file lists whose files are scenes (one entry per line).
+std::vector<SceneFile> listedSceneFiles() {
+    std::vector<SceneFile> out;
+    for (const auto& file : std::filesystem::directory_iterator(std::string(QN_TEST_MEDIA_DIR) + "/filelists")) {
+        std::ifstream in(file.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string path = quotedValue(line, "filename =");
+            if (path.rfind("/scenes/", 0) == 0) out.push_back(SceneFile{quotedValue(line, "{ name ="), path});
+        }
+    }
+    return out;
+}
+
+class DemoSceneTest : public testsupport::GameAppTest {
+protected:
+    // The scene's text, read through the file system as the loader reads it.
+    static std::string sceneText(const std::string& name) {
+        std::unique_ptr<char[]> buffer;
+        int32_t size = 0;
+        if (QN::FileSystem::getInstance()->readFile(buffer, name.c_str(), "default", &size) != 0) return "";
+        return std::string(buffer.get(), static_cast<size_t>(size));
+    }
+    uint32_t pixel(int x, int y) { return scenePixel(x, y); }
+};
+
+// What one sprite object names must exist, or loading it would stop the program.
+void expectSpriteResourcesExist(pugi::xml_node object, const std::string& scene) {
+    QN::FileSystem& files = *QN::FileSystem::getInstance();
+    const std::string file = object.attribute("filename").value();
+    const std::string table = object.attribute("tablename").value();
+    const std::string where = scene + ", object \"" + object.attribute("name").value() + "\"";
+    ASSERT_TRUE(files.hasFile("default", file.c_str())) << where << " names a missing file " << file;
+    if (table == "default") return;
+    QN::LuaScript script;
+    ASSERT_TRUE(script.load(file.c_str(), "default")) << where << ": " << script.getError();
+    ASSERT_TRUE(script.openTable(table.c_str())) << where << " names a missing sprite table " << table;
+    for (int i = 0;; ++i) {
+        std::string image;
+        if (!script.getString(("Image" + std::to_string(i)).c_str(), &image)) break;
+        EXPECT_TRUE(files.hasFile("default", image.c_str())) << where << ": table " << table << " names " << image;
+    }
+    script.closeTable();
+}
+
+void collectObjects(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (std::string(child.name()) == "Object") out.push_back(child);
+        collectObjects(child, out);
+    }
+}
+
+TEST_F(DemoSceneTest, EveryListedSceneLoadsWholeWithVisibleNodesAndExistingResources) {
+    const std::vector<SceneFile> scenes = listedSceneFiles();
+    ASSERT_FALSE(scenes.empty()) << "the file lists name no scene";
+    for (const SceneFile& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const std::string text = sceneText(scene.name);
+        ASSERT_FALSE(text.empty()) << scene.path << " is listed but not in the content";
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_buffer(text.data(), text.size()));
+        std::vector<pugi::xml_node> objects;
+        collectObjects(document.document_element(), objects);
+        for (pugi::xml_node object : objects) {
+            if (std::string(object.attribute("type").value()) == "Sprite") {
+                expectSpriteResourcesExist(object, scene.name);
+            }
+        }
+        if (HasFatalFailure()) return;
+
+        LogCapture log;
+        std::unique_ptr<ISceneNode> root(SG::loadScene(scene.name.c_str()));
+        ASSERT_NE(root, nullptr);
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+        const std::vector<ISceneNode*> nodes = root->getDescendants();
+        std::vector<ISceneNode*> loaded;
+        for (ISceneNode* node : nodes) {
+            if (node != root.get()) loaded.push_back(node);
+        }
+        EXPECT_EQ(loaded.size(), objects.size()) << "every object became a node";
+        for (ISceneNode* node : loaded) {
+            bool shown = true;
+            for (ISceneNode* n = node; n != nullptr; n = n->getParent()) shown = shown && n->isEnabled();
+            if (!shown) continue;
+            EXPECT_NE(node->getScaleX(), 0.0f) << node->getName();
+            EXPECT_NE(node->getScaleY(), 0.0f) << node->getName();
+            EXPECT_NE(node->getWorldColor().getAlpha(), 0) << node->getName();
+        }
+    }
+}
+
+TEST_F(DemoSceneTest, DemoRoomPlaysForTwoSecondsWithLoopingAndFinishingMarkers) {
+    std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
+    ASSERT_NE(root, nullptr);
+    root->playMarker("idle", true);
+    root->playMarker("open", true);
+    SG::Marker* idle = root->getMarker("idle");
+    SG::Marker* open = root->getMarker("open");
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(open, nullptr);
+    // Uploads the textures the load queued.
+    mApp->render();
+
+    constexpr uint32_t kBackground = 0x304050u, kLit = 0xffd040u, kDim = 0xc02010u, kSky = 0x60a0ffu,
+                       kDoor = 0x805020u;
+    struct Check {
+        const char* what;
+        int x, y;
+        uint32_t colour;
+    };
+    // Frame 15 (0.5 s): the door halfway; the lamp on frame 12 of 40 (index 0).
+    // Frame 30 (1 s): the door at its end; the lamp on frame 24 (index 1).
+    // Frame 60 (2 s): the door still there; the lamp round again on frame 8 (index 0).
+    const Check atHalf[] = {{"door halfway", 780, 360, kDoor}, {"door has left its start", 610, 360, kBackground},
+                            {"lamp lit", 232, 132, kLit}};
+    const Check atOne[] = {{"door at its end", 930, 360, kDoor}, {"lamp dim", 232, 132, kDim}};
+    const Check atTwo[] = {
+        {"background", 50, 50, kBackground},     {"lamp lit again", 232, 132, kLit},
+        {"sky inside the window", 110, 410, kSky}, {"sky hidden beside the window", 260, 410, kBackground},
+        {"sky hidden below the window", 110, 560, kBackground}, {"door stays at its end", 930, 360, kDoor},
+        {"door start is empty", 630, 360, kBackground},
+    };
+    // Key-framed nodes mix their colour keys with the a * b / 255 modulate, which may take
+    // a unit or two off a channel of white.
+    auto near = [](uint32_t got, uint32_t expected) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
+            if (std::abs(a - b) > 3) return false;
+        }
+        return true;
+    };
+    auto expectAll = [&](const Check* checks, size_t count, int frame) {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t got = pixel(checks[i].x, checks[i].y);
+            EXPECT_TRUE(near(got, checks[i].colour)) << checks[i].what << " at frame " << frame << ": " << std::hex
+                                                     << got << " drawn, " << checks[i].colour << " expected";
+        }
+    };
+    for (int frame = 1; frame <= 60; ++frame) {
+        root->update(1.0f / 30.0f);
+        mRender->beginFrame();
+        root->renderTree();
+        mRender->flush();
+        if (frame == 15) expectAll(atHalf, std::size(atHalf), frame);
+        if (frame == 30) expectAll(atOne, std::size(atOne), frame);
+        if (frame == 60) {
+            expectAll(atTwo, std::size(atTwo), frame);
+            // The distortion sprite draws into the distortion target when there is one.
+            const uint32_t ripple = pixel(1164, 564);
+            if (mRender->isDistortionAvailable()) {
+                EXPECT_EQ(ripple, kBackground);
+                EXPECT_TRUE(mRender->isDistortionTargetUsed());
+            } else {
+                EXPECT_NE(ripple, kBackground);
+            }
+        }
+        mRender->endScene();
+    }
+    // "open" has run its range and let the door stop; "idle" has nothing that must end,
+    // and keeps the lamp going round.
+    EXPECT_EQ(open->getState(), SG::Marker::Finished);
+    EXPECT_FALSE(root->findChild("door")->isPlaying());
+    EXPECT_NE(idle->getState(), SG::Marker::Stopped);
+    EXPECT_TRUE(root->findChild("lamp")->isPlaying());
+}
+
+}  // namespace

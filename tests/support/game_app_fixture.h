@@ -1,0 +1,59 @@
+#pragma once
+
+// The real game application on the built media folder, on the offscreen GL device and a
+// scripted input source: the set-up that end-to-end tests play the demo with.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config_manager.h"
+#include "file_system.h"
+#include "game_application.h"
+#include "gl_test_context.h"
+#include "input_manager_win_mac.h"
+#include "render_system.h"
+#include "scripted_input_source.h"
+#include "texture_dx8.h"
+
+namespace testsupport {
+
+class GameAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!GLTestContext::createDevice(16, 16, why)) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
+        QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
+        mApp = new GameApplication();
+        QN::InputManager::getInstance()->setSource(&mSource);
+        // A window of the workspace's size: the scene texture is the whole workspace.
+        const QN::Vector2<int> resolution = QN::ConfigManager::getInstance()->getCurrentPlatform()->resolution;
+        mApp->mWindowInfo->mWndWidth = resolution.x;
+        mApp->mWindowInfo->mWndHeight = resolution.y;
+        mApp->initDevices();
+        mRender = QN::RenderSystem::getInstancePtr();
+        ASSERT_NE(mRender, nullptr);
+        ASSERT_NE(mRender->getDevice(), nullptr);
+    }
+    void TearDown() override {
+        if (mApp != nullptr) {
+            mApp->terminate();
+            delete mApp;
+            mApp = nullptr;
+        }
+    }
+    // One pixel of the scene texture as 0xRRGGBB (0xDEADBEEF when it cannot be read).
+    uint32_t scenePixel(int x, int y) {
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        EXPECT_TRUE(mRender->getDevice()->readPixels(surface, x, y, 1, 1, out));
+        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+    }
+
+    GameApplication* mApp = nullptr;
+    QN::RenderSystem* mRender = nullptr;
+    ScriptedInputSource mSource;
+};
+
+}  // namespace testsupport
