@@ -22,6 +22,7 @@ private:
     void readObject(pugi::xml_node element, ISceneNode* parent);
     ISceneNode* readPlainNode(pugi::xml_node element);
     ISceneNode* readSpriteNode(pugi::xml_node element);
+    ISceneNode* readTextNode(pugi::xml_node element);
     void readMarkers(ISceneNode* node, pugi::xml_node element);
     void readMarker(pugi::xml_node markerElement, ISceneNode* node);
 
