@@ -41,7 +41,7 @@ int readInt(pugi::xml_node node, const char* name) {
     return a ? QN::strtol32(a.value()) : 0;
 }
 
-// As unsigned, saturated to 32 bits, then taken as the node's int field.
+// As unsigned (saturated to 32 bits); the int field takes its bit pattern.
 int32_t readUnsignedAsInt(pugi::xml_node node, const char* name) {
     const pugi::xml_attribute a = node.attribute(name);
     return a ? static_cast<int32_t>(QN::strtoul32(a.value())) : 0;
