@@ -32,4 +32,5 @@ filelist = {
     { name = "font2_image", filename = "/fonts/font2.png" },
     { name = "system_font_fnt", filename = "/fonts/system_font.fnt" },
     { name = "font2_fnt", filename = "/fonts/font2.fnt" },
+    { name = "font_presets_lua", filename = "/fonts/font_presets.lua" },
 }

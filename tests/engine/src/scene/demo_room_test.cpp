@@ -19,6 +19,8 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene/sprite_scene_node.h"
+#include "scene/text_scene_node.h"
+#include "ui/text_manager.h"
 
 namespace {
 
@@ -202,6 +204,46 @@ TEST_F(DemoSceneTest, DemoRoomPlaysForTwoSecondsWithLoopingAndFinishingMarkers) 
     EXPECT_FALSE(root->findChild("door")->isPlaying());
     EXPECT_NE(idle->getState(), SG::Marker::Stopped);
     EXPECT_TRUE(root->findChild("lamp")->isPlaying());
+}
+
+// The room's text nodes in the demo font: the localised title, the preset label in its
+// colour, a text cut at its clip rectangle and one shown only through the window's mask.
+TEST_F(DemoSceneTest, DemoRoomTextNodesDrawTheirText) {
+    std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
+    ASSERT_NE(root, nullptr);
+    mApp->render();  // uploads the textures the load queued
+    root->update(0.0f);
+    mRender->beginFrame();
+    root->renderTree();
+    mRender->flush();
+
+    auto* title = dynamic_cast<SG::TextSceneNode*>(root->findChild("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getDisplayText(), QN::TextManager::getInstance()->getText("QUORVALE_TITLE"));
+    auto* label = dynamic_cast<SG::TextSceneNode*>(root->findChild("label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->getUsePreset());
+
+    // Pixels of exactly one colour in a box of the scene (glyph edges are blended, so only
+    // the cores of the strokes count).
+    auto count = [&](int left, int top, int right, int bottom, uint32_t colour) {
+        std::vector<uint32_t> out;
+        EXPECT_TRUE(mRender->getDevice()->readPixels(mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0), left,
+                                                     top, right - left, bottom - top, out));
+        int n = 0;
+        for (uint32_t p : out) n += (p & 0x00FFFFFFu) == colour ? 1 : 0;
+        return n;
+    };
+    constexpr uint32_t kWhite = 0xFFFFFFu, kPresetColour = 0xFFD040u;
+    EXPECT_GT(count(400, 20, 800, 40, kWhite), 40) << "title";
+    EXPECT_GT(count(400, 700, 700, 720, kPresetColour), 20) << "preset label";
+    EXPECT_EQ(count(400, 700, 700, 720, kWhite), 0) << "preset label";
+    EXPECT_GT(count(900, 650, 960, 670, kWhite), 15) << "clipped text inside its rectangle";
+    EXPECT_EQ(count(960, 650, 1100, 670, kWhite), 0) << "clipped text past its rectangle";
+    EXPECT_GT(count(100, 430, 228, 448, kWhite), 15) << "masked text inside the mask";
+    EXPECT_EQ(count(0, 430, 96, 448, kWhite), 0) << "masked text left of the mask";
+    EXPECT_EQ(count(232, 430, 300, 448, kWhite), 0) << "masked text right of the mask";
+    mRender->endScene();
 }
 
 }  // namespace
