@@ -1,8 +1,11 @@
 // fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes FIRST-LAST,...]
+//         [--mip1 PIXELS2 ATLAS2.png NAME2]
 // Rasterises the listed codes of a TrueType font into one white-on-transparent atlas
 // and writes the Lua table that places each glyph in it: "Image" and "CharList" with
 // one { code, x, y, width, height } entry per glyph in ascending code order. Every
-// glyph cell has the font's line height, so text lines up on one baseline.
+// glyph cell has the font's line height, so text lines up on one baseline. With --mip1
+// a second atlas at another size becomes level 1 ("MIP1", "MIP1Scale", "CharList1",
+// the glyphs in the same order).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -44,43 +47,25 @@ int fail(const std::string& why) {
     return 1;
 }
 
-}  // namespace
+struct Entry {
+    unsigned code;
+    int x, y, width, height;
+};
 
-int main(int argc, char** argv) {
-    if (argc < 5) return fail("usage: fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes RANGES]");
-    const std::string ttf = argv[1];
-    const int pixels = std::atoi(argv[2]);
-    const std::string atlasPath = argv[3];
-    const std::string tablePath = argv[4];
-    std::string image = "font2_image";
-    std::vector<Range> ranges = {{32, 126}};
-    for (int i = 5; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--image") {
-            image = argv[i + 1];
-        } else if (option == "--codes") {
-            ranges = parseRanges(argv[i + 1]);
-        } else {
-            return fail("unknown option " + option);
-        }
-    }
-    if (pixels <= 0 || pixels > 256) return fail("pixel size out of range");
+struct Level {
+    imagegen::RgbaImage atlas;
+    std::vector<Entry> entries;
+};
 
-    FT_Library library;
-    if (FT_Init_FreeType(&library) != 0) return fail("FreeType did not start");
-    FT_Face face;
-    if (FT_New_Face(library, ttf.c_str(), 0, &face) != 0) return fail("cannot open " + ttf);
+// Every listed code the font has, in cells of advance x line height packed in rows of a
+// 512-wide atlas (the height a power of two).
+bool rasterise(FT_Face face, int pixels, const std::vector<Range>& ranges, Level& out) {
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int lineHeight = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
-
     struct Glyph {
         unsigned code;
-        int advance;
-        int left;
-        int top;
-        int width;
-        int rows;
+        int advance, left, top, width, rows;
         std::vector<uint8_t> coverage;
     };
     std::vector<Glyph> glyphs;
@@ -104,48 +89,98 @@ int main(int argc, char** argv) {
             glyphs.push_back(std::move(g));
         }
     }
-
-    // Cells of advance x line height, packed in rows of a 512-wide atlas.
+    if (glyphs.empty()) return false;
     const int atlasWidth = 512;
     int x = 0;
     int y = 0;
-    std::vector<std::pair<int, int>> cells;
     for (const Glyph& g : glyphs) {
         const int cellWidth = g.advance > 0 ? g.advance : 1;
         if (x + cellWidth + 1 > atlasWidth) {
             x = 0;
             y += lineHeight + 1;
         }
-        cells.emplace_back(x, y);
+        out.entries.push_back(Entry{g.code, x, y, cellWidth, lineHeight});
         x += cellWidth + 1;
     }
     int atlasHeight = 1;
     while (atlasHeight < y + lineHeight + 1) atlasHeight *= 2;
-    imagegen::RgbaImage atlas(atlasWidth, static_cast<uint32_t>(atlasHeight));
-    std::ofstream table(tablePath);
-    table << "Image = \"" << image << "\"\nCharList = {\n";
+    out.atlas = imagegen::RgbaImage(atlasWidth, static_cast<uint32_t>(atlasHeight));
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
-        const int cellX = cells[i].first;
-        const int cellY = cells[i].second;
-        const int cellWidth = g.advance > 0 ? g.advance : 1;
+        const Entry& cell = out.entries[i];
         for (int gy = 0; gy < g.rows; ++gy) {
             for (int gx = 0; gx < g.width; ++gx) {
-                const int px = cellX + g.left + gx;
-                const int py = cellY + ascender - g.top + gy;
-                if (px < cellX || px >= cellX + cellWidth || py < cellY || py >= cellY + lineHeight) continue;
-                uint8_t* p = atlas.at(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+                const int px = cell.x + g.left + gx;
+                const int py = cell.y + ascender - g.top + gy;
+                if (px < cell.x || px >= cell.x + cell.width || py < cell.y || py >= cell.y + lineHeight) continue;
+                uint8_t* p = out.atlas.at(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
                 p[0] = p[1] = p[2] = 255;
                 p[3] = g.coverage[static_cast<size_t>(gy * g.width + gx)];
             }
         }
-        table << "    { " << g.code << ", " << cellX << ", " << cellY << ", " << cellWidth << ", " << lineHeight
-              << " },\n";
+    }
+    return true;
+}
+
+void writeList(std::ofstream& table, const char* name, const Level& level) {
+    table << name << " = {\n";
+    for (const Entry& e : level.entries) {
+        table << "    { " << e.code << ", " << e.x << ", " << e.y << ", " << e.width << ", " << e.height << " },\n";
     }
     table << "}\n";
-    if (!table) return fail("cannot write " + tablePath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) return fail("usage: fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes RANGES] [--mip1 PIXELS ATLAS NAME]");
+    const std::string ttf = argv[1];
+    const int pixels = std::atoi(argv[2]);
+    const std::string atlasPath = argv[3];
+    const std::string tablePath = argv[4];
+    std::string image = "font2_image";
+    std::vector<Range> ranges = {{32, 126}};
+    int mipPixels = 0;
+    std::string mipAtlasPath;
+    std::string mipImage;
+    for (int i = 5; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--image") {
+            image = argv[i + 1];
+        } else if (option == "--mip1" && i + 3 < argc) {
+            // A second level: PIXELS ATLAS.png NAME.
+            mipPixels = std::atoi(argv[i + 1]);
+            mipAtlasPath = argv[i + 2];
+            mipImage = argv[i + 3];
+            i += 2;
+        } else if (option == "--codes") {
+            ranges = parseRanges(argv[i + 1]);
+        } else {
+            return fail("unknown option " + option);
+        }
+    }
+    if (pixels <= 0 || pixels > 256) return fail("pixel size out of range");
+
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) return fail("FreeType did not start");
+    FT_Face face;
+    if (FT_New_Face(library, ttf.c_str(), 0, &face) != 0) return fail("cannot open " + ttf);
+    Level level0;
+    if (!rasterise(face, pixels, ranges, level0)) return fail("no glyphs");
     std::string error;
-    if (!imagegen::writePng(atlasPath, atlas, imagegen::PngOptions(), error)) return fail(error);
+    if (!imagegen::writePng(atlasPath, level0.atlas, imagegen::PngOptions(), error)) return fail(error);
+    std::ofstream table(tablePath);
+    table << "Image = \"" << image << "\"\n";
+    writeList(table, "CharList", level0);
+    if (mipPixels > 0) {
+        Level level1;
+        if (!rasterise(face, mipPixels, ranges, level1)) return fail("no glyphs at the second size");
+        if (level1.entries.size() != level0.entries.size()) return fail("the two sizes list different glyphs");
+        if (!imagegen::writePng(mipAtlasPath, level1.atlas, imagegen::PngOptions(), error)) return fail(error);
+        table << "MIP1 = \"" << mipImage << "\"\nMIP1Scale = " << static_cast<double>(mipPixels) / pixels << "\n";
+        writeList(table, "CharList1", level1);
+    }
+    if (!table) return fail("cannot write " + tablePath);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return 0;

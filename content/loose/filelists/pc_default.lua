@@ -33,4 +33,7 @@ filelist = {
     { name = "system_font_fnt", filename = "/fonts/system_font.fnt" },
     { name = "font2_fnt", filename = "/fonts/font2.fnt" },
     { name = "font_presets_lua", filename = "/fonts/font_presets.lua" },
+    { name = "ui_font_fnt", filename = "/fonts/ui_font.fnt" },
+    { name = "ui_font_image", filename = "/fonts/ui_font.png" },
+    { name = "ui_font_2x_image", filename = "/fonts/ui_font_2x.png" },
 }

@@ -21,6 +21,8 @@
 #include "scene/sprite_scene_node.h"
 #include "scene/text_scene_node.h"
 #include "ui/text_manager.h"
+#include "ui/ui_font.h"
+#include "ui/ui_font_manager.h"
 
 namespace {
 
@@ -244,6 +246,29 @@ TEST_F(DemoSceneTest, DemoRoomTextNodesDrawTheirText) {
     EXPECT_EQ(count(0, 430, 96, 448, kWhite), 0) << "masked text left of the mask";
     EXPECT_EQ(count(232, 430, 300, 448, kWhite), 0) << "masked text right of the mask";
     mRender->endScene();
+}
+
+// The demo's UI font: two levels of the same glyphs at scales 1 and 2, Latin-1 and
+// Cyrillic, and every character of the demo's English strings.
+TEST_F(DemoSceneTest, DemoUIFontHasTwoLevelsForLatinAndCyrillic) {
+    QN::UIFontManager& fonts = *QN::UIFontManager::getInstance();
+    EXPECT_EQ(fonts.getFontPackage(), "default");
+    QN::UIFont* font = fonts.getFont("ui_font_fnt");
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->getLevelCount(), 2);
+    EXPECT_EQ(font->getLevelScale(0), 1.0f);
+    EXPECT_EQ(font->getLevelScale(1), 2.0f);
+    for (char16_t c : {u'A', u'\u00E9', u'\u00FF', u'\u0416', u'\u044F'}) {
+        const QN::UIFont::Glyph* g0 = font->getGlyph(c, 0);
+        const QN::UIFont::Glyph* g1 = font->getGlyph(c, 1);
+        ASSERT_NE(g0, nullptr) << static_cast<int>(c);
+        ASSERT_NE(g1, nullptr) << static_cast<int>(c);
+        EXPECT_NEAR(g1->height, 2.0f * g0->height, 2.0f) << static_cast<int>(c);
+        EXPECT_NEAR(g1->width, 2.0f * g0->width, 2.0f) << static_cast<int>(c);
+    }
+    const std::u16string title = QN::TextManager::getInstance()->getText("QUORVALE_TITLE");
+    for (char16_t c : title) EXPECT_NE(font->getGlyph(c), nullptr) << static_cast<int>(c);
+    fonts.releaseFont(font);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,26 @@ TEST_F(UIFontManagerTest, FontsAreSharedAndCounted) {
     EXPECT_EQ(mManager->getFontCount(), 1u);
     EXPECT_EQ(other->getRefCount(), 1);
     // The destructor deletes what is left (the sanitizer build sees a leak otherwise).
+}
+
+// The streaming thread asks for fonts while the main thread does: the counts stay whole.
+TEST_F(UIFontManagerTest, FontsAreSharedAcrossThreads) {
+    QN::UIFont* held = mManager->getFont("system_font_fnt");
+    auto churn = [this] {
+        for (int i = 0; i < 300; ++i) {
+            QN::UIFont* a = mManager->getFont("system_font_fnt");
+            QN::UIFont* b = mManager->getFont("test_fnt");
+            mManager->releaseFont(a);
+            mManager->releaseFont(b);
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(held->getRefCount(), 1);
+    EXPECT_EQ(mManager->getFontCount(), 1u);
+    mManager->releaseFont(held);
+    EXPECT_EQ(mManager->getFontCount(), 0u);
 }
 
 TEST_F(UIFontManagerTest, TheFontPackageComesFromTheLanguagesSettings) {
