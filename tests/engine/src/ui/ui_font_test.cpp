@@ -168,6 +168,33 @@ TEST_F(UIFontTest, LongTextsStayInsideTheLineTableAndTheIndexRange) {
     EXPECT_EQ(got[0].width, 65535.0f * 5.0f);
 }
 
+TEST_F(UIFontTest, TextRectCoversTheGlyphsThatWouldBeDrawn) {
+    auto f = font();
+    struct Case {
+        const char* what;
+        std::u16string text;
+        int halign;
+        int maxChar;
+        QN::Rect expected;
+    };
+    // "aa " and "aa" on two lines of 12 at (10, 10); glyphs 5 wide, the space's included.
+    const Case cases[] = {
+        {"two lines", u"aa aa", 0, 0, QN::Rect(10, 10, 25, 34)},
+        {"limit of two glyphs", u"aa aa", 0, 2, QN::Rect(10, 10, 20, 22)},
+        // The rectangle grows from the position, so it keeps its left edge there.
+        {"right-aligned", u"aa aa", 2, 0, QN::Rect(10, 10, 30, 34)},
+        {"nothing drawn", u"zz", 0, 0, QN::Rect(10, 10, 10, 10)},
+    };
+    for (const Case& c : cases) {
+        const QN::Rect r = f->getTextRect(QN::Vector2<float>(10, 10), c.text, true, 20, 100, c.halign, 0, 0, 0, false,
+                                          c.maxChar);
+        EXPECT_EQ(r.left, c.expected.left) << c.what;
+        EXPECT_EQ(r.top, c.expected.top) << c.what;
+        EXPECT_EQ(r.right, c.expected.right) << c.what;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+    }
+}
+
 TEST_F(UIFontTest, PixelSnapRoundsTheSameWayOnBothSidesOfZero) {
     struct Case {
         float value, scale, snapped;
