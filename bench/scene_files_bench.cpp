@@ -11,32 +11,12 @@
 #include "render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
+#include "demo_media.h"
 
 namespace {
 
-// The whole program's managers over build/media, with the window the workspace's size.
-struct DemoMedia {
-    GameApplication* app = nullptr;
-
-    bool create() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR "/");
-        app = new GameApplication();
-        const QN::Vector2<int> resolution = QN::ConfigManager::getInstance()->getCurrentPlatform()->resolution;
-        app->mWindowInfo->mWndWidth = resolution.x;
-        app->mWindowInfo->mWndHeight = resolution.y;
-        app->initDevices();
-        return QN::RenderSystem::getInstancePtr() != nullptr && QN::RenderSystem::getInstance()->getDevice() != nullptr;
-    }
-    ~DemoMedia() {
-        if (app == nullptr) return;
-        app->terminate();
-        delete app;
-    }
-};
-
 void BM_LoadDemoRoom(benchmark::State& state) {
-    DemoMedia media;
+    benchdemo::DemoMedia media;
     if (!media.create()) {
         state.SkipWithError("no offscreen GL device");
         return;
@@ -50,7 +30,7 @@ void BM_LoadDemoRoom(benchmark::State& state) {
 BENCHMARK(BM_LoadDemoRoom)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawDemoRoom(benchmark::State& state) {
-    DemoMedia media;
+    benchdemo::DemoMedia media;
     if (!media.create()) {
         state.SkipWithError("no offscreen GL device");
         return;

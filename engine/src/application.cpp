@@ -6,6 +6,7 @@
 #include "engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"
+#include "font.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
@@ -21,6 +22,7 @@
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
+#include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
 #include "xml_cached_files_manager.h"
 
@@ -32,7 +34,7 @@ Application::Application() {
     init();
     QN::TextManager::getInstance()->load();
     mConfigManager->setVertexFormat(21);
-    // The system font joins here with the bitmap fonts.
+    mSystemFont = new QN::Font("system_font_fnt");
 }
 
 Application::~Application() {
@@ -91,7 +93,10 @@ void Application::init() {
     QN::log("Init UIManager...");
     mUIManager = new QN::UIManager();
 
-    // PENDING(UI fonts, video): the UI font manager ("Init UIFontManager..."), the video
+    QN::log("Init UIFontManager...");
+    new QN::UIFontManager();
+
+    // PENDING(video): the video
     // surface streamer ("Init VideoSurfaceStreame...") and the video player ("Init VideoPlayer...").
 
     mXmlCache = new QN::XmlCachedFilesManager();
@@ -138,7 +143,13 @@ void Application::onRenderLoading() {
     // No device yet: nothing to draw into.
     if (mRenderSystem == nullptr || mRenderSystem->getDevice() == nullptr) return;
     mRenderSystem->beginFrame();
-    // PENDING(system font): "FPS %f" and "Loading..." are drawn here.
+    if (mSystemFont != nullptr) {
+        const float delta = mTimerManager != nullptr ? mTimerManager->getDelta() : 0.0f;
+        const QN::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+        const std::string fps = QN::formatString("FPS %f", delta > 0.0f ? 1.0f / delta : 0.0f);
+        mSystemFont->drawText(QN::Vector2<float>(0.0f, 0.0f), fps.c_str(), 1.0f, white);
+        mSystemFont->drawText(QN::Vector2<float>(0.0f, 20.0f), "Loading...", 1.0f, white);
+    }
     mRenderSystem->renderFrame();
     mRenderSystem->present();
 }
@@ -175,11 +186,11 @@ void Application::shutdown() {
     if (mJobManager != nullptr) mJobManager->deleteAll();
     onShutdown();
     mInitialized = 0;
-    // PENDING(system font): deleted here.
+    destroy(mSystemFont);
     if (mRenderSystem != nullptr) mRenderSystem->releaseRenderData();
     // PENDING(video player): the video player and the video surface streamer go here.
     destroy(mUIManager);
-    // PENDING(UI fonts): the UI font manager goes here.
+    delete QN::UIFontManager::getInstancePtr();
     destroy(mParticleSystem);
     destroy(mSpriteManager);
     destroy(mFastSpriteManager);

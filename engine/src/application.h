@@ -83,6 +83,7 @@ public:
 
     const std::string& getName() const { return mName; }
     WindowInfo* getWindowInfo() const { return mWindowInfo; }
+    QN::Font* getSystemFont() const { return mSystemFont; }
 
     std::string mName;
     uint8_t mActive = 0;
@@ -116,7 +117,7 @@ protected:
     QN::XmlCachedFilesManager* mXmlCache = nullptr;
     QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // PENDING(video)
     QN::VideoPlayer* mVideoPlayer = nullptr;  // PENDING(video player)
-    QN::Font* mSystemFont = nullptr;  // PENDING(system font)
+    QN::Font* mSystemFont = nullptr;
     QN::EngineAllocators* mEngineAllocators = nullptr;
     QN::Benchmarker* mBenchmarker = nullptr;
 };

@@ -39,4 +39,11 @@ filelist = {
     { name = "tone_8193_mono_ogg", filename = "/sounds/tone_8193_mono.ogg" },
     { name = "tone_8192_stereo_ogg", filename = "/sounds/tone_8192_stereo.ogg" },
     { name = "tone_8193_stereo_ogg", filename = "/sounds/tone_8193_stereo.ogg" },
+    { name = "font2_image", filename = "/fonts/font2.png" },
+    { name = "system_font_fnt", filename = "/fonts/system_font.fnt" },
+    { name = "font2_fnt", filename = "/fonts/font2.fnt" },
+    { name = "font_presets_lua", filename = "/fonts/font_presets.lua" },
+    { name = "ui_font_fnt", filename = "/fonts/ui_font.fnt" },
+    { name = "ui_font_image", filename = "/fonts/ui_font.png" },
+    { name = "ui_font_2x_image", filename = "/fonts/ui_font_2x.png" },
 }

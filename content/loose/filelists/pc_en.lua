@@ -4,4 +4,5 @@ filelist = {
     { name = "readme_txt", filename = "/en/readme.txt" },
     { name = "strings_xml", filename = "/localization/en/strings.xml" },
     { name = "strings0_xml", filename = "/localization/en/strings0.xml" },
+    { name = "font_settings_xml", filename = "/localization/en/font_settings.xml" },
 }

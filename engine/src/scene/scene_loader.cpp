@@ -15,6 +15,8 @@
 #include "scene/scene_node.h"
 #include "scene/sound_scene_node.h"
 #include "scene/sprite_scene_node.h"
+#include "scene/text_scene_node.h"
+#include "text_convert.h"
 
 namespace SG {
 
@@ -38,6 +40,12 @@ float readFloat(pugi::xml_node node, const char* name) {
 int readInt(pugi::xml_node node, const char* name) {
     const pugi::xml_attribute a = node.attribute(name);
     return a ? QN::strtol32(a.value()) : 0;
+}
+
+// As unsigned (saturated to 32 bits); the int field takes its bit pattern.
+int32_t readUnsignedAsInt(pugi::xml_node node, const char* name) {
+    const pugi::xml_attribute a = node.attribute(name);
+    return a ? static_cast<int32_t>(QN::strtoul32(a.value())) : 0;
 }
 
 bool readBool(pugi::xml_node node, const char* name) {
@@ -203,6 +211,7 @@ void SceneLoader::readObject(pugi::xml_node element, ISceneNode* parent) {
     const std::string type = readString(element, "type");
     ISceneNode* node = type == "Sprite"  ? readSpriteNode(element)
                        : type == "Sound" ? readSoundNode(element)
+                       : type == "Text"  ? readTextNode(element)
                                          : readPlainNode(element);
     if (node == nullptr) return;
     parent->addChild(node, true);
@@ -297,6 +306,48 @@ ISceneNode* SceneLoader::readSoundNode(pugi::xml_node element) {
         node->setKeyFrameValues(readInt(a, "playSound"), readFloat(a, "Volume"), f);
     }
     node->setColor(readColor(p));
+    return node;
+}
+
+ISceneNode* SceneLoader::readTextNode(pugi::xml_node element) {
+    TextSceneNode* node = new TextSceneNode(readString(element, "filename"), std::u16string());
+    node->setName(readString(element, "name"));
+    const pugi::xml_node p = element.child("Parameters");
+    applyParameters(node, nullptr, p);
+    node->setWideText(QN::toWideString(readString(p, "Text")));
+    node->setWordWrap(readBool(p, "WordWrap"));
+    node->setClipping(readBool(p, "Clipping"));
+    node->setLocalized(readBool(p, "LocaleEnable"));
+    node->setPixelSnap(readBool(p, "PixelPrec"));
+    node->setXCoeff(readFloat(p, "XCoeff"));
+    node->setYCoeff(readFloat(p, "YCoeff"));
+    node->setVAlign(readUnsignedAsInt(p, "VAlign"));
+    node->setHAlign(readUnsignedAsInt(p, "HAlign"));
+    node->setTextArea(readPair(p, "TextAreaX", "TextAreaY"));
+    node->setClipLT(readPair(p, "ClipRect0", "ClipRect1"));
+    node->setClipRB(readPair(p, "ClipRect2", "ClipRect3"));
+    node->setMaxChar(readInt(p, "MaxChar"));
+    node->setPreset(readString(p, "Preset"), readBool(p, "UsePreset"));
+    node->setStencil(readBool(p, "Stencil"));
+    node->setDistortion(readBool(p, "Distortion"));
+    const pugi::xml_node frames = element.child("frames");
+    node->setLooped(readBool(frames, "loop"), false);
+    TextFrameData record;
+    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
+        const int f = readInt(frame, "StartFrame");
+        const pugi::xml_node a = frame.child("Attributes");
+        readBaseKeys(a, record);
+        record.shear = readShear(p, a);
+        record.xcoeff = readFloat(a, "XCoeff");
+        record.ycoeff = readFloat(a, "YCoeff");
+        record.valign = readUnsignedAsInt(a, "VAlign");
+        record.halign = readUnsignedAsInt(a, "HAlign");
+        record.maxChar = readInt(a, "MaxChar");
+        record.textArea = readPair(a, "TextAreaX", "TextAreaY");
+        record.clipLT = readPair(a, "ClipRect0", "ClipRect1");
+        record.clipRB = readPair(a, "ClipRect2", "ClipRect3");
+        node->applyFrameData(f, &record);
+    }
     return node;
 }
 

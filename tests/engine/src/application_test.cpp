@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "config_manager.h"
 #include "engine_allocators.h"
 #include "file_system.h"
+#include "font.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
 #include "notification.h"
 #include "object_factory.h"
+#include "particles/particle_system.h"
 #include "fast_sprite.h"
 #include "render_system.h"
 #include "sprite.h"
@@ -30,8 +33,8 @@
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_font_manager.h"
 #include "xml_cached_files_manager.h"
-#include "particles/particle_system.h"
 
 namespace {
 
@@ -49,9 +52,10 @@ int countManagers() {
            (QN::SpriteManager<QN::FastSprite>::getInstancePtr() != nullptr) + (QN::ResourceGroupManager::getInstancePtr() != nullptr) +
            (QN::InputManager::getInstancePtr() != nullptr) + (QN::UIManager::getInstancePtr() != nullptr) +
            (QN::XmlCachedFilesManager::getInstancePtr() != nullptr) +
-           (QN::ParticleSystem::getInstancePtr() != nullptr);
+           (QN::ParticleSystem::getInstancePtr() != nullptr) +
+           (QN::UIFontManager::getInstancePtr() != nullptr);
 }
-constexpr int kManagerCount = 20;
+constexpr int kManagerCount = 21;
 
 class RecordingApplication : public Application {
 public:
@@ -144,6 +148,67 @@ TEST_F(ApplicationTest, BaseLoadingFrameBeginsUploadsAndPresents) {
     EXPECT_TRUE(waiting->isReady());
     waiting->addRef();
     QN::TextureManager::getInstance()->releaseTexture(waiting);
+}
+
+class ApplicationWindowTest : public ApplicationTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
+        mApp = new RecordingApplication();
+        QN::InputManager::getInstance()->setSource(&mSource);
+        // A window of the demo's workspace size: one pixel per workspace unit.
+        mApp->getWindowInfo()->mWndWidth = 1366;
+        mApp->getWindowInfo()->mWndHeight = 768;
+        mApp->initDevices();
+    }
+};
+
+// The loading frame's two white lines, "FPS ..." from row 0 and "Loading..." from row 20,
+// in the system font of the demo media, while a job runs.
+TEST_F(ApplicationWindowTest, LoadingFrameWritesTheFrameRateAndLoadingLines) {
+    ASSERT_NE(mApp->getSystemFont(), nullptr);
+    const QN::Font::Glyph* glyph = mApp->getSystemFont()->getGlyph('L');
+    ASSERT_NE(glyph, nullptr);
+    const int lineHeight = static_cast<int>(glyph->height);
+    ASSERT_GT(lineHeight, 4);
+    ASSERT_LE(lineHeight, 20);
+    gReleaseJob = false;
+    QN::Job* job = QN::JobManager::getInstance()->addJob(new QN::Function<QN::Dummy>(&blockingJob));
+    job->start();
+    mApp->update();
+    // The first frame uploads the font's image; the second draws with it.
+    mApp->Application::onRenderLoading();
+    mApp->Application::onRenderLoading();
+    gReleaseJob = true;
+    while (!job->isFinished()) QN::sleep(1);
+
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
+    QN::Texture* scene = render->getSceneTexture();
+    const int width = 120;
+    const int height = 20 + 2 * lineHeight;
+    ASSERT_GE(static_cast<int>(scene->getHeight()), height) << scene->getWidth() << "x" << scene->getHeight();
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(render->getDevice()->readPixels(scene->getHandle()->getSurfaceLevel(0), 0, 0, width, height, pixels));
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width * height));
+    auto litIn = [&](int top, int bottom) {
+        int lit = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y * width + x)] & 0x00FFFFFFu;
+                if (p == 0) continue;
+                ++lit;
+                // White text: grey levels only.
+                EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF) << x << "," << y;
+                EXPECT_EQ(p & 0xFF, (p >> 16) & 0xFF) << x << "," << y;
+            }
+        }
+        return lit;
+    };
+    EXPECT_GT(litIn(0, lineHeight), 30);
+    EXPECT_GT(litIn(20, 20 + lineHeight), 30);
+    EXPECT_EQ(litIn(lineHeight, 20), 0);
+    EXPECT_EQ(litIn(20 + lineHeight, height), 0);
 }
 
 TEST_F(ApplicationTest, FramesRunOnlyWhileInitialisedAndActive) {

@@ -19,7 +19,11 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene/sprite_scene_node.h"
-#include "../sound_system/sound_fixture.h"
+#include "sound_fixture.h"
+#include "scene/text_scene_node.h"
+#include "ui/text_manager.h"
+#include "ui/ui_font.h"
+#include "ui/ui_font_manager.h"
 
 namespace {
 
@@ -250,6 +254,69 @@ TEST_F(DemoRoomSoundTest, DemoRoomSoundsAtTheirFramesForTwoSeconds) {
     // The hum's gain is the parent's alpha: about 0.9 at update 6 and 0.3 at update 42.
     EXPECT_GT(hum[5], 0.1);
     EXPECT_NEAR(hum[41] / hum[5], 0.3 / 0.9, 0.08);
+}
+
+// The room's text nodes in the demo font: the localised title, the preset label in its
+// colour, a text cut at its clip rectangle and one shown only through the window's mask.
+TEST_F(DemoSceneTest, DemoRoomTextNodesDrawTheirText) {
+    std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
+    ASSERT_NE(root, nullptr);
+    mApp->render();  // uploads the textures the load queued
+    root->update(0.0f);
+    mRender->beginFrame();
+    root->renderTree();
+    mRender->flush();
+
+    auto* title = dynamic_cast<SG::TextSceneNode*>(root->findChild("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getDisplayText(), QN::TextManager::getInstance()->getText("QUORVALE_TITLE"));
+    auto* label = dynamic_cast<SG::TextSceneNode*>(root->findChild("label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->getUsePreset());
+
+    // Pixels of exactly one colour in a box of the scene (glyph edges are blended, so only
+    // the cores of the strokes count).
+    auto count = [&](int left, int top, int right, int bottom, uint32_t colour) {
+        std::vector<uint32_t> out;
+        EXPECT_TRUE(mRender->getDevice()->readPixels(mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0), left,
+                                                     top, right - left, bottom - top, out));
+        int n = 0;
+        for (uint32_t p : out) n += (p & 0x00FFFFFFu) == colour ? 1 : 0;
+        return n;
+    };
+    constexpr uint32_t kWhite = 0xFFFFFFu, kPresetColour = 0xFFD040u;
+    EXPECT_GT(count(400, 20, 800, 40, kWhite), 40) << "title";
+    EXPECT_GT(count(400, 700, 700, 720, kPresetColour), 20) << "preset label";
+    EXPECT_EQ(count(400, 700, 700, 720, kWhite), 0) << "preset label";
+    EXPECT_GT(count(900, 650, 960, 670, kWhite), 15) << "clipped text inside its rectangle";
+    EXPECT_EQ(count(960, 650, 1100, 670, kWhite), 0) << "clipped text past its rectangle";
+    EXPECT_GT(count(100, 430, 228, 448, kWhite), 15) << "masked text inside the mask";
+    EXPECT_EQ(count(0, 430, 96, 448, kWhite), 0) << "masked text left of the mask";
+    EXPECT_EQ(count(232, 430, 300, 448, kWhite), 0) << "masked text right of the mask";
+    mRender->endScene();
+}
+
+// The demo's UI font: two levels of the same glyphs at scales 1 and 2, Latin-1 and
+// Cyrillic, and every character of the demo's English strings.
+TEST_F(DemoSceneTest, DemoUIFontHasTwoLevelsForLatinAndCyrillic) {
+    QN::UIFontManager& fonts = *QN::UIFontManager::getInstance();
+    EXPECT_EQ(fonts.getFontPackage(), "default");
+    QN::UIFont* font = fonts.getFont("ui_font_fnt");
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->getLevelCount(), 2);
+    EXPECT_EQ(font->getLevelScale(0), 1.0f);
+    EXPECT_EQ(font->getLevelScale(1), 2.0f);
+    for (char16_t c : {u'A', u'\u00E9', u'\u00FF', u'\u0416', u'\u044F'}) {
+        const QN::UIFont::Glyph* g0 = font->getGlyph(c, 0);
+        const QN::UIFont::Glyph* g1 = font->getGlyph(c, 1);
+        ASSERT_NE(g0, nullptr) << static_cast<int>(c);
+        ASSERT_NE(g1, nullptr) << static_cast<int>(c);
+        EXPECT_NEAR(g1->height, 2.0f * g0->height, 2.0f) << static_cast<int>(c);
+        EXPECT_NEAR(g1->width, 2.0f * g0->width, 2.0f) << static_cast<int>(c);
+    }
+    const std::u16string title = QN::TextManager::getInstance()->getText("QUORVALE_TITLE");
+    for (char16_t c : title) EXPECT_NE(font->getGlyph(c), nullptr) << static_cast<int>(c);
+    fonts.releaseFont(font);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene/sprite_scene_node.h"
+#include "scene/text_scene_node.h"
+#include "ui/ui_font_manager.h"
 #include "sprite_scene_fixture.h"
 
 namespace {
@@ -189,6 +191,51 @@ TEST_F(SceneLoaderTest, SpriteParametersAndFlipBook) {
     EXPECT_EQ(node->getFileName(), "strip_sprites_lua");
     EXPECT_EQ(node->getPackage(), "strip");
     EXPECT_EQ(static_cast<SpriteSceneNode*>(root->getChild(1))->getBlendMode(), 0);
+}
+
+TEST_F(SceneLoaderTest, TextObjectsTakeTheirParametersAndTextKeys) {
+    QN::UIFontManager fonts;
+    addText("ui_fnt", "Image = \"strip_png\"\nCharList = { { 97, 0, 0, 1, 1 } }\n");
+    addText("font_presets_lua", "big = { halign = 1 }\n");
+    std::unique_ptr<ISceneNode> root = load(scene(
+        "<Object type=\"Text\" name=\"t\" filename=\"ui_fnt\">"
+        "<Parameters A=\"1\" Text=\"caf\xC3\xA9\" WordWrap=\"1\" Clipping=\"true\" LocaleEnable=\"0\" PixelPrec=\"0\""
+        " XCoeff=\"0.5\" YCoeff=\"1.5\" VAlign=\"2\" HAlign=\"4294967295\" TextAreaX=\"40\" TextAreaY=\"20\""
+        " ClipRect0=\"1\" ClipRect1=\"2\" ClipRect2=\"3\" ClipRect3=\"4\" MaxChar=\"-1\" Stencil=\"1\" Distortion=\"y\"/>"
+        "<frames><frame StartFrame=\"0\"><Attributes A=\"1\" MaxChar=\"2\" TextAreaX=\"8\" TextAreaY=\"9\" HAlign=\"4294967295\" XCoeff=\"0.25\"/></frame>"
+        "<frame StartFrame=\"10\"><Attributes A=\"1\" MaxChar=\"5\" ClipRect2=\"7\"/></frame></frames></Object>"
+        "<Object type=\"Text\" name=\"p\" filename=\"ui_fnt\"><Parameters Preset=\"big\" UsePreset=\"1\"/></Object>"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildCount(), 2u);
+    auto* text = static_cast<SG::TextSceneNode*>(root->getChild(0));
+    EXPECT_EQ(text->getType(), 4);
+    EXPECT_EQ(text->getName(), "t");
+    EXPECT_NE(text->getFont(), nullptr);
+    EXPECT_EQ(text->getText(), u"caf\u00E9");
+    EXPECT_TRUE(text->getWordWrap());
+    EXPECT_TRUE(text->getClipping());
+    EXPECT_FALSE(text->getLocalized());
+    EXPECT_FALSE(text->getPixelSnap());
+    EXPECT_TRUE(text->getStencil());
+    EXPECT_TRUE(text->getDistortion());
+    EXPECT_FALSE(text->getUsePreset());
+    // The frames' text keys; the bound tracks then write the first key into the fields,
+    // over the start values.
+    ASSERT_EQ(text->getKeyFrameCount(), 2u);
+    EXPECT_EQ(text->getParameterValue<int32_t>("maxChar", 0), 2);
+    EXPECT_EQ(text->getParameterValue<V2>("textArea", 0), V2(8, 9));
+    // Read as unsigned: its 32-bit pattern lands in the int field (an alignment that acts as left).
+    EXPECT_EQ(text->getParameterValue<int32_t>("halign", 0), -1);
+    EXPECT_EQ(text->getParameterValue<float>("xcoeff", 0), 0.25f);
+    EXPECT_EQ(text->getHAlign(), -1);
+    EXPECT_EQ(text->getXCoeff(), 0.25f);
+    EXPECT_EQ(text->getParameterValue<int32_t>("maxChar", 1), 5);
+    EXPECT_EQ(text->getParameterValue<V2>("clipRB", 1), V2(7, 0));
+    auto* preset = static_cast<SG::TextSceneNode*>(root->getChild(1));
+    EXPECT_TRUE(preset->getUsePreset());
+    EXPECT_EQ(preset->getPresetName(), "big");
+    EXPECT_EQ(preset->getHAlign(), 1);
+    root.reset();  // the nodes give their fonts back before the manager goes
 }
 
 TEST_F(SceneLoaderTest, SpriteWithoutPictureIsDroppedWithItsChildrenAndLogged) {

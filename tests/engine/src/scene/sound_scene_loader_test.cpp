@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "../sound_system/sound_fixture.h"
+#include "sound_fixture.h"
 #include "scene/scene_loader.h"
 #include "scene/sound_scene_node.h"
 

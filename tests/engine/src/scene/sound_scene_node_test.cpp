@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../sound_system/sound_fixture.h"
+#include "sound_fixture.h"
 #include "log_capture.h"
 #include "scene/frame_data.h"
 #include "scene/scene_node_data.h"

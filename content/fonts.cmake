@@ -1,0 +1,26 @@
+# The bitmap fonts: one atlas rasterised by tools/fontgen from the DejaVu package, shared
+# by "system_font_fnt" and "font2_fnt" (they list the same glyphs).
+set(QN_DEMO_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+qn_content_generated(qnp fonts/font2.png
+  COMMAND fontgen ${QN_DEMO_TTF} 14 @OUTPUT@ @OUTPUT@.lua
+  DEPENDS fontgen)
+foreach(table system_font font2)
+  qn_content_generated(qnp fonts/${table}.fnt
+    COMMAND fontgen ${QN_DEMO_TTF} 14 @OUTPUT@.png @OUTPUT@
+    DEPENDS fontgen)
+endforeach()
+
+# The UI font of the demo: Latin-1, Cyrillic and the signs the demo's strings use, in two
+# levels (16 pixels for window scale 1, 32 for scale 2).
+set(QN_UI_FONT_ARGS ${QN_DEMO_TTF} 16)
+set(QN_UI_FONT_CODES --codes 32-126,160-255,0x400-0x45F,0x2026,0x2726)
+qn_content_generated(qnp fonts/ui_font.fnt
+  COMMAND fontgen ${QN_UI_FONT_ARGS} @OUTPUT@.png @OUTPUT@ --image ui_font_image ${QN_UI_FONT_CODES}
+          --mip1 32 @OUTPUT@.2x.png ui_font_2x_image
+  DEPENDS fontgen)
+qn_content_generated(qnp fonts/ui_font.png
+  COMMAND fontgen ${QN_UI_FONT_ARGS} @OUTPUT@ @OUTPUT@.fnt ${QN_UI_FONT_CODES}
+  DEPENDS fontgen)
+qn_content_generated(qnp fonts/ui_font_2x.png
+  COMMAND fontgen ${QN_DEMO_TTF} 32 @OUTPUT@ @OUTPUT@.fnt ${QN_UI_FONT_CODES}
+  DEPENDS fontgen)

@@ -1,0 +1,67 @@
+#pragma once
+
+// Fonts drawn on the offscreen device: an atlas texture in memory, font files served
+// from memory, and the sprite managers the fonts draw through.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fast_sprite.h"
+#include "render_system_fixture.h"
+#include "sprite_manager.h"
+#include "texture_fixture.h"
+
+namespace texttest {
+
+class TextRenderFixture : public rendertest::RenderSystemFixture {
+protected:
+    void SetUp() override {
+        RenderSystemFixture::SetUp();
+        if (IsSkipped()) return;
+        mFastSprites = std::make_unique<QN::SpriteManager<QN::FastSprite>>();
+        createRenderSystem();
+        usePointFiltering();
+        // The workspace scale follows this window record's size.
+        QN::setWindowClientSizeSource(&mWindow.mWndWidth, &mWindow.mWndHeight);
+    }
+    void TearDown() override {
+        if (mRender) mRender->endScene();
+        QN::setWindowClientSizeSource(nullptr, nullptr);
+        if (mFastSprites) mFastSprites->deleteAll();
+        for (QN::Texture* t : mHeld) mTextures->releaseTexture(t);
+        mHeld.clear();
+        mFastSprites.reset();
+        RenderSystemFixture::TearDown();
+    }
+    // An opaque white atlas listed as (name, "default"), with the columns blankFrom up to
+    // blankTo left without ink.
+    void whiteAtlas(const char* name, uint32_t width, uint32_t height, uint32_t blankFrom = 0, uint32_t blankTo = 0) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4, 0xFF);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = blankFrom; x < blankTo && x < width; ++x) {
+                for (int k = 0; k < 4; ++k) bytes[(static_cast<size_t>(y) * width + x) * 4 + k] = 0;
+            }
+        }
+        QN::Texture* t = mTextures->createTexture(new RawImage(width, height, QN::PF_RGBA, bytes), name, "default");
+        t->addRef();
+        mHeld.push_back(t);
+        mTextures->uploadTextures();
+    }
+    void addFile(const std::string& name, const std::string& text, const char* package = "default") {
+        mFiles.add("/__text__/" + std::string(package) + "/" + name, text, name.c_str(), package);
+    }
+    void begin() { mRender->beginFrame(); }
+    void finish() { mRender->flush(); }
+    // Which of the columns 0..kSize-1 of row y are lit (1) or dark (0).
+    std::string row(int y) {
+        std::string lit;
+        for (int x = 0; x < rendertest::kSize; ++x) lit += pixel(x, y) != 0 ? '1' : '0';
+        return lit;
+    }
+
+    std::unique_ptr<QN::SpriteManager<QN::FastSprite>> mFastSprites;
+    std::vector<QN::Texture*> mHeld;
+};
+
+}  // namespace texttest
