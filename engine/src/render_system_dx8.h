@@ -8,6 +8,7 @@
 #include "platform/render_device.h"
 #include "render_system_base.h"
 #include "shader_program.h"
+#include "texture_dx8.h"
 
 namespace QN {
 
@@ -36,7 +37,18 @@ public:
     // which is drawn first where render() would draw it. Returns where the quad's four
     // vertices go, in the buffer's layout (set in layout), or null when the quad is not
     // drawn this frame. The caller has dropped quads without a visible vertex.
-    uint8_t* appendQuad(const RenderData& states, const VertexLayout*& layout);
+    uint8_t* appendQuad(const RenderData& states, const VertexLayout*& layout) {
+        // The next quad of a run with one ready texture and the batch's states only needs room.
+        const bool sameRun = mStateCacheValid && mVertexWritePtr != nullptr && states.mPrimitiveKind == PK_QUADS &&
+                             mVertexCount + 4 <= kVertexCapacity && states.mTextures.size() == 1 &&
+                             mStateCache.mTextures.size() == 1 && states.mTextures.front() == mStateCache.mTextures.front() &&
+                             states.mTextures.front() != nullptr && states.mTextures.front()->isReady() &&
+                             states.mBlendMode == mStateCache.mBlendMode &&
+                             states.mPrimitiveKind == mStateCache.mPrimitiveKind &&
+                             states.mAddressMode == mStateCache.mAddressMode;
+        if (!sameRun) return appendQuadAfterChange(states, layout);
+        return takeQuad(layout);
+    }
     // Draws the open batch.
     void flush();
 
@@ -130,6 +142,16 @@ protected:
     void applyBlendMode(int mode);
     void applyAddressMode(int mode);
     void bindStage0(Texture* texture);
+    // Room for one more quad at the end of the open batch, which has it.
+    uint8_t* takeQuad(const VertexLayout*& layout) {
+        layout = &mDevice->bufferLayout;
+        uint8_t* out = mVertexWritePtr + static_cast<size_t>(mVertexCount) * static_cast<size_t>(layout->size);
+        mVertexCount += 4;
+        mQuadCount += 1;
+        return out;
+    }
+    // appendQuad where the states or the texture change or the batch is full.
+    uint8_t* appendQuadAfterChange(const RenderData& states, const VertexLayout*& layout);
     // Copies vertices of a batch into the open one; false when nothing can be written.
     void appendVertices(const RenderData& data);
     // Makes the open batch take count vertices of the data's textures and states,
