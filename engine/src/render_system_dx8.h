@@ -85,8 +85,6 @@ public:
     // 1 when the record holds no shader.
     int deletePixelShader(ShaderProgram* program);
     int deleteVertexShader(VertexShader* shader);
-    bool isPixelShaderSupported() const { return mPixelShader14 != 0; }
-    bool isVertexShaderSupported() const { return mVertexShader11 != 0; }
 
     // Distortion shapes are drawn between these, into the distortion texture.
     bool isDistortionAvailable() const { return mPixelShader14 && mVertexShader11 && mDistortionEnabled; }
