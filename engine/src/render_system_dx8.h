@@ -39,13 +39,12 @@ public:
     // drawn this frame. The caller has dropped quads without a visible vertex.
     uint8_t* appendQuad(const RenderData& states, const VertexLayout*& layout) {
         // The next quad of a run with one ready texture and the batch's states only needs room.
-        const bool sameRun = mStateCacheValid && mVertexWritePtr != nullptr && states.mPrimitiveKind == PK_QUADS &&
-                             mVertexCount + 4 <= kVertexCapacity && states.mTextures.size() == 1 &&
-                             mStateCache.mTextures.size() == 1 && states.mTextures.front() == mStateCache.mTextures.front() &&
-                             states.mTextures.front() != nullptr && states.mTextures.front()->isReady() &&
-                             states.mBlendMode == mStateCache.mBlendMode &&
-                             states.mPrimitiveKind == mStateCache.mPrimitiveKind &&
-                             states.mAddressMode == mStateCache.mAddressMode;
+        const bool sameRun =
+            mStateCacheValid && mVertexWritePtr != nullptr && states.mPrimitiveKind == PK_QUADS &&
+            mVertexCount + 4 <= kVertexCapacity && states.mTextures.size() == 1 && mStateCache.mTextures.size() == 1 &&
+            states.mTextures.front() == mStateCache.mTextures.front() && states.mTextures.front() != nullptr &&
+            states.mTextures.front()->isReady() && states.mBlendMode == mStateCache.mBlendMode &&
+            states.mPrimitiveKind == mStateCache.mPrimitiveKind && states.mAddressMode == mStateCache.mAddressMode;
         if (!sameRun) return appendQuadAfterChange(states, layout);
         return takeQuad(layout);
     }

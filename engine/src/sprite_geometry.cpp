@@ -221,10 +221,9 @@ void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
     writeQuadVertices(out, layout, quad, true);
 }
 
-void writeOnlyCellQuad(const float* const* positions, const uint32_t* const* colors,
-                       const Vector2<float>* texCoords, const SpriteDrawState& state, uint8_t* out,
-                       const VertexLayout& layout) {
-    // The buffer's usual layout without a call more; everything else as any cell.
+void writeOnlyCellQuad(const float* const* positions, const uint32_t* const* colors, const Vector2<float>* texCoords,
+                       const SpriteDrawState& state, uint8_t* out, const VertexLayout& layout) {
+    // The buffer's usual layout is written here without another call; any other goes as any cell.
     if (!state.clipEnabled && hasLayout(layout, 36, 0, 12, 24, 28)) {
         static constexpr uint32_t kCorners[4] = {0, 1, 3, 2};
         writeCorners<36, 0, 12, 24, 28>(kCorners, positions, colors, texCoords, state, out);

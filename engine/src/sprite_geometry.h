@@ -92,9 +92,8 @@ void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
                    const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
                    uint8_t* out, const VertexLayout& layout);
 // writeCellQuad for the cell of a one-cell mesh.
-void writeOnlyCellQuad(const float* const* positions, const uint32_t* const* colors,
-                       const Vector2<float>* texCoords, const SpriteDrawState& state, uint8_t* out,
-                       const VertexLayout& layout);
+void writeOnlyCellQuad(const float* const* positions, const uint32_t* const* colors, const Vector2<float>* texCoords,
+                       const SpriteDrawState& state, uint8_t* out, const VertexLayout& layout);
 
 // Writes the quad as four vertices of the layout at out: position, texture coordinate
 // and, when asked, the colour; nothing else is touched.

@@ -4,7 +4,6 @@
 
 #include "platform/window_handle_sdl.h"
 
-
 namespace QN::platform {
 
 // Context requests from the strictest to the loosest: an accelerated forward-compatible

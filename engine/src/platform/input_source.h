@@ -4,7 +4,6 @@
 
 #include "platform/window_handle.h"
 
-
 namespace QN::platform {
 
 // One read of the system mouse: the two physical buttons and the wheel movement since the

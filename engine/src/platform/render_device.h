@@ -8,7 +8,6 @@
 #include "platform/matrix4.h"
 #include "platform/window_handle.h"
 
-
 // The render device: the operations of a Direct3D 8 device that the render system,
 // its textures and shaders use, with Direct3D's conventions (pixel centres on integer
 // coordinates, rows from the top, colours packed 0xAARRGGBB, row-vector matrices).
@@ -340,8 +339,8 @@ public:
     virtual bool checkDepthStencilFormat(DeviceFormat displayFormat, DeviceFormat depthFormat) = 0;
     // An OpenGL 3.3 core context on the window (a hidden window of the back-buffer size
     // when null). Hardware asks for an accelerated context, software for any.
-    virtual RenderDevice* createDevice(WindowHandle window, VertexProcessing processing,
-                                       PresentParameters& parameters, DeviceResult* result) = 0;
+    virtual RenderDevice* createDevice(WindowHandle window, VertexProcessing processing, PresentParameters& parameters,
+                                       DeviceResult* result) = 0;
 };
 
 // Null (with the reason) when the video subsystem cannot be started.

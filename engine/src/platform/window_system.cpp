@@ -331,7 +331,8 @@ int64_t MainWindow::dispatchMessage(const WindowMessage& message) {
 }
 
 bool MainWindow::isDrawnByDevice() const {
-    return mWindow != nullptr && SDL_GL_GetCurrentContext() != nullptr && windowHandle(SDL_GL_GetCurrentWindow()) == mWindow;
+    return mWindow != nullptr && SDL_GL_GetCurrentContext() != nullptr &&
+           windowHandle(SDL_GL_GetCurrentWindow()) == mWindow;
 }
 
 void MainWindow::paintBackground() {

@@ -1,11 +1,11 @@
 #include "sprite_geometry.h"
 
-#include "render_data.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "render_data.h"
 
 namespace {
 
@@ -245,8 +245,13 @@ TEST(SpriteGeometryTest, OnlyCellQuadWritesWhatAnyCellWrites) {
         bool clip, mirrorH, mirrorV;
     };
     const Case cases[] = {
-        {23, false, false, false}, {23, false, true, false}, {23, false, false, true}, {23, true, true, true},
-        {21, false, false, false}, {21, false, true, true},  {1 | 4 | 8 | 16 | 32, false, false, false},
+        {23, false, false, false},
+        {23, false, true, false},
+        {23, false, false, true},
+        {23, true, true, true},
+        {21, false, false, false},
+        {21, false, true, true},
+        {1 | 4 | 8 | 16 | 32, false, false, false},
     };
     for (const Case& c : cases) {
         MeshArrays m(1, 1, V2(10, 20));
