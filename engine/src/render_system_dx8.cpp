@@ -516,7 +516,7 @@ void RenderSystemDX8::render(const RenderData* data) {
     const VertexArray* vertices = data->mVertexArray;
     if (vertices == nullptr || vertices->getCount() == 0 || !anyVisible(*vertices)) return;
     const uint32_t count = vertices->getCount();
-    if (!prepareBatch(*data, count)) return;
+    if (!continuesRun(*data, count) && !prepareBatch(*data, count)) return;
     // The usual case, a straight append: whole quads that fit, in the buffer's layout.
     const VertexLayout& layout = mDevice->bufferLayout;
     if (data->mPrimitiveKind == PK_QUADS && count % 4 == 0 && count <= kVertexCapacity - mVertexCount &&

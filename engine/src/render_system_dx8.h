@@ -38,14 +38,7 @@ public:
     // vertices go, in the buffer's layout (set in layout), or null when the quad is not
     // drawn this frame. The caller has dropped quads without a visible vertex.
     uint8_t* appendQuad(const RenderData& states, const VertexLayout*& layout) {
-        // The next quad of a run with one ready texture and the batch's states only needs room.
-        const bool sameRun =
-            mStateCacheValid && mVertexWritePtr != nullptr && states.mPrimitiveKind == PK_QUADS &&
-            mVertexCount + 4 <= kVertexCapacity && states.mTextures.size() == 1 && mStateCache.mTextures.size() == 1 &&
-            states.mTextures.front() == mStateCache.mTextures.front() && states.mTextures.front() != nullptr &&
-            states.mTextures.front()->isReady() && states.mBlendMode == mStateCache.mBlendMode &&
-            states.mPrimitiveKind == mStateCache.mPrimitiveKind && states.mAddressMode == mStateCache.mAddressMode;
-        if (!sameRun) return appendQuadAfterChange(states, layout);
+        if (!continuesRun(states, 4)) return appendQuadAfterChange(states, layout);
         return takeQuad(layout);
     }
     // Draws the open batch.
@@ -139,6 +132,16 @@ protected:
     void applyBlendMode(int mode);
     void applyAddressMode(int mode);
     void bindStage0(Texture* texture);
+    // Whether count more vertices of the data join the open batch as they are: one ready
+    // texture and the batch's states, and room. Then the batch needs no preparing.
+    bool continuesRun(const RenderData& data, uint32_t count) const {
+        return mStateCacheValid && mVertexWritePtr != nullptr && data.mPrimitiveKind == PK_QUADS &&
+               count <= kVertexCapacity - mVertexCount && data.mTextures.size() == 1 &&
+               mStateCache.mTextures.size() == 1 && data.mTextures.front() == mStateCache.mTextures.front() &&
+               data.mTextures.front() != nullptr && data.mTextures.front()->isReady() &&
+               data.mBlendMode == mStateCache.mBlendMode && data.mPrimitiveKind == mStateCache.mPrimitiveKind &&
+               data.mAddressMode == mStateCache.mAddressMode;
+    }
     // Room for one more quad at the end of the open batch, which has it.
     uint8_t* takeQuad(const VertexLayout*& layout) {
         layout = &mDevice->bufferLayout;
