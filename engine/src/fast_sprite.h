@@ -63,7 +63,6 @@ public:
     Rect getFrameRect(int index) const;
     size_t getFrameCount() const { return mFrames.size(); }
     Texture* getTexture(int index) const;
-    const RenderData* getRenderData() const { return mRenderData; }
 
     void render();
     void renderTransformed(const Matrix3& matrix);

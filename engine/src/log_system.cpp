@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/log_sink.h"
+
 namespace QN {
 
 LogSystem::LogSystem() {
+    // The platform layer's lines come here too.
+    platform::setLogSink(&logV);
     mMutex.init(0);
     mMutex.lock();
     mMutex.unlock();
@@ -69,13 +73,16 @@ std::string toString(unsigned int value) { return streamed(value); }
 std::string toString(long value) { return streamed(value); }
 
 void log(const char* format, ...) {
-    LogSystem* logSystem = LogSystem::getInstancePtr();
-    if (logSystem == nullptr) return;
     va_list args;
     va_start(args, format);
-    std::string line = formatStringV(format, args);
+    logV(format, args);
     va_end(args);
-    logSystem->write(line, 0);
+}
+
+void logV(const char* format, va_list args) {
+    LogSystem* logSystem = LogSystem::getInstancePtr();
+    if (logSystem == nullptr) return;
+    logSystem->write(formatStringV(format, args), 0);
 }
 
 }  // namespace QN

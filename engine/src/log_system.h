@@ -49,5 +49,6 @@ std::string toString(long value);
 
 // Formats a line and writes it to the log system when one exists.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logV(const char* format, va_list args);
 
 }  // namespace QN

@@ -50,6 +50,7 @@ private:
     bool initHashTable(const std::string& archivePath);
 
     LocalFile mArchive;
+    // The header's first two words: nothing reads them; kept for the header's layout.
     uint32_t mHeaderA = 0;
     uint32_t mHeaderB = 0;
     uint32_t mCount = 0;

@@ -516,7 +516,7 @@ void RenderSystemDX8::render(const RenderData* data) {
     const VertexArray* vertices = data->mVertexArray;
     if (vertices == nullptr || vertices->getCount() == 0 || !anyVisible(*vertices)) return;
     const uint32_t count = vertices->getCount();
-    if (!prepareBatch(*data, count)) return;
+    if (!continuesRun(*data, count) && !prepareBatch(*data, count)) return;
     // The usual case, a straight append: whole quads that fit, in the buffer's layout.
     const VertexLayout& layout = mDevice->bufferLayout;
     if (data->mPrimitiveKind == PK_QUADS && count % 4 == 0 && count <= kVertexCapacity - mVertexCount &&
@@ -530,23 +530,12 @@ void RenderSystemDX8::render(const RenderData* data) {
     appendVertices(*data);
 }
 
-uint8_t* RenderSystemDX8::appendQuad(const RenderData& states, const VertexLayout*& layout) {
+uint8_t* RenderSystemDX8::appendQuadAfterChange(const RenderData& states, const VertexLayout*& layout) {
     if (mVertexWritePtr == nullptr || states.mPrimitiveKind != PK_QUADS) return nullptr;
-    // The next quad of a run with one ready texture and the batch's states only needs room.
-    const bool sameRun = mStateCacheValid && states.mTextures.size() == 1 && mStateCache.mTextures.size() == 1 &&
-                         states.mTextures.front() == mStateCache.mTextures.front() &&
-                         states.mTextures.front() != nullptr && textureReady(states.mTextures.front()) &&
-                         mVertexCount + 4 <= kVertexCapacity && states.mBlendMode == mStateCache.mBlendMode &&
-                         states.mPrimitiveKind == mStateCache.mPrimitiveKind &&
-                         states.mAddressMode == mStateCache.mAddressMode;
-    if (!sameRun && !prepareBatch(states, 4)) return nullptr;
+    if (!prepareBatch(states, 4)) return nullptr;
     // Drawing the batch may have lost the buffer.
     if (mVertexWritePtr == nullptr || kVertexCapacity - mVertexCount < 4) return nullptr;
-    layout = &mDevice->bufferLayout;
-    uint8_t* out = mVertexWritePtr + static_cast<size_t>(mVertexCount) * static_cast<size_t>(layout->size);
-    mVertexCount += 4;
-    mQuadCount += 1;
-    return out;
+    return takeQuad(layout);
 }
 
 void RenderSystemDX8::appendVertices(const RenderData& data) {

@@ -8,6 +8,7 @@
 #include "platform/render_device.h"
 #include "render_system_base.h"
 #include "shader_program.h"
+#include "texture_dx8.h"
 
 namespace QN {
 
@@ -36,7 +37,10 @@ public:
     // which is drawn first where render() would draw it. Returns where the quad's four
     // vertices go, in the buffer's layout (set in layout), or null when the quad is not
     // drawn this frame. The caller has dropped quads without a visible vertex.
-    uint8_t* appendQuad(const RenderData& states, const VertexLayout*& layout);
+    uint8_t* appendQuad(const RenderData& states, const VertexLayout*& layout) {
+        if (!continuesRun(states, 4)) return appendQuadAfterChange(states, layout);
+        return takeQuad(layout);
+    }
     // Draws the open batch.
     void flush();
 
@@ -73,8 +77,6 @@ public:
     // 1 when the record holds no shader.
     int deletePixelShader(ShaderProgram* program);
     int deleteVertexShader(VertexShader* shader);
-    bool isPixelShaderSupported() const { return mPixelShader14 != 0; }
-    bool isVertexShaderSupported() const { return mVertexShader11 != 0; }
 
     // Distortion shapes are drawn between these, into the distortion texture.
     bool isDistortionAvailable() const { return mPixelShader14 && mVertexShader11 && mDistortionEnabled; }
@@ -130,6 +132,26 @@ protected:
     void applyBlendMode(int mode);
     void applyAddressMode(int mode);
     void bindStage0(Texture* texture);
+    // Whether count more vertices of the data join the open batch as they are: one ready
+    // texture and the batch's states, and room. Then the batch needs no preparing.
+    bool continuesRun(const RenderData& data, uint32_t count) const {
+        return mStateCacheValid && mVertexWritePtr != nullptr && data.mPrimitiveKind == PK_QUADS &&
+               count <= kVertexCapacity - mVertexCount && data.mTextures.size() == 1 &&
+               mStateCache.mTextures.size() == 1 && data.mTextures.front() == mStateCache.mTextures.front() &&
+               data.mTextures.front() != nullptr && data.mTextures.front()->isReady() &&
+               data.mBlendMode == mStateCache.mBlendMode && data.mPrimitiveKind == mStateCache.mPrimitiveKind &&
+               data.mAddressMode == mStateCache.mAddressMode;
+    }
+    // Room for one more quad at the end of the open batch, which has it.
+    uint8_t* takeQuad(const VertexLayout*& layout) {
+        layout = &mDevice->bufferLayout;
+        uint8_t* out = mVertexWritePtr + static_cast<size_t>(mVertexCount) * static_cast<size_t>(layout->size);
+        mVertexCount += 4;
+        mQuadCount += 1;
+        return out;
+    }
+    // appendQuad where the states or the texture change or the batch is full.
+    uint8_t* appendQuadAfterChange(const RenderData& states, const VertexLayout*& layout);
     // Copies vertices of a batch into the open one; false when nothing can be written.
     void appendVertices(const RenderData& data);
     // Makes the open batch take count vertices of the data's textures and states,

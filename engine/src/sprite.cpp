@@ -383,6 +383,10 @@ Vector2<float> Sprite::getTransformedPosition(uint32_t column, uint32_t row) con
 
 void Sprite::render() {
     updateVertices();
+    if (mSizeX == 1 && mSizeY == 1 && !mClipEnabled) {
+        submitCell();
+        return;
+    }
     submitMesh();
 }
 
@@ -399,7 +403,8 @@ void Sprite::updateVertices() {
     if (mSizeX == 0 || mSizeY == 0 || mPositionRefs.size() < vertexCount() || mMeshPositions.size() < vertexCount()) {
         return;
     }
-    transformMesh(mMeshPositions.data(), vertexCount(), mPosition, mScale, mRotationCenter, mAngle,
+    mTurn.turnTo(mAngle);
+    transformMesh(mMeshPositions.data(), vertexCount(), mPosition, mScale, mRotationCenter, mTurn,
                   mPositionRefs.data());
     mDirty = false;
 }
@@ -424,15 +429,33 @@ bool Sprite::buildQuad(uint32_t column, uint32_t row, SpriteVertex quad[4]) cons
     return true;
 }
 
-void Sprite::submitMesh() {
-    if (mQuadRenderData == nullptr || mQuadRenderData->mVertexArray == nullptr) return;
+bool Sprite::canSubmit() const {
+    if (mQuadRenderData == nullptr || mQuadRenderData->mVertexArray == nullptr) return false;
     const uint32_t count = vertexCount();
-    if (mSizeX == 0 || mSizeY == 0 || mPositionRefs.size() < count || mColorRefs.size() < count ||
-        mTexCoords.size() < count) {
+    return mSizeX != 0 && mSizeY != 0 && mPositionRefs.size() >= count && mColorRefs.size() >= count &&
+           mTexCoords.size() >= count && mQuadRenderData->mVertexArray->getCount() >= 4;
+}
+
+void Sprite::submitCell() {
+    if (!canSubmit()) return;
+    if (mQuadRenderData->mPrimitiveKind != PK_QUADS) {
+        submitMesh();
         return;
     }
+    if (!cellVisible(0, 0, 1, mColorRefs.data())) return;
+    const VertexLayout* layout = nullptr;
+    uint8_t* out = RenderSystem::getInstance()->appendQuad(*mQuadRenderData, layout);
+    if (out == nullptr) return;
+    SpriteDrawState state;
+    state.mirrorH = mMirrorH;
+    state.mirrorV = mMirrorV;
+    state.texelScale = mTexelScale;
+    writeOnlyCellQuad(mPositionRefs.data(), mColorRefs.data(), mTexCoords.data(), state, out, *layout);
+}
+
+void Sprite::submitMesh() {
+    if (!canSubmit()) return;
     VertexArray* vertices = mQuadRenderData->mVertexArray;
-    if (vertices->getCount() < 4) return;
     RenderSystem* renderSystem = RenderSystem::getInstance();
     const SpriteDrawState state = drawState();
     const float* const* positions = mPositionRefs.data();

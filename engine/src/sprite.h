@@ -125,6 +125,10 @@ private:
     void bindVertexReferences();
     void copyRenderStates();
     SpriteDrawState drawState() const;
+    // Whether the mesh, its references and the quad render data are all in place.
+    bool canSubmit() const;
+    // The one-cell sprite without clipping, the usual kind, as one quad into the batch.
+    void submitCell();
     // -1 outside the mesh.
     int64_t vertexIndex(uint32_t column, uint32_t row) const;
     uint32_t vertexCount() const { return (mSizeX + 1) * (mSizeY + 1); }
@@ -148,6 +152,7 @@ private:
     std::vector<uint32_t*> mColorRefs;
     bool mDirty = true;
     bool mHasMesh = false;
+    SpriteTurn mTurn;
     std::vector<Vector2<float>> mTexCoords;
     Vector2<float> mTexelScale;
 };

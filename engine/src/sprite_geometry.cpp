@@ -87,6 +87,20 @@ void layoutTexCoords(Vector2<float>* texCoords, uint32_t sizeX, uint32_t sizeY, 
 void transformMesh(const Vector2<float>* mesh, uint32_t count, const Vector2<float>& position,
                    const Vector2<float>& scale, const Vector2<float>& rotationCenter, float angle,
                    float* const* positions) {
+    SpriteTurn turn;
+    turn.turnTo(angle);
+    transformMesh(mesh, count, position, scale, rotationCenter, turn, positions);
+}
+
+void SpriteTurn::turnTo(float newDegrees) {
+    if (newDegrees == degrees) return;
+    degrees = newDegrees;
+    ::sincosf(newDegrees * kDegToRad, &sine, &cosine);
+}
+
+void transformMesh(const Vector2<float>* mesh, uint32_t count, const Vector2<float>& position,
+                   const Vector2<float>& scale, const Vector2<float>& rotationCenter, const SpriteTurn& turn,
+                   float* const* positions) {
     // Local copies: the writes through positions could alias the inputs otherwise.
     const float ox = position.x;
     const float oy = position.y;
@@ -94,9 +108,8 @@ void transformMesh(const Vector2<float>* mesh, uint32_t count, const Vector2<flo
     const float sy = scale.y;
     const float px = ox + rotationCenter.x;
     const float py = oy + rotationCenter.y;
-    const float a = angle * kDegToRad;
-    const float c = std::cos(a);
-    const float s = std::sin(a);
+    const float c = turn.cosine;
+    const float s = turn.sine;
     for (uint32_t i = 0; i < count; ++i) {
         float x = mesh[i].x * sx + ox;
         float y = mesh[i].y * sy + oy;
@@ -153,15 +166,6 @@ void buildCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
     mirrorQuad(quad, state.mirrorH, state.mirrorV);
 }
 
-bool cellVisible(uint32_t c, uint32_t r, uint32_t sizeX, const uint32_t* const* colors) {
-    const uint32_t stride = sizeX + 1;
-    const uint32_t corners[4] = {r * stride + c, r * stride + c + 1, (r + 1) * stride + c + 1, (r + 1) * stride + c};
-    for (uint32_t i : corners) {
-        if ((*colors[i] >> 24) > 0) return true;
-    }
-    return false;
-}
-
 namespace {
 
 // The unclipped corners of a cell as vertices at fixed offsets (Normal < 0: none), so
@@ -180,10 +184,7 @@ void writeCorners(const uint32_t corners[4], const float* const* positions, cons
         if (mirrorH) uv[0] = 1.0f - uv[0];
         if (mirrorV) uv[1] = 1.0f - uv[1];
         std::memcpy(vertex + Position, positions[i], 3 * sizeof(float));
-        if constexpr (Normal >= 0) {
-            const float zero[3] = {0.0f, 0.0f, 0.0f};
-            std::memcpy(vertex + Normal, zero, sizeof(zero));
-        }
+        if constexpr (Normal >= 0) std::memset(vertex + Normal, 0, 3 * sizeof(float));
         std::memcpy(vertex + Diffuse, colors[i], sizeof(uint32_t));
         std::memcpy(vertex + TexCoord, uv, sizeof(uv));
     }
@@ -218,6 +219,17 @@ void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
     SpriteVertex quad[4];
     buildCellQuad(c, r, sizeX, positions, colors, texCoords, state, quad);
     writeQuadVertices(out, layout, quad, true);
+}
+
+void writeOnlyCellQuad(const float* const* positions, const uint32_t* const* colors, const Vector2<float>* texCoords,
+                       const SpriteDrawState& state, uint8_t* out, const VertexLayout& layout) {
+    // The buffer's usual layout is written here without another call; any other goes as any cell.
+    if (!state.clipEnabled && hasLayout(layout, 36, 0, 12, 24, 28)) {
+        static constexpr uint32_t kCorners[4] = {0, 1, 3, 2};
+        writeCorners<36, 0, 12, 24, 28>(kCorners, positions, colors, texCoords, state, out);
+        return;
+    }
+    writeCellQuad(0, 0, 1, positions, colors, texCoords, state, out, layout);
 }
 
 void writeQuadVertices(uint8_t* out, const VertexLayout& layout, const SpriteVertex quad[4], bool withColors) {

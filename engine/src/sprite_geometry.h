@@ -37,10 +37,21 @@ void layoutMeshGrid(Vector2<float>* mesh, uint32_t sizeX, uint32_t sizeY, const 
 // Vertex (c, r) gets (L + c * (R - L) / sizeX, T + r * (B - T) / sizeY) of the rectangle.
 void layoutTexCoords(Vector2<float>* texCoords, uint32_t sizeX, uint32_t sizeY, const Rect& rect);
 
+// The cosine and sine of a turn in degrees, worked out again only when the angle changes.
+struct SpriteTurn {
+    float degrees = 0.0f;
+    float cosine = 1.0f;
+    float sine = 0.0f;
+    void turnTo(float newDegrees);
+};
+
 // Scales each mesh position from the top-left corner, moves it to the position and
 // rotates it about position + rotation centre; writes x and y through the references.
 void transformMesh(const Vector2<float>* mesh, uint32_t count, const Vector2<float>& position,
                    const Vector2<float>& scale, const Vector2<float>& rotationCenter, float angle,
+                   float* const* positions);
+void transformMesh(const Vector2<float>* mesh, uint32_t count, const Vector2<float>& position,
+                   const Vector2<float>& scale, const Vector2<float>& rotationCenter, const SpriteTurn& turn,
                    float* const* positions);
 // Maps each mesh position by the matrix (row vectors).
 void transformMesh(const Vector2<float>* mesh, uint32_t count, const Matrix3& matrix, float* const* positions);
@@ -70,12 +81,19 @@ void buildCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* p
                    SpriteVertex quad[4]);
 
 // Whether any corner of cell (c, r) has a colour alpha above 0.
-bool cellVisible(uint32_t c, uint32_t r, uint32_t sizeX, const uint32_t* const* colors);
+inline bool cellVisible(uint32_t c, uint32_t r, uint32_t sizeX, const uint32_t* const* colors) {
+    const uint32_t top = r * (sizeX + 1) + c;
+    const uint32_t bottom = top + sizeX + 1;
+    return ((*colors[top] | *colors[top + 1] | *colors[bottom + 1] | *colors[bottom]) >> 24) != 0;
+}
 // buildCellQuad written straight as four vertices of the layout at out; the elements a
 // sprite has no value for (normal, further sets) are zero.
 void writeCellQuad(uint32_t c, uint32_t r, uint32_t sizeX, const float* const* positions,
                    const uint32_t* const* colors, const Vector2<float>* texCoords, const SpriteDrawState& state,
                    uint8_t* out, const VertexLayout& layout);
+// writeCellQuad for the cell of a one-cell mesh.
+void writeOnlyCellQuad(const float* const* positions, const uint32_t* const* colors, const Vector2<float>* texCoords,
+                       const SpriteDrawState& state, uint8_t* out, const VertexLayout& layout);
 
 // Writes the quad as four vertices of the layout at out: position, texture coordinate
 // and, when asked, the colour; nothing else is touched.

@@ -32,7 +32,7 @@ bool GLContext::initVideo(std::string& error) {
     return true;
 }
 
-bool GLContext::create(SDL_Window* window, int width, int height, GLContextTier tier, std::string& error,
+bool GLContext::create(WindowHandle window, int width, int height, GLContextTier tier, std::string& error,
                        const GLSurfaceRequest& surface) {
     destroy();
     if (!initVideo(error)) return false;
@@ -60,7 +60,7 @@ bool GLContext::create(SDL_Window* window, int width, int height, GLContextTier 
         }
         mOwnsWindow = true;
     } else {
-        mWindow = window;
+        mWindow = sdlWindow(window);
         mOwnsWindow = false;
     }
     mContext = SDL_GL_CreateContext(mWindow);

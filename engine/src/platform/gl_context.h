@@ -2,7 +2,7 @@
 
 #include <string>
 
-struct SDL_Window;
+#include "platform/window_handle_sdl.h"
 
 namespace QN::platform {
 
@@ -29,7 +29,7 @@ public:
     static bool initVideo(std::string& error);
 
     // On the given window, or on a hidden window of width x height when it is null.
-    bool create(SDL_Window* window, int width, int height, GLContextTier tier, std::string& error,
+    bool create(WindowHandle window, int width, int height, GLContextTier tier, std::string& error,
                 const GLSurfaceRequest& surface = GLSurfaceRequest());
     void destroy();
     bool makeCurrent();
@@ -38,7 +38,6 @@ public:
     GLSurfaceRequest windowSurface() const;
 
     SDL_Window* window() const { return mWindow; }
-    bool ownsWindow() const { return mOwnsWindow; }
     void* procAddress(const char* name) const;
 
 private:

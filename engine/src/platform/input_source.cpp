@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/window_handle_sdl.h"
+
 namespace QN::platform {
 
 namespace {
@@ -176,8 +178,8 @@ SdlInputSource& sdlSource() {
 }  // namespace
 
 IInputSource* getSdlInputSource() { return &sdlSource(); }
-void setInputWindow(SDL_Window* window) {
-    sdlSource().setWindow(window);
+void setInputWindow(WindowHandle window) {
+    sdlSource().setWindow(sdlWindow(window));
     if (window != nullptr) SDL_StartTextInput();
 }
 void recordKeyDown(int scancode) { sdlSource().keyDown(scancode); }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-struct SDL_Window;
+#include "platform/window_handle.h"
 
 namespace QN::platform {
 
@@ -39,7 +39,7 @@ public:
 
 // The program's source on SDL. Events reach it through the window's event pump.
 IInputSource* getSdlInputSource();
-void setInputWindow(SDL_Window* window);
+void setInputWindow(WindowHandle window);
 
 // Called by the window's event pump.
 void recordKeyDown(int scancode);

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/matrix4.h"
-
-struct SDL_Window;
+#include "platform/window_handle.h"
 
 // The render device: the operations of a Direct3D 8 device that the render system,
 // its textures and shaders use, with Direct3D's conventions (pixel centres on integer
@@ -258,7 +257,7 @@ public:
 
     virtual const DeviceCaps& getDeviceCaps() const = 0;
     virtual VertexProcessing getVertexProcessing() const = 0;
-    virtual SDL_Window* getWindow() const = 0;
+    virtual WindowHandle getWindow() const = 0;
 
     // Every default-pool resource and every surface handle from getBackBuffer and
     // getDepthStencilSurface must be deleted first (InvalidCall otherwise).
@@ -340,8 +339,8 @@ public:
     virtual bool checkDepthStencilFormat(DeviceFormat displayFormat, DeviceFormat depthFormat) = 0;
     // An OpenGL 3.3 core context on the window (a hidden window of the back-buffer size
     // when null). Hardware asks for an accelerated context, software for any.
-    virtual RenderDevice* createDevice(SDL_Window* window, VertexProcessing processing,
-                                       PresentParameters& parameters, DeviceResult* result) = 0;
+    virtual RenderDevice* createDevice(WindowHandle window, VertexProcessing processing, PresentParameters& parameters,
+                                       DeviceResult* result) = 0;
 };
 
 // Null (with the reason) when the video subsystem cannot be started.

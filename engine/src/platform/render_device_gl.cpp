@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "log_system.h"
 #include "platform/render_device_test_hooks.h"
 #include "platform/shader_interface.h"
 
@@ -163,7 +162,7 @@ RenderDeviceGL::~RenderDeviceGL() {
     mContext.destroy();
 }
 
-DeviceResult RenderDeviceGL::create(SDL_Window* window, VertexProcessing processing, PresentParameters& parameters,
+DeviceResult RenderDeviceGL::create(WindowHandle window, VertexProcessing processing, PresentParameters& parameters,
                                     std::string& error) {
     const RenderDeviceTestHooks& hooks = renderDeviceTestHooks();
     if ((processing == VertexProcessing::Hardware && hooks.failHardware) ||
@@ -732,7 +731,7 @@ public:
         return depthFormat == DeviceFormat::D16;
     }
 
-    RenderDevice* createDevice(SDL_Window* window, VertexProcessing processing, PresentParameters& parameters,
+    RenderDevice* createDevice(WindowHandle window, VertexProcessing processing, PresentParameters& parameters,
                                DeviceResult* result) override {
         auto device = std::make_unique<RenderDeviceGL>();
         std::string error;

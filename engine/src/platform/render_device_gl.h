@@ -149,12 +149,12 @@ public:
     ~RenderDeviceGL() override;
 
     // Creates the context and the back buffer; false with the reason.
-    DeviceResult create(SDL_Window* window, VertexProcessing processing, PresentParameters& parameters,
+    DeviceResult create(WindowHandle window, VertexProcessing processing, PresentParameters& parameters,
                         std::string& error);
 
     const DeviceCaps& getDeviceCaps() const override { return mCaps; }
     VertexProcessing getVertexProcessing() const override { return mProcessing; }
-    SDL_Window* getWindow() const override { return mContext.window(); }
+    WindowHandle getWindow() const override { return windowHandle(mContext.window()); }
 
     DeviceResult reset(PresentParameters& parameters) override;
     DeviceResult testCooperativeLevel() override { return mSimulatedState; }
@@ -212,7 +212,6 @@ public:
     void onIndexBufferDestroyed(IndexBufferGL* buffer);
     // Unit 0 was used to upload a texture.
     void invalidateUnit0() { mBoundNames[0] = ~0u; }
-    bool hasS3tc() const { return mHasS3tc; }
 
 private:
     struct Program {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "log_system.h"
+#include "platform/log_sink.h"
 #include "platform/shader_interface.h"
 
 // The device's programs: shaders from GLSL, the fixed-function stages written for the

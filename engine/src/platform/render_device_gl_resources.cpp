@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "log_system.h"
+#include "platform/log_sink.h"
 #include "platform/render_device_test_hooks.h"
 
 // The device's resources: textures, vertex and index buffers, surfaces and render

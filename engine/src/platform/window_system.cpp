@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/input_source.h"
+#include "platform/window_handle_sdl.h"
 
 namespace QN::platform {
 
@@ -31,9 +32,9 @@ void quitVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-DisplayMetrics readDisplayMetrics(SDL_Window* window) {
+DisplayMetrics readDisplayMetrics(WindowHandle window) {
     DisplayMetrics metrics;
-    int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+    int display = window != nullptr ? SDL_GetWindowDisplayIndex(sdlWindow(window)) : 0;
     if (display < 0) display = 0;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
@@ -49,7 +50,7 @@ DisplayMetrics readDisplayMetrics(SDL_Window* window) {
     metrics.frameThickness = kDefaultFrameThickness;
     metrics.captionHeight = kDefaultCaptionHeight;
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (window != nullptr && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+    if (window != nullptr && SDL_GetWindowBordersSize(sdlWindow(window), &top, &left, &bottom, &right) == 0 &&
         (top | left | bottom | right) != 0) {
         metrics.frameThickness = left;
         metrics.captionHeight = top > left ? top - left : top;
@@ -66,7 +67,7 @@ IntRect adjustWindowRect(const IntRect& client, const DisplayMetrics& metrics) {
 MainWindow::~MainWindow() {
     if (mWindow != nullptr) {
         setInputWindow(nullptr);
-        SDL_DestroyWindow(mWindow);
+        SDL_DestroyWindow(sdlWindow(mWindow));
     }
 }
 
@@ -74,8 +75,8 @@ bool MainWindow::create(const std::string& title, int width, int height, WindowP
                         std::string& error) {
     mProcedure = procedure;
     // The render device draws into the window through OpenGL.
-    mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    mWindow = windowHandle(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                            height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL));
     if (mWindow == nullptr) {
         error = SDL_GetError();
         if (error.empty()) error = "unknown reason";
@@ -91,7 +92,7 @@ void MainWindow::setIconFromRgba(const uint8_t* pixels, int width, int height) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), width, height, 32,
                                                               width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return;
-    SDL_SetWindowIcon(mWindow, surface);
+    SDL_SetWindowIcon(sdlWindow(mWindow), surface);
     SDL_FreeSurface(surface);
 }
 
@@ -123,9 +124,9 @@ void MainWindow::setDefaultIcon() {
 void MainWindow::applyStyle(bool framed) {
     mFramed = framed;
     if (mWindow == nullptr) return;
-    SDL_SetWindowBordered(mWindow, framed ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(mWindow, SDL_FALSE);
-    SDL_SetWindowAlwaysOnTop(mWindow, framed ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowBordered(sdlWindow(mWindow), framed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(sdlWindow(mWindow), SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(sdlWindow(mWindow), framed ? SDL_FALSE : SDL_TRUE);
 }
 
 void MainWindow::borderSizes(int& left, int& top, int& right, int& bottom) const {
@@ -148,11 +149,11 @@ void MainWindow::applyTrackSizes() {
     borderSizes(left, top, right, bottom);
     int minWidth = info.minWidth - left - right, minHeight = info.minHeight - top - bottom;
     int maxWidth = info.maxWidth - left - right, maxHeight = info.maxHeight - top - bottom;
-    if (minWidth > 0 && minHeight > 0) SDL_SetWindowMinimumSize(mWindow, minWidth, minHeight);
+    if (minWidth > 0 && minHeight > 0) SDL_SetWindowMinimumSize(sdlWindow(mWindow), minWidth, minHeight);
     if (maxWidth > 0 && maxHeight > 0) {
         if (maxWidth < minWidth) maxWidth = minWidth;
         if (maxHeight < minHeight) maxHeight = minHeight;
-        SDL_SetWindowMaximumSize(mWindow, maxWidth, maxHeight);
+        SDL_SetWindowMaximumSize(sdlWindow(mWindow), maxWidth, maxHeight);
     }
 }
 
@@ -164,17 +165,17 @@ void MainWindow::setWindowPos(int x, int y, int width, int height) {
     int clientWidth = width - left - right, clientHeight = height - top - bottom;
     if (clientWidth < 1) clientWidth = 1;
     if (clientHeight < 1) clientHeight = 1;
-    SDL_SetWindowSize(mWindow, clientWidth, clientHeight);
-    SDL_SetWindowPosition(mWindow, x + left, y + top);
-    SDL_ShowWindow(mWindow);
+    SDL_SetWindowSize(sdlWindow(mWindow), clientWidth, clientHeight);
+    SDL_SetWindowPosition(sdlWindow(mWindow), x + left, y + top);
+    SDL_ShowWindow(sdlWindow(mWindow));
 }
 
 IntRect MainWindow::getWindowRect() const {
     IntRect rect;
     if (mWindow == nullptr) return rect;
     int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(mWindow, &x, &y);
-    SDL_GetWindowSize(mWindow, &w, &h);
+    SDL_GetWindowPosition(sdlWindow(mWindow), &x, &y);
+    SDL_GetWindowSize(sdlWindow(mWindow), &w, &h);
     int left = 0, top = 0, right = 0, bottom = 0;
     borderSizes(left, top, right, bottom);
     return {x - left, y - top, x + w + right, y + h + bottom};
@@ -182,34 +183,34 @@ IntRect MainWindow::getWindowRect() const {
 
 void MainWindow::getClientSize(int& width, int& height) const {
     width = height = 0;
-    if (mWindow != nullptr) SDL_GetWindowSize(mWindow, &width, &height);
+    if (mWindow != nullptr) SDL_GetWindowSize(sdlWindow(mWindow), &width, &height);
 }
 
 void MainWindow::show() {
-    if (mWindow != nullptr) SDL_ShowWindow(mWindow);
+    if (mWindow != nullptr) SDL_ShowWindow(sdlWindow(mWindow));
 }
 
 void MainWindow::hide() {
-    if (mWindow != nullptr) SDL_HideWindow(mWindow);
+    if (mWindow != nullptr) SDL_HideWindow(sdlWindow(mWindow));
 }
 
 void MainWindow::restore() {
-    if (mWindow != nullptr) SDL_RestoreWindow(mWindow);
+    if (mWindow != nullptr) SDL_RestoreWindow(sdlWindow(mWindow));
 }
 
 void MainWindow::minimize() {
-    if (mWindow != nullptr) SDL_MinimizeWindow(mWindow);
+    if (mWindow != nullptr) SDL_MinimizeWindow(sdlWindow(mWindow));
 }
 
 bool MainWindow::isMinimized() const {
-    return mWindow != nullptr && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0;
+    return mWindow != nullptr && (SDL_GetWindowFlags(sdlWindow(mWindow)) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
 void MainWindow::raise() {
     if (mWindow == nullptr) return;
-    if (isMinimized()) SDL_RestoreWindow(mWindow);
-    SDL_ShowWindow(mWindow);
-    SDL_RaiseWindow(mWindow);
+    if (isMinimized()) SDL_RestoreWindow(sdlWindow(mWindow));
+    SDL_ShowWindow(sdlWindow(mWindow));
+    SDL_RaiseWindow(sdlWindow(mWindow));
 }
 
 void MainWindow::setCursorVisible(bool visible) {
@@ -265,7 +266,7 @@ void MainWindow::translateEvents() {
             postMessage({WM_SETCURSOR, 0, HTCLIENT});
             break;
         case SDL_WINDOWEVENT:
-            if (mWindow == nullptr || event.window.windowID != SDL_GetWindowID(mWindow)) break;
+            if (mWindow == nullptr || event.window.windowID != SDL_GetWindowID(sdlWindow(mWindow))) break;
             switch (event.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 postMessage({WM_ACTIVATEAPP, 1, 0});
@@ -285,7 +286,7 @@ void MainWindow::translateEvents() {
                 break;
             case SDL_WINDOWEVENT_MAXIMIZED: {
                 int w = 0, h = 0;
-                SDL_GetWindowSize(mWindow, &w, &h);
+                SDL_GetWindowSize(sdlWindow(mWindow), &w, &h);
                 postMessage({WM_SIZE, SIZE_MAXIMIZED, packSize(w, h)});
                 break;
             }
@@ -330,7 +331,8 @@ int64_t MainWindow::dispatchMessage(const WindowMessage& message) {
 }
 
 bool MainWindow::isDrawnByDevice() const {
-    return mWindow != nullptr && SDL_GL_GetCurrentContext() != nullptr && SDL_GL_GetCurrentWindow() == mWindow;
+    return mWindow != nullptr && SDL_GL_GetCurrentContext() != nullptr &&
+           windowHandle(SDL_GL_GetCurrentWindow()) == mWindow;
 }
 
 void MainWindow::paintBackground() {
@@ -339,10 +341,10 @@ void MainWindow::paintBackground() {
     if (mWindow == nullptr || isDrawnByDevice()) return;
     // The plain framebuffer of the window system, not one drawn through a GL renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow(mWindow));
     if (surface == nullptr) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(mWindow);
+    SDL_UpdateWindowSurface(sdlWindow(mWindow));
 }
 
 int64_t MainWindow::defaultProcedure(const WindowMessage& message) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "render_data.h"
+
 namespace {
 
 using V2 = QN::Vector2<float>;
@@ -220,3 +222,55 @@ TEST(SpriteGeometryTest, FastQuadTransformedShiftsOneTexelPerUnit) {
 }
 
 }  // namespace
+
+TEST(SpriteGeometryTest, TurnCarriedAcrossAnglesMatchesAFreshOne) {
+    // A turn left at one angle must not leak into the next, nor into a return to 0.
+    const float angles[] = {30.0f, 30.0f, -45.5f, 0.0f, 720.25f, 0.0f};
+    QN::SpriteTurn carried;
+    for (float angle : angles) {
+        carried.turnTo(angle);
+        MeshArrays kept(1, 1, V2(10, 20));
+        MeshArrays fresh(1, 1, V2(10, 20));
+        QN::transformMesh(kept.mesh.data(), kept.count, V2(100, 50), V2(2, 1), V2(5, 10), carried,
+                          kept.positions.data());
+        QN::transformMesh(fresh.mesh.data(), fresh.count, V2(100, 50), V2(2, 1), V2(5, 10), angle,
+                          fresh.positions.data());
+        EXPECT_EQ(kept.xyz, fresh.xyz) << angle;
+    }
+}
+
+TEST(SpriteGeometryTest, OnlyCellQuadWritesWhatAnyCellWrites) {
+    struct Case {
+        int format;
+        bool clip, mirrorH, mirrorV;
+    };
+    const Case cases[] = {
+        {23, false, false, false},
+        {23, false, true, false},
+        {23, false, false, true},
+        {23, true, true, true},
+        {21, false, false, false},
+        {21, false, true, true},
+        {1 | 4 | 8 | 16 | 32, false, false, false},
+    };
+    for (const Case& c : cases) {
+        MeshArrays m(1, 1, V2(10, 20));
+        QN::transformMesh(m.mesh.data(), m.count, V2(100, 50), V2(1, 1), V2(5, 10), 30.0f, m.positions.data());
+        QN::layoutTexCoords(m.uv.data(), 1, 1, QN::Rect(4, 8, 16, 12));
+        m.colors = {0xff102030u, 0x80405060u, 0x00708090u, 0x10a0b0c0u};
+        QN::SpriteDrawState state;
+        state.clipEnabled = c.clip;
+        state.clipRect = QN::Rect(98, 52, 108, 66);
+        state.texelsPerUnit = V2(1, 1);
+        state.mirrorH = c.mirrorH;
+        state.mirrorV = c.mirrorV;
+        state.texelScale = V2(1.0f / 64, 1.0f / 32);
+        const QN::VertexLayout layout = QN::VertexLayout::forFormat(c.format);
+        // Bytes the writers leave alone show up as the fill.
+        std::vector<uint8_t> any(4 * static_cast<size_t>(layout.size), 0xab);
+        std::vector<uint8_t> only(any);
+        QN::writeCellQuad(0, 0, 1, m.positions.data(), m.colorRefs.data(), m.uv.data(), state, any.data(), layout);
+        QN::writeOnlyCellQuad(m.positions.data(), m.colorRefs.data(), m.uv.data(), state, only.data(), layout);
+        EXPECT_EQ(only, any) << c.format << " clip " << c.clip;
+    }
+}
