@@ -28,11 +28,11 @@ constexpr int kLargeFiles = 4;
 constexpr size_t kLargeSize = 1u << 20;
 
 // Text-like bytes, so that deflate works about as hard as on content files.
-std::string contentBytes(size_t size, unsigned seed) {
+std::string contentBytes(size_t size, unsigned salt) {
     static const char* const kWords[] = {"sprite", "texture", "view", "scene", "<node ", "name=\"", "\"/>\n",
                                          "0.5", "1024", "layer", "alpha", "true", "  ", "position"};
     std::string data;
-    unsigned state = seed * 2654435761u + 1;
+    unsigned state = salt * 2654435761u + 1;
     while (data.size() < size) {
         state = state * 1103515245u + 12345u;
         data += kWords[(state >> 16) % (sizeof(kWords) / sizeof(kWords[0]))];

@@ -19,11 +19,11 @@ namespace timed_value_detail {
 inline float zeroValue(float*) { return 0.0f; }
 inline Color zeroValue(Color*) { return Color(); }
 
-// Line i of n seeded from the range: the middle, each further line lower by a 1/n step.
-inline float seedValue(float minValue, float maxValue, int i, int n) {
+// Line i of n started from the range: the middle, each further line lower by a 1/n step.
+inline float startValue(float minValue, float maxValue, int i, int n) {
     return minValue + (maxValue - minValue) / 2 - static_cast<float>(i) * (maxValue - minValue) / static_cast<float>(n);
 }
-inline Color seedValue(Color minValue, Color maxValue, int i, int n) {
+inline Color startValue(Color minValue, Color maxValue, int i, int n) {
     Color span = maxValue - minValue;
     Color value = minValue + span / Color(2);
     if (i == 0) return value;
@@ -99,7 +99,7 @@ public:
         if (mLinesCount < 0) mLinesCount = 0;
         mValues.resize(static_cast<size_t>(mLinesCount));
         for (int i = 0; i < mLinesCount; ++i) {
-            T v = timed_value_detail::seedValue(mMinValue, mMaxValue, i, mLinesCount);
+            T v = timed_value_detail::startValue(mMinValue, mMaxValue, i, mLinesCount);
             mValues[i].push_back(new timevalue(0, v));
             mValues[i].push_back(new timevalue(100, v));
         }

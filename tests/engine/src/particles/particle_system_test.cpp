@@ -200,7 +200,7 @@ TEST_F(ParticleSystemTest, CloneIsLiveAndRestarted) {
 }
 
 TEST_F(ParticleSystemTest, RoundTripGivesTheSameSimulation) {
-    // The prototype written back and read again runs the same particles under one seed.
+    // The prototype written back and read again runs the same particles from the same random start.
     ParticleFX* first = system.createEffect("ambient.xml", true);
     QN::XmlOArchive out;
     out << QN::makeNvp("ParticleFX", &first);

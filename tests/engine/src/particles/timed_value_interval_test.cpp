@@ -60,7 +60,7 @@ TEST(TimedValueIntervalTest, ColourLerpUsesByteArithmetic) {
     EXPECT_EQ(0u, empty.getValue(1, 50).argb);
 }
 
-TEST(TimedValueIntervalTest, SeededLinesStepDownFromTheMiddle) {
+TEST(TimedValueIntervalTest, StartLinesStepDownFromTheMiddle) {
     FloatCurve curve(3, 0.0f, 90.0f);
     ASSERT_EQ(3, curve.getLinesCount());
     const float expected[] = {45.0f, 15.0f, -15.0f};
