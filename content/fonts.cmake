@@ -11,9 +11,14 @@ foreach(table system_font font2)
 endforeach()
 
 # The UI font of the demo: Latin-1, Cyrillic and the signs the demo's strings use, in two
-# levels (16 pixels for window scale 1, 32 for scale 2).
+# levels (16 pixels for window scale 1, 32 for scale 2), and a CJK sample from WenQuanYi
+# (DejaVu has none): the ideographic comma and full stop, the hiragana, the katakana of
+# "ゲーム" and a few Han ("日本語", "中文") and Hangul ("한국어") characters.
 set(QN_UI_FONT_ARGS ${QN_DEMO_TTF} 16)
-set(QN_UI_FONT_CODES --codes 32-126,160-255,0x400-0x45F,0x2026,0x2726)
+set(QN_UI_FONT_CJK_TTF /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
+set(QN_UI_FONT_CODES
+    --codes 32-126,160-255,0x400-0x45F,0x2026,0x2726,0x3001-0x3002,0x3041-0x3093,0x30B2,0x30E0,0x30FC,0x4E2D,0x6587,0x65E5,0x672C,0x8A9E,0xAD6D,0xC5B4,0xD55C
+    --fallback ${QN_UI_FONT_CJK_TTF})
 qn_content_generated(qnp fonts/ui_font.fnt
   COMMAND fontgen ${QN_UI_FONT_ARGS} @OUTPUT@.png @OUTPUT@ --image ui_font_image ${QN_UI_FONT_CODES}
           --mip1 32 @OUTPUT@.2x.png ui_font_2x_image

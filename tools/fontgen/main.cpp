@@ -1,11 +1,12 @@
 // fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes FIRST-LAST,...]
-//         [--mip1 PIXELS2 ATLAS2.png NAME2]
+//         [--mip1 PIXELS2 ATLAS2.png NAME2] [--fallback TTF2]
 // Rasterises the listed codes of a TrueType font into one white-on-transparent atlas
 // and writes the Lua table that places each glyph in it: "Image" and "CharList" with
 // one { code, x, y, width, height } entry per glyph in ascending code order. Every
 // glyph cell has the font's line height, so text lines up on one baseline. With --mip1
 // a second atlas at another size becomes level 1 ("MIP1", "MIP1Scale", "CharList1",
-// the glyphs in the same order).
+// the glyphs in the same order). Codes the font lacks come from the --fallback font (CJK
+// from a font made for it), drawn on the first font's baseline in cells of its height.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -57,10 +58,12 @@ struct Level {
     std::vector<Entry> entries;
 };
 
-// Every listed code the font has, in cells of advance x line height packed in rows of a
-// 512-wide atlas (the height a power of two).
-bool rasterise(FT_Face face, int pixels, const std::vector<Range>& ranges, Level& out) {
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+// Every listed code one of the faces has (the first that has it), in cells of advance x
+// the first face's line height packed in rows of a 512-wide atlas (the height a power of
+// two).
+bool rasterise(const std::vector<FT_Face>& faces, int pixels, const std::vector<Range>& ranges, Level& out) {
+    for (FT_Face f : faces) FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixels));
+    const FT_Face face = faces.front();
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int lineHeight = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
     struct Glyph {
@@ -71,16 +74,21 @@ bool rasterise(FT_Face face, int pixels, const std::vector<Range>& ranges, Level
     std::vector<Glyph> glyphs;
     for (const Range& r : ranges) {
         for (unsigned code = r.first; code <= r.last && code < 0xFFFF; ++code) {
+            FT_Face source = face;
             FT_UInt index = FT_Get_Char_Index(face, code);
+            for (size_t i = 1; index == 0 && i < faces.size(); ++i) {
+                index = FT_Get_Char_Index(faces[i], code);
+                if (index != 0) source = faces[i];
+            }
             if (index == 0 && code != 32) continue;
-            if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) continue;
-            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            if (FT_Load_Glyph(source, index, FT_LOAD_DEFAULT) != 0) continue;
+            if (FT_Render_Glyph(source->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+            const FT_Bitmap& bitmap = source->glyph->bitmap;
             Glyph g;
             g.code = code;
-            g.advance = static_cast<int>(face->glyph->advance.x >> 6);
-            g.left = face->glyph->bitmap_left;
-            g.top = face->glyph->bitmap_top;
+            g.advance = static_cast<int>(source->glyph->advance.x >> 6);
+            g.left = source->glyph->bitmap_left;
+            g.top = source->glyph->bitmap_top;
             g.width = static_cast<int>(bitmap.width);
             g.rows = static_cast<int>(bitmap.rows);
             for (int y = 0; y < g.rows; ++y) {
@@ -133,7 +141,7 @@ void writeList(std::ofstream& table, const char* name, const Level& level) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) return fail("usage: fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes RANGES] [--mip1 PIXELS ATLAS NAME]");
+    if (argc < 5) return fail("usage: fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes RANGES] [--mip1 PIXELS ATLAS NAME] [--fallback TTF]");
     const std::string ttf = argv[1];
     const int pixels = std::atoi(argv[2]);
     const std::string atlasPath = argv[3];
@@ -143,6 +151,7 @@ int main(int argc, char** argv) {
     int mipPixels = 0;
     std::string mipAtlasPath;
     std::string mipImage;
+    std::string fallback;
     for (int i = 5; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--image") {
@@ -153,6 +162,8 @@ int main(int argc, char** argv) {
             mipAtlasPath = argv[i + 2];
             mipImage = argv[i + 3];
             i += 2;
+        } else if (option == "--fallback") {
+            fallback = argv[i + 1];
         } else if (option == "--codes") {
             ranges = parseRanges(argv[i + 1]);
         } else {
@@ -163,10 +174,15 @@ int main(int argc, char** argv) {
 
     FT_Library library;
     if (FT_Init_FreeType(&library) != 0) return fail("FreeType did not start");
-    FT_Face face;
-    if (FT_New_Face(library, ttf.c_str(), 0, &face) != 0) return fail("cannot open " + ttf);
+    std::vector<FT_Face> faces;
+    for (const std::string& path : {ttf, fallback}) {
+        if (path.empty()) continue;
+        FT_Face face;
+        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) return fail("cannot open " + path);
+        faces.push_back(face);
+    }
     Level level0;
-    if (!rasterise(face, pixels, ranges, level0)) return fail("no glyphs");
+    if (!rasterise(faces, pixels, ranges, level0)) return fail("no glyphs");
     std::string error;
     if (!imagegen::writePng(atlasPath, level0.atlas, imagegen::PngOptions(), error)) return fail(error);
     std::ofstream table(tablePath);
@@ -174,14 +190,14 @@ int main(int argc, char** argv) {
     writeList(table, "CharList", level0);
     if (mipPixels > 0) {
         Level level1;
-        if (!rasterise(face, mipPixels, ranges, level1)) return fail("no glyphs at the second size");
+        if (!rasterise(faces, mipPixels, ranges, level1)) return fail("no glyphs at the second size");
         if (level1.entries.size() != level0.entries.size()) return fail("the two sizes list different glyphs");
         if (!imagegen::writePng(mipAtlasPath, level1.atlas, imagegen::PngOptions(), error)) return fail(error);
         table << "MIP1 = \"" << mipImage << "\"\nMIP1Scale = " << static_cast<double>(mipPixels) / pixels << "\n";
         writeList(table, "CharList1", level1);
     }
     if (!table) return fail("cannot write " + tablePath);
-    FT_Done_Face(face);
+    for (FT_Face face : faces) FT_Done_Face(face);
     FT_Done_FreeType(library);
     return 0;
 }
