@@ -11,10 +11,12 @@
 
 #include <pugixml.hpp>
 
+#include "config_manager.h"
 #include "file_system.h"
 #include "game_app_fixture.h"
 #include "log_capture.h"
 #include "lua_script_2.h"
+#include "memory_files.h"
 #include "scene/marker.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
@@ -317,6 +319,48 @@ TEST_F(DemoSceneTest, DemoUIFontHasTwoLevelsForLatinAndCyrillic) {
     const std::u16string title = QN::TextManager::getInstance()->getText("QUORVALE_TITLE");
     for (char16_t c : title) EXPECT_NE(font->getGlyph(c), nullptr) << static_cast<int>(c);
     fonts.releaseFont(font);
+}
+
+// The CJK sample comes from a second font; Japanese wrapping with its real advances may
+// break between kana but keeps the full stop on the line of the word before it.
+TEST_F(DemoSceneTest, DemoUIFontHasCJKGlyphsAtBothLevelsAndWrapsJapaneseByItsRule) {
+    QN::UIFontManager& fonts = *QN::UIFontManager::getInstance();
+    QN::UIFont* font = fonts.getFont("ui_font_fnt");
+    ASSERT_NE(font, nullptr);
+    for (char16_t c : std::u16string(u"\u65E5\u672C\u8A9E\u306E\u30B2\u30FC\u30E0\u3001\u3002\u4E2D\u6587\uD55C\uAD6D\uC5B4")) {
+        const QN::UIFont::Glyph* g0 = font->getGlyph(c, 0);
+        const QN::UIFont::Glyph* g1 = font->getGlyph(c, 1);
+        ASSERT_NE(g0, nullptr) << static_cast<int>(c);
+        ASSERT_NE(g1, nullptr) << static_cast<int>(c);
+        EXPECT_GT(g0->width, 0.0f) << static_cast<int>(c);
+        EXPECT_NEAR(g1->width, 2.0f * g0->width, 2.0f) << static_cast<int>(c);
+        EXPECT_NEAR(g1->height, 2.0f * g0->height, 2.0f) << static_cast<int>(c);
+    }
+    fonts.releaseFont(font);
+    const std::string table = sceneText("ui_font_fnt");
+    ASSERT_FALSE(table.empty());
+
+    // The wrap rule follows the configured language: the same table under a "ja" configuration.
+    TearDown();
+    testfiles::MemoryFileSystem files;
+    files.add("/config.lua",
+              "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 16, 16 } } }, "
+              "currentPlatform = \"pc\", currentLanguage = \"ja\" }");
+    QN::ConfigManager config;
+    files.add("/__font__/default/ui_font_fnt", table, "ui_font_fnt");
+    QN::UIFont japanese("ui_font_fnt", "default");
+    const std::u16string text = u"\u3088\u3046\u3053\u305D\u3002\u3088\u3046\u3053\u305D\u3002";
+    float word = 0;
+    for (size_t i = 0; i < 4; ++i) word += japanese.getCharAdvance(text[i]);
+    ASSERT_GT(word, 0.0f);
+    // The first word fits the box, but its full stop may not start the next line.
+    QN::UIFont::Line lines[QN::UIFont::kMaxLines];
+    const int count = japanese.layout(text.data(), text.size(), true, word + 1.0f, 0, lines);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(lines[0].first, 0);
+    EXPECT_EQ(lines[0].last, 2);
+    EXPECT_EQ(lines[1].first, 3);
+    for (int i = 0; i < count; ++i) EXPECT_NE(text[static_cast<size_t>(lines[i].first)], u'\u3002') << "line " << i;
 }
 
 }  // namespace
