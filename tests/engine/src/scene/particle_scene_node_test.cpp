@@ -11,6 +11,7 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "scene/frame_data.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_node_data.h"
 #include "xml_oarchive.h"
 #include "xml_test_files.h"
@@ -244,6 +245,53 @@ TEST_F(ParticleSceneNodeTest, ScaleAndRotationLeaveTheEffectPosition) {
     node->update(0.1f);
     EXPECT_FLOAT_EQ(10.0f, node->getEffect()->getPosition().x);
     EXPECT_FLOAT_EQ(20.0f, node->getEffect()->getPosition().y);
+}
+
+TEST_F(ParticleSceneNodeTest, SceneLoaderReadsParticleObjects) {
+    env.addFile("scene_xml", R"(<Scene>
+      <Object type="ParticleFX" name="sparks" filename="ambient.xml">
+        <Parameters X="30" Y="40" Z="2" emitCoef="0.5" PivotPointX="9" PivotPointY="9" angle="45" scaleX="3"
+                    Enable="1" Stencil="1" Distortion="0" ParallaxEnabled="0" color="128"/>
+        <frames loop="1">
+          <frame StartFrame="0"><Attributes X="30" Y="40" scaleX="1" scaleY="1" A="1" emitCoef="1" play="1"
+                                            PivotPointX="2" PivotPointY="3"/></frame>
+          <frame StartFrame="12"><Attributes X="30" Y="40" scaleX="2" scaleY="2" A="1" emitCoef="0.25" play="0"/></frame>
+        </frames>
+      </Object>
+      <Object type="ParticleFX" name="still" filename="ambient.xml"><Parameters Enable="1" Z="2" color="384"/></Object>
+    </Scene>)");
+    std::unique_ptr<SG::ISceneNode> root(SG::loadScene("scene_xml"));
+    ASSERT_NE(nullptr, root);
+    ASSERT_EQ(2u, root->getChildCount());
+    auto* node = dynamic_cast<ParticleSceneNode*>(root->getChild(0));
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(2, node->getType());
+    EXPECT_EQ("sparks", node->getName());
+    EXPECT_EQ("ambient.xml", node->getFileName());
+    ASSERT_NE(nullptr, node->getEffect());
+    EXPECT_TRUE(node->getStencil());
+    EXPECT_FALSE(node->getDistortion());
+    EXPECT_FALSE(node->getParallax());
+    EXPECT_TRUE(node->isLooped());
+    // No rotation, scale or pivot from the parameters.
+    EXPECT_FLOAT_EQ(0.0f, node->getRotation());
+    EXPECT_FLOAT_EQ(1.0f, node->getScaleX());
+    ASSERT_EQ(2u, node->getKeyFrameCount());
+    EXPECT_FLOAT_EQ(1.0f, node->getParameterValue<float>("emitCoef", 0));
+    EXPECT_FLOAT_EQ(0.25f, node->getParameterValue<float>("emitCoef", 1));
+    EXPECT_EQ(1, node->getParameterValue<int32_t>("play", 0));
+    EXPECT_EQ(0, node->getParameterValue<int32_t>("play", 1));
+    EXPECT_FLOAT_EQ(1.0f, node->getParameterValue<float>("scaleX", 1));
+    EXPECT_EQ(V(2, 3), node->getParameterValue<V>("pivotPoint", 0));
+    // A node without keys keeps its start values; each colour channel is the low byte.
+    auto* still = dynamic_cast<ParticleSceneNode*>(root->getChild(1));
+    ASSERT_NE(nullptr, still);
+    EXPECT_FLOAT_EQ(2.0f, still->getPosZ());
+    EXPECT_EQ(QN::Color(128, 128, 128, 128).argb, still->getColor().argb);
+    EXPECT_FLOAT_EQ(0.0f, still->getEmitCoef());
+    EXPECT_EQ(2u, system.getLiveCount());
+    root.reset();
+    EXPECT_EQ(0u, system.getLiveCount());
 }
 
 }  // namespace
