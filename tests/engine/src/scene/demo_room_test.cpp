@@ -285,7 +285,7 @@ TEST_F(DemoSceneTest, DemoRoomParticlesShowInTheWindowAndFreezeWithTheirPlayKeys
     root->playMarker("sparks", true);
     mApp->render();
     constexpr uint32_t kYellow = 0xffff00u, kCyan = 0x00ffffu;
-    // The window's sparks 40 units right of and below the window's mask (128 x 128 at
+    // The window's sparks straddle the right edge (x 228) of its mask (128 x 128 at
     // (100, 400)); the drifting sparks around (600, 650), rising.
     std::vector<uint32_t> driftAt20, driftAt40;
     for (int frame = 1; frame <= 60; ++frame) {
@@ -296,7 +296,8 @@ TEST_F(DemoSceneTest, DemoRoomParticlesShowInTheWindowAndFreezeWithTheirPlayKeys
         if (frame == 20) driftAt20 = sceneRegion(*mRender, 570, 600, 60, 80);
         if (frame == 40) driftAt40 = sceneRegion(*mRender, 570, 600, 60, 80);
         if (frame == 60) {
-            EXPECT_GT(countNear(sceneRegion(*mRender, 120, 420, 40, 40), kYellow), 20) << "sparks in the window";
+            EXPECT_GT(countNear(sceneRegion(*mRender, 200, 440, 24, 40), kYellow), 20) << "sparks in the window";
+            EXPECT_EQ(countNear(sceneRegion(*mRender, 230, 436, 20, 48), kYellow), 0) << "sparks beside the window";
             const std::vector<uint32_t> driftAt60 = sceneRegion(*mRender, 570, 600, 60, 80);
             EXPECT_GT(countNear(driftAt60, kCyan), 20) << "drifting sparks";
             EXPECT_NE(driftAt60, driftAt40) << "the sparks move on once play is back";
