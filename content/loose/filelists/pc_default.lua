@@ -29,6 +29,8 @@ filelist = {
     { name = "room_ripple_png", filename = "/textures/room/room_ripple.png" },
     { name = "room_door_png", filename = "/textures/room/room_door.png" },
     { name = "demo_room_xml", filename = "/scenes/demo_room.xml" },
+    { name = "room_glow_xml", filename = "/effects/room_glow.xml" },
+    { name = "room_drift_xml", filename = "/effects/room_drift.xml" },
     { name = "click_ogg", filename = "/sounds/click.ogg" },
     { name = "ambience_loop_ogg", filename = "/sounds/ambience_loop.ogg" },
     { name = "music_loop_ogg", filename = "/sounds/music_loop.ogg" },

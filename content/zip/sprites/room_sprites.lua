@@ -15,3 +15,10 @@ lamp = {
         },
     },
 }
+
+-- An 8 x 8 white spark for the room's particle effects (tinted by each effect).
+spark = {
+    Image0 = "room_window_mask_png",
+    SrcRect0 = { 0, 0, 8, 8 },
+    Size = { 8, 8 },
+}

@@ -12,6 +12,7 @@
 #include "scene/frame_data.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"
+#include "scene/particle_scene_node.h"
 #include "scene/scene_node.h"
 #include "scene/sound_scene_node.h"
 #include "scene/sprite_scene_node.h"
@@ -212,6 +213,7 @@ void SceneLoader::readObject(pugi::xml_node element, ISceneNode* parent) {
     ISceneNode* node = type == "Sprite"  ? readSpriteNode(element)
                        : type == "Sound" ? readSoundNode(element)
                        : type == "Text"  ? readTextNode(element)
+                       : type == "ParticleFX" ? readParticleNode(element)
                                          : readPlainNode(element);
     if (node == nullptr) return;
     parent->addChild(node, true);
@@ -306,6 +308,36 @@ ISceneNode* SceneLoader::readSoundNode(pugi::xml_node element) {
         node->setKeyFrameValues(readInt(a, "playSound"), readFloat(a, "Volume"), f);
     }
     node->setColor(readColor(p));
+    return node;
+}
+
+ISceneNode* SceneLoader::readParticleNode(pugi::xml_node element) {
+    ParticleSceneNode* node = new ParticleSceneNode();
+    // Without an effect the node is still read, and draws nothing.
+    node->loadEffect(readString(element, "filename"));
+    node->setName(readString(element, "name"));
+    const pugi::xml_node p = element.child("Parameters");
+    node->setWorldPositionX(readFloat(p, "X"));
+    node->setWorldPositionY(readFloat(p, "Y"));
+    node->setPosZ(readFloat(p, "Z"));
+    node->setEmitCoef(readFloat(p, "emitCoef"));
+    node->setPivotPoint(0.0f, 0.0f);
+    node->setEnabled(readBool(p, "Enable"));
+    node->setStencil(readBool(p, "Stencil"));
+    node->setDistortion(readBool(p, "Distortion"));
+    node->setParallax(readParallax(p));
+    const pugi::xml_node frames = element.child("frames");
+    node->setLooped(readBool(frames, "loop"), false);
+    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
+        const int f = readInt(frame, "StartFrame");
+        const pugi::xml_node a = frame.child("Attributes");
+        applyBaseKeys(node, f, a);
+        node->setKeyFrameValues(readFloat(a, "X"), readFloat(a, "Y"), readFloat(a, "Z"), readFloat(a, "emitCoef"),
+                                readPair(a, "PivotPointX", "PivotPointY"), readInt(a, "play"), f);
+    }
+    // Each channel is the value's low byte: 255 is opaque white.
+    const uint8_t c = p.attribute("color") ? static_cast<uint8_t>(readInt(p, "color") & 0xFF) : 0xFF;
+    node->setColor(QN::Color(c, c, c, c));
     return node;
 }
 

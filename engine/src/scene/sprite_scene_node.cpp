@@ -222,8 +222,8 @@ bool SpriteSceneNode::hitTest(float x, float y, bool alphaTest) {
     return ISceneNode::hitTest(x, y, alphaTest);
 }
 
-SpriteSceneNode* SpriteSceneNode::findMask() const {
-    for (ISceneNode* node = mParent; node != nullptr; node = node->getParent()) {
+SpriteSceneNode* SpriteSceneNode::findMaskAbove(const ISceneNode* start) {
+    for (ISceneNode* node = start->getParent(); node != nullptr; node = node->getParent()) {
         if (node->getType() != static_cast<int>(SceneNodeType::Sprite)) continue;
         SpriteSceneNode* sprite = static_cast<SpriteSceneNode*>(node);
         if (sprite->mStencilMode == StencilMask) return sprite;
@@ -242,20 +242,24 @@ void SpriteSceneNode::render() {
     mSprite->setBlendMode(clampBlendMode(mBlendMode));
 
     QN::RenderSystem& renderSystem = *QN::RenderSystem::getInstance();
-    SpriteSceneNode* mask = mStencilMode == StencilMasked ? findMask() : nullptr;
     SavedStencil stencilBefore;
-    if (mask != nullptr) {
-        if (mask != currentMask) {
-            clearMaskStencil();
-            mask->drawStencilMask();
-        }
-        stencilBefore = beginMaskStencilTest();
-    }
+    SpriteSceneNode* mask = mStencilMode == StencilMasked ? beginMaskedDraw(this, &stencilBefore) : nullptr;
     if (mDistortion) renderSystem.beginDistortionPass();
     if (mStencilMode != StencilMask) mSprite->renderTransformed(mWorldMatrix);
     // Only a test begun here is ended, so a clip around the tree stays in force.
     if (mask != nullptr) endMaskStencilTest(stencilBefore);
     if (mDistortion) renderSystem.endDistortionPass();
+}
+
+SpriteSceneNode* SpriteSceneNode::beginMaskedDraw(const ISceneNode* node, SavedStencil* saved) {
+    SpriteSceneNode* mask = findMaskAbove(node);
+    if (mask == nullptr) return nullptr;
+    if (mask != currentMask) {
+        clearMaskStencil();
+        mask->drawStencilMask();
+    }
+    *saved = beginMaskStencilTest();
+    return mask;
 }
 
 void SpriteSceneNode::drawStencilMask() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rect.h"
+#include "scene/mask_stencil.h"
 #include "scene/scene_node.h"
 
 namespace QN {
@@ -53,6 +54,10 @@ public:
     void readFrameAnimation(const char* table, int from, int to, int step);
     // Marks the stencil with this mask node's sprite; it becomes the current mask.
     void drawStencilMask();
+    // The nearest mask sprite above node, drawn into the stencil when it is not the current
+    // mask, with the stencil test begun; null (no test begun) when there is none.
+    static SpriteSceneNode* beginMaskedDraw(const ISceneNode* node, SavedStencil* saved);
+    static SpriteSceneNode* findMaskAbove(const ISceneNode* node);
 
     bool hasSprite() const { return mSprite != nullptr; }
     QN::Sprite* getSprite() const { return mSprite; }
@@ -89,7 +94,6 @@ private:
     };
     SpriteKeyValues spriteKeyValuesAt(int keyIndex);
     void writeKeys(int frame, const BaseKeyValues& base, const SpriteKeyValues& sprite);
-    SpriteSceneNode* findMask() const;
 
     QN::Sprite* mSprite = nullptr;
     int32_t mBlendMode = 0;

@@ -260,6 +260,57 @@ TEST_F(DemoRoomSoundTest, DemoRoomSoundsAtTheirFramesForTwoSeconds) {
 
 // The room's text nodes in the demo font: the localised title, the preset label in its
 // colour, a text cut at its clip rectangle and one shown only through the window's mask.
+// The scene texture's pixels in a rectangle, row by row, without alpha.
+std::vector<uint32_t> sceneRegion(QN::RenderSystem& render, int x, int y, int w, int h) {
+    std::vector<uint32_t> out;
+    QN::platform::Surface* surface = render.getSceneTexture()->getHandle()->getSurfaceLevel(0);
+    EXPECT_TRUE(render.getDevice()->readPixels(surface, x, y, w, h, out));
+    for (uint32_t& p : out) p &= 0x00FFFFFFu;
+    return out;
+}
+
+int countNear(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    int n = 0;
+    for (uint32_t p : pixels) {
+        bool near = true;
+        for (int shift = 0; shift < 24; shift += 8)
+            near = near && std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) <= 8;
+        n += near ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(DemoSceneTest, DemoRoomParticlesShowInTheWindowAndFreezeWithTheirPlayKeys) {
+    std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
+    ASSERT_NE(root, nullptr);
+    root->playMarker("idle", true);
+    root->playMarker("sparks", true);
+    mApp->render();
+    constexpr uint32_t kYellow = 0xffff00u, kCyan = 0x00ffffu;
+    // The window's sparks straddle the right edge (x 228) of its mask (128 x 128 at
+    // (100, 400)); the drifting sparks around (600, 650), rising.
+    std::vector<uint32_t> driftAt20, driftAt40;
+    for (int frame = 1; frame <= 60; ++frame) {
+        root->update(1.0f / 30.0f);
+        mRender->beginFrame();
+        root->renderTree();
+        mRender->flush();
+        if (frame == 20) driftAt20 = sceneRegion(*mRender, 570, 600, 60, 80);
+        if (frame == 40) driftAt40 = sceneRegion(*mRender, 570, 600, 60, 80);
+        if (frame == 60) {
+            EXPECT_GT(countNear(sceneRegion(*mRender, 200, 440, 24, 40), kYellow), 20) << "sparks in the window";
+            EXPECT_EQ(countNear(sceneRegion(*mRender, 230, 436, 20, 48), kYellow), 0) << "sparks beside the window";
+            const std::vector<uint32_t> driftAt60 = sceneRegion(*mRender, 570, 600, 60, 80);
+            EXPECT_GT(countNear(driftAt60, kCyan), 20) << "drifting sparks";
+            EXPECT_NE(driftAt60, driftAt40) << "the sparks move on once play is back";
+        }
+        mRender->endScene();
+    }
+    // Play is 0 from key 12 to key 36 (0.5 s to 1.5 s): the picture stands still.
+    EXPECT_GT(countNear(driftAt20, kCyan), 20);
+    EXPECT_EQ(driftAt20, driftAt40);
+}
+
 TEST_F(DemoSceneTest, DemoRoomTextNodesDrawTheirText) {
     std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
     ASSERT_NE(root, nullptr);
