@@ -55,6 +55,16 @@ struct BenchRenderScene {
         return true;
     }
 
+    // create() and a small uploaded texture for the benchmark's sprites; false when either
+    // cannot be had.
+    bool createWithTexture(int width, int height, QN::Texture*& texture) {
+        texture = nullptr;
+        if (!create(width, height)) return false;
+        texture = textures->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
+        textures->uploadTextures();
+        return texture->isReady();
+    }
+
     // What the benchmark drew goes before this.
     ~BenchRenderScene() {
         spriteManager.reset();

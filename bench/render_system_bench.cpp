@@ -30,10 +30,7 @@ struct Scene : BenchRenderScene {
     std::vector<std::unique_ptr<QN::RenderData>> sprites;
 
     bool create() {
-        if (!BenchRenderScene::create(256, 256)) return false;
-        texture = textures->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
-        textures->uploadTextures();
-        if (!texture->isReady()) return false;
+        if (!createWithTexture(256, 256, texture)) return false;
         for (int n = 0; n < kQuads / kQuadsPerSprite; ++n) {
             auto data = std::make_unique<QN::RenderData>();
             data->mVertexArray = new QN::VertexArray(4 * kQuadsPerSprite);

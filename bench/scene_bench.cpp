@@ -61,14 +61,9 @@ BENCHMARK(BM_SceneTreeUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneTreeUpdateAndDraw(benchmark::State& state) {
     BenchRenderScene scene;
-    if (!scene.create(256, 256)) {
-        state.SkipWithError("no render device");
-        return;
-    }
-    QN::Texture* texture = scene.textures->createEmptyTexture(4, 4, QN::TF_A8R8G8B8);
-    scene.textures->uploadTextures();
-    if (!texture->isReady()) {
-        state.SkipWithError("no texture");
+    QN::Texture* texture = nullptr;
+    if (!scene.createWithTexture(256, 256, texture)) {
+        state.SkipWithError("no render device or texture");
         return;
     }
     std::unique_ptr<SG::ISceneNode> root = buildTree(texture);
