@@ -12,6 +12,7 @@
 #include "scene/frame_data.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"
+#include "scene/movie_camera.h"
 #include "scene/particle_scene_node.h"
 #include "scene/scene_node.h"
 #include "scene/sound_scene_node.h"
@@ -127,6 +128,15 @@ void applyParameters(ISceneNode* node, SpriteSceneNode* sprite, pugi::xml_node p
     node->setParallax(readParallax(p));
 }
 
+// A missing scale reads as 1: a camera of scale 0 would show nothing at all.
+float readCameraScale(pugi::xml_node node, const char* name) {
+    return node.attribute(name) ? readFloat(node, name) : 1.0f;
+}
+
+V2 readCameraScales(pugi::xml_node node) {
+    return V2(readCameraScale(node, "scaleX"), readCameraScale(node, "scaleY"));
+}
+
 bool isElement(pugi::xml_node node) { return node.type() == pugi::node_element; }
 
 // A relative path that cannot climb out of the folder it is read from.
@@ -214,6 +224,7 @@ void SceneLoader::readObject(pugi::xml_node element, ISceneNode* parent) {
                        : type == "Sound" ? readSoundNode(element)
                        : type == "Text"  ? readTextNode(element)
                        : type == "ParticleFX" ? readParticleNode(element)
+                       : type == "MovieCamera" ? readMovieCamera(element)
                                          : readPlainNode(element);
     if (node == nullptr) return;
     parent->addChild(node, true);
@@ -338,6 +349,36 @@ ISceneNode* SceneLoader::readParticleNode(pugi::xml_node element) {
     // Each channel is the value's low byte: 255 is opaque white.
     const uint8_t c = p.attribute("color") ? static_cast<uint8_t>(readInt(p, "color") & 0xFF) : 0xFF;
     node->setColor(QN::Color(c, c, c, c));
+    return node;
+}
+
+ISceneNode* SceneLoader::readMovieCamera(pugi::xml_node element) {
+    MovieCamera* node = new MovieCamera();
+    node->setName(readString(element, "name"));
+    const pugi::xml_node p = element.child("Parameters");
+    node->setWorldPositionX(readFloat(p, "X"));
+    node->setWorldPositionY(readFloat(p, "Y"));
+    node->setPosZ(readFloat(p, "Z"));
+    node->setRotation(readFloat(p, "angle"));
+    node->setPivotPoint(readFloat(p, "PivotPointX"), readFloat(p, "PivotPoint.y"));
+    node->setEnabled(readBool(p, "Enable"));
+    node->setParallaxCoef(readFloat(p, "parallaxCoef"));
+    const V2 scale = readCameraScales(p);
+    node->setScaleX(scale.x);
+    node->setScaleY(scale.y);
+    node->setParallax(p.attribute("ParallaxEnabled") ? readBool(p, "ParallaxEnabled") : readBool(p, "parallaxEnable"));
+    const pugi::xml_node frames = element.child("frames");
+    node->setLooped(readBool(frames, "loop"), false);
+    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
+        const int f = readInt(frame, "StartFrame");
+        const pugi::xml_node a = frame.child("Attributes");
+        applyBaseKeys(node, f, a);
+        node->setKeyFrameValues(readPair(a, "X", "Y"), readFloat(a, "angle"), readCameraScales(a), f);
+    }
+    const pugi::xml_node activations = element.child("Activationframes");
+    for (pugi::xml_node a = activations.child("Attribute"); a; a = a.next_sibling("Attribute")) {
+        node->addActivationFrame(readInt(a, "startFrame"));
+    }
     return node;
 }
 

@@ -25,6 +25,7 @@ private:
     ISceneNode* readSoundNode(pugi::xml_node element);
     ISceneNode* readTextNode(pugi::xml_node element);
     ISceneNode* readParticleNode(pugi::xml_node element);
+    ISceneNode* readMovieCamera(pugi::xml_node element);
     void readMarkers(ISceneNode* node, pugi::xml_node element);
     void readMarker(pugi::xml_node markerElement, ISceneNode* node);
 

@@ -787,10 +787,9 @@ void ISceneNode::applyCamera() {
     QN::ViewTransform view = mActiveCamera->getViewTransform();
     if (mParallax && mActiveCamera->getParallax()) {
         const float z = mPosZ == 0.0f ? 1.0f : std::fabs(mPosZ);
-        const float coef = mActiveCamera->getParallaxCoef();
-        // A camera without a coefficient (stored as 0) moves every layer alike.
-        const float divisor = coef == 0.0f ? 1.0f : z * coef;
-        view.mPosition /= divisor;
+        // A camera without a coefficient (the loader stores 0) divides by depth alone.
+        const float coef = mActiveCamera->getParallaxCoef() == 0.0f ? 1.0f : mActiveCamera->getParallaxCoef();
+        view.mPosition /= z * coef;
     }
     QN::RenderSystem::getInstance()->setViewTransform(view);
 }

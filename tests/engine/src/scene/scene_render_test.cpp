@@ -43,9 +43,13 @@ private:
     std::vector<std::string>* mLog;
 };
 
+// A camera looking from where its view says: each update takes the view from the position.
 class TestCamera : public SG::MovieCamera {
 public:
-    explicit TestCamera(const V2& view) { mViewTransform.mPosition = view; }
+    explicit TestCamera(const V2& view) {
+        mViewTransform.mPosition = view;
+        mPosition = -view;
+    }
 };
 
 class SceneRenderTest : public rendertest::RenderSystemFixture {
@@ -181,7 +185,7 @@ TEST_F(SceneRenderTest, ApplyCameraDividesTheViewByDepthAndCoefficient) {
         {"posZ 2, coefficient 1", 2, 1, true, true, V2(50, -10)},
         {"posZ -4, coefficient 0.5", -4, 0.5f, true, true, V2(50, -10)},
         {"posZ 0 counts as 1", 0, 1, true, true, V2(100, -20)},
-        {"coefficient 0 moves like depth 1", 2, 0, true, true, V2(100, -20)},
+        {"coefficient 0 counts as 1", 2, 0, true, true, V2(50, -10)},
         {"camera without parallax", 2, 1, false, true, V2(100, -20)},
         {"node without parallax", 2, 1, true, false, V2(100, -20)},
     };
@@ -202,6 +206,31 @@ TEST_F(SceneRenderTest, ApplyCameraDividesTheViewByDepthAndCoefficient) {
         EXPECT_EQ(node->mView, c.view) << c.what;
         EXPECT_EQ(node->getActiveCamera(), camera) << c.what;
     }
+}
+
+TEST_F(SceneRenderTest, PlayingMovieCameraMovesDeeperNodesLess) {
+    std::vector<std::string> log;
+    ISceneNode root;
+    auto* camera = new SG::MovieCamera();
+    camera->setParallax(true);
+    root.addChild(camera, true);
+    auto* near = new RecordingNode("near", 0, &log);
+    auto* far = new RecordingNode("far", 2, &log);
+    auto* fixed = new RecordingNode("fixed", 2, &log);
+    fixed->setParallax(false);
+    root.addChild(near, true);
+    root.addChild(far, true);
+    root.addChild(fixed, true);
+    camera->setPosition(V2(100, 0));
+    camera->play(false);
+    root.update(0.0f);
+    ASSERT_EQ(root.getActiveCamera(), camera);
+    const QN::ViewTransform before = mRender->getViewTransform();
+    root.renderTree();
+    EXPECT_EQ(near->mView, V2(-100, 0)) << "depth 0 counts as 1";
+    EXPECT_EQ(far->mView, V2(-50, 0));
+    EXPECT_EQ(fixed->mView, V2(-100, 0));
+    EXPECT_EQ(mRender->getViewTransform().mPosition, before.mPosition) << "the view comes back";
 }
 
 TEST_F(SceneRenderTest, RenderTreeStartsWithoutAMask) {
