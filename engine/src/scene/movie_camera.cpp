@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/node_stream.h"
 #include "scene/scene_node_data.h"
 
 namespace SG {
@@ -168,6 +169,37 @@ void MovieCamera::fillNodeData(ISceneNodeData* data, bool relative) {
         camera->activationFrames = mActivationFrames;
         camera->activationFrameCount = static_cast<int32_t>(mActivationFrames.size());
     }
+}
+
+void MovieCamera::save(NodeOutputStream& out, bool relative) {
+    ISceneNode::save(out, relative);
+    out.writeVector(mViewTransform.mPosition);
+    out.writeVector(mViewTransform.mScale);
+    out.writeFloat(mViewTransform.mAngle);
+    out.writeFloat(mTime);
+    out.writeFloat(mNextActivationTime);
+    out.writeFloat(mActivationIndex);
+    out.writeFloat(mActivationValue);
+    out.writeUInt(static_cast<uint32_t>(mActivationFrames.size()));
+    for (int32_t frame : mActivationFrames) out.writeInt(frame);
+    out.writeFloat(mParallaxCoef);
+}
+
+bool MovieCamera::load(NodeInputStream& in) {
+    if (!ISceneNode::load(in)) return false;
+    mViewTransform.mPosition = in.readVector();
+    mViewTransform.mScale = in.readVector();
+    mViewTransform.mAngle = in.readFloat();
+    mTime = in.readFloat();
+    mNextActivationTime = in.readFloat();
+    mActivationIndex = in.readFloat();
+    mActivationValue = in.readFloat();
+    mActivationFrames.clear();
+    const uint32_t count = in.readCount(4);
+    mActivationFrames.reserve(count);
+    for (uint32_t i = 0; i < count && !in.failed(); ++i) mActivationFrames.push_back(in.readInt());
+    mParallaxCoef = in.readFloat();
+    return !in.failed();
 }
 
 }  // namespace SG

@@ -31,6 +31,8 @@ public:
     void applyNodeData(ISceneNodeData* data) override;
     ISceneNodeData* createNodeData(bool relative) override;
     void fillNodeData(ISceneNodeData* data, bool relative) override;
+    void save(NodeOutputStream& out, bool relative) override;
+    bool load(NodeInputStream& in) override;
     virtual bool reservedF(int, int) { return false; }
 
     // Writes the camera's keys at frame; on the scene's active camera the frame also

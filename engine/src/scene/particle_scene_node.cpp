@@ -6,6 +6,7 @@
 #include "particles/particle_system.h"
 #include "render_system.h"
 #include "scene/frame_data.h"
+#include "scene/node_stream.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"
@@ -213,6 +214,30 @@ void ParticleSceneNode::fillNodeData(ISceneNodeData* data, bool relative) {
         particle->stencil = mStencil != 0;
         particle->distortion = mDistortion != 0;
     }
+}
+
+void ParticleSceneNode::save(NodeOutputStream& out, bool relative) {
+    ISceneNode::save(out, relative);
+    out.writeFloat(mEmitCoef);
+    out.writeInt(mPlay);
+    out.writeByte(mStencil);
+    out.writeByte(mDistortion);
+}
+
+bool ParticleSceneNode::load(NodeInputStream& in) {
+    if (!ISceneNode::load(in)) return false;
+    mEmitCoef = in.readFloat();
+    mPlay = in.readInt();
+    mStencil = in.readByte();
+    mDistortion = in.readByte();
+    if (in.failed()) return false;
+    // A node that never had an effect names none.
+    if (mFileName.empty()) {
+        releaseEffect();
+    } else {
+        loadEffect(mFileName);
+    }
+    return true;
 }
 
 }  // namespace SG

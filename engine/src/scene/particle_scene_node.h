@@ -38,6 +38,9 @@ public:
     ISceneNodeData* createNodeData(bool relative) override;
     void fillNodeData(ISceneNodeData* data, bool relative) override;
     void render() override;
+    void save(NodeOutputStream& out, bool relative) override;
+    // Takes a new effect from the file name (a missing file is fatal).
+    bool load(NodeInputStream& in) override;
 
     virtual void setKeyFrameValues(float posX, float posY, float posZ, float emitCoef,
                                    const QN::Vector2<float>& pivot, int play, int frame);

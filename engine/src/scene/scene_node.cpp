@@ -11,6 +11,7 @@
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"
 #include "scene/movie_camera.h"
+#include "scene/node_stream.h"
 #include "scene/node_transform.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
@@ -449,18 +450,96 @@ void ISceneNode::fillNodeData(ISceneNodeData* data, bool relative) {
     data->parallax = mParallax;
     data->enabled = mEnabled;
     data->looped = mLooped;
-    if (!relative || mParent == nullptr) return;
-    Matrix3 inverseParent;
-    if (!invertMatrix(inverseParent, mParent->mWorldMatrix)) return;
     V2 position, scale;
-    float rotation = mRotation;
+    float rotation = 0.0f;
     Matrix3 shear;
-    if (!decomposeTransform(mWorldMatrix * inverseParent, position, rotation, scale, mPivotPoint, shear)) return;
+    if (!relative || !relativeTransform(position, rotation, scale, shear)) return;
     data->position = position;
-    data->rotation = rotation * QN::kRadToDeg;
+    data->rotation = rotation;
     data->scaleX = scale.x;
     data->scaleY = scale.y;
     data->shear = shear;
+}
+
+bool ISceneNode::relativeTransform(V2& position, float& rotation, V2& scale, Matrix3& shear) const {
+    if (mParent == nullptr) return false;
+    Matrix3 inverseParent;
+    if (!invertMatrix(inverseParent, mParent->mWorldMatrix)) return false;
+    float radians = mRotation;
+    if (!decomposeTransform(mWorldMatrix * inverseParent, position, radians, scale, mPivotPoint, shear)) return false;
+    rotation = radians * QN::kRadToDeg;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Binary snapshot
+
+void ISceneNode::save(NodeOutputStream& out, bool relative) {
+    out.writeString(mFileName);
+    out.writeString(mName);
+    out.writeString(mPackage);
+    V2 position = mPosition, scale(mScaleX, mScaleY);
+    float rotation = mRotation;
+    Matrix3 shear = mShear;
+    const bool written = relative && relativeTransform(position, rotation, scale, shear);
+    if (!written) {
+        position = mPosition;
+        rotation = mRotation;
+        scale = V2(mScaleX, mScaleY);
+        shear = mShear;
+    }
+    out.writeVector(position);
+    out.writeFloat(rotation);
+    out.writeVector(mPivotPoint);
+    out.writeFloat(scale.x);
+    out.writeFloat(scale.y);
+    out.writeMatrix(shear);
+    out.writeFloat(mPosZ);
+    out.writeVector(mSparePair);
+    out.writeBool(mParallax);
+    out.writeColor(mColor);
+    out.writeColor(mWorldColor);
+    out.writeBool(mPlaying);
+    out.writeBool(mEnabled);
+    out.writeBool(mLooped);
+    out.write(mSpareFlags, sizeof(mSpareFlags));
+    out.writeBool(mReverse);
+    out.writeInt(mFromFrame);
+    out.writeInt(mToFrame);
+    out.writeBool(mChoosesCamera);
+    out.writeMatrix(mWorldMatrix);
+    mAnimation->save(out);
+    out.writeBool(written);
+}
+
+bool ISceneNode::load(NodeInputStream& in) {
+    mFileName = in.readString();
+    mName = in.readString();
+    mPackage = in.readString();
+    mPosition = in.readVector();
+    mRotation = in.readFloat();
+    mPivotPoint = in.readVector();
+    mScaleX = in.readFloat();
+    mScaleY = in.readFloat();
+    mShear = in.readMatrix();
+    mPosZ = in.readFloat();
+    mSparePair = in.readVector();
+    mParallax = in.readBool();
+    mColor = in.readColor();
+    mWorldColor = in.readColor();
+    mPlaying = in.readBool();
+    mEnabled = in.readBool();
+    mLooped = in.readBool();
+    in.readExact(mSpareFlags, sizeof(mSpareFlags));
+    mReverse = in.readBool();
+    mFromFrame = in.readInt();
+    mToFrame = in.readInt();
+    mChoosesCamera = in.readBool();
+    mWorldMatrix = in.readMatrix();
+    if (in.failed()) return false;
+    mAnimation->load(in);
+    in.readByte();  // whether the transform was relative: the values are taken as they are
+    return !in.failed();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,6 +16,8 @@ class IFrameData;
 class ISceneNodeData;
 class Marker;
 class MovieCamera;
+class NodeInputStream;
+class NodeOutputStream;
 
 // What getType returns.
 enum class SceneNodeType : int { Node = 0, Sprite = 1, Particle = 2, Sound = 3, Text = 4, MovieCamera = 5 };
@@ -58,6 +60,12 @@ public:
     virtual ISceneNodeData* createNodeData(bool relative);
     virtual void fillNodeData(ISceneNodeData* data, bool relative);
     virtual void stopDerived() {}
+    // The node's binary snapshot, without children and markers. With relative (and a
+    // parent) the transform is written relative to the parent's world matrix.
+    virtual void save(NodeOutputStream& out, bool relative);
+    // Reads a snapshot written by a node of the same kind; false when the stream ended
+    // early or was damaged (the node then holds what was read up to there).
+    virtual bool load(NodeInputStream& in);
     // The derived state's update for a node that is disabled (its updateDerived is skipped).
     virtual void updateDisabled() {}
     virtual void render() {}
@@ -197,6 +205,10 @@ protected:
         QN::Matrix3 shear;
     };
     BaseKeyValues keyValuesAt(int keyIndex);
+    // The world matrix decomposed against the parent's: false without a parent or when
+    // either matrix cannot be taken apart.
+    bool relativeTransform(QN::Vector2<float>& position, float& rotation, QN::Vector2<float>& scale,
+                           QN::Matrix3& shear) const;
 
     std::string mFileName;
     std::string mName = "default";

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "animation.h"
 #include "fatal_error.h"
 #include "log_system.h"
 #include "lua_script_2.h"
+#include "scene/node_stream.h"
 
 namespace SG {
 
@@ -82,6 +84,49 @@ struct TrackMath<bool> {
     }
     static bool read(QN::LuaScript& table, const char* key, bool* value) { return QN::loadLuaValue(table, key, value); }
 };
+
+// The value and tangent of a key record in the stream, and the record's size.
+template <typename T>
+struct KeyCodec;
+
+template <>
+struct KeyCodec<float> {
+    static constexpr unsigned kSize = 20;
+    static void write(NodeOutputStream& out, float v) { out.writeFloat(v); }
+    static float read(NodeInputStream& in) { return in.readFloat(); }
+};
+
+template <>
+struct KeyCodec<int32_t> {
+    static constexpr unsigned kSize = 20;
+    static void write(NodeOutputStream& out, int32_t v) { out.writeInt(v); }
+    static int32_t read(NodeInputStream& in) { return in.readInt(); }
+};
+
+template <>
+struct KeyCodec<QN::Color> {
+    static constexpr unsigned kSize = 20;
+    static void write(NodeOutputStream& out, const QN::Color& v) { out.writeColor(v); }
+    static QN::Color read(NodeInputStream& in) { return in.readColor(); }
+};
+
+template <>
+struct KeyCodec<V2> {
+    static constexpr unsigned kSize = 28;
+    static void write(NodeOutputStream& out, const V2& v) { out.writeVector(v); }
+    static V2 read(NodeInputStream& in) { return in.readVector(); }
+};
+
+// Value and tangent are one byte each, padded to the coefficient's 4-byte boundary.
+template <>
+struct KeyCodec<bool> {
+    static constexpr unsigned kSize = 16;
+    static void write(NodeOutputStream& out, bool v) { out.writeBool(v); }
+    static bool read(NodeInputStream& in) { return in.readBool(); }
+};
+
+template <typename T>
+constexpr unsigned kValuePadding = std::is_same<T, bool>::value ? 2 : 0;
 
 }  // namespace
 
@@ -180,6 +225,42 @@ bool SceneNodeAnimation::Container<T>::moveKey(int fromFrame, int toFrame) {
 template <typename T>
 void SceneNodeAnimation::Container<T>::sortKeys() {
     std::stable_sort(mKeys.begin(), mKeys.end(), [](const Key<T>& x, const Key<T>& y) { return x.frame < y.frame; });
+}
+
+template <typename T>
+void SceneNodeAnimation::Container<T>::save(NodeOutputStream& out) const {
+    out.writeUInt(static_cast<uint32_t>(mKeys.size()));
+    for (const Key<T>& key : mKeys) {
+        KeyCodec<T>::write(out, key.value);
+        KeyCodec<T>::write(out, key.tangent);
+        out.writeZeros(kValuePadding<T>);
+        out.writeFloat(key.coefficient);
+        out.writeUInt(key.frame);
+        out.writeBool(key.smooth);
+        out.writeZeros(3);
+    }
+    out.writeBool(mValid);
+    out.writeBool(mFirstKeyPending);
+}
+
+template <typename T>
+void SceneNodeAnimation::Container<T>::load(NodeInputStream& in) {
+    mKeys.clear();
+    const uint32_t count = in.readCount(KeyCodec<T>::kSize);
+    mKeys.reserve(count);
+    for (uint32_t i = 0; i < count && !in.failed(); ++i) {
+        Key<T> key;
+        key.value = KeyCodec<T>::read(in);
+        key.tangent = KeyCodec<T>::read(in);
+        in.skip(kValuePadding<T>);
+        key.coefficient = in.readFloat();
+        key.frame = in.readUInt();
+        key.smooth = in.readBool();
+        in.skip(3);
+        mKeys.push_back(key);
+    }
+    mValid = in.readBool();
+    mFirstKeyPending = in.readBool();
 }
 
 template class SceneNodeAnimation::Container<float>;
@@ -349,6 +430,56 @@ SceneNodeAnimation* SceneNodeAnimation::clone() const {
         copy->mLerpAnimation->bindParameter<float>("mLerpCoeff", &copy->mLerpCoefficient, true);
     }
     return copy;
+}
+
+void SceneNodeAnimation::save(NodeOutputStream& out) const {
+    for (const std::unique_ptr<IContainer>& track : mTracks) track->save(out);
+    out.writeUInt(static_cast<uint32_t>(mKeyFrames.size()));
+    for (uint32_t frame : mKeyFrames) out.writeUInt(frame);
+    out.writeBool(mLooped);
+    out.writeBool(mRunning);
+    out.writeFloat(mFrameRate);
+    out.writeBool(mLerpTracks);
+    out.writeFloat(mTime);
+    out.writeUInt(mCurrentKeyFrame);
+    out.writeFloat(mDuration);
+    out.writeFloat(mFrameDuration);
+    out.writeFloat(mLerpCoefficient);
+    out.writeBool(mLerpAnimation != nullptr);
+    if (mLerpAnimation) mLerpAnimation->save(out);
+}
+
+void SceneNodeAnimation::load(NodeInputStream& in) { load(in, false); }
+
+void SceneNodeAnimation::load(NodeInputStream& in, bool isSubAnimation) {
+    for (const std::unique_ptr<IContainer>& track : mTracks) {
+        if (in.failed()) return;
+        track->load(in);
+    }
+    mKeyFrames.clear();
+    const uint32_t count = in.readCount(4);
+    mKeyFrames.reserve(count);
+    for (uint32_t i = 0; i < count && !in.failed(); ++i) mKeyFrames.push_back(in.readUInt());
+    mLooped = in.readBool();
+    mRunning = in.readBool();
+    mFrameRate = in.readFloat();
+    mLerpTracks = in.readBool();
+    mTime = in.readFloat();
+    mCurrentKeyFrame = in.readUInt();
+    mDuration = in.readFloat();
+    mFrameDuration = in.readFloat();
+    mLerpCoefficient = in.readFloat();
+    const bool hasLerp = in.readBool();
+    if (in.failed() || !hasLerp) return;
+    // A sub-animation never has one of its own: such a record is damaged.
+    if (isSubAnimation) {
+        in.fail();
+        return;
+    }
+    mLerpAnimation = std::make_unique<SceneNodeAnimation>(false);
+    mLerpAnimation->markLerpTracks(true);
+    mLerpAnimation->bindParameter<float>("mLerpCoeff", &mLerpCoefficient, true);
+    mLerpAnimation->load(in, true);
 }
 
 }  // namespace SG

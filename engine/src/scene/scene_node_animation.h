@@ -14,6 +14,9 @@ class LuaScript;
 
 namespace SG {
 
+class NodeInputStream;
+class NodeOutputStream;
+
 // Key-frame tracks of a scene node: one track per animated parameter, one key per key
 // frame, a clock at 24 frames per second and an optional sub-animation whose
 // "mLerpCoeff" track scales the interpolation factor.
@@ -58,6 +61,9 @@ public:
         virtual bool moveKey(int fromFrame, int toFrame) = 0;
         virtual void sortKeys() = 0;
         virtual size_t getKeyCount() const = 0;
+        // The keys, then valid and firstKeyPending; no name, no interpolate flag.
+        virtual void save(NodeOutputStream& out) const = 0;
+        virtual void load(NodeInputStream& in) = 0;
 
         void notifyListeners();
         // The track owns the listener from now on.
@@ -91,6 +97,8 @@ public:
         bool moveKey(int fromFrame, int toFrame) override;
         void sortKeys() override;
         size_t getKeyCount() const override { return mKeys.size(); }
+        void save(NodeOutputStream& out) const override;
+        void load(NodeInputStream& in) override;
 
         // Not owned; the target must outlive the track.
         void addTarget(T* target) { mTargets.push_back(target); }
@@ -214,7 +222,15 @@ public:
 
     SceneNodeAnimation* clone() const;
 
+    // The binary record: every track's record in track order (the reader holds the same
+    // tracks), the key frames, the clock and the lerp sub-animation. A damaged record
+    // stops at the damage and leaves the stream failed.
+    void save(NodeOutputStream& out) const;
+    void load(NodeInputStream& in);
+
 private:
+    void load(NodeInputStream& in, bool isSubAnimation);
+
     float lerpFactor(int index, bool before);
     template <typename T>
     Key<T>& checkedKey(const std::string& name, int keyIndex, int badIndexLine, int notFoundLine);

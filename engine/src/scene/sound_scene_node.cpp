@@ -4,6 +4,7 @@
 
 #include "log_system.h"
 #include "scene/frame_data.h"
+#include "scene/node_stream.h"
 #include "scene/scene_node_data.h"
 #include "sound_system/sound_manager.h"
 
@@ -221,6 +222,30 @@ void SoundSceneNode::fillNodeData(ISceneNodeData* data, bool relative) {
         sound->volume = mVolume;
         sound->group = mGroup;
     }
+}
+
+void SoundSceneNode::save(NodeOutputStream& out, bool relative) {
+    ISceneNode::save(out, relative);
+    out.writeInt(mPlay);
+    out.writeFloat(mVolume);
+    out.writeInt(mGroup);
+    out.writeByte(mFading);
+}
+
+bool SoundSceneNode::load(NodeInputStream& in) {
+    if (!ISceneNode::load(in)) return false;
+    mPlay = in.readInt();
+    mVolume = in.readFloat();
+    mGroup = in.readInt();
+    mFading = in.readByte();
+    if (in.failed()) return false;
+    stopSource();
+    mHandle = 0;
+    if (QN::SoundManager* manager = sounds(); manager != nullptr && mSoundId > 0) manager->releaseSound(mSoundId);
+    mSoundId = -1;
+    mPriority = 0;
+    if (!mFileName.empty()) findOrLoad();
+    return true;
 }
 
 }  // namespace SG

@@ -27,6 +27,9 @@ public:
     ISceneNodeData* createNodeData(bool relative) override;
     void fillNodeData(ISceneNodeData* data, bool relative) override;
     void stopDerived() override;
+    void save(NodeOutputStream& out, bool relative) override;
+    // Takes the sound again by file name and group, at priority 0.
+    bool load(NodeInputStream& in) override;
     void updateDisabled() override;
     void render() override {}
     virtual bool reservedF(int, int) { return false; }

@@ -8,6 +8,7 @@
 #include "render_system.h"
 #include "scene/frame_data.h"
 #include "scene/mask_stencil.h"
+#include "scene/node_stream.h"
 #include "scene/node_transform.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
@@ -384,6 +385,49 @@ void SpriteSceneNode::applyNodeData(ISceneNodeData* data) {
     mFrameAnimation->clearFrames();
     mFrameList.clear();
     for (size_t i = 0; i < d->frames.size(); ++i) appendFrame(d->frames[i], static_cast<int>(i));
+}
+
+void SpriteSceneNode::save(NodeOutputStream& out, bool relative) {
+    ISceneNode::save(out, relative);
+    out.writeInt(mBlendMode);
+    out.writeBool(mDistortion);
+    const int count = mFrameAnimation->getFrameCount();
+    out.writeInt(count);
+    for (int i = 0; i < count; ++i) out.writeRect(mFrameAnimation->getParameterValue<Rect>("srcRect", i));
+    out.writeInt(mFrameIndex);
+    out.writeVector(mTexPos);
+    out.writeRect(mSrcRect);
+    out.writeRect(mTextureRect);
+    out.writeUInt(static_cast<uint32_t>(mFrameList.size()));
+    for (int32_t entry : mFrameList) out.writeInt(entry);
+    out.writeInt(mStencilMode);
+    out.writeBool(mAnimFrameIndex);
+}
+
+bool SpriteSceneNode::load(NodeInputStream& in) {
+    if (!ISceneNode::load(in)) return false;
+    mBlendMode = clampBlendMode(in.readInt());
+    mDistortion = in.readBool();
+    std::vector<Rect> frames(in.readCount(16));
+    for (Rect& rect : frames) rect = in.readRect();
+    mFrameIndex = in.readInt();
+    mTexPos = in.readVector();
+    mSrcRect = in.readRect();
+    mTextureRect = in.readRect();
+    std::vector<int32_t> list(in.readCount(4));
+    for (int32_t& entry : list) entry = in.readInt();
+    mStencilMode = in.readInt();
+    mAnimFrameIndex = in.readBool();
+    // Every flip-book frame has its list entry.
+    if (!in.failed() && list.size() != frames.size()) in.fail();
+    if (in.failed()) return false;
+    mFrameAnimation->clearFrames();
+    mFrameList.clear();
+    for (size_t i = 0; i < frames.size(); ++i) appendFrame(frames[i], list[i]);
+    releaseSprite();
+    mSprite = mPackage == "default" ? sprites().createSprite(mFileName.c_str(), "default")
+                                    : sprites().tryLoadSprite(mFileName.c_str(), mPackage.c_str(), "default");
+    return true;
 }
 
 }  // namespace SG

@@ -41,6 +41,9 @@ public:
     ISceneNodeData* createNodeData(bool relative) override;
     void fillNodeData(ISceneNodeData* data, bool relative) override;
     void render() override;
+    void save(NodeOutputStream& out, bool relative) override;
+    // Rebuilds the flip book and takes a new sprite from the file (and table) name.
+    bool load(NodeInputStream& in) override;
 
     void setKeyFrameValues(float posX, float posY, float posZ, float rotation, float scaleX, float scaleY,
                            const QN::Color& color, int blendMode, const QN::Vector2<float>& pivot, int frameIndex,

@@ -6,6 +6,7 @@
 #include "render_system.h"
 #include "scene/frame_data.h"
 #include "scene/mask_stencil.h"
+#include "scene/node_stream.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"
@@ -263,6 +264,55 @@ void TextSceneNode::render() {
 
     if (mask != nullptr) endMaskStencilTest(stencilBefore);
     if (mDistortion && renderSystem != nullptr) renderSystem->endDistortionPass();
+}
+
+void TextSceneNode::save(NodeOutputStream& out, bool relative) {
+    out.writeBool(mUsePreset);
+    ISceneNode::save(out, relative);
+    out.writeWideString(mText);
+    out.writeString(mPresetName);
+    out.writeVector(mTextArea);
+    out.writeVector(mClipLT);
+    out.writeVector(mClipRB);
+    out.writeBool(mWordWrap);
+    out.writeBool(mClipping);
+    out.writeBool(mPixelSnap);
+    out.writeBool(mLocalized);
+    out.writeFloat(mXCoeff);
+    out.writeFloat(mYCoeff);
+    out.writeInt(mVAlign);
+    out.writeInt(mHAlign);
+    out.writeInt(mMaxChar);
+    out.writeBool(mStencil);
+    out.writeBool(mDistortion);
+}
+
+bool TextSceneNode::load(NodeInputStream& in) {
+    const bool usePreset = in.readBool();
+    if (!ISceneNode::load(in)) return false;
+    mText = in.readWideString();
+    mPresetName = in.readString();
+    mTextArea = in.readVector();
+    mClipLT = in.readVector();
+    mClipRB = in.readVector();
+    mWordWrap = in.readBool();
+    mClipping = in.readBool();
+    mPixelSnap = in.readBool();
+    mLocalized = in.readBool();
+    mXCoeff = in.readFloat();
+    mYCoeff = in.readFloat();
+    mVAlign = in.readInt();
+    mHAlign = in.readInt();
+    mMaxChar = in.readInt();
+    mStencil = in.readBool();
+    mDistortion = in.readBool();
+    mLayoutDirty = true;
+    if (in.failed()) return false;
+    // The mode is set once the preset's name has been read: set before it, a fresh node
+    // would look up a preset without a name and fall back to normal mode.
+    setUsePreset(usePreset);
+    if (!mUsePreset) setFont(mFileName);
+    return true;
 }
 
 }  // namespace SG

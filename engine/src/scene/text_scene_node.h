@@ -30,6 +30,9 @@ public:
     ISceneNodeData* createNodeData(bool relative) override;
     void fillNodeData(ISceneNodeData* data, bool relative) override;
     void render() override;
+    // One byte of its own (use preset) before the base record, the text fields after it.
+    void save(NodeOutputStream& out, bool relative) override;
+    bool load(NodeInputStream& in) override;
 
     // Nothing changes when the font file is in neither the language's package nor "default".
     void setFont(const std::string& fontName);

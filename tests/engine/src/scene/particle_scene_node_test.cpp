@@ -10,6 +10,7 @@
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
+#include "node_stream_check.h"
 #include "scene/frame_data.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node_data.h"
@@ -232,6 +233,26 @@ TEST_F(ParticleSceneNodeTest, NodeDataRoundTrip) {
     EXPECT_EQ(0, other.getPlay());
     EXPECT_TRUE(other.getStencil());
     EXPECT_TRUE(other.getDistortion());
+}
+
+TEST_F(ParticleSceneNodeTest, StreamRoundTripTakesANewEffectFromTheFileName) {
+    auto source = makeNode();
+    source->setEmitCoef(0.4f);
+    source->setPlayValue(2);
+    source->setStencil(true);
+    source->setKeyFrameValues(1, 2, 3, 0.5f, V(0, 0), 1, 4);
+    ParticleSceneNode target;
+    streamtest::expectRoundTrip(*source, target);
+    ASSERT_NE(target.getEffect(), nullptr);
+    EXPECT_NE(target.getEffect(), source->getEffect());
+    EXPECT_EQ(target.getFileName(), "ambient.xml");
+    EXPECT_EQ(target.getPlay(), 2);
+    EXPECT_TRUE(target.getStencil());
+    EXPECT_FALSE(target.getDistortion());
+    // A node that never had an effect reads back without one.
+    ParticleSceneNode bare, bareCopy;
+    streamtest::expectRoundTrip(bare, bareCopy);
+    EXPECT_EQ(bareCopy.getEffect(), nullptr);
 }
 
 TEST_F(ParticleSceneNodeTest, ScaleAndRotationLeaveTheEffectPosition) {

@@ -11,6 +11,7 @@
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"
 #include "sprite.h"
+#include "node_stream_check.h"
 #include "sprite_scene_fixture.h"
 #include "xml_cached_files_manager.h"
 
@@ -326,6 +327,32 @@ TEST_F(SpriteSceneNodeTest, CloneAnimatesTexPosAndKeepsTheFlipBook) {
     EXPECT_FLOAT_EQ(copy->getTexPos().x, 2.0f);
     EXPECT_EQ(copy->getFrameIndex(), 1);
     EXPECT_FLOAT_EQ(copy->getTextureRect().left, source->getTextureRect().left);
+}
+
+TEST_F(SpriteSceneNodeTest, StreamCarriesTheFlipBookAndTakesTheSpriteAgain) {
+    ISceneNode root;
+    SpriteSceneNode* source = flipBook(root);
+    source->setBlendMode(2);
+    source->setStencilMode(SpriteSceneNode::StencilMasked);
+    source->setDistortion(true);
+    source->setKeyFrameValues(0, 0, 0, 0, 1, 1, QN::Color(255, 255, 255, 255), 1, V2(0, 0), 2, V2(3, 4),
+                              QN::Matrix3(), true, 6);
+    source->setFrame(6);
+    SpriteSceneNode target;
+    streamtest::expectRoundTrip(*source, target);
+    EXPECT_EQ(target.getFrameCount(), 4);
+    EXPECT_EQ(target.getAnimationFrame(3), 3);
+    EXPECT_EQ(target.getFrameIndex(), 2);
+    EXPECT_EQ(target.getTexPos(), V2(3, 4));
+    EXPECT_EQ(target.getStencilMode(), SpriteSceneNode::StencilMasked);
+    ASSERT_TRUE(target.hasSprite()) << "made again from the file and table names";
+    EXPECT_EQ(target.getSprite()->getFrameRect(0).right, source->getSprite()->getFrameRect(0).right);
+    // An image sprite (package "default") is made from its texture name.
+    SpriteSceneNode image, imageCopy;
+    image.loadImage("wide_png");
+    streamtest::expectRoundTrip(image, imageCopy);
+    ASSERT_TRUE(imageCopy.hasSprite());
+    EXPECT_EQ(imageCopy.getSprite()->getSize(), V2(100, 50));
 }
 
 TEST_F(SpriteSceneNodeTest, NodeDataCarriesTheFlipBookBackAndForth) {

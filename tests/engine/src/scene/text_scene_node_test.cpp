@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "node_stream_check.h"
 #include "text_fixture.h"
 #include "engine_allocators.h"
 #include "scene/frame_data.h"
@@ -114,6 +115,32 @@ TEST_F(TextSceneNodeTest, NewNodeFieldsTracksAndRecords) {
     node.setFont("missing_fnt");
     EXPECT_EQ(node.getFont(), before);
     EXPECT_EQ(node.getFileName(), "pix_fnt");
+}
+
+TEST_F(TextSceneNodeTest, StreamRoundTripInBothModes) {
+    if (IsSkipped()) return;
+    for (bool preset : {false, true}) {
+        SCOPED_TRACE(preset);
+        SG::TextSceneNode source("pix_fnt", u"a\u00E9a");
+        source.setWordWrap(true);
+        source.setClipLT(V2(1, 2));
+        source.setMaxChar(3);
+        source.setHAlign(2);
+        source.setStencil(true);
+        source.setPreset("label", preset);
+        source.captureKeyFrame(4);
+        SG::TextSceneNode target("", u"");
+        streamtest::expectRoundTrip(source, target);
+        EXPECT_EQ(target.getText(), u"a\u00E9a");
+        EXPECT_EQ(target.getPresetName(), "label");
+        EXPECT_EQ(target.getUsePreset(), preset);
+        EXPECT_EQ(target.getClipLT(), V2(1, 2));
+        EXPECT_TRUE(target.getStencil());
+        EXPECT_TRUE(target.isLayoutDirty());
+        // In normal mode the font is taken again by its file name.
+        EXPECT_EQ(target.getFont() != nullptr, !preset);
+        for (const char* track : kTextTracks) EXPECT_EQ(targetsOf(target, track), preset ? 0u : 1u) << track;
+    }
 }
 
 TEST_F(TextSceneNodeTest, PresetModeReadsItsTableOrFallsBackToTheTracks) {
