@@ -18,11 +18,15 @@
 #include "lua_script_2.h"
 #include "memory_files.h"
 #include "scene/marker.h"
+#include "scene/movie_camera.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene/sprite_scene_node.h"
 #include "sound_fixture.h"
 #include "scene/text_scene_node.h"
+#include "animation.h"
+#include "sprite.h"
+#include "trail.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
@@ -30,6 +34,15 @@
 namespace {
 
 using SG::ISceneNode;
+
+// Each of the three colour channels within tolerance.
+bool nearColour(uint32_t got, uint32_t expected, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+}
 
 struct SceneFile {
     std::string name;
@@ -169,13 +182,7 @@ TEST_F(DemoSceneTest, DemoRoomPlaysForTwoSecondsWithLoopingAndFinishingMarkers) 
     };
     // Key-framed nodes mix their colour keys with the a * b / 255 modulate, which may take
     // a unit or two off a channel of white.
-    auto near = [](uint32_t got, uint32_t expected) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((expected >> shift) & 0xFF);
-            if (std::abs(a - b) > 3) return false;
-        }
-        return true;
-    };
+    auto near = [](uint32_t got, uint32_t expected) { return nearColour(got, expected, 3); };
     auto expectAll = [&](const Check* checks, size_t count, int frame) {
         for (size_t i = 0; i < count; ++i) {
             const uint32_t got = pixel(checks[i].x, checks[i].y);
@@ -271,12 +278,7 @@ std::vector<uint32_t> sceneRegion(QN::RenderSystem& render, int x, int y, int w,
 
 int countNear(const std::vector<uint32_t>& pixels, uint32_t colour) {
     int n = 0;
-    for (uint32_t p : pixels) {
-        bool near = true;
-        for (int shift = 0; shift < 24; shift += 8)
-            near = near && std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) <= 8;
-        n += near ? 1 : 0;
-    }
+    for (uint32_t p : pixels) n += nearColour(p, colour, 8) ? 1 : 0;
     return n;
 }
 
@@ -309,6 +311,93 @@ TEST_F(DemoSceneTest, DemoRoomParticlesShowInTheWindowAndFreezeWithTheirPlayKeys
     // Play is 0 from key 12 to key 36 (0.5 s to 1.5 s): the picture stands still.
     EXPECT_GT(countNear(driftAt20, kCyan), 20);
     EXPECT_EQ(driftAt20, driftAt40);
+}
+
+// The two cameras cut at frames 24 and 48 (1 s and 2 s): the close camera looks 200 units
+// further right, so the room's plane moves 200 to the left, the layer at Z 2 100 and the
+// layer at Z 4 50.
+TEST_F(DemoSceneTest, DemoRoomCutsBetweenItsCamerasWithParallaxLayers) {
+    std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
+    ASSERT_NE(root, nullptr);
+    root->playMarker("cameras", true);
+    mApp->render();
+    constexpr uint32_t kBackground = 0x304050u, kLit = 0xffd040u, kNear = 0x805020u, kFar = 0xffffffu;
+    struct Check {
+        const char* what;
+        int x, y;
+        uint32_t wide, close;  // the colour under each camera
+    };
+    const Check checks[] = {
+        {"lamp", 232, 132, kLit, kBackground},
+        {"lamp 200 to the left", 32, 132, kBackground, kLit},
+        // The room's right edge moves to x 1166; the frame is cleared to black around it.
+        {"near layer", 1180, 160, kNear, 0},
+        {"near layer 100 to the left", 1100, 160, kBackground, kNear},
+        {"far layer", 1300, 130, kFar, 0},
+        {"far layer 50 to the left", 1230, 130, kBackground, kFar},
+    };
+    // Frames of 1/30 s: the cuts fall between frames 30 and 31 and between 60 and 61.
+    const struct {
+        int frame;
+        bool close;
+    } moments[] = {{10, false}, {29, false}, {32, true}, {59, true}, {62, false}, {70, false}};
+    size_t next = 0;
+    for (int frame = 1; frame <= 70; ++frame) {
+        root->update(1.0f / 30.0f);
+        mRender->beginFrame();
+        mRender->clear(0, 0, 0, 255);
+        root->renderTree();
+        mRender->flush();
+        if (next < std::size(moments) && moments[next].frame == frame) {
+            const bool close = moments[next].close;
+            ASSERT_NE(root->getActiveCamera(), nullptr);
+            EXPECT_EQ(root->getActiveCamera()->getName(), close ? "cam_close" : "cam_wide") << "frame " << frame;
+            for (const Check& c : checks) {
+                const uint32_t expected = close ? c.close : c.wide;
+                const uint32_t got = pixel(c.x, c.y);
+                EXPECT_TRUE(nearColour(got, expected, 3)) << c.what << " at frame " << frame << ": " << std::hex
+                                                          << got << " drawn, " << expected << " expected";
+            }
+            ++next;
+        }
+        mRender->endScene();
+    }
+    EXPECT_EQ(next, std::size(moments));
+}
+
+// A trail over the room following a point that an animation moves from (700, 540) to
+// (1000, 540) in one second; the ribbon spans its last half second, 8 units wide.
+TEST_F(DemoSceneTest, TrailFollowsAnAnimatedPointOverTheRoom) {
+    std::unique_ptr<ISceneNode> root(SG::loadScene("demo_room_xml"));
+    ASSERT_NE(root, nullptr);
+    mApp->render();
+    QN::Sprite ribbon;
+    ribbon.initWithTextureName("room_window_mask_png", "default");
+    ribbon.setSize(QN::Vector2<float>(128, 4));
+    QN::Trail trail(&ribbon, &ribbon, QN::Vector2<float>(700, 540), 0.5f, 10);
+    QN::Animation path;
+    trail.bindAnimation(path);
+    path.addFrame(1.0f);
+    path.addFrame(0.0f);
+    path.getParameterValue<QN::Vector2<float>>("pos", 0) = QN::Vector2<float>(700, 540);
+    path.getParameterValue<QN::Vector2<float>>("pos", 1) = QN::Vector2<float>(1000, 540);
+    trail.setMoving(true);
+    for (int frame = 1; frame <= 36; ++frame) {
+        path.update(1.0f / 30.0f);
+        trail.update(1.0f / 30.0f);
+        mRender->beginFrame();
+        root->renderTree();
+        trail.render();
+        mRender->flush();
+        if (frame < 36) mRender->endScene();
+    }
+    constexpr uint32_t kBackground = 0x304050u, kWhite = 0xffffffu;
+    EXPECT_FALSE(trail.isCollapsed());
+    EXPECT_TRUE(nearColour(pixel(990, 540), kWhite, 3)) << "at the head";
+    EXPECT_TRUE(nearColour(pixel(900, 538), kWhite, 3)) << "behind the head";
+    EXPECT_TRUE(nearColour(pixel(760, 540), kBackground, 3)) << "the tail has moved on";
+    EXPECT_TRUE(nearColour(pixel(900, 548), kBackground, 3)) << "past the ribbon's side";
+    mRender->endScene();
 }
 
 TEST_F(DemoSceneTest, DemoRoomTextNodesDrawTheirText) {
