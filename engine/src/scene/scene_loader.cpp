@@ -137,6 +137,16 @@ V2 readCameraScales(pugi::xml_node node) {
     return V2(readCameraScale(node, "scaleX"), readCameraScale(node, "scaleY"));
 }
 
+// Where the sound and camera kinds stand; the sound kind spells its angle "Angle".
+void applyPlacement(ISceneNode* node, pugi::xml_node p, const char* angle) {
+    node->setWorldPositionX(readFloat(p, "X"));
+    node->setWorldPositionY(readFloat(p, "Y"));
+    node->setPosZ(readFloat(p, "Z"));
+    node->setRotation(readFloat(p, angle));
+    node->setPivotPoint(readFloat(p, "PivotPointX"), readFloat(p, "PivotPoint.y"));
+    node->setEnabled(readBool(p, "Enable"));
+}
+
 bool isElement(pugi::xml_node node) { return node.type() == pugi::node_element; }
 
 // A relative path that cannot climb out of the folder it is read from.
@@ -302,12 +312,7 @@ ISceneNode* SceneLoader::readSoundNode(pugi::xml_node element) {
     node->setEnabled(readBool(p, "Enable"));
     const pugi::xml_node frames = element.child("frames");
     node->setLooped(readBool(frames, "loop"), false);
-    node->setWorldPositionX(readFloat(p, "X"));
-    node->setWorldPositionY(readFloat(p, "Y"));
-    node->setPosZ(readFloat(p, "Z"));
-    node->setRotation(readFloat(p, "Angle"));
-    node->setPivotPoint(readFloat(p, "PivotPointX"), readFloat(p, "PivotPoint.y"));
-    node->setEnabled(readBool(p, "Enable"));
+    applyPlacement(node, p, "Angle");
     node->setFading(readBool(p, "fading"));
     node->setPriority(readInt(p, "priority"));
     node->setParallax(readParallax(p));
@@ -356,12 +361,7 @@ ISceneNode* SceneLoader::readMovieCamera(pugi::xml_node element) {
     MovieCamera* node = new MovieCamera();
     node->setName(readString(element, "name"));
     const pugi::xml_node p = element.child("Parameters");
-    node->setWorldPositionX(readFloat(p, "X"));
-    node->setWorldPositionY(readFloat(p, "Y"));
-    node->setPosZ(readFloat(p, "Z"));
-    node->setRotation(readFloat(p, "angle"));
-    node->setPivotPoint(readFloat(p, "PivotPointX"), readFloat(p, "PivotPoint.y"));
-    node->setEnabled(readBool(p, "Enable"));
+    applyPlacement(node, p, "angle");
     node->setParallaxCoef(readFloat(p, "parallaxCoef"));
     const V2 scale = readCameraScales(p);
     node->setScaleX(scale.x);
