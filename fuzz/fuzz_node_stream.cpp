@@ -17,12 +17,12 @@ namespace {
 
 SG::ISceneNode* makeNode(uint8_t kind) {
     switch (kind % 3) {
-        case 1:
-            return new SG::MovieCamera();
-        case 2:
-            return new SG::SoundSceneNode();
-        default:
-            return new SG::ISceneNode();
+    case 1:
+        return new SG::MovieCamera();
+    case 2:
+        return new SG::SoundSceneNode();
+    default:
+        return new SG::ISceneNode();
     }
 }
 

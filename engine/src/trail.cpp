@@ -104,8 +104,9 @@ void Trail::rebuildEdges() {
     }
     const float w = mHalfWidth * mWidthScale;
     for (size_t j = 0; j < n; ++j) {
-        const float orientation =
-            j == 0 ? mHeadings[0] : j == n - 1 ? mHeadings[n - 1] : (mHeadings[j] + mHeadings[j - 1]) / 2.0f;
+        const float orientation = j == 0       ? mHeadings[0]
+                                  : j == n - 1 ? mHeadings[n - 1]
+                                               : (mHeadings[j] + mHeadings[j - 1]) / 2.0f;
         const V2& p = mPoints[j];
         V2 first = p + V2(w, 0);
         V2 second = p + V2(-w, 0);

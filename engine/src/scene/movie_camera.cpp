@@ -58,9 +58,7 @@ bool MovieCamera::moveKeyFrame(int from, int to) {
     return moved;
 }
 
-void MovieCamera::captureKeyFrame(int frame) {
-    setKeyFrameValues(mPosition, mRotation, V2(mScaleX, mScaleY), frame);
-}
+void MovieCamera::captureKeyFrame(int frame) { setKeyFrameValues(mPosition, mRotation, V2(mScaleX, mScaleY), frame); }
 
 void MovieCamera::deleteKeyFrame(int frame) {
     ISceneNode::deleteKeyFrame(frame);

@@ -230,12 +230,12 @@ void SceneLoader::readObject(pugi::xml_node element, ISceneNode* parent) {
         return;
     }
     const std::string type = readString(element, "type");
-    ISceneNode* node = type == "Sprite"  ? readSpriteNode(element)
-                       : type == "Sound" ? readSoundNode(element)
-                       : type == "Text"  ? readTextNode(element)
-                       : type == "ParticleFX" ? readParticleNode(element)
+    ISceneNode* node = type == "Sprite"        ? readSpriteNode(element)
+                       : type == "Sound"       ? readSoundNode(element)
+                       : type == "Text"        ? readTextNode(element)
+                       : type == "ParticleFX"  ? readParticleNode(element)
                        : type == "MovieCamera" ? readMovieCamera(element)
-                                         : readPlainNode(element);
+                                               : readPlainNode(element);
     if (node == nullptr) return;
     parent->addChild(node, true);
     ++mDepth;

@@ -110,8 +110,7 @@ TEST_F(TrailTest, StraightTrailsHaveTheirEdgesSquareToTheDirectionOfTravel) {
 TEST_F(TrailTest, ACornerTakesTheBisectorAndHeadingsAccumulate) {
     Trail trail(&mSource, nullptr, V2(0, 0), 1.0f, 6);
     sample(trail, {V2(0, 0), V2(10, 0), V2(20, 0), V2(20, 10), V2(20, 20)});
-    ASSERT_EQ(trail.getPoints(),
-              (std::vector<V2>{V2(0, 0), V2(10, 0), V2(20, 0), V2(20, 10), V2(20, 20), V2(20, 20)}));
+    ASSERT_EQ(trail.getPoints(), (std::vector<V2>{V2(0, 0), V2(10, 0), V2(20, 0), V2(20, 10), V2(20, 20), V2(20, 20)}));
     // The last two points coincide, so the end looks along the whole trail's chord (the
     // arc cosine near 1 is good to a few hundredths of a degree).
     const float expected[] = {0, 0, -90, -90, -45, -45};

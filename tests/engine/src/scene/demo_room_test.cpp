@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "animation.h"
 #include "config_manager.h"
 #include "file_system.h"
 #include "game_app_fixture.h"
@@ -22,9 +23,8 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene/sprite_scene_node.h"
-#include "sound_fixture.h"
 #include "scene/text_scene_node.h"
-#include "animation.h"
+#include "sound_fixture.h"
 #include "sprite.h"
 #include "trail.h"
 #include "ui/text_manager.h"
@@ -355,8 +355,8 @@ TEST_F(DemoSceneTest, DemoRoomCutsBetweenItsCamerasWithParallaxLayers) {
             for (const Check& c : checks) {
                 const uint32_t expected = close ? c.close : c.wide;
                 const uint32_t got = pixel(c.x, c.y);
-                EXPECT_TRUE(nearColour(got, expected, 3)) << c.what << " at frame " << frame << ": " << std::hex
-                                                          << got << " drawn, " << expected << " expected";
+                EXPECT_TRUE(nearColour(got, expected, 3)) << c.what << " at frame " << frame << ": " << std::hex << got
+                                                          << " drawn, " << expected << " expected";
             }
             ++next;
         }

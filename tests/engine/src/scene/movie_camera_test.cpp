@@ -79,8 +79,11 @@ TEST(MovieCamera, SetTimeCutsToTheCameraThatOwnsTheFrame) {
     };
     // A frame's time (frame x 1/24 in floats) lies just past the activation at that frame.
     const Case cases[] = {
-        {75, "B", 0.0f, 50.0f / 24},  {100, "A", 100.0f / 24, 50.0f / 24}, {150, "A", 100.0f / 24, 50.0f / 24},
-        {50, "B", 0.0f, 50.0f / 24}, {10, "A", 0.0f, 0.0f},
+        {75, "B", 0.0f, 50.0f / 24},
+        {100, "A", 100.0f / 24, 50.0f / 24},
+        {150, "A", 100.0f / 24, 50.0f / 24},
+        {50, "B", 0.0f, 50.0f / 24},
+        {10, "A", 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);

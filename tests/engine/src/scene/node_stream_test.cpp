@@ -47,9 +47,9 @@ TEST(NodeStream, DefaultPlainNodeRecordByteByByte) {
         uint32_t value;
     };
     const Word words[] = {
-        {"scaleX", 37, 0x3F800000u},        {"shear [0][0]", 45, 0x3F800000u}, {"shear [2][2]", 77, 0x3F800000u},
-        {"colour", 94, 0xFFFFFFFFu},        {"world colour", 98, 0xFFFFFFFFu}, {"world matrix [1][1]", 136, 0x3F800000u},
-        {"key frames", 228, 0},             {"sub-animation key frames", 266, 0},
+        {"scaleX", 37, 0x3F800000u}, {"shear [0][0]", 45, 0x3F800000u},    {"shear [2][2]", 77, 0x3F800000u},
+        {"colour", 94, 0xFFFFFFFFu}, {"world colour", 98, 0xFFFFFFFFu},    {"world matrix [1][1]", 136, 0x3F800000u},
+        {"key frames", 228, 0},      {"sub-animation key frames", 266, 0},
     };
     for (const Word& w : words) EXPECT_EQ(wordAt(b, w.at), w.value) << w.what;
     struct Byte {
@@ -58,11 +58,23 @@ TEST(NodeStream, DefaultPlainNodeRecordByteByByte) {
         uint8_t value;
     };
     const Byte bytes[] = {
-        {"parallax", 93, 1},     {"playing", 102, 0},       {"enabled", 103, 1},       {"looped", 104, 0},
-        {"spare flag 3", 108, 1}, {"spare flag 4", 109, 0}, {"reverse", 110, 0},       {"chooses camera", 119, 1},
-        {"first track valid", 160, 1}, {"first track first key pending", 161, 1}, {"looped", 232, 0},
-        {"running", 233, 1},     {"lerp tracks", 238, 0},   {"has lerp", 259, 1},      {"sub lerp tracks", 276, 1},
-        {"sub has lerp", 297, 0}, {"relative", 298, 0},
+        {"parallax", 93, 1},
+        {"playing", 102, 0},
+        {"enabled", 103, 1},
+        {"looped", 104, 0},
+        {"spare flag 3", 108, 1},
+        {"spare flag 4", 109, 0},
+        {"reverse", 110, 0},
+        {"chooses camera", 119, 1},
+        {"first track valid", 160, 1},
+        {"first track first key pending", 161, 1},
+        {"looped", 232, 0},
+        {"running", 233, 1},
+        {"lerp tracks", 238, 0},
+        {"has lerp", 259, 1},
+        {"sub lerp tracks", 276, 1},
+        {"sub has lerp", 297, 0},
+        {"relative", 298, 0},
     };
     for (const Byte& e : bytes) EXPECT_EQ(b[e.at], e.value) << e.what;
     EXPECT_EQ(floatAt(b, 234), 24.0f) << "frame rate";
@@ -101,12 +113,12 @@ TEST(NodeStream, KeyRecordsOfEveryValueType) {
     }
     SG::MemoryNodeOutputStream out;
     animation.findTrack("b")->save(out);
-    const std::vector<uint8_t> expected = {1, 0, 0, 0,                // one key
-                                           1, 1, 0, 0,                // value, tangent, padding
-                                           0x00, 0x00, 0x80, 0x3E,    // coefficient 0.25
-                                           7, 0, 0, 0,                // frame
-                                           1, 0, 0, 0,                // smooth, padding
-                                           1, 1};                     // valid, first key pending
+    const std::vector<uint8_t> expected = {1,    0,    0,    0,     // one key
+                                           1,    1,    0,    0,     // value, tangent, padding
+                                           0x00, 0x00, 0x80, 0x3E,  // coefficient 0.25
+                                           7,    0,    0,    0,     // frame
+                                           1,    0,    0,    0,     // smooth, padding
+                                           1,    1};                // valid, first key pending
     EXPECT_EQ(out.bytes(), expected);
 }
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "log_system.h"
+#include "node_stream_check.h"
 #include "object_factory.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "node_stream_check.h"
 #include "scene/frame_data.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node_data.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "node_stream_check.h"
 #include "render_data.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"
 #include "sprite.h"
-#include "node_stream_check.h"
 #include "sprite_scene_fixture.h"
 #include "xml_cached_files_manager.h"
 
@@ -335,8 +335,8 @@ TEST_F(SpriteSceneNodeTest, StreamCarriesTheFlipBookAndTakesTheSpriteAgain) {
     source->setBlendMode(2);
     source->setStencilMode(SpriteSceneNode::StencilMasked);
     source->setDistortion(true);
-    source->setKeyFrameValues(0, 0, 0, 0, 1, 1, QN::Color(255, 255, 255, 255), 1, V2(0, 0), 2, V2(3, 4),
-                              QN::Matrix3(), true, 6);
+    source->setKeyFrameValues(0, 0, 0, 0, 1, 1, QN::Color(255, 255, 255, 255), 1, V2(0, 0), 2, V2(3, 4), QN::Matrix3(),
+                              true, 6);
     source->setFrame(6);
     SpriteSceneNode target;
     streamtest::expectRoundTrip(*source, target);

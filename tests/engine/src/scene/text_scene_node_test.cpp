@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "node_stream_check.h"
-#include "text_fixture.h"
 #include "engine_allocators.h"
+#include "node_stream_check.h"
 #include "scene/frame_data.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/text_scene_node.h"
+#include "text_fixture.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
