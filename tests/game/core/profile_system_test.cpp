@@ -583,3 +583,26 @@ TEST_F(ProfileSystemTest, AWriteStoppedHalfWayLeavesTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileSystemWindow, DestroyingTheWindowSavesTheProfileList) {
+    QN::LogSystem log;
+    // The procedure's destroy step needs no real window.
+    QN::platform::MainWindow window;
+    TempDir folder;
+    {
+        // Without profiles there is nothing to save.
+        wndProc(&window, {QN::platform::WM_DESTROY, 0, 0});
+        ProfileSystem profiles(folder.path() + "/");
+        ASSERT_TRUE(profiles.createProfile(u"Ann"));
+        wndProc(&window, {QN::platform::WM_DESTROY, 0, 0});
+    }
+    std::ifstream file(folder.path() + "/profilelist.dat", std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), kAnnList);
+    QN::platform::WindowMessage quit;
+    ASSERT_TRUE(window.peekMessage(quit));
+    EXPECT_EQ(quit.message, QN::platform::WM_QUIT);
+}
+
+}  // namespace
