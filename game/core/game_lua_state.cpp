@@ -243,8 +243,10 @@ int GameLuaState::pushCall(const char* name) {
 
 bool GameLuaState::finishCall(int handler, int arguments, int results) {
     const bool ok = lua_pcall(mLuaIntegrationState, arguments, results, handler) == 0;
-    if (!ok) lua_settop(mLuaIntegrationState, handler - 1);
-    else lua_remove(mLuaIntegrationState, handler);
+    if (!ok)
+        lua_settop(mLuaIntegrationState, handler - 1);
+    else
+        lua_remove(mLuaIntegrationState, handler);
     return ok;
 }
 

@@ -1,8 +1,8 @@
 #include "profile_system.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "application.h"

@@ -11,7 +11,8 @@ namespace HOG {
 
 uint32_t sceneNodeNameHash(const char* name) {
     uint32_t h = 0;
-    for (const char* c = name; *c != '\0'; ++c) h = h * 65599u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+    for (const char* c = name; *c != '\0'; ++c)
+        h = h * 65599u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
     return h ^ (h >> 16);
 }
 

@@ -91,20 +91,21 @@ TEST_F(GameLuaStateTest, AnUndefinedHandlerIsLoggedAndTheStackStaysBalanced) {
 }
 
 TEST_F(GameLuaStateTest, ErrorsLogTheScriptsCallStack) {
-    build({}, {}, {{"views.lua",
-                    "local function inner() error('boom') end\n"
-                    "function outer() inner() end\n"
-                    "function __Generated_L1AT2_onClick() outer() end\n"
-                    "function __Generated_L1AT3_onClick() error({}) end\n"
-                    "function __Generated_L1AT4_onClick() error(42, 0) end\n"}});
+    build({}, {},
+          {{"views.lua",
+            "local function inner() error('boom') end\n"
+            "function outer() inner() end\n"
+            "function __Generated_L1AT2_onClick() outer() end\n"
+            "function __Generated_L1AT3_onClick() error({}) end\n"
+            "function __Generated_L1AT4_onClick() error(42, 0) end\n"}});
     GameLuaState lua;
     ASSERT_EQ(lua.runScript("views_lua"), 0);
     LogCapture log;
     lua.callFunction("__Generated_L1AT2_onClick");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"[***LUA ERROR***]: views_lua:1: boom",
-                                                     "[*** LUA CALLSTACK BEGIN***]", "0: global | error",
-                                                     "1: upvalue | inner", "2: global | outer",
-                                                     "3: <unknown> | <unknown>", "[*** LUA CALLSTACK END***]\n"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"[***LUA ERROR***]: views_lua:1: boom", "[*** LUA CALLSTACK BEGIN***]",
+                                        "0: global | error", "1: upvalue | inner", "2: global | outer",
+                                        "3: <unknown> | <unknown>", "[*** LUA CALLSTACK END***]\n"}));
     // A table as the error reads as empty text, a number as its text.
     log.clear();
     lua.callFunction("__Generated_L1AT3_onClick");
@@ -121,8 +122,7 @@ TEST_F(GameLuaStateTest, PrecompiledChunksLoadOnlyFromTheArchives) {
     const std::string chunk = compileWithLuac(kViewsScript, work);
     ASSERT_FALSE(chunk.empty());
     ASSERT_EQ(static_cast<unsigned char>(chunk[0]), 0x1B);
-    build({{"/packed.luac", chunk}}, {{"zipped.luac", chunk}},
-          {{"views.lua", kViewsScript}, {"loose.luac", chunk}});
+    build({{"/packed.luac", chunk}}, {{"zipped.luac", chunk}}, {{"views.lua", kViewsScript}, {"loose.luac", chunk}});
     // The same globals from the text and from both archives.
     for (const char* name : {"views_lua", "packed_luac", "zipped_luac"}) {
         GameLuaState lua;
@@ -185,15 +185,16 @@ TEST_F(GameLuaStateTest, TextChunksWithZeroBytesLoadWhole) {
 }
 
 TEST_F(GameLuaStateTest, CallShapesPassArgumentsAndReadResults) {
-    build({}, {}, {{"calls.lua",
-                    "function number_of(v) return v + 1 end\n"
-                    "function length_of(s) return #s end\n"
-                    "function text() return 'ring' end\n"
-                    "function numeric_text() return '12' end\n"
-                    "function word() return 'abc' end\n"
-                    "function nothing() end\n"
-                    "function big() return 4294967295 end\n"
-                    "function number() return 7.9 end\n"}});
+    build({}, {},
+          {{"calls.lua",
+            "function number_of(v) return v + 1 end\n"
+            "function length_of(s) return #s end\n"
+            "function text() return 'ring' end\n"
+            "function numeric_text() return '12' end\n"
+            "function word() return 'abc' end\n"
+            "function nothing() end\n"
+            "function big() return 4294967295 end\n"
+            "function number() return 7.9 end\n"}});
     GameLuaState lua;
     ASSERT_EQ(lua.runScript("calls_lua"), 0);
     LogCapture log;
@@ -252,10 +253,16 @@ TEST_F(GameLuaStateTest, ScriptsCannotStartProgramsOrLoadNativeOrPrecompiledCode
         "results.loaders = #package.loaders == 2\n"
         "results.loadstring = loadstring(chunk) == nil\n"
         "results.load = load(function() local c = chunk; chunk = nil; return c end) == nil\n"
-        "results.loadfile = loadfile('" + loosePath + "') == nil\n"
-        "results.dofile = not pcall(dofile, '" + loosePath + "')\n"
+        "results.loadfile = loadfile('" +
+        loosePath +
+        "') == nil\n"
+        "results.dofile = not pcall(dofile, '" +
+        loosePath +
+        "')\n"
         "results.text = loadstring('return 6')() == 6\n"
-        "local a, b = dofile('" + textPath + "')\n"
+        "local a, b = dofile('" +
+        textPath +
+        "')\n"
         "results.textfile = from_file == 5 and a == 2 and b == 3\n"
         "results.untouched = pwned == nil\n";
     ASSERT_EQ(luaL_dostring(lua.getState(), probe.c_str()), 0) << lua_tostring(lua.getState(), -1);

@@ -34,16 +34,13 @@ using Bytes = std::vector<uint8_t>;
 // "profilelist.dat" with the one profile "Ann" (id 0, game not begun, new): the name's
 // three units take 8 bytes with the padding; the checksum is 172 over the record plus
 // the current index 0 plus the count 1.
-const Bytes kAnnList = {
-    0x5E, 0, 0, 0,  0xAD, 0, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,
-    3, 0, 0, 0,  'A', 0, 'n', 0, 'n', 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0,  0xAD, 0xDE, 0, 0};
+const Bytes kAnnList = {0x5E, 0, 0,   0, 0xAD, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,    0,    0, 0,
+                        'A',  0, 'n', 0, 'n',  0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xAD, 0xDE, 0, 0};
 
 // "profile0.opt" with the default options: full screen, music 0.5, sounds 1.0, ambient
 // 0.75 and the first hint pending; the bytes sum to 127.
-const Bytes kDefaultOptions = {
-    0x7F, 0, 0, 0,
-    1, 0, 0, 0,  0, 0, 0, 0x3F,  0, 0, 0x80, 0x3F,  0, 0, 0x40, 0x3F,
-    0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0};
+const Bytes kDefaultOptions = {0x7F, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x40, 0x3F, 0, 0,
+                               0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0,    0,    0, 0, 1,    0,    0, 0};
 
 void put32(Bytes& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -166,16 +163,16 @@ TEST_F(ProfileSystemTest, WritesTheListAndOptionsByteForByte) {
     o.firstHintPending = 0;
     o.gameCompleted = 1;
     ASSERT_TRUE(profiles.saveProfileList());
-    EXPECT_EQ(read("profilelist.dat"),
-              listFile(2, 1, record(u"Ann", 0, 1, 57005) + Bytes{2, 0, 0, 0, 'B', 0, 'o', 0} +
-                                 Bytes{1, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0}));
+    EXPECT_EQ(read("profilelist.dat"), listFile(2, 1,
+                                                record(u"Ann", 0, 1, 57005) + Bytes{2, 0, 0, 0, 'B', 0, 'o', 0} +
+                                                    Bytes{1, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0}));
     ASSERT_TRUE(profiles.saveProfileOptions(1));
-    Bytes expected = {0, 0, 0, 0,                        // checksum, below
-                      0, 0, 0, 0,                        // windowed
-                      0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x40, 0x3F,
-                      1, 1, 0, 0,                        // hard mode, system cursor
-                      1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
-                      0, 1, 0, 0};                       // hint used, game completed
+    Bytes expected = {
+        0, 0, 0,    0,                                                           // checksum, below
+        0, 0, 0,    0,                                                           // windowed
+        0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0,    0,    0x40, 0x3F, 1, 1, 0, 0,  // hard mode, system cursor
+        1, 0, 0,    0,    2, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
+        0, 1, 0,    0};  // hint used, game completed
     ASSERT_EQ(expected.size(), 44u);
     const uint32_t sum = signedSum(expected, 4);
     for (int i = 0; i < 4; ++i) expected[i] = static_cast<uint8_t>(sum >> (8 * i));
@@ -194,9 +191,9 @@ TEST_F(ProfileSystemTest, ChecksumsCountBytesAsSigned) {
 }
 
 TEST_F(ProfileSystemTest, LoadingReplacesTheProfilesInMemory) {
-    write("profilelist.dat", listFile(3, 1,
-                                      record(u"Bo", 4, 0, 255) + record(std::u16string(u"Cy\0d", 4), 7, 1, 57005) +
-                                          record(u"", 9, 0, 0)));
+    write("profilelist.dat",
+          listFile(3, 1,
+                   record(u"Bo", 4, 0, 255) + record(std::u16string(u"Cy\0d", 4), 7, 1, 57005) + record(u"", 9, 0, 0)));
     ProfileSystem profiles(mFolder);
     profiles.createProfile(u"Zed");
     profiles.createProfile(u"Yan");
@@ -239,7 +236,8 @@ TEST_F(ProfileSystemTest, DamagedListsAreKeptAsideAndChangeNothing) {
         {"current index past the count", listFile(1, 1, one)},
         {"negative current index", listFile(1, -1, one)},
         {"no profiles", listFile(0, 0, {})},
-        {"eleven profiles", [] {
+        {"eleven profiles",
+         [] {
              Bytes records;
              for (int i = 0; i < 11; ++i) records = records + record(u"P", i, 1, 57005);
              return listFile(11, 0, records);
@@ -304,11 +302,11 @@ TEST_F(ProfileSystemTest, DeletingKeepsTheCurrentProfileWherePossible) {
         std::vector<int32_t> expectedIds;
     };
     const Case cases[] = {
-        {2, 0, 1, {1, 2}},   // the current profile moves down with the list
-        {1, 0, 0, {1, 2}},   // the same profile, not the one after it
-        {1, 1, 1, {0, 2}},   // the next profile takes the deleted one's place
-        {2, 2, 1, {0, 1}},   // the last one: the one before becomes current
-        {0, 2, 0, {0, 1}},   // a later profile leaves the index alone
+        {2, 0, 1, {1, 2}},     // the current profile moves down with the list
+        {1, 0, 0, {1, 2}},     // the same profile, not the one after it
+        {1, 1, 1, {0, 2}},     // the next profile takes the deleted one's place
+        {2, 2, 1, {0, 1}},     // the last one: the one before becomes current
+        {0, 2, 0, {0, 1}},     // a later profile leaves the index alone
         {0, 3, 0, {0, 1, 2}},  // outside the list: nothing
     };
     for (const Case& c : cases) {
@@ -384,8 +382,9 @@ TEST_F(ProfileSystemTest, RestartClearsProgressAndTheSaveGame) {
     EXPECT_EQ(b->mMarker, 57005);
     EXPECT_EQ(b->mOptions.firstHintPending, 1);
     EXPECT_EQ(b->mOptions.gameCompleted, 0);
-    EXPECT_EQ(b->mOptions.amuletsButtonEnabled + b->mOptions.locationsMapButtonEnabled +
-                  b->mOptions.notebookButtonEnabled, 0);
+    EXPECT_EQ(
+        b->mOptions.amuletsButtonEnabled + b->mOptions.locationsMapButtonEnabled + b->mOptions.notebookButtonEnabled,
+        0);
     EXPECT_EQ(b->mOptions.hardMode, 1) << "the player's choices stay";
     EXPECT_EQ(b->mOptions.musicVolume, 0.2f);
     EXPECT_FALSE(exists("savegame1.sav"));
@@ -405,12 +404,14 @@ TEST_F(ProfileSystemTest, OptionFilesAreCheckedAndShortOnesKeepTheDefaults) {
     const std::vector<std::pair<const char*, Bytes>> damaged = {
         {"empty", {}},
         {"a checksum alone", {0, 0, 0, 0}},
-        {"a wrong checksum", [] {
+        {"a wrong checksum",
+         [] {
              Bytes b = kDefaultOptions;
              b[0] = 0x7E;
              return b;
          }()},
-        {"a changed byte", [] {
+        {"a changed byte",
+         [] {
              Bytes b = kDefaultOptions;
              b[20] = 1;
              return b;

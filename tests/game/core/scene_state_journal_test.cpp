@@ -37,7 +37,10 @@ SceneStateRecord record(int32_t view, int32_t kind, const char* name, bool value
 
 TEST(SceneStateJournal, NameHashFoldsSignedBytes) {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"", 0u}, {"a", 97u}, {"door", 0x63C13C8Fu}, {"#btn_next", 0x40AA50B3u},
+        {"", 0u},
+        {"a", 97u},
+        {"door", 0x63C13C8Fu},
+        {"#btn_next", 0x40AA50B3u},
         // A byte above 127 counts as negative: h = -1 folds to 0xFFFFFFFF ^ 0xFFFF.
         {"\xFF", 0xFFFF0000u}};
     for (const auto& c : cases) EXPECT_EQ(HOG::sceneNodeNameHash(c.first), c.second) << c.first;
@@ -67,11 +70,10 @@ TEST(SceneStateJournal, KeepsOnlyTheLatestRecordPerViewKindAndNode) {
     // The second play of view 1's door replaces the first and moves to the end.
     ASSERT_EQ(journal.add(record(1, SceneStateRecord::kPlay, "door", false)), 0);
     ASSERT_EQ(journal.getCount(), 4);
-    const std::tuple<int32_t, int32_t, std::string, int> expected[] = {
-        {1, SceneStateRecord::kEnable, "door", 0},
-        {2, SceneStateRecord::kPlay, "door", 1},
-        {1, SceneStateRecord::kPlay, "lamp", 1},
-        {1, SceneStateRecord::kPlay, "door", 0}};
+    const std::tuple<int32_t, int32_t, std::string, int> expected[] = {{1, SceneStateRecord::kEnable, "door", 0},
+                                                                       {2, SceneStateRecord::kPlay, "door", 1},
+                                                                       {1, SceneStateRecord::kPlay, "lamp", 1},
+                                                                       {1, SceneStateRecord::kPlay, "door", 0}};
     for (int i = 0; i < 4; ++i) {
         const SceneStateRecord& r = journal.getRecord(i);
         EXPECT_EQ(r.viewId, std::get<0>(expected[i])) << i;
