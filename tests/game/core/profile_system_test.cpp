@@ -34,13 +34,20 @@ using Bytes = std::vector<uint8_t>;
 // "profilelist.dat" with the one profile "Ann" (id 0, game not begun, new): the name's
 // three units take 8 bytes with the padding; the checksum is 172 over the record plus
 // the current index 0 plus the count 1.
-const Bytes kAnnList = {0x5E, 0, 0,   0, 0xAD, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,    0,    0, 0,
-                        'A',  0, 'n', 0, 'n',  0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xAD, 0xDE, 0, 0};
+// clang-format off
+const Bytes kAnnList = {
+    0x5E, 0, 0, 0,  0xAD, 0, 0, 0,  1, 0, 0, 0,  0, 0, 0, 0,
+    3, 0, 0, 0,  'A', 0, 'n', 0, 'n', 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0,  0xAD, 0xDE, 0, 0};
+// clang-format on
 
 // "profile0.opt" with the default options: full screen, music 0.5, sounds 1.0, ambient
 // 0.75 and the first hint pending; the bytes sum to 127.
-const Bytes kDefaultOptions = {0x7F, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0x40, 0x3F, 0, 0,
-                               0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0, 0, 0,    0,    0, 0, 1,    0,    0, 0};
+// clang-format off
+const Bytes kDefaultOptions = {
+    0x7F, 0, 0, 0,
+    1, 0, 0, 0,  0, 0, 0, 0x3F,  0, 0, 0x80, 0x3F,  0, 0, 0x40, 0x3F,
+    0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0};
+// clang-format on
 
 void put32(Bytes& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -167,12 +174,14 @@ TEST_F(ProfileSystemTest, WritesTheListAndOptionsByteForByte) {
                                                 record(u"Ann", 0, 1, 57005) + Bytes{2, 0, 0, 0, 'B', 0, 'o', 0} +
                                                     Bytes{1, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0}));
     ASSERT_TRUE(profiles.saveProfileOptions(1));
-    Bytes expected = {
-        0, 0, 0,    0,                                                           // checksum, below
-        0, 0, 0,    0,                                                           // windowed
-        0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0,    0,    0x40, 0x3F, 1, 1, 0, 0,  // hard mode, system cursor
-        1, 0, 0,    0,    2, 0, 0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
-        0, 1, 0,    0};  // hint used, game completed
+    // clang-format off
+    Bytes expected = {0, 0, 0, 0,                                        // checksum, below
+                      0, 0, 0, 0,                                        // windowed
+                      0, 0, 0x80, 0x3F,  0, 0, 0x80, 0x3F,  0, 0, 0x40, 0x3F,
+                      1, 1, 0, 0,                                        // hard mode, system cursor
+                      1, 0, 0, 0,  2, 0, 0, 0,  0xFF, 0xFF, 0xFF, 0xFF,  0, 0, 0, 0,
+                      0, 1, 0, 0};                                       // hint used, game completed
+    // clang-format on  // hint used, game completed
     ASSERT_EQ(expected.size(), 44u);
     const uint32_t sum = signedSum(expected, 4);
     for (int i = 0; i < 4; ++i) expected[i] = static_cast<uint8_t>(sum >> (8 * i));
