@@ -1,5 +1,6 @@
 #include "game_lua_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <lua.hpp>
 #include <memory>
@@ -109,6 +110,42 @@ int textDoFile(lua_State* state) {
     return lua_gettop(state) - 1;
 }
 
+// require's searcher of Lua files along package.path, for text files only.
+int textFileSearcher(lua_State* state) {
+    std::string module = luaL_checkstring(state, 1);
+    std::replace(module.begin(), module.end(), '.', '/');
+    lua_getglobal(state, "package");
+    lua_getfield(state, -1, "path");
+    const char* path = lua_tostring(state, -1);
+    const std::string templates = path != nullptr ? path : "";
+    lua_pop(state, 2);
+    std::string tried;
+    size_t start = 0;
+    while (start <= templates.size()) {
+        size_t end = templates.find(';', start);
+        if (end == std::string::npos) end = templates.size();
+        std::string candidate = templates.substr(start, end - start);
+        start = end + 1;
+        if (candidate.empty()) continue;
+        for (size_t at = candidate.find('?'); at != std::string::npos; at = candidate.find('?', at + module.size())) {
+            candidate.replace(at, 1, module);
+        }
+        FILE* file = std::fopen(candidate.c_str(), "rb");
+        if (file == nullptr) {
+            tried += "\n\tno file '" + candidate + "'";
+            continue;
+        }
+        std::fclose(file);
+        if (loadTextFile(state, candidate.c_str()) != 0) {
+            return luaL_error(state, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(state, 1),
+                              candidate.c_str(), lua_tostring(state, -1));
+        }
+        return 1;
+    }
+    lua_pushstring(state, tried.c_str());
+    return 1;
+}
+
 void setField(lua_State* state, const char* table, const char* key, lua_CFunction function) {
     lua_getglobal(state, table);
     if (lua_istable(state, -1)) {
@@ -127,7 +164,7 @@ void restrictLibraries(lua_State* state) {
     setField(state, "os", "execute", nullptr);
     setField(state, "io", "popen", nullptr);
     setField(state, "package", "loadlib", nullptr);
-    // Only the preload table and Lua files stay among the loaders.
+    // Only the preload table and Lua text files stay among the loaders.
     lua_getglobal(state, "package");
     if (lua_istable(state, -1)) {
         lua_pushliteral(state, "");
@@ -138,6 +175,8 @@ void restrictLibraries(lua_State* state) {
                 lua_pushnil(state);
                 lua_rawseti(state, -2, i);
             }
+            lua_pushcfunction(state, textFileSearcher);
+            lua_rawseti(state, -2, 2);
         }
         lua_pop(state, 1);
     }

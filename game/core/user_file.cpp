@@ -35,7 +35,7 @@ bool writeUserFile(const std::string& path, const void* data, size_t size) {
     std::string temporary = path + ".XXXXXX";
     std::vector<char> pattern(temporary.begin(), temporary.end());
     pattern.push_back('\0');
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
     temporary.assign(pattern.data());
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;

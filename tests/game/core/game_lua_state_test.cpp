@@ -242,6 +242,8 @@ TEST_F(GameLuaStateTest, ScriptsCannotStartProgramsOrLoadNativeOrPrecompiledCode
     const std::string chunk = compileWithLuac("pwned = 1\n", work);
     const std::string loosePath = work.write("loose.luac", chunk);
     const std::string textPath = work.write("text.lua", "#!/bin/lua\nfrom_file = 5\nreturn 2, 3\n");
+    work.write("mods/text_module.lua", "return 'text module'\n");
+    work.write("mods/binary_module.lua", chunk);
     GameLuaState lua;
     lua_pushlstring(lua.getState(), chunk.data(), chunk.size());
     lua_setglobal(lua.getState(), "chunk");
@@ -264,10 +266,16 @@ TEST_F(GameLuaStateTest, ScriptsCannotStartProgramsOrLoadNativeOrPrecompiledCode
         textPath +
         "')\n"
         "results.textfile = from_file == 5 and a == 2 and b == 3\n"
+        "package.path = '" +
+        work.path() +
+        "/mods/?.lua'\n"
+        "results.require = require('text_module') == 'text module'\n"
+        "results.require_binary = not pcall(require, 'binary_module')\n"
+        "results.require_missing = not pcall(require, 'absent_module')\n"
         "results.untouched = pwned == nil\n";
     ASSERT_EQ(luaL_dostring(lua.getState(), probe.c_str()), 0) << lua_tostring(lua.getState(), -1);
     for (const char* key : {"execute", "popen", "loadlib", "loaders", "loadstring", "load", "loadfile", "dofile",
-                            "text", "textfile", "untouched"}) {
+                            "text", "textfile", "require", "require_binary", "require_missing", "untouched"}) {
         lua_getglobal(lua.getState(), "results");
         lua_getfield(lua.getState(), -1, key);
         EXPECT_TRUE(lua_toboolean(lua.getState(), -1)) << key;
