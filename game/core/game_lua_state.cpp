@@ -110,9 +110,11 @@ int textDoFile(lua_State* state) {
     return lua_gettop(state) - 1;
 }
 
-// require's searcher of Lua files along package.path, for text files only.
-int textFileSearcher(lua_State* state) {
-    std::string module = luaL_checkstring(state, 1);
+// Looks for the module along package.path. Pushes the loaded chunk (0), the list of
+// files tried (1) or the loading error (2). Raises no Lua error itself, so that every
+// C++ object here is gone before the caller may raise one.
+int findTextModule(lua_State* state, const char* name) {
+    std::string module = name;
     std::replace(module.begin(), module.end(), '.', '/');
     lua_getglobal(state, "package");
     lua_getfield(state, -1, "path");
@@ -136,13 +138,19 @@ int textFileSearcher(lua_State* state) {
             continue;
         }
         std::fclose(file);
-        if (loadTextFile(state, candidate.c_str()) != 0) {
-            return luaL_error(state, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(state, 1),
-                              candidate.c_str(), lua_tostring(state, -1));
-        }
-        return 1;
+        if (loadTextFile(state, candidate.c_str()) == 0) return 0;
+        lua_pushfstring(state, "error loading module '%s' from file '%s':\n\t%s", name, candidate.c_str(),
+                        lua_tostring(state, -1));
+        lua_remove(state, -2);
+        return 2;
     }
     lua_pushstring(state, tried.c_str());
+    return 1;
+}
+
+// require's searcher of Lua files, for text files only.
+int textFileSearcher(lua_State* state) {
+    if (findTextModule(state, luaL_checkstring(state, 1)) == 2) return lua_error(state);
     return 1;
 }
 
