@@ -13,6 +13,7 @@
 #include "memory_manager.h"
 #include "platform/program_path.h"
 #include "platform/single_instance.h"
+#include "profile_system.h"
 #include "render_system.h"
 #include "thread.h"
 
@@ -342,7 +343,9 @@ int64_t wndProc(MainWindow* window, const WindowMessage& message) {
         }
         return window->defaultProcedure(message);
     case pf::WM_DESTROY:
-        // PENDING(profile system): the game's profile list is saved here.
+        // The game object owns the profiles; until the game's states are made at start-up
+        // there is none, and nothing is saved.
+        if (HOG::ProfileSystem* profiles = HOG::ProfileSystem::getInstancePtr()) profiles->saveProfileList();
         window->postQuitMessage(0);
         return window->defaultProcedure(message);
     default:
