@@ -1,0 +1,17 @@
+#include "logo_game_state.h"
+
+#include "app_state_manager.h"
+
+namespace HOG {
+
+void LogoGameState::update(float /*dt*/) {
+    if (AppStateManager* states = AppStateManager::getInstancePtr()) states->setState("MainMenu");
+}
+
+void LogoGameState::render() {}
+void LogoGameState::load() {}
+void LogoGameState::unload() {}
+void LogoGameState::onActivate() {}
+void LogoGameState::onDeactivate() {}
+
+}  // namespace HOG

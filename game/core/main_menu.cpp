@@ -1,0 +1,28 @@
+#include "main_menu.h"
+
+#include "game_application.h"
+#include "scene/scene_node.h"
+
+namespace HOG {
+
+namespace {
+SG::ISceneNode* loadingScene() {
+    GameApplication* application = GameApplication::getInstancePtr();
+    return application != nullptr ? application->getLoadingScene() : nullptr;
+}
+}  // namespace
+
+void MainMenu::update(float dt) {
+    if (SG::ISceneNode* scene = loadingScene()) scene->update(dt);
+}
+
+void MainMenu::render() {
+    if (SG::ISceneNode* scene = loadingScene()) scene->render();
+}
+
+void MainMenu::load() {}
+void MainMenu::unload() {}
+void MainMenu::onActivate() {}
+void MainMenu::onDeactivate() {}
+
+}  // namespace HOG
