@@ -130,7 +130,7 @@ void GameApplication::onRenderLoading() {
     QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
     if (render == nullptr || render->getDevice() == nullptr) return;
     render->beginFrame();
-    mLoadingScene->render();
+    mLoadingScene->renderTree();
     render->renderFrame();
     render->present();
 }

@@ -77,7 +77,7 @@ void GameCursorManager::draw(float scale) {
     scene->setScaleY(scale);
     QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
     if (render != nullptr) render->mCameraLocked = 1;
-    scene->render();
+    scene->renderTree();
     if (render != nullptr) render->mCameraLocked = 0;
 }
 

@@ -17,7 +17,7 @@ void MainMenu::update(float dt) {
 }
 
 void MainMenu::render() {
-    if (SG::ISceneNode* scene = loadingScene()) scene->render();
+    if (SG::ISceneNode* scene = loadingScene()) scene->renderTree();
 }
 
 void MainMenu::load() {}

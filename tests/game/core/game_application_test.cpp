@@ -1,8 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_state_manager.h"
+#include "authors_movie.h"
 #include "config_manager.h"
+#include "event_sound_player.h"
+#include "game.h"
+#include "game_app_fixture.h"
+#include "game_cursor_manager.h"
+#include "logo_game_state.h"
+#include "main_menu.h"
+#include "scene/scene_node.h"
+#include "sound_fixture.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "input_manager_win_mac.h"
@@ -55,6 +70,146 @@ TEST(GameApplication, EachFrameBeginsUploadsTheQueuedTexturesAndPresents) {
     EXPECT_EQ(QN::RenderSystem::getInstancePtr(), nullptr);
     EXPECT_EQ(QN::TextureManager::getInstancePtr(), nullptr);
     delete application;
+}
+
+}  // namespace
+
+namespace {
+
+// Records the frame times it is updated with.
+class TimedState : public HOG::IAppState {
+public:
+    explicit TimedState(std::vector<float>* times) : mTimes(times) {}
+    const char* getName() const override { return "Timed"; }
+    void update(float dt) override { mTimes->push_back(dt); }
+    void render() override {}
+    void load() override {}
+    void unload() override {}
+    void onActivate() override {}
+    void onDeactivate() override {}
+
+private:
+    std::vector<float>* mTimes;
+};
+
+class GameApplicationFrame : public testsupport::GameAppTest {
+protected:
+    // The event sounds load on OpenAL's loopback device.
+    soundtest::LoopbackDevice mLoopback;
+    // One pixel of the window as 0xRRGGBB after the last frame.
+    uint32_t windowPixel(int x, int y) {
+        QN::platform::DeviceResult result = QN::platform::DeviceResult::Ok;
+        std::unique_ptr<QN::platform::Surface> backBuffer(mRender->getDevice()->getBackBuffer(&result));
+        std::vector<uint32_t> out;
+        if (backBuffer == nullptr || !mRender->getDevice()->readPixels(backBuffer.get(), x, y, 1, 1, out)) return 0xDEADBEEFu;
+        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+    }
+    void frameWithPointer(int x, int y) {
+        mSource.frame.x = x;
+        mSource.frame.y = y;
+        mApp->update();
+        mApp->render();
+    }
+};
+
+// Channels within a few steps: texture sampling rounds.
+::testing::AssertionResult closeColour(uint32_t actual, uint32_t expected) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFFu);
+        const int e = static_cast<int>((expected >> shift) & 0xFFu);
+        if (a - e > 4 || e - a > 4) {
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+constexpr uint32_t kLoadingBackground = 0x1A1030u;
+constexpr uint32_t kDefaultCursor = 0xFFFFFFu;
+constexpr uint32_t kTakeCursor = 0x40E060u;
+
+TEST_F(GameApplicationFrame, StartsIntoTheLogosWhichPassToTheMainMenuShowingTheLoadingScene) {
+    mApp->onInit();
+    HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
+    ASSERT_NE(states->getCurrentState(), nullptr);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "LogoGameState");
+    std::vector<std::string> names;
+    for (HOG::IAppState* state : states->getStates()) names.push_back(state->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"LogoGameState", "MainMenu", "Game", "AuthorsMovie"}));
+    ASSERT_NE(mApp->getLoadingScene(), nullptr);
+    EXPECT_TRUE(mApp->getLoadingScene()->isPlaying());
+    ASSERT_NE(HOG::EventSoundPlayer::getInstancePtr(), nullptr);
+    EXPECT_NE(HOG::EventSoundPlayer::getInstance()->getSoundId(HOG::SoundEventType::ITEM_ADDED), 0);
+
+    // The first frame already updates the logos, which hand over to the main menu.
+    frameWithPointer(400, 300);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "MainMenu");
+    frameWithPointer(400, 300);
+    EXPECT_EQ(scenePixel(5, 5), kLoadingBackground);
+    EXPECT_EQ(scenePixel(1300, 700), kLoadingBackground);
+}
+
+TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {
+    mApp->onInit();
+    HOG::GameCursorManager* cursors = HOG::GameCursorManager::getInstance();
+    ASSERT_EQ(cursors->getCursorScenes().size(), 5u);
+    // Each point, the cursor drawn there and the place it left.
+    struct Step {
+        int x, y;
+        int cursor;
+        uint32_t colour;
+    };
+    const Step steps[] = {{400, 300, 0, kDefaultCursor}, {900, 600, 0, kDefaultCursor}, {120, 80, 2, kTakeCursor}};
+    int lastX = -1, lastY = -1;
+    for (const Step& s : steps) {
+        cursors->setCursor(s.cursor);
+        frameWithPointer(s.x, s.y);
+        frameWithPointer(s.x, s.y);
+        EXPECT_TRUE(closeColour(windowPixel(s.x + 10, s.y + 12), s.colour)) << s.x << "," << s.y;
+        EXPECT_EQ(windowPixel(s.x + 40, s.y + 12), kLoadingBackground) << s.x << "," << s.y;
+        if (lastX >= 0) {
+            EXPECT_EQ(windowPixel(lastX + 10, lastY + 12), kLoadingBackground) << lastX << "," << lastY;
+        }
+        // The scene texture never holds the cursor: it is drawn over the composed frame.
+        EXPECT_EQ(scenePixel(s.x + 10, s.y + 12), kLoadingBackground);
+        lastX = s.x;
+        lastY = s.y;
+    }
+    // An index without a scene draws no cursor.
+    cursors->setCursor(7);
+    frameWithPointer(lastX, lastY);
+    EXPECT_EQ(windowPixel(lastX + 10, lastY + 12), kLoadingBackground);
+}
+
+TEST_F(GameApplicationFrame, StatesGetTheFrameTimeCappedAtATenth) {
+    // A state added before the game's own becomes the current one.
+    std::vector<float> times;
+    new HOG::AppStateManager();
+    HOG::AppStateManager::getInstance()->addState(new TimedState(&times));
+    mApp->onInit();
+    mApp->update();
+    // A frame far longer than the cap.
+    usleep(250 * 1000);
+    mApp->update();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_LE(times[0], GameApplication::kMaxFrameTime);
+    EXPECT_FLOAT_EQ(times[1], GameApplication::kMaxFrameTime);
+}
+
+TEST_F(GameApplicationFrame, ShutdownDeletesEveryGameSingletonOnce) {
+    mApp->onInit();
+    frameWithPointer(10, 10);
+    mApp->terminate();
+    EXPECT_EQ(HOG::AppStateManager::getInstancePtr(), nullptr);
+    EXPECT_EQ(HOG::LogoGameState::getInstancePtr(), nullptr);
+    EXPECT_EQ(HOG::MainMenu::getInstancePtr(), nullptr);
+    EXPECT_EQ(HOG::Game::getInstancePtr(), nullptr);
+    EXPECT_EQ(HOG::AuthorsMovie::getInstancePtr(), nullptr);
+    EXPECT_EQ(HOG::EventSoundPlayer::getInstancePtr(), nullptr);
+    EXPECT_EQ(HOG::GameCursorManager::getInstancePtr(), nullptr);
+    EXPECT_EQ(mApp->getLoadingScene(), nullptr);
+    delete mApp;
+    mApp = nullptr;
 }
 
 }  // namespace
