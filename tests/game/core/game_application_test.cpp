@@ -3,8 +3,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_state_manager.h"
@@ -21,6 +24,7 @@
 #include "file_system.h"
 #include "game_application.h"
 #include "input_manager_win_mac.h"
+#include "job_manager.h"
 #include "render_system.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
@@ -90,6 +94,29 @@ public:
 
 private:
     std::vector<float>* mTimes;
+};
+
+// Loads on a job until the test lets it finish.
+class BackgroundState : public HOG::IAppState {
+public:
+    BackgroundState() { mLoadInBackground = 1; }
+    const char* getName() const override { return "Background"; }
+    void update(float) override { ++updates; }
+    void render() override {}
+    void load() override {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void unload() override {}
+    void onActivate() override {
+        activatedOn = std::this_thread::get_id();
+        activated = true;
+    }
+    void onDeactivate() override {}
+
+    std::atomic<bool> release{false};
+    std::atomic<bool> activated{false};
+    std::thread::id activatedOn;
+    int updates = 0;
 };
 
 class GameApplicationFrame : public testsupport::GameAppTest {
@@ -179,6 +206,33 @@ TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {
     cursors->setCursor(7);
     frameWithPointer(lastX, lastY);
     EXPECT_EQ(windowPixel(lastX + 10, lastY + 12), kLoadingBackground);
+}
+
+TEST_F(GameApplicationFrame, StateLoadingOnAJobShowsOnlyTheLoadingSceneUntilItIsDone) {
+    mApp->onInit();
+    frameWithPointer(10, 10);
+    auto* state = new BackgroundState();
+    HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
+    states->addState(state);
+    states->setState("Background");
+    EXPECT_EQ(states->getCurrentState(), state);
+    // Drawn over by the loading hooks: a black frame without them.
+    for (int i = 0; i < 2; ++i) frameWithPointer(10, 10);
+    EXPECT_EQ(scenePixel(5, 5), kLoadingBackground);
+    EXPECT_EQ(state->updates, 0);
+    EXPECT_FALSE(state->activated.load());
+
+    state->release = true;
+    for (int i = 0; i < 5000 && !state->activated.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(state->activated.load());
+    EXPECT_NE(state->activatedOn, std::this_thread::get_id());
+    // Once the job is reaped the state runs in the frame.
+    for (int i = 0; i < 5000 && QN::JobManager::getInstance()->update() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    frameWithPointer(10, 10);
+    EXPECT_EQ(state->mLoaded, 1);
+    EXPECT_EQ(state->updates, 1);
 }
 
 TEST_F(GameApplicationFrame, StatesGetTheFrameTimeCappedAtATenth) {
