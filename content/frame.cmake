@@ -1,5 +1,6 @@
 # The game frame's pictures and sounds: the loading screen, the five cursors and the
-# event sounds (tools/imagegen, tools/soundgen).
+# event sounds. textures.cmake and sounds.cmake generate them with the demo's own
+# (fragments are included in name order, so these lists exist by then).
 # imagegen FORMAT OUTPUT WIDTH HEIGHT PATTERN [COLOUR1 [COLOUR2 [CELL]]]
 # Flat colours, so the loading screen and each cursor can be told apart by their pixels.
 set(QN_FRAME_TEXTURES
@@ -10,13 +11,6 @@ set(QN_FRAME_TEXTURES
   "textures/cursors/cursor_take.png|png-rgba|32|32|solid|40e060ff"
   "textures/cursors/cursor_apply.png|png-rgba|32|32|solid|e04040ff"
   "textures/cursors/cursor_zoom.png|png-rgba|32|32|solid|4080ffff")
-foreach(entry ${QN_FRAME_TEXTURES})
-  string(REPLACE "|" ";" args "${entry}")
-  list(POP_FRONT args relpath format)
-  qn_content_generated(qnp ${relpath}
-    COMMAND imagegen ${format} @OUTPUT@ ${args}
-    DEPENDS imagegen)
-endforeach()
 
 # soundgen OUTPUT KIND CHANNELS RATE FRAMES [FREQUENCY [AMPLITUDE]]
 # Short tones, one pitch per game event; the button click is a short click train.
@@ -31,10 +25,3 @@ set(QN_FRAME_SOUNDS
   "sounds/events/item_added.ogg|tone|1|44100|11025|1047|0.4"
   "sounds/events/notebook_closed.ogg|tone|1|44100|8820|330|0.4"
   "sounds/button_clicked.ogg|clicks|1|44100|4410|0|0.5")
-foreach(entry ${QN_FRAME_SOUNDS})
-  string(REPLACE "|" ";" args "${entry}")
-  list(POP_FRONT args relpath)
-  qn_content_generated(qnp ${relpath}
-    COMMAND soundgen @OUTPUT@ ${args}
-    DEPENDS soundgen)
-endforeach()

@@ -8,10 +8,4 @@ void LogoGameState::update(float /*dt*/) {
     if (AppStateManager* states = AppStateManager::getInstancePtr()) states->setState("MainMenu");
 }
 
-void LogoGameState::render() {}
-void LogoGameState::load() {}
-void LogoGameState::unload() {}
-void LogoGameState::onActivate() {}
-void LogoGameState::onDeactivate() {}
-
 }  // namespace HOG

@@ -1,23 +1,15 @@
 #pragma once
 
-#include "i_app_state.h"
-#include "singleton.h"
+#include "plain_app_state.h"
 
 namespace HOG {
 
-// The logo sequence the program starts with. PENDING(logo sequence): until its screens exist it passes straight to the main menu.
-class LogoGameState : public IAppState, public QN::Singleton<LogoGameState> {
+// The logo sequence the program starts with. PENDING(logo sequence): until its screens
+// exist it passes straight to the main menu.
+class LogoGameState : public PlainAppState<LogoGameState> {
 public:
-    LogoGameState() = default;
-    ~LogoGameState() override = default;
-
     const char* getName() const override { return "LogoGameState"; }
     void update(float dt) override;
-    void render() override;
-    void load() override;
-    void unload() override;
-    void onActivate() override;
-    void onDeactivate() override;
 };
 
 }  // namespace HOG

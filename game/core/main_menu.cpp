@@ -20,9 +20,4 @@ void MainMenu::render() {
     if (SG::ISceneNode* scene = loadingScene()) scene->renderTree();
 }
 
-void MainMenu::load() {}
-void MainMenu::unload() {}
-void MainMenu::onActivate() {}
-void MainMenu::onDeactivate() {}
-
 }  // namespace HOG
