@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "main_menu.h"
 #include "scene/scene_node.h"
 #include "sound_fixture.h"
+#include "temp_directory.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "input_manager_win_mac.h"
@@ -47,6 +49,37 @@ TEST(GameApplication, SetsTitleVertexFormatCursorAndRuntimeMode) {
     EXPECT_EQ(GameApplication::getInstancePtr(), nullptr);
     // Nothing resets the scene module's switch.
     EXPECT_EQ(SG::runtimeMode, 1);
+}
+
+// The built content with the English strings replaced by a file of the test's own.
+TEST(GameApplication, TitleIsTheTranslatedKeyInUtf8OrTheMissingKeyMark) {
+    struct Case {
+        const char* strings;  // the entries of the replacing strings file
+        const char* title;
+    };
+    const Case cases[] = {
+        {"<string><text>OTHER</text><translate>Other</translate></string>", "!ERROR!"},
+        {"<string><text>QUORVALE_TITLE</text><translate>\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80 \xE5\xA4\xA2 \xF0\x9F\x97\x9D"
+         "</translate></string>",
+         "\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80 \xE5\xA4\xA2 \xF0\x9F\x97\x9D"},
+    };
+    for (const Case& c : cases) {
+        testfiles::TempDirectory media;
+        ASSERT_TRUE(media.made());
+        std::filesystem::copy(QN_TEST_MEDIA_DIR, media.path(), std::filesystem::copy_options::recursive);
+        media.write("test/strings.xml", std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><root>") + c.strings +
+                                            "</root>");
+        media.write("filelists/pc_test.lua",
+                    "name = \"en\"\nfilelist = { { name = \"strings_xml\", filename = \"/test/strings.xml\" } }\n");
+        media.write("filelist.lua",
+                    "directories = { pc = { { \"/filelists/pc_default.lua\" }, { \"/filelists/pc_en.lua\" },"
+                    " { \"/filelists/pc_test.lua\" } } }\n");
+        QN::FileSystem::setContentDirectory(media.path() + "/");
+        GameApplication* application = new GameApplication();
+        EXPECT_EQ(application->getName(), c.title);
+        application->terminate();
+        delete application;
+    }
 }
 
 TEST(GameApplication, EachFrameBeginsUploadsTheQueuedTexturesAndPresents) {
