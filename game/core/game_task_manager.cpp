@@ -103,8 +103,16 @@ void GameTaskManager::runList(TaskList& list, View* topView, bool ignoreBusy, bo
         }
         list.running = i == list.count - 1 ? -1 : i;
         QN::IFunction* task = list.tasks[i];
+        list.runningTask = task;
+        const uint32_t clears = mClearCount;
         task->callBound();
+        list.runningTask = nullptr;
         destroyTask(task);
+        if (clears != mClearCount) {
+            // The task cleared the lists: the run goes on with what it queued since.
+            i = -1;
+            continue;
+        }
         list.tasks[i] = nullptr;
     }
     const int32_t left = list.count - i;
@@ -121,7 +129,7 @@ void GameTaskManager::destroyTask(QN::IFunction* task) {
 
 void GameTaskManager::destroyAll(TaskList& list) {
     for (int32_t i = 0; i < list.count; ++i) {
-        destroyTask(list.tasks[i]);
+        if (list.tasks[i] != list.runningTask) destroyTask(list.tasks[i]);
         list.tasks[i] = nullptr;
     }
     list.count = 0;
@@ -129,6 +137,7 @@ void GameTaskManager::destroyAll(TaskList& list) {
 }
 
 void GameTaskManager::clear() {
+    ++mClearCount;
     destroyAll(mImmediate);
     destroyAll(mDeferred);
 }

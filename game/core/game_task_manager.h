@@ -144,6 +144,8 @@ private:
         int32_t count = 0;
         // The entry being run, or -1 (also while the last entry runs).
         int32_t running = -1;
+        // The task being run, which a clear from inside it leaves to the run.
+        QN::IFunction* runningTask = nullptr;
     };
 
     template <typename Task>
@@ -166,6 +168,8 @@ private:
     int32_t mFreeCount = 0;
     TaskList mDeferred;
     TaskList mImmediate;
+    // Counts the clears, so that a run notices one made by the task it ran.
+    uint32_t mClearCount = 0;
 };
 
 }  // namespace HOG

@@ -52,6 +52,12 @@ public:
         ran.push_back("leaveView");
         game->viewActive = false;
     }
+    // Resets the world, as a new game does, and queues its first task.
+    void reset() {
+        ran.push_back("reset");
+        mTasks->clear();
+        mTasks->queueCall(this, &World::mark, "after reset");
+    }
     void becomeBusy() {
         ran.push_back("becomeBusy");
         game->busy = true;
@@ -227,6 +233,19 @@ TEST_F(GameTaskManagerTest, RunAllEmptiesBothListsWhateverTheGameSays) {
     game.viewActive = false;
     tasks.runAll();
     EXPECT_EQ(world.ran, (std::vector<std::string>{"immediate", "deferred", "queueAB", "A", "B"}));
+    EXPECT_EQ(tasks.getTaskCount(), 0);
+    EXPECT_EQ(tasks.getImmediateTaskCount(), 0);
+    EXPECT_EQ(tasks.getFreeCount(), GameTaskManager::kPoolSlots);
+}
+
+TEST_F(GameTaskManagerTest, ATaskThatClearsTheListsDropsTheOthersButNotItself) {
+    tasks.queueCall(&world, &World::reset);
+    tasks.queueCall(&world, &World::mark, "dropped");
+    game.busy = true;
+    tasks.queueCall(&world, &World::mark, "dropped too");
+    game.busy = false;
+    tasks.update();
+    EXPECT_EQ(world.ran, (std::vector<std::string>{"reset", "after reset"}));
     EXPECT_EQ(tasks.getTaskCount(), 0);
     EXPECT_EQ(tasks.getImmediateTaskCount(), 0);
     EXPECT_EQ(tasks.getFreeCount(), GameTaskManager::kPoolSlots);
