@@ -76,9 +76,11 @@ void GameCursorManager::draw(float scale) {
     scene->setScaleX(scale);
     scene->setScaleY(scale);
     QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
-    if (render != nullptr) render->mCameraLocked = 1;
+    // Nothing to draw with before the render system exists.
+    if (render == nullptr) return;
+    render->mCameraLocked = 1;
     scene->renderTree();
-    if (render != nullptr) render->mCameraLocked = 0;
+    render->mCameraLocked = 0;
 }
 
 void GameCursorManager::showSystemArrow() {

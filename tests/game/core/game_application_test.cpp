@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -80,6 +83,54 @@ TEST(GameApplication, TitleIsTheTranslatedKeyInUtf8OrTheMissingKeyMark) {
         application->terminate();
         delete application;
     }
+}
+
+TEST(GameApplication, BenchmarkWritesItsAveragesOnceItsDurationHasPassed) {
+    QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
+    GameApplication* application = new GameApplication();
+    testfiles::TempDirectory folder;
+    ASSERT_TRUE(folder.made());
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+
+    // Off: nothing counts.
+    application->updateBenchmark(1.0f);
+    EXPECT_EQ(application->mBenchmark.frameCount, 0u);
+    application->mBenchmark.on = 1;
+    application->mBenchmark.duration = 0.1f;
+    for (int i = 0; i < 4; ++i) application->updateBenchmark(0.025f);
+    EXPECT_EQ(application->mBenchmark.on, 1) << "elapsed has not passed the duration yet";
+    application->updateBenchmark(0.025f);
+    EXPECT_EQ(application->mBenchmark.on, 0);
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::filesystem::current_path(saved);
+    ASSERT_EQ(files.size(), 1u);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char tail[8] = {};
+    ASSERT_EQ(std::sscanf(files[0].c_str(), "benchmark_result_(%d-%d-%dT%d-%d-%d)%7s", &year, &month, &day, &hour,
+                          &minute, &second, tail),
+              7)
+        << files[0];
+    EXPECT_STREQ(tail, ".txt");
+    EXPECT_GE(year, 2000);
+    EXPECT_TRUE(month >= 1 && month <= 12) << files[0];
+    std::ifstream file(folder.path() + "/" + files[0]);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    const char* keys[] = {"mBenchmarkAvgFps ", "mBenchmarkAvgFrameTime ", "mBenchmarkElapsedTime ", "mBenchmarkFrameNum "};
+    const double values[] = {40.0, 25.0, 0.125, 5.0};
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(lines[i].rfind(keys[i], 0), 0u) << lines[i];
+        EXPECT_NEAR(std::stod(lines[i].substr(std::strlen(keys[i]))), values[i], 1e-3) << lines[i];
+    }
+    EXPECT_NE(lines[1].find(" msec"), std::string::npos);
+    application->terminate();
+    delete application;
 }
 
 TEST(GameApplication, EachFrameBeginsUploadsTheQueuedTexturesAndPresents) {
