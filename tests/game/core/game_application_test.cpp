@@ -203,6 +203,32 @@ public:
     int updates = 0;
 };
 
+// Notes what of the game still exists when shutdown leaves it and when it is deleted.
+class ShutdownProbe : public HOG::IAppState {
+public:
+    explicit ShutdownProbe(std::vector<std::string>* seen) : mSeen(seen) {}
+    ~ShutdownProbe() override { note("deleted"); }
+    const char* getName() const override { return "Probe"; }
+    void update(float) override {}
+    void render() override {}
+    void load() override {}
+    void unload() override { mSeen->push_back("unload"); }
+    void onActivate() override {}
+    void onDeactivate() override { note("onDeactivate"); }
+
+private:
+    void note(const std::string& when) {
+        std::string present;
+        if (GameApplication::getInstance()->getLoadingScene() != nullptr) present += " loading scene";
+        if (HOG::LogoGameState::getInstancePtr() != nullptr) present += " logos";
+        if (HOG::EventSoundPlayer::getInstancePtr() != nullptr) present += " sounds";
+        if (HOG::GameCursorManager::getInstancePtr() != nullptr) present += " cursors";
+        if (HOG::AppStateManager::getInstancePtr() != nullptr) present += " states";
+        mSeen->push_back(when + ":" + present);
+    }
+    std::vector<std::string>* mSeen;
+};
+
 class GameApplicationFrame : public testsupport::GameAppTest {
 protected:
     // The event sounds load on OpenAL's loopback device.
@@ -334,10 +360,18 @@ TEST_F(GameApplicationFrame, StatesGetTheFrameTimeCappedAtATenth) {
     EXPECT_FLOAT_EQ(times[1], GameApplication::kMaxFrameTime);
 }
 
-TEST_F(GameApplicationFrame, ShutdownDeletesEveryGameSingletonOnce) {
+TEST_F(GameApplicationFrame, ShutdownDeletesEveryGameSingletonOnceInOrder) {
+    // The probe is added first, so it is the current state when the game shuts down.
+    std::vector<std::string> seen;
+    new HOG::AppStateManager();
+    HOG::AppStateManager::getInstance()->addState(new ShutdownProbe(&seen));
     mApp->onInit();
     frameWithPointer(10, 10);
     mApp->terminate();
+    // The loading scene goes first; the current state is left without unloading, then
+    // the states are deleted while the other singletons still exist.
+    EXPECT_EQ(seen, (std::vector<std::string>{"onDeactivate: logos sounds cursors states",
+                                              "deleted: logos sounds cursors states"}));
     EXPECT_EQ(HOG::AppStateManager::getInstancePtr(), nullptr);
     EXPECT_EQ(HOG::LogoGameState::getInstancePtr(), nullptr);
     EXPECT_EQ(HOG::MainMenu::getInstancePtr(), nullptr);
