@@ -38,6 +38,8 @@ public:
     bool isRightReleased() const { return mRight == 0 && mPreviousRight != 0; }
     bool isRightDown() const { return mRight != 0; }
     int getWheel() const { return mWheel; }
+    // This frame's wheel movement: positive forward, negative backward, 0 none.
+    int getWheelDelta() const { return mWheel; }
 
 private:
     void clearState();

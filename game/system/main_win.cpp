@@ -2,6 +2,8 @@
 #include "main_win.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "application.h"
@@ -32,6 +34,12 @@ std::string gContentDirectory;
 Application* gApplication = nullptr;
 
 namespace {
+
+// Every log line on standard error.
+class StderrLogListener : public QN::ILogListener {
+public:
+    void onLogMessage(const std::string& message, int) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+};
 
 constexpr const char* kInstanceMutexName = "QuenorEngineApplicationInterprocessMutex";
 constexpr uint32_t kFramedStyle = pf::WS_VISIBLE | pf::WS_CAPTION | pf::WS_SYSMENU | pf::WS_MINIMIZEBOX;
@@ -361,6 +369,10 @@ int WinMain(void* /*instance*/, void* /*previousInstance*/, char* /*commandLine*
 
     gApplication = new GameApplication();
     gApplication->mInitialized = 0;
+    // The log has no sink of its own; a test that runs the program reads it this way.
+    if (const char* toStderr = std::getenv("QN_LOG_STDERR"); toStderr != nullptr && toStderr[0] == '1') {
+        QN::LogSystem::getInstance()->addListener(new StderrLogListener());
+    }
 
     createMainWindow();
     gApplication->initDevices();

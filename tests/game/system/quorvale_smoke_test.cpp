@@ -6,9 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "temp_directory.h"
@@ -16,7 +22,8 @@
 namespace {
 
 // Starts the real program with a private runtime folder and home, on SDL's offscreen driver.
-pid_t startProgram(const std::string& home) {
+// With a log file, the program's log lines go there.
+pid_t startProgram(const std::string& home, const std::string& logFile = std::string()) {
     testsupport::ChildSpec spec;
     spec.program = std::string(QN_TEST_BINARY_DIR) + "/quorvale";
     spec.environment = {{"SDL_VIDEODRIVER", "offscreen"},
@@ -26,8 +33,15 @@ pid_t startProgram(const std::string& home) {
                         {"XDG_DATA_HOME", home + "/data"}};
     // A sanitizer build reports the GL and SDL state kept for the process unless it
     // knows the suppressions.
-    spec.beforeStart = [] {
+    if (!logFile.empty()) spec.environment.push_back({"QN_LOG_STDERR", "1"});
+    spec.beforeStart = [logFile] {
         setenv("LSAN_OPTIONS", "suppressions=" QN_TEST_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
+        if (logFile.empty()) return;
+        int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
     };
     return testsupport::startChild(spec);
 }
@@ -65,6 +79,58 @@ TEST(QuorvaleSmoke, RunsAsOneInstanceAndEndsOnTermination) {
     int firstStatus = waitFor(first, 60);
     if (firstStatus == -1) kill(first, SIGKILL);
     EXPECT_EQ(firstStatus, 0);
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+size_t countStarting(const std::vector<std::string>& lines, const std::string& start) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.compare(0, start.size(), start) == 0;
+    }));
+}
+
+TEST(QuorvaleSmoke, EntersTheLogosThenTheMainMenuAndShutsDownOnTermination) {
+    testfiles::TempDirectory folder;
+    ASSERT_TRUE(folder.made());
+    const std::string log = folder.path() + "/log.txt";
+    pid_t program = startProgram(folder.path(), log);
+    ASSERT_GT(program, 0);
+    // Both states are entered during the first frames; wait until the log shows them.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 600 && countStarting(lines, "IAppState::loadingThreadFunc") < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lines = readLines(log);
+    }
+    ASSERT_EQ(waitFor(program, 0), -1) << "the program ended early";
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    int status = waitFor(program, 60);
+    if (status == -1) kill(program, SIGKILL);
+    EXPECT_EQ(status, 0);
+
+    lines = readLines(log);
+    // Each entry of a state that was not loaded: the entry line, then its loading line
+    // with the state's address.
+    EXPECT_EQ(countStarting(lines, "void IAppState::activate()"), 2u);
+    std::vector<std::string> entries;
+    for (const std::string& line : lines) {
+        if (line == "void IAppState::activate()" || line.rfind("IAppState::loadingThreadFunc", 0) == 0) {
+            entries.push_back(line);
+        }
+    }
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], "void IAppState::activate()");
+    EXPECT_EQ(entries[2], "void IAppState::activate()");
+    for (size_t i : {1u, 3u}) {
+        EXPECT_EQ(entries[i].rfind("IAppState::loadingThreadFunc, IAppState: 0x", 0), 0u) << entries[i];
+        EXPECT_EQ(entries[i].substr(entries[i].size() - 14), ", loading done") << entries[i];
+    }
+    // Two different states: the logos, then the main menu.
+    EXPECT_NE(entries[1], entries[3]);
 }
 
 }  // namespace

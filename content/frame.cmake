@@ -1,0 +1,27 @@
+# The game frame's pictures and sounds: the loading screen, the five cursors and the
+# event sounds. textures.cmake and sounds.cmake generate them with the demo's own
+# (fragments are included in name order, so these lists exist by then).
+# imagegen FORMAT OUTPUT WIDTH HEIGHT PATTERN [COLOUR1 [COLOUR2 [CELL]]]
+# Flat colours, so the loading screen and each cursor can be told apart by their pixels.
+set(QN_FRAME_TEXTURES
+  "textures/loading/loading_background.png|png-rgb|1366|768|solid|1a1030ff"
+  "textures/loading/loading_spinner.png|png-rgba|64|64|checker|f0c040ff|a04010ff|16"
+  "textures/cursors/cursor_default.png|png-rgba|32|32|solid|ffffffff"
+  "textures/cursors/cursor_hand.png|png-rgba|32|32|solid|ffd040ff"
+  "textures/cursors/cursor_take.png|png-rgba|32|32|solid|40e060ff"
+  "textures/cursors/cursor_apply.png|png-rgba|32|32|solid|e04040ff"
+  "textures/cursors/cursor_zoom.png|png-rgba|32|32|solid|4080ffff")
+
+# soundgen OUTPUT KIND CHANNELS RATE FRAMES [FREQUENCY [AMPLITUDE]]
+# Short tones, one pitch per game event; the button click is a short click train.
+set(QN_FRAME_SOUNDS
+  "sounds/events/hos_item_found.ogg|tone|1|44100|11025|1320|0.4"
+  "sounds/events/transition.ogg|tone|1|44100|11025|392|0.4"
+  "sounds/events/closeup_opened.ogg|tone|1|44100|11025|587|0.4"
+  "sounds/events/view_opened.ogg|tone|1|44100|11025|494|0.4"
+  "sounds/events/item_action_done.ogg|tone|1|44100|11025|784|0.4"
+  "sounds/events/hos_miss.ogg|tone|1|44100|8820|196|0.4"
+  "sounds/events/notebook_page_turned.ogg|blips|1|44100|8820|660|0.3"
+  "sounds/events/item_added.ogg|tone|1|44100|11025|1047|0.4"
+  "sounds/events/notebook_closed.ogg|tone|1|44100|8820|330|0.4"
+  "sounds/button_clicked.ogg|clicks|1|44100|4410|0|0.5")

@@ -1,0 +1,23 @@
+#include "main_menu.h"
+
+#include "game_application.h"
+#include "scene/scene_node.h"
+
+namespace HOG {
+
+namespace {
+SG::ISceneNode* loadingScene() {
+    GameApplication* application = GameApplication::getInstancePtr();
+    return application != nullptr ? application->getLoadingScene() : nullptr;
+}
+}  // namespace
+
+void MainMenu::update(float dt) {
+    if (SG::ISceneNode* scene = loadingScene()) scene->update(dt);
+}
+
+void MainMenu::render() {
+    if (SG::ISceneNode* scene = loadingScene()) scene->renderTree();
+}
+
+}  // namespace HOG
