@@ -21,8 +21,8 @@ protected:
         mWhite = makeTexture(2, 2, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
     }
 
-    // A point emitter with one long-lived red particle, its effect at (8, 8).
-    void build(QN::ParticleFX& fx, const QN::Vector2<float>& emitterPosition) {
+    // A point emitter of one long-lived red particle, emitted at once.
+    static QN::ParticlePointEmitter* redPoint() {
         auto* point = new QN::ParticlePointEmitter();
         point->mEmitRate = flat(100.0f);
         point->mInitialLifeTime = flat(100.0f);
@@ -33,6 +33,12 @@ protected:
         point->mMaxParticlesCount = 1;
         point->mEmitterLifeTime = -1.0f;
         point->mLooped = true;
+        return point;
+    }
+
+    // redPoint's particle drawn with a 2 x 2 white sprite, its effect at (8, 8).
+    void build(QN::ParticleFX& fx, const QN::Vector2<float>& emitterPosition) {
+        QN::ParticlePointEmitter* point = redPoint();
         point->mPosition = emitterPosition;
         point->setSprite(mSprites->createSprite(mWhite));
         fx.addEmitter(point);
@@ -91,15 +97,7 @@ TEST_F(ParticleRenderTest, TailIsARibbonBehindTheParticle) {
     mFiles.add("/streak.lua", "streak = { Image0 = 'white_png', Size = { 4, 2 }, Mesh = { sizeX = 1, sizeY = 1 } }",
                "streak_lua");
     QN::ParticleFX fx;
-    auto* point = new QN::ParticlePointEmitter();
-    point->mEmitRate = flat(100.0f);
-    point->mInitialLifeTime = flat(100.0f);
-    point->mInitialScaleX = flat(1.0f);
-    point->mInitialScaleY = flat(1.0f);
-    point->mParticleColor = QN::TimedValueInterval<QN::Color>(1, QN::Color(255, 0, 0, 255), QN::Color(255, 0, 0, 255));
-    point->mMaxParticlesCount = 1;
-    point->mEmitterLifeTime = -1.0f;
-    point->mLooped = true;
+    QN::ParticlePointEmitter* point = redPoint();
     point->mSpriteFileName = "streak_lua";
     point->mSpriteTableName = "streak";
     point->mUseTails = true;
