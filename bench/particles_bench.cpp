@@ -1,12 +1,12 @@
-// 10,000 live particles of one effect advanced each frame, with and without tails, and
-// advanced and drawn on the offscreen GL device.
+// 10,000 live particles of one effect advanced each frame, and advanced and drawn on the
+// offscreen GL device, each with and without tails. Drawn particles use the demo's
+// sprites (tails need the meshed one).
 #include <benchmark/benchmark.h>
 
-#include "bench_render_scene.h"
+#include "demo_media.h"
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
-#include "texture_dx8.h"
 
 namespace {
 
@@ -14,9 +14,14 @@ constexpr int kParticles = 10000;
 
 QN::TimedValueInterval<float> flat(float value) { return QN::TimedValueInterval<float>(1, value, value); }
 
-// A box emitter that keeps kParticles alive: each lives 2 s, the rate refills them.
-void buildEffect(QN::ParticleFX& fx, bool tails) {
+// A box emitter that keeps kParticles alive: each lives 2 s, the rate refills them. A
+// drawn one loads its sprite from the demo's sprite file when it starts.
+void buildEffect(QN::ParticleFX& fx, bool tails, bool drawn) {
     auto* box = new QN::ParticleBoxEmitter();
+    if (drawn) {
+        box->mSpriteFileName = "fx_sprites_lua";
+        box->mSpriteTableName = tails ? "streak" : "spark";
+    }
     box->mRect = QN::Rect(-100, -100, 100, 100);
     box->mEmitRate = flat(kParticles);
     box->mInitialLifeTime = flat(2.0f);
@@ -45,7 +50,7 @@ void buildEffect(QN::ParticleFX& fx, bool tails) {
 
 void BM_ParticlesUpdate(benchmark::State& state) {
     QN::ParticleFX fx;
-    buildEffect(fx, state.range(0) != 0);
+    buildEffect(fx, state.range(0) != 0, false);
     for (auto _ : state) fx.update(1.0f / 60.0f);
     state.counters["live"] = fx.getEmitters()[0]->getLiveCount();
     state.SetItemsProcessed(state.iterations() * fx.getEmitters()[0]->getLiveCount());
@@ -53,27 +58,26 @@ void BM_ParticlesUpdate(benchmark::State& state) {
 BENCHMARK(BM_ParticlesUpdate)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
-    BenchRenderScene scene;
-    QN::Texture* texture = nullptr;
-    if (!scene.createWithTexture(256, 256, texture)) {
-        state.SkipWithError("no render device or texture");
+    benchdemo::DemoMedia media;
+    if (!media.create()) {
+        state.SkipWithError("no render device or demo media");
         return;
     }
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
     {
         QN::ParticleFX fx;
-        buildEffect(fx, false);
-        QN::Sprite* sprite = scene.spriteManager->createSprite(texture);
-        fx.getEmitters()[0]->setSprite(sprite);
+        buildEffect(fx, state.range(0) != 0, true);
         for (auto _ : state) {
-            scene.render->beginFrame();
+            render->beginFrame();
             fx.update(1.0f / 60.0f);
             fx.render();
-            scene.render->flush();
-            scene.render->endScene();
+            render->flush();
+            render->endScene();
         }
+        state.counters["live"] = fx.getEmitters()[0]->getLiveCount();
         state.SetItemsProcessed(state.iterations() * fx.getEmitters()[0]->getLiveCount());
     }
 }
-BENCHMARK(BM_ParticlesUpdateAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticlesUpdateAndDraw)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -206,7 +206,11 @@ void ParticleEmitter::render(const Vector2<float>& effectPosition) {
             mSprite->render();
             continue;
         }
+        // The tail's corners are already in workspace units: the mesh is drawn where they
+        // lie, neither moved to the particle a second time nor turned about the origin.
         mSprite->setScale(Vector2<float>(1.0f, 1.0f));
+        mSprite->setPosition(Vector2<float>());
+        mSprite->setAngle(0.0f);
         if (particle.tail != nullptr) {
             particle.tail->setSprite(mSprite);
             particle.tail->render();
