@@ -48,4 +48,9 @@ filelist = {
     { name = "ui_font_fnt", filename = "/fonts/ui_font.fnt" },
     { name = "ui_font_image", filename = "/fonts/ui_font.png" },
     { name = "ui_font_2x_image", filename = "/fonts/ui_font_2x.png" },
+    { name = "button_clicked_sound", filename = "/sounds/click.ogg" },
+    { name = "demo_ui_sprites_lua", filename = "/sprites/demo_ui_sprites.lua" },
+    { name = "demo_window_ui", filename = "/ui/demo_window.lua" },
+    { name = "demo_panel_ui", filename = "/ui/demo_panel.lua" },
+    { name = "demo_help_ui", filename = "/ui/demo_help.lua" },
 }
