@@ -7,6 +7,8 @@
 #include "text_convert.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 GameApplication::GameApplication() {
     QN::log("Application started");
@@ -20,6 +22,9 @@ GameApplication::~GameApplication() = default;
 
 void GameApplication::onInit() {
     // PENDING(game states): the game's singletons and its application states are created here.
+    // Until they show their own screens, the demo's first UI window is up.
+    QN::UIWidget* demo = QN::UIManager::getInstance()->tryLoadUI("demo_window_ui", "demo_window", nullptr, "default");
+    if (demo != nullptr) demo->show();
 }
 
 void GameApplication::onShutdown() {
@@ -39,8 +44,8 @@ void GameApplication::onRender() {
     // Before the devices exist there is nothing to draw into.
     if (render == nullptr || render->getDevice() == nullptr) return;
     render->beginFrame();
-    // PENDING(game states): the current application state draws here; until then the frame
-    // stays black.
+    // PENDING(game states): the current application state draws here.
+    QN::UIManager::getInstance()->render();
     render->renderFrame();
     render->present();
 }

@@ -53,7 +53,10 @@ void UILabel::applyFontPreset(const FontPreset& preset) {
     setFont(preset.font);
 }
 
-void UILabel::load(LuaScript& script) { UIManager::applyLabelProperties(script, this); }
+void UILabel::load(LuaScript& script) {
+    UIManager::applyWidgetProperties(script, this);
+    UIManager::applyLabelProperties(script, this);
+}
 
 void UILabel::onRender() {
     if (mFont == nullptr || mText.empty()) return;

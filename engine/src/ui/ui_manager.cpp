@@ -569,7 +569,6 @@ void UIManager::applyWidgetProperties(LuaScript& script, UIWidget* widget) {
 }
 
 void UIManager::applySpriteProperties(LuaScript& script, UISprite* widget) {
-    applyWidgetProperties(script, widget);
     FastSprite* sprite = widget->getSprite();
     Vector2<float> size;
     if (!script.getVector2("size", &size)) size = sprite != nullptr ? sprite->getSize() : widget->UIWidget::getSize();
@@ -584,7 +583,6 @@ void UIManager::applySpriteProperties(LuaScript& script, UISprite* widget) {
 }
 
 void UIManager::applyLabelProperties(LuaScript& script, UILabel* label) {
-    applyWidgetProperties(script, label);
     UIFontManager* fonts = UIFontManager::getInstancePtr();
     std::string text;
     if (fonts != nullptr && script.getString("fontPreset", &text)) {

@@ -90,7 +90,8 @@ public:
     void show(const std::string& name);
     void showForcibly(const std::string& name);
 
-    // Keys of the open table, read by the widgets' load slots.
+    // Keys of the open table, read by the widgets' load slots: the common keys, then the
+    // class keys (a button applies the label keys of its own table to its caption).
     static void applyWidgetProperties(LuaScript& script, UIWidget* widget);
     static void applySpriteProperties(LuaScript& script, UISprite* sprite);
     static void applyLabelProperties(LuaScript& script, UILabel* label);

@@ -41,7 +41,10 @@ void UISprite::setSprite(FastSprite* sprite, bool owns) {
     mOwnsSprite = owns ? 1 : 0;
 }
 
-void UISprite::load(LuaScript& script) { UIManager::applySpriteProperties(script, this); }
+void UISprite::load(LuaScript& script) {
+    UIManager::applyWidgetProperties(script, this);
+    UIManager::applySpriteProperties(script, this);
+}
 
 void UISprite::onRender() {
     if (mSprite == nullptr) return;

@@ -108,6 +108,12 @@ TEST_F(UIDemoTest, InstanceRelatedWindowAndButtons) {
     window->showForcibly();
     EXPECT_EQ(window->findChild("title")->getAlpha(), 1.0f);
     EXPECT_EQ(window->findChild("btn_start_bg")->getAlpha(), 1.0f);
+    auto* caption = static_cast<QN::UILabel*>(window->findChild("btn_start")->findChild("caption"));
+    EXPECT_EQ(caption->getAlpha(), 1.0f);
+    EXPECT_NE(caption->getFont(), nullptr);
+    EXPECT_EQ(caption->getTextColor().argb, 0xFFFFFFFFu);
+    EXPECT_EQ(caption->getSize(), QN::Vector2<float>(160, 48));
+    EXPECT_EQ(caption->getParent()->getChildren().back(), caption);
     click(window, "btn_start");
     EXPECT_EQ(mStates.calls, std::vector<std::string>{"MainMenu"});
     click(window, "btn_help");

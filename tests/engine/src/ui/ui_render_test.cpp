@@ -36,7 +36,8 @@ window = { id = "win", class = "UIWidget", initialState = "onIdle", customClient
           size = { 16, 2 }, states = idle("title") },
         { id = "ghost", class = "UILabel", text = "aa", font = "pix_fnt", position = { 0, 3 }, size = { 16, 2 },
           states = idle("ghost") },
-        { id = "ok", class = "UIButton", position = { 4, 8 }, font = "pix_fnt", states = idle("ok"),
+        { id = "ok", class = "UIButton", position = { 4, 8 }, font = "pix_fnt", text = "a", color = { 255, 0, 0, 255 },
+          states = idle("ok"),
           childs = { { id = "bg", class = "UISprite", imagename = "pix_sprites", tablename = "square",
                        states = idle("bg") } },
           events = { { element = "ok", slot = "clicked", command = "record:ok" } } } } }
@@ -110,6 +111,10 @@ TEST_F(UIRenderTest, ALabelAndAButtonOverItsSprite) {
     EXPECT_EQ(row(3), "0000000000000000");
     EXPECT_EQ(row(8), "0000011110000000");
     EXPECT_EQ(row(11), "0000011110000000");
+    // The caption, centred in the button's box over the sprite.
+    EXPECT_EQ(pixel(5, 9), 0xFF0000u);
+    EXPECT_EQ(pixel(6, 10), 0xFF0000u);
+    EXPECT_EQ(pixel(7, 9), 0xFFFFFFu);
     EXPECT_EQ(row(12), "0000000000000000");
     auto* bg = static_cast<QN::UISprite*>(mWindowWidget->findChild("bg"));
     EXPECT_EQ(bg->getSprite()->getPosition(), QN::Vector2<float>(1, 0));
@@ -119,9 +124,9 @@ TEST_F(UIRenderTest, ATintIsAppliedToTheBaseColourEveryFrame) {
     if (IsSkipped()) return;
     mWindowWidget->findChild("bg")->setColor(QN::Color(128, 128, 128, 255));
     draw();
-    const uint32_t first = pixel(6, 9);
+    const uint32_t first = pixel(8, 11);
     draw();
-    EXPECT_EQ(pixel(6, 9), first);
+    EXPECT_EQ(pixel(8, 11), first);
     EXPECT_NEAR(static_cast<int>(first & 0xFF), 128, 2);
 }
 
@@ -131,11 +136,11 @@ TEST_F(UIRenderTest, AHidingWindowFadesItsSpriteAndLabel) {
     // 0.1 s of the 0.25 s hide state leaves a third of the alpha: 1 - 0.1 / 0.15.
     frame(0.1f);
     draw();
-    EXPECT_NEAR(static_cast<int>(pixel(6, 9) & 0xFF), 85, 3);
+    EXPECT_NEAR(static_cast<int>(pixel(8, 11) & 0xFF), 85, 3);
     EXPECT_NEAR(static_cast<int>(pixel(0, 0) & 0xFF), 85, 3);
     frame(0.1f);
     draw();
-    EXPECT_EQ(pixel(6, 9), 0u);
+    EXPECT_EQ(pixel(8, 11), 0u);
     EXPECT_EQ(row(0), "0000000000000000");
 }
 
