@@ -10,12 +10,10 @@ namespace QN {
 
 namespace {
 
+// Owned sprites belong to the fast-sprite manager's list; once the manager is gone it
+// has deleted them itself.
 void releaseOwned(FastSprite* sprite) {
-    if (auto* manager = SpriteManager<FastSprite>::getInstancePtr()) {
-        manager->releaseSprite(sprite);
-    } else {
-        delete sprite;
-    }
+    if (auto* manager = SpriteManager<FastSprite>::getInstancePtr()) manager->releaseSprite(sprite);
 }
 
 float unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
