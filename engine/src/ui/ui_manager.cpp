@@ -346,6 +346,9 @@ UIWidget* UIManager::buildUI(LuaScript& script, const std::string& scriptName, c
 
 UIWidget* UIManager::buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
                                      UIWidget* parent, bool fatal) {
+    // Windows are built on the streaming thread too; the chain of scripts being built is
+    // kept under the lock with everything else.
+    ScopedLock lock(&mMutex);
     // A script whose "instance" or "related" leads back to itself would never end.
     for (const auto& loading : mLoading) {
         if (loading.first == scriptName && loading.second == table) {
@@ -362,7 +365,6 @@ UIWidget* UIManager::buildFromScript(LuaScript& script, const std::string& scrip
         log("%s", text.c_str());
         return nullptr;
     }
-    ScopedLock lock(&mMutex);
     mLoading.emplace_back(scriptName, table);
     UIWidget* widget = createWidget(script, parent);
     mLoading.pop_back();

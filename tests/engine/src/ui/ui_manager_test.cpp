@@ -194,6 +194,18 @@ TEST_F(UIManagerTest, ScriptsThatIncludeEachOtherStopWithAFatalError) {
     QN_EXPECT_FATAL(load("a_ui", "t"), "UI table t of a_ui includes itself");
 }
 
+TEST_F(UIManagerTest, AChainOfInstancesDeeperThanTheBoundIsFatal) {
+    // Each script instances the next: 40 different scripts, no loop.
+    for (int i = 0; i < 40; ++i) {
+        addScript("chain" + std::to_string(i) + "_ui",
+                  "t = { id = \"c\", class = \"UIWidget\", instance = \"#chain" + std::to_string(i + 1) + "_ui:t\" }");
+    }
+    addScript("chain40_ui", "t = { id = \"end\", class = \"UIWidget\" }");
+    QN_EXPECT_FATAL(load("chain0_ui", "t"), "UI scripts nest deeper than 32 levels at table t of chain32_ui");
+    // Within the bound it builds.
+    EXPECT_NE(load("chain20_ui", "t"), nullptr);
+}
+
 TEST_F(UIManagerTest, TryLoadLogsAndGivesNull) {
     LogCapture log;
     EXPECT_EQ(mUI->tryLoadUI("missing_ui", "t", nullptr, "default"), nullptr);
