@@ -144,6 +144,33 @@ TEST_F(UIRenderTest, AHidingWindowFadesItsSpriteAndLabel) {
     EXPECT_EQ(row(0), "0000000000000000");
 }
 
+TEST_F(UIRenderTest, ShownWindowsAreDrawnInTheOrderOfTheirLatestShow) {
+    if (IsSkipped()) return;
+    addFile("stack_ui", R"(
+        local function window(id, color)
+            return { id = id, class = "UISprite", imagename = "pix_sprites", tablename = "square", color = color,
+                     states = { { id = "onIdle", propertyChanges = { { target = id, property = "transparency", value = 1 } } } } }
+        end
+        red = window("red", { 255, 0, 0, 255 })
+        green = window("green", { 0, 255, 0, 255 }))");
+    mUI->destroyWidget(mWindowWidget);
+    UIWidget* red = mUI->loadUI("stack_ui", "red", nullptr, "default");
+    UIWidget* green = mUI->loadUI("stack_ui", "green", nullptr, "default");
+    struct Step {
+        UIWidget* shown;
+        uint32_t colour;
+    };
+    for (const Step& step : {Step{red, 0xFF0000u}, Step{green, 0x00FF00u}, Step{red, 0xFF0000u}}) {
+        step.shown->showForcibly();
+        draw();
+        EXPECT_EQ(pixel(2, 1), step.colour);
+    }
+    // Hidden at once, the top window no longer covers the other.
+    red->hideForcibly();
+    draw();
+    EXPECT_EQ(pixel(2, 1), 0x00FF00u);
+}
+
 TEST_F(UIRenderTest, AClickThroughTheInputDevicesRunsTheCommandAndPlaysTheSound) {
     if (IsSkipped()) return;
     ASSERT_TRUE(mSounds->isInitialized());
