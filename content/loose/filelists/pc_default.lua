@@ -89,4 +89,8 @@ filelist = {
     { name = "item_added_ogg", filename = "/sounds/events/item_added.ogg" },
     { name = "notebook_closed_ogg", filename = "/sounds/events/notebook_closed.ogg" },
     { name = "button_clicked_sound", filename = "/sounds/button_clicked.ogg" },
+    { name = "demo_ui_sprites_lua", filename = "/sprites/demo_ui_sprites.lua" },
+    { name = "demo_window_ui", filename = "/ui/demo_window.lua" },
+    { name = "demo_panel_ui", filename = "/ui/demo_panel.lua" },
+    { name = "demo_help_ui", filename = "/ui/demo_help.lua" },
 }
