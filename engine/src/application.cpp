@@ -24,6 +24,7 @@
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
+#include "video/video_surface_streamer.h"
 #include "xml_cached_files_manager.h"
 
 Application::Application() {
@@ -96,8 +97,9 @@ void Application::init() {
     QN::log("Init UIFontManager...");
     new QN::UIFontManager();
 
-    // PENDING(video): the video
-    // surface streamer ("Init VideoSurfaceStreame...") and the video player ("Init VideoPlayer...").
+    QN::log("Init VideoSurfaceStreame...");
+    mVideoSurfaceStreamer = new QN::VideoSurfaceStreamer();
+    // PENDING(video player): the video player ("Init VideoPlayer...").
 
     mXmlCache = new QN::XmlCachedFilesManager();
 
@@ -160,6 +162,7 @@ void Application::activate() {
         if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationActivated));
     }
     mActive = 1;
+    if (mVideoSurfaceStreamer != nullptr) mVideoSurfaceStreamer->setApplicationActive(true);
     if (mSoundManager != nullptr) mSoundManager->updateListenerGain();
 }
 
@@ -169,6 +172,7 @@ void Application::deactivate() {
         if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationDeactivated));
     }
     mActive = 0;
+    if (mVideoSurfaceStreamer != nullptr) mVideoSurfaceStreamer->setApplicationActive(false);
     if (mSoundManager != nullptr) mSoundManager->updateListenerGain();
 }
 
@@ -188,7 +192,8 @@ void Application::shutdown() {
     mInitialized = 0;
     destroy(mSystemFont);
     if (mRenderSystem != nullptr) mRenderSystem->releaseRenderData();
-    // PENDING(video player): the video player and the video surface streamer go here.
+    // PENDING(video player): the video player goes first.
+    destroy(mVideoSurfaceStreamer);
     destroy(mUIManager);
     delete QN::UIFontManager::getInstancePtr();
     destroy(mParticleSystem);

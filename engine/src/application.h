@@ -115,7 +115,7 @@ protected:
     QN::LexBindedFunctionManager* mBinderManager = nullptr;
     QN::SoundManager* mSoundManager = nullptr;
     QN::XmlCachedFilesManager* mXmlCache = nullptr;
-    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // PENDING(video)
+    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;
     QN::VideoPlayer* mVideoPlayer = nullptr;  // PENDING(video player)
     QN::Font* mSystemFont = nullptr;
     QN::EngineAllocators* mEngineAllocators = nullptr;
