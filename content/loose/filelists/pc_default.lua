@@ -29,6 +29,7 @@ filelist = {
     { name = "room_ripple_png", filename = "/textures/room/room_ripple.png" },
     { name = "room_door_png", filename = "/textures/room/room_door.png" },
     { name = "demo_room_xml", filename = "/scenes/demo_room.xml" },
+    { name = "intro_movie_xml", filename = "/movies/intro_movie.xml" },
     { name = "room_glow_xml", filename = "/effects/room_glow.xml" },
     { name = "room_drift_xml", filename = "/effects/room_drift.xml" },
     { name = "click_ogg", filename = "/sounds/click.ogg" },
