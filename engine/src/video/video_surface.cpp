@@ -342,11 +342,16 @@ void VideoSurface::decodeFrame() {
     if (!canAdvance()) return;
     if (framePending()) return;
     while (ogg_stream_packetout(&mTheoraStream, &mPacket) <= 0) {
+        // Pages the headers left in the sync layer come first: a small file is read whole
+        // while its headers are, and its end is no end of the movie.
+        if (ogg_sync_pageout(&mSync, &mPage) > 0) {
+            ogg_stream_pagein(&mTheoraStream, &mPage);
+            continue;
+        }
         if (!readBlock()) {
             endPlayback();
             return;
         }
-        while (ogg_sync_pageout(&mSync, &mPage) > 0) ogg_stream_pagein(&mTheoraStream, &mPage);
     }
     if (th_decode_packetin(mDecoder, &mPacket, nullptr) < 0 || th_decode_ycbcr_out(mDecoder, mFrame) != 0) {
         endPlayback();

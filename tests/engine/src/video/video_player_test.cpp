@@ -14,8 +14,10 @@
 #include "sound_fixture.h"
 #include "sound_system/sound_manager.h"
 #include "text_fixture.h"
+#include "theora_clip.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
+#include "video/video_surface.h"
 #include "video/video_surface_streamer.h"
 
 namespace {
@@ -61,6 +63,9 @@ protected:
                 "<root><string><text>SKIP</text><translate>SKIP</translate></string>"
                 "<string><text>LINE</text><translate>a</translate></string></root>");
         addFile("movie_xml", movieXml(MovieFields()));
+        // Ten seconds of grey: it plays on through every test that does not wait for its end.
+        addFile("clip_ogv", videotest::encodeClip(64, 32, 25, std::vector<videotest::Yuv>(250, {128, 128, 128})));
+        addFile("short_ogv", videotest::encodeClip(64, 32, 25, std::vector<videotest::Yuv>(10, {128, 128, 128})));
         mFonts = std::make_unique<QN::UIFontManager>();
         mTexts = std::make_unique<QN::TextManager>();
         mTexts->loadFile("strings_xml", "default");
@@ -98,6 +103,20 @@ protected:
         mInput->update();
     }
 
+    // Updates and draws until the queue has `count` movies left; false after `frames` frames.
+    bool playUntilQueued(int count, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            if (mPlayer->getQueuedCount() == count) return true;
+            if (mPlayer->getCurrentIndex() == 0 && mPlayer->getMovie(0).surface != nullptr) {
+                mLastFrames = mPlayer->getMovie(0).surface->getFramesDecoded();
+            }
+            mPlayer->update();
+            mPlayer->render();
+        }
+        return mPlayer->getQueuedCount() == count;
+    }
+
+    int mLastFrames = 0;  // decoded by the current movie before the last update
     QN::EngineAllocators mAllocators;
     std::unique_ptr<QN::UIFontManager> mFonts;
     std::unique_ptr<QN::TextManager> mTexts;
@@ -198,16 +217,122 @@ TEST_F(VideoPlayerTest, SoundTrackStartsWhileFivePlainSoundsPlay) {
     }
     ASSERT_EQ(mSounds->getQueue().size(), 5u);
     MovieFields fields;
-    fields.video = "nowhere_ogv";
     fields.track = "track_ogg";
     ASSERT_EQ(queue(fields), 0);
     LogCapture capture;
     mPlayer->update();
-    // The start stopped the five, so the queue took the track (and the end stopped it).
+    // The start stopped the five, so the queue took the track.
     EXPECT_FALSE(capture.contains("ERROR: SoundManager::createSound Sound can not be queued"));
+    const int handle = mPlayer->getMovie(0).soundHandle;
+    ASSERT_NE(handle, 0);
+    EXPECT_TRUE(mSounds->isPlaying(handle));
     const std::vector<QN::SoundSource*> queued = mSounds->getQueue();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0]->mResource, mSounds->getResource(mSounds->findSound("track_ogg")));
+    EXPECT_EQ(queued[0], mSounds->getSource(handle));
+}
+
+TEST_F(VideoPlayerTest, MovieIsFittedIntoTheWorkspaceWithAnEdgeOfOverlap) {
+    if (IsSkipped()) return;
+    ASSERT_EQ(mPlayer->playMovie("movie_xml"), 0);
+    mPlayer->update();
+    ASSERT_EQ(mPlayer->getCurrentIndex(), 0);
+    const QN::VideoPlayer::Movie& movie = mPlayer->getMovie(0);
+    ASSERT_NE(movie.surface, nullptr);
+    EXPECT_EQ(movie.videoSize, V2(64, 32));
+    // 64 x 32 scaled by 16 into 1024 x 768: 1024 x 512 at (0, 128), one unit more on each edge.
+    QN::Sprite* sprite = movie.surface->getCurrentSprite(movie.surface->usesShader() ? 1 : 0);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getPosition(), V2(-1, 127));
+    EXPECT_EQ(movie.surface->getVideoSize(), V2(1026, 514));
+}
+
+TEST_F(VideoPlayerTest, SkipLabelSitsTopRightAndTintsWhileHovered) {
+    if (IsSkipped()) return;
+    ASSERT_EQ(mPlayer->playMovie("movie_xml"), 0);
+    mPlayer->update();
+    mPlayer->update();  // the started movie's label is placed from here on
+    const QN::VideoPlayer::Movie& movie = mPlayer->getMovie(0);
+    EXPECT_EQ(movie.labelPosition, V2(910, 64));
+    // Strictly inside (910, 64) .. (960, 84).
+    const struct {
+        int x, y;
+        bool hovered;
+    } cases[] = {{911, 65, true}, {959, 83, true}, {935, 74, true}, {910, 74, false},
+                 {960, 74, false}, {935, 64, false}, {935, 84, false}, {100, 100, false}};
+    for (const auto& c : cases) {
+        poll(c.x, c.y);
+        mPlayer->update();
+        EXPECT_EQ(mPlayer->isLabelHovered(), c.hovered) << c.x << "," << c.y;
+    }
+    // Drawn in the preset's colour, and at 216/255 of it while hovered.
+    mPlayer->render();
+    EXPECT_EQ(mPlayer->getLabelColor().argb, QN::Color(200, 100, 40, 255).argb);
+    poll(935, 74);
+    mPlayer->update();
+    mPlayer->render();
+    EXPECT_EQ(mPlayer->getLabelColor().argb, QN::Color(169, 84, 33, 216).argb);
+    EXPECT_TRUE(mPlayer->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, ClickOnTheLabelWithEitherButtonSkips) {
+    if (IsSkipped()) return;
+    for (bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left" : "right");
+        ASSERT_EQ(mPlayer->playMovie("movie_xml"), 0);
+        addSound("track_ogg");
+        MovieFields next;
+        next.track = "track_ogg";
+        ASSERT_EQ(queue(next), 0);
+        mPlayer->update();
+        poll(935, 74);
+        mPlayer->update();
+        // Pressed outside the label, then held inside without a new press: nothing happens.
+        poll(100, 100, left, !left);
+        mPlayer->update();
+        poll(935, 74, left, !left);
+        mPlayer->update();
+        EXPECT_EQ(mPlayer->getQueuedCount(), 2);
+        poll(935, 74);
+        mPlayer->update();
+        poll(935, 74, left, !left);
+        mPlayer->update();
+        // The press took the first movie off, and the next one started on the same update.
+        EXPECT_EQ(mPlayer->getQueuedCount(), 1);
+        EXPECT_EQ(mPlayer->getCurrentIndex(), 0);
+        EXPECT_NE(mPlayer->getMovie(0).surface, nullptr);
+        EXPECT_NE(mPlayer->getMovie(0).soundHandle, 0);
+        EXPECT_EQ(mStreamer->getSurfaceCount(), 1);
+        poll(935, 74);
+        mPlayer->update();
+        poll(935, 74, left, !left);
+        mPlayer->update();
+        // The last one skipped hands the frame straight back.
+        EXPECT_FALSE(mPlayer->isPlaying());
+        EXPECT_EQ(mStreamer->getSurfaceCount(), 0);
+        poll(0, 0);
+    }
+}
+
+TEST_F(VideoPlayerTest, FinishedMovieEndsAndTheNextStartsOnTheFollowingUpdate) {
+    if (IsSkipped()) return;
+    MovieFields shortOne;
+    shortOne.video = "short_ogv";
+    ASSERT_EQ(queue(shortOne), 0);
+    ASSERT_EQ(queue(shortOne), 0);
+    mPlayer->update();
+    ASSERT_NE(mPlayer->getMovie(0).surface, nullptr);
+    ASSERT_TRUE(playUntilQueued(1));
+    // The clip is smaller than one read: it still played every frame before it ended.
+    EXPECT_EQ(mLastFrames, 10);
+    // In between the game stays held and nothing is drawn.
+    EXPECT_TRUE(mPlayer->isPlaying());
+    EXPECT_EQ(mPlayer->getCurrentIndex(), -1);
+    EXPECT_EQ(mStreamer->getSurfaceCount(), 0);
+    mPlayer->update();
+    EXPECT_EQ(mPlayer->getCurrentIndex(), 0);
+    EXPECT_NE(mPlayer->getMovie(0).surface, nullptr);
+    ASSERT_TRUE(playUntilQueued(0));
+    EXPECT_FALSE(mPlayer->isPlaying());
 }
 
 }  // namespace
