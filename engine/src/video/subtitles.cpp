@@ -15,13 +15,6 @@ namespace {
 
 constexpr char kSystemFont[] = "system_font_fnt";
 
-Vector2<float> currentResolution() {
-    ConfigManager* config = ConfigManager::getInstancePtr();
-    const ConfigManager::Platform* platform = config != nullptr ? config->getCurrentPlatform() : nullptr;
-    if (platform == nullptr) return Vector2<float>(0.0f, 0.0f);
-    return Vector2<float>(static_cast<float>(platform->resolution.x), static_cast<float>(platform->resolution.y));
-}
-
 }  // namespace
 
 Subtitles::~Subtitles() { clear(); }
@@ -64,7 +57,7 @@ void Subtitles::clear() {
 
 int Subtitles::load(XmlDataReader& reader) {
     clear();
-    const Vector2<float> resolution = currentResolution();
+    const Vector2<float> resolution = getWorkspaceResolution();
     const float boxHeight = resolution.y * mBoxHeightPercent * 0.01f;
     mBoxSize = Vector2<float>(resolution.x / 1.5f, boxHeight);
     mBoxPosition = Vector2<float>((resolution.x - resolution.x / 1.5f) / 2.0f, resolution.y - boxHeight);

@@ -22,13 +22,6 @@ constexpr int kFitKeepAll = 0;
 constexpr float kMinimalAspect = 1.33f;
 constexpr unsigned kFrameSleepMs = 16;
 
-Vector2<float> currentResolution() {
-    ConfigManager* config = ConfigManager::getInstancePtr();
-    const ConfigManager::Platform* platform = config != nullptr ? config->getCurrentPlatform() : nullptr;
-    if (platform == nullptr) return Vector2<float>(0.0f, 0.0f);
-    return Vector2<float>(static_cast<float>(platform->resolution.x), static_cast<float>(platform->resolution.y));
-}
-
 // Cut to the field's 63 characters, always terminated.
 void copyName(char (&field)[VideoPlayer::kNameCapacity], const std::string& value) {
     std::memset(field, 0, sizeof(field));
@@ -156,7 +149,7 @@ Color VideoPlayer::getLabelColor() {
 
 void VideoPlayer::update() {
     ScopedLock lock(&mLock);
-    const Vector2<float> resolution = currentResolution();
+    const Vector2<float> resolution = getWorkspaceResolution();
     if (mCurrent >= 0) {
         Movie& movie = mMovies[mCurrent];
         Vector2<float> size;
@@ -193,7 +186,7 @@ void VideoPlayer::layOut(Movie& movie) {
     Vector2<float> size;
     Vector2<float> offset;
     float scale = 1.0f;
-    computeFitViewport(movie.videoSize, currentResolution(), kFitKeepAll, kMinimalAspect, &size, &offset, &scale);
+    computeFitViewport(movie.videoSize, getWorkspaceResolution(), kFitKeepAll, kMinimalAspect, &size, &offset, &scale);
     // One unit of overlap on every edge hides the frame's border texels.
     movie.surface->setPosition(offset - Vector2<float>(1.0f, 1.0f));
     movie.surface->setSize(size + Vector2<float>(2.0f, 2.0f));
