@@ -406,4 +406,21 @@ TEST_F(VideoDrawTest, ShaderAndProcessorPathsDrawTheSamePicture) {
     EXPECT_LE(worst, 3);
 }
 
+TEST_F(VideoDrawTest, FrameCompositionUploadsTheStreamersFrames) {
+    mFiles.add("/videos/clip.ogv", clip("gradient", 16, 16, 2), "clip_ogv");
+    VideoSurfaceStreamer streamer;
+    VideoSurface* surface = streamer.createSurface("clip_ogv");
+    ASSERT_NE(surface, nullptr);
+    surface->decodeFrame();
+    const VideoSurface::FramePlane& plane = surface->getPlane(VideoSurface::PK_RGBA);
+    ASSERT_TRUE(plane.ready.load());
+    mRender->beginFrame();
+    mRender->renderFrame();
+    // The textures reached the device in the same frame, before the frame's upload.
+    EXPECT_FALSE(plane.ready.load());
+    EXPECT_TRUE(plane.uploaded);
+    EXPECT_EQ(plane.currentIndex, 1);
+    EXPECT_EQ(streamer.releaseSurface(surface), 0);
+}
+
 }  // namespace
