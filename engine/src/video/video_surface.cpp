@@ -197,8 +197,10 @@ int VideoSurface::open(File* file) {
         }
     }
 
-    // The planes are sized for half-size chrominance only.
+    // The planes are sized for half-size chrominance only; a frame size is a claim of
+    // the file, so it is bounded before the decoder and the planes are sized by it.
     if (mInfo.pixel_fmt != TH_PF_420 || mInfo.frame_width == 0 || mInfo.frame_height == 0 ||
+        mInfo.frame_width > kMaxFrameSide || mInfo.frame_height > kMaxFrameSide ||
         mInfo.fps_numerator == 0 || mInfo.fps_denominator == 0) {
         return 1;
     }
@@ -215,7 +217,7 @@ int VideoSurface::open(File* file) {
     mPlaybackTime = 0.0f;
     mFramesDecoded = 0;
     mFrameRate = static_cast<float>(mInfo.fps_numerator) / static_cast<float>(mInfo.fps_denominator);
-    mClock.reset();
+    restartClock();
 
     createPlanes();
     return 0;
@@ -286,18 +288,34 @@ bool VideoSurface::canAdvance() const {
     return mClockRunning || mFramesDecoded == 0;
 }
 
+void VideoSurface::restartClock() {
+    mClock.reset();
+    if (mClockSource) mClockStart = mClockSource();
+}
+
+float VideoSurface::clockElapsed() const {
+    if (mClockSource) return static_cast<float>(mClockSource() - mClockStart);
+    return mClock.getElapsed();
+}
+
+void VideoSurface::setClockSource(ClockSource source) {
+    ScopedLock decoder(&mDecoderLock);
+    mClockSource = std::move(source);
+    restartClock();
+}
+
 void VideoSurface::runClock() {
     ScopedLock decoder(&mDecoderLock);
     if (mClockRunning) return;
     mClockRunning = true;
-    mClock.reset();
+    restartClock();
 }
 
 void VideoSurface::pauseClock() {
     ScopedLock decoder(&mDecoderLock);
     // Only the first pause banks the time: idle passes that pause again add nothing.
     if (!mClockRunning) return;
-    mAccumulatedTime += mClock.getElapsed();
+    mAccumulatedTime += clockElapsed();
     mClockRunning = false;
 }
 
@@ -314,7 +332,7 @@ int VideoSurface::getFramesDecoded() {
 float VideoSurface::getTimeToNextFrame() {
     ScopedLock decoder(&mDecoderLock);
     if (!canAdvance() || mFrameRate <= 0.0f) return -1.0f;
-    const float now = mAccumulatedTime + (mClockRunning ? mClock.getElapsed() : 0.0f);
+    const float now = mAccumulatedTime + (mClockRunning ? clockElapsed() : 0.0f);
     const float due = static_cast<float>(mFramesDecoded) / mFrameRate;
     return std::max(0.0f, due - now);
 }
@@ -322,7 +340,7 @@ float VideoSurface::getTimeToNextFrame() {
 void VideoSurface::advance() {
     ScopedLock decoder(&mDecoderLock);
     if (!canAdvance()) return;
-    mPlaybackTime = mAccumulatedTime + (mClockRunning ? mClock.getElapsed() : 0.0f);
+    mPlaybackTime = mAccumulatedTime + (mClockRunning ? clockElapsed() : 0.0f);
     // One frame at most per pass: a surface that falls behind catches up and drops none.
     if (mPlaybackTime * mFrameRate > static_cast<float>(mFramesDecoded)) decodeFrame();
 }
@@ -342,8 +360,7 @@ void VideoSurface::decodeFrame() {
     if (!canAdvance()) return;
     if (framePending()) return;
     while (ogg_stream_packetout(&mTheoraStream, &mPacket) <= 0) {
-        // Pages the headers left in the sync layer come first: a small file is read whole
-        // while its headers are, and its end is no end of the movie.
+        // Pages already in the sync layer come first: a short file was read whole by open.
         if (ogg_sync_pageout(&mSync, &mPage) > 0) {
             ogg_stream_pagein(&mTheoraStream, &mPage);
             continue;
@@ -452,6 +469,11 @@ Sprite* VideoSurface::getCurrentSprite(int kind) {
     ScopedLock texture(&mTextureLock);
     const FramePlane& plane = mPlanes[kind];
     return plane.sprites[plane.currentIndex];
+}
+
+void VideoSurface::discardPendingFrame() {
+    ScopedLock frame(&mFrameLock);
+    for (FramePlane& plane : mPlanes) plane.ready = false;
 }
 
 void VideoSurface::draw() {

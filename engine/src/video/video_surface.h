@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "mutex.h"
@@ -31,6 +32,8 @@ class VideoSurface {
 public:
     static constexpr int kReadBlock = 4096;
     static constexpr int kTextureCount = 3;
+    // Larger coded frames are refused at open.
+    static constexpr uint32_t kMaxFrameSide = 4096;
 
     enum PlaneKind { PK_RGBA = 0, PK_LUMINANCE = 1, PK_CHROMINANCE = 2 };
 
@@ -79,6 +82,11 @@ public:
     void runClock();
     void pauseClock();
     bool isClockRunning() const { return mClockRunning; }
+    // Seconds from a monotonic source in place of the stopwatch (tests drive the clock by
+    // hand); the clock restarts from it, dropping the running time since the last
+    // restart. Null gives the stopwatch back.
+    using ClockSource = std::function<double()>;
+    void setClockSource(ClockSource source);
 
     float getTime();
     bool isFinished() const { return mFinished.load(); }
@@ -94,6 +102,8 @@ public:
     // of the current index.
     const FramePlane& getPlane(int kind) const { return mPlanes[kind]; }
     Sprite* getCurrentSprite(int kind);
+    // Lets the decoder go on without an upload (readers that show nothing).
+    void discardPendingFrame();
 
     // The processor conversion of one frame, rows of width pixels as R, G, B, A; U and V
     // are sampled at half the row and column.
@@ -101,6 +111,8 @@ public:
 
 private:
     bool canAdvance() const;
+    void restartClock();
+    float clockElapsed() const;
     // The next page from the file into the sync layer; false at the end of the file.
     bool readBlock();
     void resetRecords();
@@ -147,6 +159,8 @@ private:
     float mFrameRate = 0.0f;
 
     QTimer mClock;
+    ClockSource mClockSource;
+    double mClockStart = 0.0;
 
     ShaderProgram mShaderProgram;
     ShaderConstantHandle mProjMat;
