@@ -14,11 +14,11 @@
 #include "sound_fixture.h"
 #include "sound_system/sound_manager.h"
 #include "text_fixture.h"
-#include "theora_clip.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "video/video_surface.h"
 #include "video/video_surface_streamer.h"
+#include "video_writer.h"
 
 namespace {
 
@@ -40,6 +40,15 @@ std::string movieXml(const MovieFields& f) {
     return "<root><Movie><VideoFilename v=\"" + f.video + "\"/><SoundTrackFilename v=\"" + f.track +
            "\"/><fontPresetFile v=\"font_presets_lua\"/><fontPresetTable v=\"" + f.preset + "\"/>" + f.extra +
            "</Movie></root>";
+}
+
+// A 64 x 32 grey clip at 25 frames per second.
+std::string greyClip(int frames) {
+    videogen::VideoRecipe recipe;
+    recipe.width = 64;
+    recipe.height = 32;
+    recipe.frames = frames;
+    return videogen::encodeOggTheora(recipe);
 }
 
 class VideoPlayerTest : public texttest::TextRenderFixture {
@@ -64,8 +73,8 @@ protected:
                 "<string><text>LINE</text><translate>a</translate></string></root>");
         addFile("movie_xml", movieXml(MovieFields()));
         // Ten seconds of grey: it plays on through every test that does not wait for its end.
-        addFile("clip_ogv", videotest::encodeClip(64, 32, 25, std::vector<videotest::Yuv>(250, {128, 128, 128})));
-        addFile("short_ogv", videotest::encodeClip(64, 32, 25, std::vector<videotest::Yuv>(10, {128, 128, 128})));
+        addFile("clip_ogv", greyClip(250));
+        addFile("short_ogv", greyClip(10));
         mFonts = std::make_unique<QN::UIFontManager>();
         mTexts = std::make_unique<QN::TextManager>();
         mTexts->loadFile("strings_xml", "default");
