@@ -33,6 +33,7 @@
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
+#include "video/video_player.h"
 #include "ui/ui_font_manager.h"
 #include "xml_cached_files_manager.h"
 
@@ -248,6 +249,24 @@ TEST_F(ApplicationTest, WhileAJobRunsTheLoadingHooksDrawAndInputStillPolls) {
     mApp->render();
     EXPECT_EQ(mApp->calls, (std::vector<std::string>{"update", "render"}));
     EXPECT_EQ(QN::JobManager::getInstance()->getJobCount(), 0u);
+}
+
+TEST_F(ApplicationTest, QueuedMovieHoldsTheGameHooksAndDrawsItsOwnFrames) {
+    QN::VideoPlayer* player = mApp->getVideoPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->playMovie("intro_movie_xml"), 0);
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
+    const int presents = render->getDevice()->statistics().presents;
+    for (int i = 0; i < 3; ++i) {
+        mApp->update();
+        mApp->render();
+    }
+    // Input still polls; the game's update and render wait while the movie draws and presents.
+    EXPECT_TRUE(mApp->calls.empty());
+    EXPECT_EQ(mSource.mouseReads, 3);
+    EXPECT_EQ(render->getDevice()->statistics().presents, presents + 3);
+    EXPECT_EQ(player->getCurrentIndex(), 0);
+    // The shutdown ends the playing movie before the managers it uses go.
 }
 
 TEST_F(ApplicationTest, ShutdownDeletesEveryManagerAfterTheGameHook) {
