@@ -189,10 +189,17 @@ TEST_F(VideoPlayerTest, MovieThatDoesNotOpenEndsOnTheUpdateThatStartsIt) {
     broken.track = "track_ogg";
     broken.extra = "<Subtitles><v0><beg v=\"0\"/><end v=\"9\"/><text v=\"LINE\"/></v0></Subtitles>";
     ASSERT_EQ(queue(broken), 0);
+    // The second has its own track in a preset font.
     MovieFields second;
     second.video = "nowhere_ogv";
+    second.extra =
+        "<FontProperties><FontPresetFile v=\"font_presets_lua\"/><FontPresetTable v=\"skip_label\"/></FontProperties>"
+        "<Subtitles><v0><beg v=\"0\"/><end v=\"1\"/><text v=\"LINE\"/></v0><v1><beg v=\"1\"/><end v=\"2\"/>"
+        "<text v=\"SKIP\"/></v1></Subtitles>";
     ASSERT_EQ(queue(second), 0);
     EXPECT_EQ(mPlayer->getMovie(0).subtitles.getEntryCount(), 1u);
+    QN::UIFont* secondFont = mPlayer->getMovie(1).subtitles.getFont();
+    ASSERT_NE(secondFont, nullptr);
 
     mPlayer->update();
     // The first ended at once, its track started and stopped; the second waits for the next update.
@@ -205,10 +212,17 @@ TEST_F(VideoPlayerTest, MovieThatDoesNotOpenEndsOnTheUpdateThatStartsIt) {
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0]->mResource, mSounds->getResource(id));
     EXPECT_FALSE(queued[0]->isPlaying());
-    // The record that moved up owns no subtitles of the ended one.
-    EXPECT_EQ(mPlayer->getMovie(0).subtitles.getEntryCount(), 0u);
+    // The second moved up with its own subtitles and font; the record behind it owns none.
+    const QN::Subtitles& moved = mPlayer->getMovie(0).subtitles;
+    ASSERT_EQ(moved.getEntryCount(), 2u);
+    EXPECT_EQ(moved.getEntry(1).text, u"SKIP");
+    EXPECT_EQ(moved.getFont(), secondFont);
     EXPECT_EQ(mPlayer->getMovie(1).subtitles.getEntryCount(), 0u);
+    EXPECT_EQ(mPlayer->getMovie(1).subtitles.getFont(), nullptr);
+    EXPECT_EQ(mPlayer->getMovie(1).skipPreset.font, nullptr);
     EXPECT_EQ(mPlayer->getMovie(1).videoFile[0], '\0');
+    // label_fnt is held by the second's label and its subtitles, system_font_fnt by nothing.
+    EXPECT_EQ(secondFont->getRefCount(), 2);
 
     mPlayer->update();
     EXPECT_FALSE(mPlayer->isPlaying());
