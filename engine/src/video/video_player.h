@@ -40,7 +40,8 @@ public:
         Movie(const Movie&) = delete;
         Movie& operator=(const Movie&) = delete;
         Movie& operator=(Movie&& other) noexcept;
-        // Back to an empty movie, giving the label font back; nothing else is released.
+        // Back to an empty movie, giving back the label font and any subtitles it holds;
+        // a surface or sound it names is left to the movie's end.
         void reset();
     };
 
