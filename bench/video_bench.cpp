@@ -30,17 +30,24 @@ bool nextFrame(std::unique_ptr<QN::VideoSurface>& surface) {
     return true;
 }
 
-void BM_VideoDecodeFrame640x360(benchmark::State& state) {
-    benchdemo::DemoMedia media;
+// The program's managers with the clip open; false after the state was told why not.
+bool setUp(benchmark::State& state, benchdemo::DemoMedia& media, std::unique_ptr<QN::VideoSurface>& surface) {
     if (!media.create()) {
         state.SkipWithError("no offscreen GL device");
-        return;
+        return false;
     }
-    std::unique_ptr<QN::VideoSurface> surface = openClip();
+    surface = openClip();
     if (!surface) {
         state.SkipWithError("bench_640x360_ogv did not open");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_VideoDecodeFrame640x360(benchmark::State& state) {
+    benchdemo::DemoMedia media;
+    std::unique_ptr<QN::VideoSurface> surface;
+    if (!setUp(state, media, surface)) return;
     state.SetLabel(surface->usesShader() ? "shader planes" : "RGBA on the processor");
     for (auto _ : state) {
         if (!nextFrame(surface)) {
@@ -78,15 +85,8 @@ BENCHMARK(BM_VideoConvertRgba640x368)->Unit(benchmark::kMillisecond);
 
 void BM_VideoUploadFrame640x360(benchmark::State& state) {
     benchdemo::DemoMedia media;
-    if (!media.create()) {
-        state.SkipWithError("no offscreen GL device");
-        return;
-    }
-    std::unique_ptr<QN::VideoSurface> surface = openClip();
-    if (!surface) {
-        state.SkipWithError("bench_640x360_ogv did not open");
-        return;
-    }
+    std::unique_ptr<QN::VideoSurface> surface;
+    if (!setUp(state, media, surface)) return;
     state.SetLabel(surface->usesShader() ? "luminance and chrominance planes" : "RGBA plane");
     for (auto _ : state) {
         state.PauseTiming();

@@ -81,7 +81,7 @@ public:
     // The clock; pausing or resuming twice does what once does.
     void runClock();
     void pauseClock();
-    bool isClockRunning() const { return mClockRunning; }
+    bool isClockRunning() const { return mClockRunning.load(); }
     // Seconds from a monotonic source in place of the stopwatch (tests drive the clock by
     // hand); the clock restarts from it, dropping the running time since the last
     // restart. Null gives the stopwatch back.
@@ -152,7 +152,7 @@ private:
 
     std::atomic<bool> mPlaying{false};
     std::atomic<bool> mFinished{false};
-    bool mClockRunning = true;
+    std::atomic<bool> mClockRunning{true};
 
     float mPlaybackTime = 0.0f;
     float mAccumulatedTime = 0.0f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -40,12 +41,13 @@ std::string clip(const std::string& kind, int width, int height, int frames, int
     return bytes;
 }
 
-// A manual clock for a surface: tests move it, the surface reads it.
+// A manual clock for a surface: tests move it, the surface (perhaps on the decoding
+// thread) reads it.
 struct ManualClock {
-    std::shared_ptr<double> now = std::make_shared<double>(0.0);
+    std::shared_ptr<std::atomic<double>> now = std::make_shared<std::atomic<double>>(0.0);
     VideoSurface::ClockSource source() const {
-        std::shared_ptr<double> shared = now;
-        return [shared] { return *shared; };
+        std::shared_ptr<std::atomic<double>> shared = now;
+        return [shared] { return shared->load(); };
     }
 };
 
@@ -322,7 +324,7 @@ TEST_F(VideoStreamerTest, TheThreadAdvancesSurfacesOnlyWhileTheApplicationIsActi
     // The two frames, each taken away as the main thread's upload would, then the end.
     for (int i = 0; i < 2000 && !surface->isFinished(); ++i) {
         surface->discardPendingFrame();
-        *mClock.now += 0.01;
+        mClock.now->store(mClock.now->load() + 0.01);
         QN::sleep(1);
     }
     EXPECT_TRUE(surface->isFinished());
