@@ -97,11 +97,7 @@ VideoSurface::~VideoSurface() {
     {
         ScopedLock decoder(&mDecoderLock);
         resetRecords();
-        if (mFile != nullptr) {
-            mFile->close();
-            delete mFile;
-            mFile = nullptr;
-        }
+        closeFile();
     }
     RenderSystem* renderSystem = RenderSystem::getInstancePtr();
     if (renderSystem != nullptr) renderSystem->deleteShaderProgram(&mShaderProgram);
@@ -128,6 +124,13 @@ void VideoSurface::resetRecords() {
     std::memset(&mFrame, 0, sizeof(mFrame));
 }
 
+void VideoSurface::closeFile() {
+    if (mFile == nullptr) return;
+    mFile->close();
+    delete mFile;
+    mFile = nullptr;
+}
+
 bool VideoSurface::readBlock() {
     char* buffer = ogg_sync_buffer(&mSync, kReadBlock);
     if (buffer == nullptr || mFile == nullptr) return false;
@@ -140,10 +143,7 @@ bool VideoSurface::readBlock() {
 int VideoSurface::open(File* file) {
     ScopedLock decoder(&mDecoderLock);
     if (file == nullptr) return 1;
-    if (mFile != nullptr && mFile != file) {
-        mFile->close();
-        delete mFile;
-    }
+    if (mFile != file) closeFile();
     mFile = file;
     resetRecords();
     ogg_sync_init(&mSync);
@@ -561,11 +561,7 @@ void VideoSurface::close() {
     ScopedLock frame(&mFrameLock);
     ScopedLock texture(&mTextureLock);
     resetRecords();
-    if (mFile != nullptr) {
-        mFile->close();
-        delete mFile;
-        mFile = nullptr;
-    }
+    closeFile();
     for (FramePlane& plane : mPlanes) releasePlane(plane);
     mPlaying = false;
     mFinished = false;

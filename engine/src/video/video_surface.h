@@ -116,6 +116,7 @@ private:
     // The next page from the file into the sync layer; false at the end of the file.
     bool readBlock();
     void resetRecords();
+    void closeFile();
     void logHeaders();
     void createPlanes();
     void createPlane(FramePlane& plane, int kind, uint32_t width, uint32_t height);
