@@ -28,7 +28,10 @@
 #include "temp_directory.h"
 #include "file_system.h"
 #include "game_application.h"
+#include "sound_system/sound_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_widget.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "render_system.h"
@@ -285,6 +288,42 @@ TEST_F(GameApplicationFrame, StartsIntoTheLogosWhichPassToTheMainMenuShowingTheL
     frameWithPointer(400, 300);
     EXPECT_EQ(scenePixel(5, 5), kLoadingBackground);
     EXPECT_EQ(scenePixel(1300, 700), kLoadingBackground);
+}
+
+// The demo window's Start button, pressed and released through the input source, switches
+// the application state by its UI command and plays the click sound.
+TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndClicks) {
+    mApp->onInit();
+    HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
+    QN::UIManager* ui = QN::UIManager::getInstance();
+    frameWithPointer(0, 0);
+    ASSERT_STREQ(states->getCurrentState()->getName(), "MainMenu");
+    states->setState("Game");
+    ASSERT_STREQ(states->getCurrentState()->getName(), "Game");
+    QN::UIWidget* window = nullptr;
+    for (QN::UIWidget* w : ui->getWindows())
+        if (w->getName() == "demo_window") window = w;
+    ASSERT_NE(window, nullptr);
+    QN::UIWidget* start = window->findChild("btn_start");
+    ASSERT_NE(start, nullptr);
+    // Let the window's show transition finish before clicking.
+    for (int i = 0; i < 40; ++i) frameWithPointer(0, 0);
+    const QN::Vector2<float> at = start->getAbsolutePosition() + start->getContentSize() * 0.5f;
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    QN::SoundManager* sounds = QN::SoundManager::getInstance();
+    ASSERT_TRUE(sounds->isInitialized());
+    EXPECT_LT(soundtest::level(soundtest::render(*sounds, 2205)), 0.001);
+    frameWithPointer(x, y);
+    mSource.frame.button0 = true;
+    frameWithPointer(x, y);
+    frameWithPointer(x, y);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "Game");
+    mSource.frame.button0 = false;
+    frameWithPointer(x, y);
+        frameWithPointer(x, y);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "MainMenu");
+    // A click train: quiet on average, far above the silence before.
+    EXPECT_GT(soundtest::level(soundtest::render(*sounds, 2205)), 0.01);
 }
 
 TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {
