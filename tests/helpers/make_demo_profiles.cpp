@@ -1,7 +1,8 @@
 // Writes the demo profile set into a folder, the way the game stores profiles:
 //   make_demo_profiles FOLDER
 // Two players who have not begun the game, "Ann" (id 0) and "Bob" (id 1, current), each
-// with an option file; Bob has turned the music down and chosen the hard mode.
+// with an option file; Bob plays in a window, has turned the music down and chosen the
+// hard mode.
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     HOG::ProfileSystem profiles(folder);
     if (!profiles.createProfile(u"Ann") || !profiles.createProfile(u"Bob")) return 1;
     HOG::PlayerProfile* bob = profiles.getCurrentProfile();
+    bob->mOptions.fullScreen = 0;
     bob->mOptions.musicVolume = 0.25f;
     bob->mOptions.hardMode = 1;
     const bool saved = profiles.saveProfileList() && profiles.saveProfileOptions(0) && profiles.saveProfileOptions(1);

@@ -29,6 +29,7 @@
 #include "file_system.h"
 #include "game_application.h"
 #include "child_process.h"
+#include "system/main_win.h"
 #include "sprite.h"
 #include "timer_manager.h"
 #include <lua.hpp>
@@ -467,8 +468,11 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
     std::filesystem::create_directories(mFolder);
     ASSERT_TRUE(testsupport::runChild(maker).exitedWith(0));
 
+    gFullscreenRequested = 1;
     mApp->onInit();
     HOG::Game* game = HOG::Game::getInstance();
+    // The current profile's options took effect at once: Bob plays in a window.
+    EXPECT_EQ(gFullscreenRequested, 0);
     ASSERT_EQ(game->getProfiles().getProfileCount(), 2u);
     ASSERT_EQ(game->getProfiles().getCurrentIndex(), 1);
     EXPECT_FLOAT_EQ(game->getProfiles().getCurrentProfile()->mOptions.musicVolume, 0.25f);
@@ -539,12 +543,13 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
     // three buttons and the reserved word, first hint pending, game completed.
     struct Options {
         const char* file;
+        char fullScreen;
         float music;
         char hard;
         char completed;
     };
-    for (const Options& o : {Options{"profile0.opt", 0.5f, 0, 0}, Options{"profile1.opt", 0.25f, 1, 1}}) {
-        std::string block(1, '\1');
+    for (const Options& o : {Options{"profile0.opt", 1, 0.5f, 0, 0}, Options{"profile1.opt", 0, 0.25f, 1, 1}}) {
+        std::string block(1, o.fullScreen);
         block.append(3, '\0');
         appendFloat(block, o.music);
         appendFloat(block, 1.0f);

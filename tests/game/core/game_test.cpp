@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "app_state_manager.h"
+#include "config_manager.h"
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "log_system.h"
 #include "game.h"
 #include <lua.hpp>
 #include "profile_system.h"
@@ -465,6 +470,40 @@ TEST_F(GameTest, ConstructionReadsTheProfileListAndTheCurrentProfilesOptions) {
     EXPECT_FALSE(game.wantsSystemCursor());
     profiles.getCurrentProfile()->mOptions.systemCursor = 1;
     EXPECT_TRUE(game.wantsSystemCursor());
+}
+
+// The globals a script adds to a fresh game Lua state, with their Lua types.
+std::vector<std::string> scriptGlobals(const char* script) {
+    GameLuaState fresh;
+    GameLuaState lua;
+    EXPECT_EQ(lua.runScript(script), 0) << script;
+    std::vector<std::string> names;
+    lua_State* state = lua.getState();
+    lua_pushnil(state);
+    while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
+        if (lua_type(state, -2) == LUA_TSTRING) {
+            const char* name = lua_tostring(state, -2);
+            lua_getglobal(fresh.getState(), name);
+            if (lua_isnil(fresh.getState(), -1)) names.push_back(std::string(name) + ":" + luaL_typename(state, -1));
+            lua_pop(fresh.getState(), 1);
+        }
+        lua_pop(state, 1);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(GameViewsScript, TheBuiltTextAndPrecompiledCopiesDefineTheSameHandlers) {
+    QN::LogSystem log;
+    QN::EngineAllocators allocators;
+    allocators.createAllocators();
+    QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
+    QN::FileSystem fileSystem;
+    QN::ConfigManager config;
+    fileSystem.reloadLocations();
+    const std::vector<std::string> text = scriptGlobals("views_lua");
+    EXPECT_EQ(scriptGlobals("views_luac"), text);
+    EXPECT_NE(std::find(text.begin(), text.end(), "__Generated_L1_onActivate:function"), text.end());
 }
 
 }  // namespace
