@@ -102,7 +102,7 @@ Game::Game() {
 
 Game::~Game() {
     // PENDING(view streamer): its thread is stopped and joined first.
-    if (mLoaded != 0) unload();
+    unload();
     mDispatcher.removeListener(this);
     releaseSprites();
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setProfileSource(nullptr);
@@ -136,7 +136,7 @@ void Game::applyProfileOptions() {
 }
 
 bool Game::wantsSystemCursor() const {
-    const PlayerProfile* profile = const_cast<ProfileSystem&>(mProfiles).getCurrentProfile();
+    const PlayerProfile* profile = mProfiles.getCurrentProfile();
     return profile != nullptr && profile->mOptions.systemCursor != 0;
 }
 

@@ -26,6 +26,7 @@
 #include "scene/scene_node.h"
 #include "sound_fixture.h"
 #include "temp_directory.h"
+#include "user_data_folder.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "child_process.h"
@@ -437,27 +438,9 @@ std::string profileRecord(const char* name, uint32_t id, uint32_t gameBegin) {
 
 class GameStatePlay : public GameApplicationFrame {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(mHome.made());
-        const char* old = getenv("XDG_DATA_HOME");
-        mHadHome = old != nullptr;
-        if (mHadHome) mOldHome = old;
-        setenv("XDG_DATA_HOME", mHome.path().c_str(), 1);
-        mFolder = mHome.path() + "/Kelbin/Quorvale/";
-        GameApplicationFrame::SetUp();
-    }
-    void TearDown() override {
-        GameApplicationFrame::TearDown();
-        if (mHadHome) {
-            setenv("XDG_DATA_HOME", mOldHome.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
-    }
-    testfiles::TempDirectory mHome;
-    bool mHadHome = false;
-    std::string mOldHome;
-    std::string mFolder;
+    // Made before the application, so its profiles are read from here.
+    testfiles::UserDataFolder mHome;
+    std::string mFolder = mHome.gameFolder();
 };
 
 TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayouts) {

@@ -24,7 +24,7 @@
 #include <lua.hpp>
 #include "profile_system.h"
 #include "user_file.h"
-#include "temp_directory.h"
+#include "user_data_folder.h"
 #include "xml_test_files.h"
 
 namespace {
@@ -91,22 +91,8 @@ std::string readFile(const std::string& path) {
 
 class GameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(mHome.made());
-        const char* old = getenv("XDG_DATA_HOME");
-        mHadHome = old != nullptr;
-        if (mHadHome) mOldHome = old;
-        setenv("XDG_DATA_HOME", mHome.path().c_str(), 1);
-        mFolder = mHome.path() + "/Kelbin/Quorvale/";
-    }
-    void TearDown() override {
-        mGame.reset();
-        if (mHadHome) {
-            setenv("XDG_DATA_HOME", mOldHome.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(mHome.made()); }
+    void TearDown() override { mGame.reset(); }
     Game& makeGame() {
         mGame = std::make_unique<Game>();
         mGame->setViewAccess(&mViews);
@@ -120,10 +106,8 @@ protected:
     }
 
     xmltest::XmlEnvironment mEnv;
-    testfiles::TempDirectory mHome;
-    bool mHadHome = false;
-    std::string mOldHome;
-    std::string mFolder;
+    testfiles::UserDataFolder mHome;
+    std::string mFolder = mHome.gameFolder();
     FakeViews mViews;
     CountingSaves mSaves;
     std::unique_ptr<Game> mGame;
