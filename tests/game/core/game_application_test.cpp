@@ -30,6 +30,7 @@
 #include "file_system.h"
 #include "game_application.h"
 #include "child_process.h"
+#include "sound_system/sound_manager.h"
 #include "system/main_win.h"
 #include "sprite.h"
 #include "timer_manager.h"
@@ -454,8 +455,13 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
     gFullscreenRequested = 1;
     mApp->onInit();
     HOG::Game* game = HOG::Game::getInstance();
-    // The current profile's options took effect at once: Bob plays in a window.
+    // The current profile's options took effect at once: Bob plays in a window, with the
+    // music group at (0.25 - 0.1) / 0.9 and the other two groups at their defaults' values.
     EXPECT_EQ(gFullscreenRequested, 0);
+    QN::SoundManager* sounds = QN::SoundManager::getInstance();
+    EXPECT_NEAR(sounds->getGroupVolume(1), 0.15f / 0.9f, 1e-5f);
+    EXPECT_NEAR(sounds->getGroupVolume(0), 1.0f, 1e-5f);
+    EXPECT_NEAR(sounds->getGroupVolume(2), 0.65f / 0.9f, 1e-5f);
     ASSERT_EQ(game->getProfiles().getProfileCount(), 2u);
     ASSERT_EQ(game->getProfiles().getCurrentIndex(), 1);
     EXPECT_FLOAT_EQ(game->getProfiles().getCurrentProfile()->mOptions.musicVolume, 0.25f);
