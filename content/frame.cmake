@@ -6,6 +6,8 @@
 set(QN_FRAME_TEXTURES
   "textures/loading/loading_background.png|png-rgb|1366|768|solid|1a1030ff"
   "textures/loading/loading_spinner.png|png-rgba|64|64|checker|f0c040ff|a04010ff|16"
+  # The game's loading indicator: turns while a view loads.
+  "textures/loading/loading_image.png|png-rgba|48|48|checker|f0f0f0ff|40a0e0ff|12"
   "textures/cursors/cursor_default.png|png-rgba|32|32|solid|ffffffff"
   "textures/cursors/cursor_hand.png|png-rgba|32|32|solid|ffd040ff"
   "textures/cursors/cursor_take.png|png-rgba|32|32|solid|40e060ff"

@@ -83,6 +83,10 @@ public:
     ~ProfileSystem() override;
 
     PlayerProfile* getCurrentProfile();
+    const PlayerProfile* getCurrentProfile() const {
+        if (mCurrentIndex < 0 || static_cast<size_t>(mCurrentIndex) >= mProfiles.size()) return nullptr;
+        return mProfiles[static_cast<size_t>(mCurrentIndex)].get();
+    }
     int32_t getCurrentIndex() const { return mCurrentIndex; }
     size_t getProfileCount() const { return mProfiles.size(); }
     PlayerProfile* getProfile(size_t index) { return index < mProfiles.size() ? mProfiles[index].get() : nullptr; }

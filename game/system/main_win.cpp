@@ -351,9 +351,9 @@ int64_t wndProc(MainWindow* window, const WindowMessage& message) {
         }
         return window->defaultProcedure(message);
     case pf::WM_DESTROY:
-        // The game object owns the profiles; until the game's states are made at start-up
-        // there is none, and nothing is saved.
-        if (HOG::ProfileSystem* profiles = HOG::ProfileSystem::getInstancePtr()) profiles->saveProfileList();
+        // The game object owns the profiles and exists from start-up to shutdown, so a
+        // missing profile system is a fault and is reported as one.
+        HOG::ProfileSystem::getInstance()->saveProfileList();
         window->postQuitMessage(0);
         return window->defaultProcedure(message);
     default:

@@ -3,6 +3,9 @@ name = "default"
 filelist = {
     { name = "readme_txt", filename = "/readme.txt" },
     { name = "general_config_xml", filename = "/config/general_config.xml" },
+    { name = "views_lua", filename = "/scripts/views.lua" },
+    { name = "views_luac", filename = "/scripts/views.luac" },
+    { name = "loading_image", filename = "/textures/loading/loading_image.png" },
     { name = "package_archive_txt", filename = "/demo/package_archive.txt" },
     { name = "zip_archive_txt", filename = "/demo/zip_archive.txt" },
     { name = "loose_file_txt", filename = "/demo/loose_file.txt" },

@@ -170,6 +170,9 @@ TEST(FileListsDemo, EveryDemoNameOpensFromTheBuiltMediaFolder) {
     const Listed listed[] = {
         {"default", "readme_txt", "Demo"},
         {"default", "general_config_xml", "<root"},
+        {"default", "views_lua", "function"},
+        {"default", "views_luac", "\x1BLua"},
+        {"default", "loading_image", "PNG"},
         {"default", "package_archive_txt", ""},
         {"default", "zip_archive_txt", ""},
         {"default", "loose_file_txt", ""},

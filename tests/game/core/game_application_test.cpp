@@ -26,12 +26,19 @@
 #include "scene/scene_node.h"
 #include "sound_fixture.h"
 #include "temp_directory.h"
+#include "user_data_folder.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_widget.h"
+#include "child_process.h"
+#include "system/main_win.h"
+#include "sprite.h"
+#include "timer_manager.h"
+#include <lua.hpp>
+#include <iterator>
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "render_system.h"
@@ -424,6 +431,171 @@ TEST_F(GameApplicationFrame, ShutdownDeletesEveryGameSingletonOnceInOrder) {
     EXPECT_EQ(mApp->getLoadingScene(), nullptr);
     delete mApp;
     mApp = nullptr;
+}
+
+// A clock that moves one thirtieth of a second per reading: every frame of the game is
+// then 1/30 s long, however fast the test runs.
+int64_t gFakeTicks = 0;
+int64_t readFakeClock() { return gFakeTicks += 1; }
+int64_t fakeClockFrequency() { return 30; }
+
+// Reaches the application's timer to swap its clock; never instantiated.
+struct ClockAccess : GameApplication {
+    static QN::TimerManager* Application::*timerManager() { return &ClockAccess::mTimerManager; }
+};
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void appendU32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+}
+void appendFloat(std::string& out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    appendU32(out, bits);
+}
+uint32_t signedByteSum(const std::string& bytes) {
+    uint32_t sum = 0;
+    for (char c : bytes) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    return sum;
+}
+// One profile record: length, UTF-16LE name padded to 4 bytes, id, game begun, marker.
+std::string profileRecord(const char* name, uint32_t id, uint32_t gameBegin) {
+    std::string out;
+    const size_t units = std::strlen(name);
+    appendU32(out, static_cast<uint32_t>(units));
+    for (size_t i = 0; i < units; ++i) {
+        out.push_back(name[i]);
+        out.push_back('\0');
+    }
+    while (out.size() % 4 != 0) out.push_back('\0');
+    appendU32(out, id);
+    appendU32(out, gameBegin);
+    appendU32(out, 57005);
+    return out;
+}
+
+class GameStatePlay : public GameApplicationFrame {
+protected:
+    // Made before the application, so its profiles are read from here.
+    testfiles::UserDataFolder mHome;
+    std::string mFolder = mHome.gameFolder();
+};
+
+TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayouts) {
+    // The demo profile set, written by its tool into the per-user folder.
+    testsupport::ChildSpec maker;
+    maker.program = std::string(QN_TEST_BINARY_DIR) + "/test_helpers/make_demo_profiles";
+    maker.args = {mFolder};
+    std::filesystem::create_directories(mFolder);
+    ASSERT_TRUE(testsupport::runChild(maker).exitedWith(0));
+
+    gFullscreenRequested = 1;
+    mApp->onInit();
+    HOG::Game* game = HOG::Game::getInstance();
+    // The current profile's options took effect at once: Bob plays in a window, with the
+    // music group at (0.25 - 0.1) / 0.9 and the other two groups at their defaults' values.
+    EXPECT_EQ(gFullscreenRequested, 0);
+    QN::SoundManager* sounds = QN::SoundManager::getInstance();
+    EXPECT_NEAR(sounds->getGroupVolume(1), 0.15f / 0.9f, 1e-5f);
+    EXPECT_NEAR(sounds->getGroupVolume(0), 1.0f, 1e-5f);
+    EXPECT_NEAR(sounds->getGroupVolume(2), 0.65f / 0.9f, 1e-5f);
+    ASSERT_EQ(game->getProfiles().getProfileCount(), 2u);
+    ASSERT_EQ(game->getProfiles().getCurrentIndex(), 1);
+    EXPECT_FLOAT_EQ(game->getProfiles().getCurrentProfile()->mOptions.musicVolume, 0.25f);
+    ASSERT_EQ(game->getProfiles().getCurrentProfile()->mGameBegin, 1);
+
+    QN::TimerManager*& timers = mApp->*ClockAccess::timerManager();
+    delete timers;
+    gFakeTicks = 0;
+    timers = new QN::TimerManager(QN::CounterSource{&readFakeClock, &fakeClockFrequency});
+    frameWithPointer(400, 300);
+    HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
+    states->setState("Game");
+    ASSERT_EQ(states->getCurrentState(), game);
+    EXPECT_EQ(game->mLoaded, 1);
+    // Entering began the game: a new game's Lua state ran the views script.
+    EXPECT_EQ(game->getProfiles().getCurrentProfile()->mGameBegin, 0);
+    lua_State* lua = game->getLuaState().getState();
+    lua_getglobal(lua, "views_loaded");
+    EXPECT_TRUE(lua_toboolean(lua, -1));
+    lua_pop(lua, 1);
+
+    // The loading indicator: centred, a third of the height below the middle.
+    ASSERT_NE(game->getLoadingIndicator(), nullptr);
+    ASSERT_NE(game->getDarkeningSprite(), nullptr);
+    const QN::Vector2<float> size = game->getLoadingIndicator()->getSize();
+    EXPECT_FLOAT_EQ(game->getLoadingIndicator()->getPosition().x, 1366.0f / 2.0f - size.x / 2.0f);
+    EXPECT_FLOAT_EQ(game->getLoadingIndicator()->getPosition().y, 768.0f / 2.0f - size.y / 2.0f + 768.0f / 3.0f);
+
+    // Five seconds of frames.
+    for (int frame = 0; frame < 150; ++frame) frameWithPointer(400 + frame, 300);
+    EXPECT_NEAR(game->getIndicatorAngle(), 150 * 360.0f / 30.0f, 1.0f);
+    EXPECT_NEAR(game->mAutosaveElapsed, 5.0f, 0.01f);
+
+    // Input is taken only while the game is not busy.
+    mSource.frame.button0 = true;
+    game->mBusy = 1;
+    frameWithPointer(500, 250);
+    EXPECT_EQ(game->getInputSnapshot().valid, 0);
+    EXPECT_EQ(game->getInputSnapshot().pointerX, 0);
+    game->mBusy = 0;
+    frameWithPointer(500, 250);
+    EXPECT_EQ(game->getInputSnapshot().valid, 1);
+    EXPECT_EQ(game->getInputSnapshot().anyInput, 1);
+    EXPECT_EQ(game->getInputSnapshot().leftDown, 1);
+    EXPECT_EQ(game->getInputSnapshot().pointerX, 500);
+    EXPECT_EQ(game->getInputSnapshot().pointerY, 250);
+    mSource.frame.button0 = false;
+
+    // The end of the game: the credits, and leaving the game stores the completed game.
+    game->mEndOfGame = 1;
+    frameWithPointer(500, 250);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "AuthorsMovie");
+    EXPECT_EQ(game->mLoaded, 0);
+    EXPECT_EQ(game->getLoadingIndicator(), nullptr);
+    // The window's destroy step saves the list.
+    ASSERT_TRUE(game->getProfiles().saveProfileList());
+
+    std::string records = profileRecord("Ann", 0, 1) + profileRecord("Bob", 1, 0);
+    std::string list;
+    appendU32(list, 94);
+    appendU32(list, signedByteSum(records) + 1 + 2);
+    appendU32(list, 2);
+    appendU32(list, 1);
+    list += records;
+    EXPECT_EQ(readWholeFile(mFolder + "profilelist.dat"), list);
+
+    // Both option files: full screen, music, sounds, ambient, hard mode, system cursor, the
+    // three buttons and the reserved word, first hint pending, game completed.
+    struct Options {
+        const char* file;
+        char fullScreen;
+        float music;
+        char hard;
+        char completed;
+    };
+    for (const Options& o : {Options{"profile0.opt", 1, 0.5f, 0, 0}, Options{"profile1.opt", 0, 0.25f, 1, 1}}) {
+        std::string block(1, o.fullScreen);
+        block.append(3, '\0');
+        appendFloat(block, o.music);
+        appendFloat(block, 1.0f);
+        appendFloat(block, 0.75f);
+        block += o.hard;
+        block.append(3, '\0');
+        block.append(16, '\0');
+        block += '\1';
+        block += o.completed;
+        block.append(2, '\0');
+        ASSERT_EQ(block.size(), 40u);
+        std::string file;
+        appendU32(file, signedByteSum(block));
+        file += block;
+        EXPECT_EQ(readWholeFile(mFolder + o.file), file) << o.file;
+    }
 }
 
 }  // namespace

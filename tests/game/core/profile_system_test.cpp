@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_test.h"
 #include "file_fixture.h"
 #include "game_application.h"
 #include "log_capture.h"
@@ -601,9 +602,10 @@ TEST(ProfileSystemWindow, DestroyingTheWindowSavesTheProfileList) {
     // The procedure's destroy step needs no real window.
     QN::platform::MainWindow window;
     TempDir folder;
+    // Without the profile system (owned by the game object) the window cannot be destroyed.
+    QN_EXPECT_FATAL(wndProc(&window, {QN::platform::WM_DESTROY, 0, 0}),
+                    "Singleton not initialized: class HOG::ProfileSystem");
     {
-        // Without profiles there is nothing to save.
-        wndProc(&window, {QN::platform::WM_DESTROY, 0, 0});
         ProfileSystem profiles(folder.path() + "/");
         ASSERT_TRUE(profiles.createProfile(u"Ann"));
         wndProc(&window, {QN::platform::WM_DESTROY, 0, 0});

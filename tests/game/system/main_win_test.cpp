@@ -116,6 +116,10 @@ protected:
         QN::InputManager::getInstance()->setSource(&mSource);
         gApplication->initDevices();
         gApplication->onInit();
+        // The placeholder profile's options ask for full screen at start; these tests
+        // begin in a window.
+        EXPECT_EQ(gFullscreenRequested, 1);
+        gFullscreenRequested = 0;
         gApplication->mInitialized = 1;
         mLog = std::make_unique<LogCapture>();
     }
