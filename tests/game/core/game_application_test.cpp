@@ -298,15 +298,16 @@ TEST_F(GameApplicationFrame, StartsIntoTheLogosWhichPassToTheMainMenuShowingTheL
 }
 
 // The demo window's Start button, pressed and released through the input source, switches
-// the application state by its UI command and plays the click sound.
+// the application state by its UI command and plays the click sound (leaving a state that
+// keeps the sounds playing).
 TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndClicks) {
     mApp->onInit();
     HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
     QN::UIManager* ui = QN::UIManager::getInstance();
     frameWithPointer(0, 0);
     ASSERT_STREQ(states->getCurrentState()->getName(), "MainMenu");
-    states->setState("Game");
-    ASSERT_STREQ(states->getCurrentState()->getName(), "Game");
+    states->setState("AuthorsMovie");
+    ASSERT_STREQ(states->getCurrentState()->getName(), "AuthorsMovie");
     QN::UIWidget* window = nullptr;
     for (QN::UIWidget* w : ui->getWindows())
         if (w->getName() == "demo_window") window = w;
@@ -324,7 +325,7 @@ TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndCl
     mSource.frame.button0 = true;
     frameWithPointer(x, y);
     frameWithPointer(x, y);
-    EXPECT_STREQ(states->getCurrentState()->getName(), "Game");
+    EXPECT_STREQ(states->getCurrentState()->getName(), "AuthorsMovie");
     mSource.frame.button0 = false;
     frameWithPointer(x, y);
         frameWithPointer(x, y);
