@@ -1,0 +1,80 @@
+// Loading the views database: "views_xml" parsed, every view and trigger built in the
+// pools, "views_lua" run and the neighbours linked, as a new game and a loaded save do.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "game_lua_state.h"
+#include "game_state/base_area_trigger.h"
+#include "game_state/view_factory.h"
+#include "game_state/view_host.h"
+#include "log_system.h"
+#include "xml_test_files.h"
+
+namespace {
+
+class BenchTrigger : public HOG::IBaseAreaTrigger {
+public:
+    void onInit() override {}
+    void invokeOnActivate() override {}
+    void onClick() override {}
+    void onMouseOver() override {}
+    void onMouseLeave() override {}
+    int32_t onObjectApplied(int32_t) override { return 0; }
+    int32_t onInventoryItemApplied(const char*) override { return 0; }
+    int32_t getType() const override { return 0; }
+};
+
+class BenchHost : public HOG::ViewHost {
+public:
+    BenchHost() { set(this); }
+    ~BenchHost() override { set(nullptr); }
+    GameLuaState* getLuaState() override { return &lua; }
+    HOG::SceneStateJournal* getSceneStateJournal() override { return nullptr; }
+    HOG::ViewFactory* getViewFactory() override { return nullptr; }
+    void sendMessage(const HOG::GameMessage&) override {}
+    GameLuaState lua;
+};
+
+std::string entry(const char* key, const std::string& value) { return std::string("<") + key + " v=\"" + value + "\"/>"; }
+
+// count views of eight triggers each, a handler pair per view and two neighbours each.
+void addWorld(xmltest::XmlEnvironment& files, int count) {
+    std::string views = "<?xml version=\"1.0\"?><root><views>";
+    std::string neighbours = "<?xml version=\"1.0\"?><root><views>";
+    std::string script;
+    for (int v = 0; v < count; ++v) {
+        const std::string name = "view" + std::to_string(v);
+        views += "<v" + std::to_string(v) + ">" + entry("name", name) + entry("id", std::to_string(v)) +
+                 entry("sceneFile", name + "_xml") + "<size v0=\"1024\" v1=\"768\"/><areaTriggers>";
+        for (int t = 0; t < 8; ++t) {
+            views += "<v" + std::to_string(t) + ">" + entry("type", std::to_string(t % 6)) +
+                     entry("triggerID", std::to_string(t)) + entry("enabled", "1") +
+                     "<center v0=\"100\" v1=\"200\"/><size v0=\"40\" v1=\"30\"/>" + entry("targetLocation", "view0") +
+                     "</v" + std::to_string(t) + ">";
+        }
+        views += "</areaTriggers></v" + std::to_string(v) + ">";
+        neighbours += "<v" + std::to_string(v) + ">" + entry("name", name) + "<neighbors><v0>" +
+                      entry("name", "view" + std::to_string((v + 1) % count)) + "</v0><v1>" +
+                      entry("name", "view" + std::to_string((v + count - 1) % count)) + "</v1></neighbors></v" +
+                      std::to_string(v) + ">";
+        script += "function __Generated_L" + std::to_string(v) + "_onActivate() end\n";
+    }
+    files.addFile("views_xml", views + "</views></root>");
+    files.addFile("view_neighbors_xml", neighbours + "</views></root>");
+    files.addFile("views_lua", script);
+}
+
+void BM_ViewFactoryLoadViews(benchmark::State& state) {
+    xmltest::XmlEnvironment files;
+    addWorld(files, static_cast<int>(state.range(0)));
+    BenchHost host;
+    HOG::ViewFactory factory;
+    for (int type = 0; type < HOG::ViewFactory::kTriggerTypeCount; ++type) factory.setTriggerClass<BenchTrigger>(type);
+    for (auto _ : state) benchmark::DoNotOptimize(factory.loadViews());
+    state.counters["views"] = static_cast<double>(factory.getViews().size());
+    state.counters["triggers"] = static_cast<double>(factory.getTriggers().size());
+}
+BENCHMARK(BM_ViewFactoryLoadViews)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
