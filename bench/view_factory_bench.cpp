@@ -4,37 +4,11 @@
 
 #include <string>
 
-#include "game_lua_state.h"
-#include "game_state/base_area_trigger.h"
 #include "game_state/view_factory.h"
-#include "game_state/view_host.h"
-#include "log_system.h"
+#include "view_world_fixture.h"
 #include "xml_test_files.h"
 
 namespace {
-
-class BenchTrigger : public HOG::IBaseAreaTrigger {
-public:
-    void onInit() override {}
-    void invokeOnActivate() override {}
-    void onClick() override {}
-    void onMouseOver() override {}
-    void onMouseLeave() override {}
-    int32_t onObjectApplied(int32_t) override { return 0; }
-    int32_t onInventoryItemApplied(const char*) override { return 0; }
-    int32_t getType() const override { return 0; }
-};
-
-class BenchHost : public HOG::ViewHost {
-public:
-    BenchHost() { set(this); }
-    ~BenchHost() override { set(nullptr); }
-    GameLuaState* getLuaState() override { return &lua; }
-    HOG::SceneStateJournal* getSceneStateJournal() override { return nullptr; }
-    HOG::ViewFactory* getViewFactory() override { return nullptr; }
-    void sendMessage(const HOG::GameMessage&) override {}
-    GameLuaState lua;
-};
 
 std::string entry(const char* key, const std::string& value) { return std::string("<") + key + " v=\"" + value + "\"/>"; }
 
@@ -68,9 +42,9 @@ void addWorld(xmltest::XmlEnvironment& files, int count) {
 void BM_ViewFactoryLoadViews(benchmark::State& state) {
     xmltest::XmlEnvironment files;
     addWorld(files, static_cast<int>(state.range(0)));
-    BenchHost host;
+    viewfixture::LuaViewHost host;
     HOG::ViewFactory factory;
-    for (int type = 0; type < HOG::ViewFactory::kTriggerTypeCount; ++type) factory.setTriggerClass<BenchTrigger>(type);
+    viewfixture::setAllTriggerClasses<viewfixture::PlainTrigger>(factory);
     for (auto _ : state) benchmark::DoNotOptimize(factory.loadViews());
     state.counters["views"] = static_cast<double>(factory.getViews().size());
     state.counters["triggers"] = static_cast<double>(factory.getTriggers().size());

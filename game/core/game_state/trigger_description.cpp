@@ -7,36 +7,26 @@ namespace HOG {
 
 namespace {
 
+// A missing key reads as whenMissing.
 std::string readText(QN::XmlDataReader& reader, const char* key) {
     std::string value;
-    if (!reader.getString(key, &value)) value.clear();
-    return value;
+    return reader.getString(key, &value) ? value : std::string();
 }
-int32_t readInt(QN::XmlDataReader& reader, const char* key) {
+int32_t readInt(QN::XmlDataReader& reader, const char* key, int32_t whenMissing = 0) {
     int value = 0;
-    if (!reader.getInt(key, &value)) value = 0;
-    return value;
+    return reader.getInt(key, &value) ? value : whenMissing;
 }
 float readFloat(QN::XmlDataReader& reader, const char* key) {
     float value = 0.0f;
-    if (!reader.getFloat(key, &value)) value = 0.0f;
-    return value;
+    return reader.getFloat(key, &value) ? value : 0.0f;
 }
 QN::Vector2<float> readVector(QN::XmlDataReader& reader, const char* key) {
     QN::Vector2<float> value(0.0f, 0.0f);
-    if (!reader.getVector2(key, &value)) value = QN::Vector2<float>(0.0f, 0.0f);
-    return value;
+    return reader.getVector2(key, &value) ? value : QN::Vector2<float>(0.0f, 0.0f);
 }
-// False and the key's absence told apart, for the keys whose default follows a miss.
 bool readBool(QN::XmlDataReader& reader, const char* key, bool whenMissing) {
     bool value = false;
-    if (!reader.getBool(key, &value)) return whenMissing;
-    return value;
-}
-int32_t readInt(QN::XmlDataReader& reader, const char* key, int32_t whenMissing) {
-    int value = 0;
-    if (!reader.getInt(key, &value)) return whenMissing;
-    return value;
+    return reader.getBool(key, &value) ? value : whenMissing;
 }
 
 }  // namespace

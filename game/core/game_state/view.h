@@ -134,6 +134,9 @@ public:
     float getZoom() const { return mZoom; }
     int32_t getLastInputResult() const { return mLastInputResult; }
     SG::ISceneNode* getCarriedNode() const { return mCarriedNode; }
+    // The carried node's depth and scale from before it was taken.
+    float getCarriedSavedDepth() const { return mCarriedSavedDepth; }
+    QN::Vector2<float> getCarriedSavedScale() const { return QN::Vector2<float>(mCarriedSavedScaleX, mCarriedSavedScaleY); }
     QN::Animation* getReturnAnimation() const { return mReturnAnimation; }
     TriggerObject* getReturningTrigger() const { return mReturningTrigger; }
     const QN::Vector2<float>& getPanPosition() const { return mPanPosition; }

@@ -17,6 +17,7 @@
 #include "game_state/view_host.h"
 #include "log_capture.h"
 #include "log_system.h"
+#include "view_world_fixture.h"
 
 namespace {
 
@@ -27,30 +28,6 @@ std::string readName(QN::FileSystem& files, const char* name, const char* packag
     file->read(text.data(), file->getSize());
     return text;
 }
-
-class PlainTrigger : public HOG::IBaseAreaTrigger {
-public:
-    void onInit() override {}
-    void invokeOnActivate() override {}
-    void onClick() override {}
-    void onMouseOver() override {}
-    void onMouseLeave() override {}
-    int32_t onObjectApplied(int32_t) override { return 0; }
-    int32_t onInventoryItemApplied(const char*) override { return 0; }
-    int32_t getType() const override { return 0; }
-};
-
-class WorldHost : public HOG::ViewHost {
-public:
-    WorldHost() { set(this); }
-    ~WorldHost() override { set(nullptr); }
-    GameLuaState* getLuaState() override { return &lua; }
-    HOG::SceneStateJournal* getSceneStateJournal() override { return nullptr; }
-    HOG::ViewFactory* getViewFactory() override { return factory; }
-    void sendMessage(const HOG::GameMessage&) override {}
-    GameLuaState lua;
-    HOG::ViewFactory* factory = nullptr;
-};
 
 class DemoWorldTest : public ::testing::Test {
 protected:
@@ -97,10 +74,10 @@ TEST_F(DemoWorldTest, EveryNameInTheFileListsOpens) {
 }
 
 TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
-    WorldHost host;
+    viewfixture::LuaViewHost host;
     HOG::ViewFactory factory;
     host.factory = &factory;
-    for (int type = 0; type < HOG::ViewFactory::kTriggerTypeCount; ++type) factory.setTriggerClass<PlainTrigger>(type);
+    viewfixture::setAllTriggerClasses<viewfixture::PlainTrigger>(factory);
     LogCapture capture;
     ASSERT_EQ(factory.loadViews(), 0);
     for (const std::string& line : capture.lines()) {

@@ -14,6 +14,7 @@
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
 #include "scene_state_journal.h"
+#include "view_world_fixture.h"
 #include "xml_test_files.h"
 
 namespace viewtest {
@@ -103,7 +104,7 @@ class ViewWorld {
 public:
     ViewWorld() {
         host.factory = &factory;
-        for (int type = 0; type < HOG::ViewFactory::kTriggerTypeCount; ++type) factory.setTriggerClass<TestTrigger>(type);
+        viewfixture::setAllTriggerClasses<TestTrigger>(factory);
         events().clear();
     }
 
