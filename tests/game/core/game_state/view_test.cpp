@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config_manager.h"
+#include "scene/scene_node.h"
 #include "log_capture.h"
 #include "object_factory.h"
 #include "nvp.h"
@@ -142,6 +143,78 @@ TEST_F(ViewTest, GlowEffectsAreCappedAtSixteenAndAllGoBack) {
         EXPECT_EQ(view->getTriggerEffect(i).effect, nullptr);
         EXPECT_EQ(view->getTriggerEffect(i).trigger, nullptr);
     }
+}
+
+TEST_F(ViewTest, TheWindowIsBuiltEnabledDisabledAndAFailedDestructionLogged) {
+    alignas(8) static unsigned char standIn[8];
+    world.host.window = reinterpret_cast<QN::UIWidget*>(standIn);
+    struct Case {
+        const char* uiTable;
+        bool destroys;
+        const char* name;
+        std::vector<std::string> events;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"panel", true, "panel", {"window town_ui panel", "window enabled", "window disabled", "window destroyed"}, nullptr},
+        {"panel", false, "panel", {"window town_ui panel", "window enabled", "window disabled", "window destroyed"},
+         "Failed to delete widget: panel"},
+        {"panel", false, "", {"window town_ui panel", "window enabled", "window disabled", "window destroyed"},
+         "Failed to delete widget: <EMPTY>"},
+        // Script without table: no window at all.
+        {"", true, "", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line != nullptr ? c.line : c.uiTable);
+        world.host.windowDestroys = c.destroys;
+        world.host.windowName = c.name;
+        HOG::View view;
+        HOG::ViewDescription description;
+        description.uiFile = "town_ui";
+        description.uiTable = c.uiTable;
+        view.initFromDescription(description);
+        viewtest::events().clear();
+        LogCapture log;
+        view.load();
+        view.activate();
+        view.deactivate();
+        view.unload();
+        std::vector<std::string> got;
+        for (const std::string& event : viewtest::events()) {
+            if (event.compare(0, 4, "lua ") != 0) got.push_back(event);
+        }
+        EXPECT_EQ(got, c.events);
+        EXPECT_EQ(view.getWindow(), nullptr);
+        if (c.line != nullptr) {
+            EXPECT_TRUE(log.contains(c.line));
+        }
+    }
+}
+
+TEST_F(ViewTest, ActivationReplaysTheJournalOntoTheLoadedScene) {
+    world.files.addFile("street_xml",
+                        "<Scene><Object name=\"door\"><Parameters X=\"5\" Y=\"6\" Z=\"1\" Enable=\"1\"/></Object>"
+                        "<Object name=\"sky\"><Parameters X=\"0\" Y=\"0\" Z=\"-1\" Enable=\"1\"/></Object></Scene>");
+    HOG::View* view = load({viewEntry("street", 9, key("sceneFile", "street_xml") + viewtest::vectorKey("position", 30, 40))}, "");
+    world.host.journal.add(HOG::SceneStateRecord::make(9, HOG::SceneStateRecord::kEnable, "door", false));
+    world.host.journal.add(HOG::SceneStateRecord::make(8, HOG::SceneStateRecord::kEnable, "sky", false));
+    view->load();
+    SG::ISceneNode* scene = view->getScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->isPlaying());
+    EXPECT_EQ(scene->getPosition().x, 30.0f);
+    EXPECT_EQ(scene->getPosition().y, 40.0f);
+    SG::ISceneNode* door = scene->findChild("door");
+    SG::ISceneNode* sky = scene->findChild("sky");
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_TRUE(door->isEnabled());
+    view->activate();
+    // Only this view's records reach its scene.
+    EXPECT_FALSE(door->isEnabled());
+    EXPECT_TRUE(sky->isEnabled());
+    view->unload();
+    EXPECT_EQ(view->getScene(), nullptr);
 }
 
 TEST_F(ViewTest, MissingResourcesLeaveTheirMembersNull) {

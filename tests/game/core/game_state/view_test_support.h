@@ -64,6 +64,19 @@ public:
         messages.push_back(message);
         events().push_back("message " + std::to_string(message.type));
     }
+    // The view's window: a stand-in address, never used as a widget.
+    QN::UIWidget* loadViewWindow(const char* script, const char* table) override {
+        events().push_back(std::string("window ") + script + " " + table);
+        return window;
+    }
+    bool destroyViewWindow(QN::UIWidget*) override {
+        events().push_back("window destroyed");
+        return windowDestroys;
+    }
+    std::string getViewWindowName(QN::UIWidget*) override { return windowName; }
+    void setViewWindowEnabled(QN::UIWidget*, bool enabled) override {
+        events().push_back(enabled ? "window enabled" : "window disabled");
+    }
 
     std::unique_ptr<GameLuaState> lua = std::make_unique<GameLuaState>();
     HOG::SceneStateJournal journal;
@@ -72,6 +85,9 @@ public:
     float closeupScale = 1.0f;
     float panelHeight = 150.0f;
     std::vector<HOG::GameMessage> messages;
+    QN::UIWidget* window = nullptr;
+    bool windowDestroys = true;
+    std::string windowName;
 };
 
 // <key v="value"/>
