@@ -146,6 +146,12 @@ TEST_F(TriggerDescriptionTest, GivenKeysReachTheTrigger) {
     trigger->getScreenPosition(&screen);
     EXPECT_EQ(screen.x, 103.0f);
     EXPECT_EQ(screen.y, 54.0f);
+    // With no view of that id the point still gets written: the centre alone.
+    world.host.factory = nullptr;
+    screen = QN::Vector2<float>(-1, -1);
+    trigger->getScreenPosition(&screen);
+    EXPECT_EQ(screen.x, 3.0f);
+    EXPECT_EQ(screen.y, 4.0f);
 }
 
 TEST_F(TriggerDescriptionTest, ScriptCallShapes) {
