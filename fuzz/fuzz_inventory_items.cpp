@@ -13,6 +13,7 @@
 #include "inventory_item_factory.h"
 #include "log_system.h"
 #include "memory_files.h"
+#include "xml_fuzz_input.h"
 
 namespace {
 
@@ -42,12 +43,10 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Environment* environment = new Environment;
     (void)environment;
-    // Larger than the arena, unparsable and over-full files end the program by design.
-    if (size > 1024 * 1024) return 0;
-    std::string copy(reinterpret_cast<const char*>(data), size);
+    std::string copy;
     pugi::xml_document parsed;
-    pugi::xml_parse_result result = parsed.load_buffer_inplace(&copy[0], size);
-    if (!result && result.status != pugi::status_no_document_element) return 0;
+    if (!fuzzxml::readerTakes(data, size, copy, parsed)) return 0;
+    // More entries than the pool holds end the program by design too.
     pugi::xml_node list = parsed.child("root").child("items");
     size_t entries = 0;
     while (list && list.child(("v" + std::to_string(entries)).c_str())) ++entries;

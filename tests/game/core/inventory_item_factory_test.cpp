@@ -21,17 +21,11 @@ namespace {
 using HOG::InventoryItem;
 using HOG::InventoryItemFactory;
 
-std::string entry(int index, const std::string& keys) {
-    const std::string tag = "v" + std::to_string(index);
-    return "<" + tag + ">" + keys + "</" + tag + ">";
-}
-
-std::string key(const char* name, const std::string& value) { return std::string("<") + name + " v=\"" + value + "\"/>"; }
+using xmltest::listEntries;
+using xmltest::valueKey;
 
 std::string itemsFile(const std::vector<std::string>& entries) {
-    std::string body;
-    for (size_t i = 0; i < entries.size(); ++i) body += entry(static_cast<int>(i), entries[i]);
-    return "<root><items>" + body + "</items></root>";
+    return "<root><items>" + listEntries(entries) + "</items></root>";
 }
 
 class InventoryItemFactoryTest : public ::testing::Test {
@@ -50,15 +44,15 @@ protected:
 TEST_F(InventoryItemFactoryTest, EntriesBecomeRecordsInFileOrder) {
     const std::string longName(70, 'n');
     setItems({
-        key("name", "key") + key("id", "7") + key("spriteFile", "items_lua") + key("spriteTable", "key") +
-            key("multiUseCounter", "4"),
-        key("name", "amulet") + key("isGroup", "1") + key("maxItemsInGroupNum", "3"),
-        key("name", "shard") + key("partOfGroup", "amulet"),
+        valueKey("name", "key") + valueKey("id", "7") + valueKey("spriteFile", "items_lua") +
+            valueKey("spriteTable", "key") + valueKey("multiUseCounter", "4"),
+        valueKey("name", "amulet") + valueKey("isGroup", "1") + valueKey("maxItemsInGroupNum", "3"),
+        valueKey("name", "shard") + valueKey("partOfGroup", "amulet"),
         // Counts that would keep an item forever become 1.
-        key("name", "zero") + key("multiUseCounter", "0"),
-        key("name", "negative") + key("multiUseCounter", "-3"),
-        key("name", longName) + key("spriteFile", std::string(80, 'f')),
-        key("name", "key") + key("id", "8"),
+        valueKey("name", "zero") + valueKey("multiUseCounter", "0"),
+        valueKey("name", "negative") + valueKey("multiUseCounter", "-3"),
+        valueKey("name", longName) + valueKey("spriteFile", std::string(80, 'f')),
+        valueKey("name", "key") + valueKey("id", "8"),
         "",
     });
     EXPECT_EQ(factory.load(), 1);
@@ -120,7 +114,7 @@ TEST_F(InventoryItemFactoryTest, MissingFileOrListLeavesNoDefinitions) {
         EXPECT_EQ(fresh.getPool().getFreeCount(), 512);
     }
     // A reload that finds nothing still gives every earlier block back.
-    setItems({key("name", "a")});
+    setItems({valueKey("name", "a")});
     factory.load();
     ASSERT_EQ(factory.getItems().size(), 1u);
     env.addFile("inventory_items_xml", "<root/>");
@@ -132,7 +126,8 @@ TEST_F(InventoryItemFactoryTest, MissingFileOrListLeavesNoDefinitions) {
 TEST_F(InventoryItemFactoryTest, BlocksComeFromTheFreeListAndReloadResetsState) {
     EXPECT_EQ(factory.getPool().getFreeHead(), 0);
     EXPECT_EQ(factory.getPool().getFreeCount(), 512);
-    setItems({key("name", "a") + key("multiUseCounter", "2"), key("name", "b") + key("isGroup", "1"), key("name", "c")});
+    setItems({valueKey("name", "a") + valueKey("multiUseCounter", "2"),
+              valueKey("name", "b") + valueKey("isGroup", "1"), valueKey("name", "c")});
     factory.load();
     EXPECT_EQ(blockOrder(), (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(factory.getPool().getFreeHead(), 3);
@@ -163,12 +158,12 @@ TEST_F(InventoryItemFactoryTest, BlocksComeFromTheFreeListAndReloadResetsState) 
 }
 
 TEST_F(InventoryItemFactoryTest, TheBlockAfterTheLastIsFatal) {
-    std::vector<std::string> entries(512, key("name", "x"));
+    std::vector<std::string> entries(512, valueKey("name", "x"));
     setItems(entries);
     factory.load();
     EXPECT_EQ(factory.getItems().size(), 512u);
     EXPECT_EQ(factory.getPool().getFreeHead(), -1);
-    entries.push_back(key("name", "one too many"));
+    entries.push_back(valueKey("name", "one too many"));
     setItems(entries);
     QN_EXPECT_FATAL({ factory.load(); }, "ERROR: Failed to allocate memory on pool for inventory item");
 }
@@ -179,14 +174,15 @@ protected:
         std::vector<uint8_t> bytes(16 * 8 * 4, 0xFF);
         atlas = textures.createTexture(new RawImage(16, 8, QN::PF_RGBA, bytes), "atlas", "default");
         atlas->addRef();
-        env.addFile("items_lua", "key = { Image0 = \"atlas\" }\nbox = { Image0 = \"atlas\", SrcRect0 = { 0, 0, 4, 4 } }");
+        env.addFile("items_lua",
+                    "key = { Image0 = \"atlas\" }\nbox = { Image0 = \"atlas\", SrcRect0 = { 0, 0, 4, 4 } }");
         setItems({
-            key("name", "key") + key("spriteFile", "items_lua") + key("spriteTable", "key"),
-            key("name", "box") + key("spriteFile", "items_lua") + key("spriteTable", "box"),
-            key("name", "no table") + key("spriteFile", "items_lua"),
-            key("name", "no file") + key("spriteTable", "key"),
-            key("name", "lost table") + key("spriteFile", "items_lua") + key("spriteTable", "lost"),
-            key("name", "lost file") + key("spriteFile", "nowhere_lua") + key("spriteTable", "key"),
+            valueKey("name", "key") + valueKey("spriteFile", "items_lua") + valueKey("spriteTable", "key"),
+            valueKey("name", "box") + valueKey("spriteFile", "items_lua") + valueKey("spriteTable", "box"),
+            valueKey("name", "no table") + valueKey("spriteFile", "items_lua"),
+            valueKey("name", "no file") + valueKey("spriteTable", "key"),
+            valueKey("name", "lost table") + valueKey("spriteFile", "items_lua") + valueKey("spriteTable", "lost"),
+            valueKey("name", "lost file") + valueKey("spriteFile", "nowhere_lua") + valueKey("spriteTable", "key"),
         });
         factory.load();
     }

@@ -13,6 +13,7 @@
 #include "inventory_item_factory.h"
 #include "log_capture.h"
 #include "sound_fixture.h"
+#include "xml_test_files.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ using HOG::GameMessage;
 using HOG::Inventory;
 using HOG::InventoryItem;
 
-std::string entry(int index, const std::string& keys) {
-    const std::string tag = "v" + std::to_string(index);
-    return "<" + tag + ">" + keys + "</" + tag + ">";
-}
-
-std::string key(const char* name, const std::string& value) { return std::string("<") + name + " v=\"" + value + "\"/>"; }
+using xmltest::listEntries;
+using xmltest::valueKey;
 
 // Writes "<type>:<name>" for each message: the text for added items, the record's name
 // for removed ones.
@@ -34,7 +31,8 @@ public:
     void onMessage(const GameMessage& message) override {
         std::string what = std::to_string(message.type);
         if (message.type == HOG::GMT_ITEM_ADDED) what += std::string(":") + message.text;
-        if (message.type == HOG::GMT_ITEM_REMOVED) what += std::string(":") + static_cast<InventoryItem*>(message.object)->name;
+        if (message.type == HOG::GMT_ITEM_REMOVED)
+            what += std::string(":") + static_cast<InventoryItem*>(message.object)->name;
         heard.push_back(what);
     }
     std::vector<std::string> heard;
@@ -56,20 +54,19 @@ protected:
     InventoryTest() {
         allocators.createAllocators();
         const std::vector<std::string> entries = {
-            key("name", "key"),
-            key("name", "amulet") + key("isGroup", "1") + key("maxItemsInGroupNum", "3"),
-            key("name", "shard1") + key("partOfGroup", "amulet"),
-            key("name", "shard2") + key("partOfGroup", "amulet"),
-            key("name", "oil") + key("multiUseCounter", "3"),
-            key("name", "stray") + key("partOfGroup", "nothing"),
-            key("name", "jar") + key("isGroup", "1") + key("multiUseCounter", "2"),
-            key("name", "bean") + key("partOfGroup", "jar"),
-            key("name", "dud") + key("multiUseCounter", "0"),
-            key("name", std::string(70, 'n')),
+            valueKey("name", "key"),
+            valueKey("name", "amulet") + valueKey("isGroup", "1") + valueKey("maxItemsInGroupNum", "3"),
+            valueKey("name", "shard1") + valueKey("partOfGroup", "amulet"),
+            valueKey("name", "shard2") + valueKey("partOfGroup", "amulet"),
+            valueKey("name", "oil") + valueKey("multiUseCounter", "3"),
+            valueKey("name", "stray") + valueKey("partOfGroup", "nothing"),
+            valueKey("name", "jar") + valueKey("isGroup", "1") + valueKey("multiUseCounter", "2"),
+            valueKey("name", "bean") + valueKey("partOfGroup", "jar"),
+            valueKey("name", "dud") + valueKey("multiUseCounter", "0"),
+            valueKey("name", std::string(70, 'n')),
         };
-        std::string body;
-        for (size_t i = 0; i < entries.size(); ++i) body += entry(static_cast<int>(i), entries[i]);
-        files.files().add("/items.xml", "<root><items>" + body + "</items></root>", "inventory_items_xml");
+        files.files().add("/items.xml", "<root><items>" + listEntries(entries) + "</items></root>",
+                          "inventory_items_xml");
         definitions.load();
         dispatcher.addListener(&game);
         dispatcher.addListener(&inventory);
