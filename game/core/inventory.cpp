@@ -15,8 +15,7 @@ bool isEmpty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 }  // namespace
 
-Inventory::Inventory(InventoryItemFactory* definitions, HeldItemKeeper* held)
-    : mDefinitions(definitions), mHeld(held) {
+Inventory::Inventory(InventoryItemFactory* definitions, HeldItemKeeper* held) : mDefinitions(definitions), mHeld(held) {
     mItems.reserve(kReservedItems);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace QN {
@@ -40,11 +41,19 @@ struct InventoryItem {
 };
 static_assert(sizeof(InventoryItem) == 284, "an item record is 284 bytes in the save game");
 static_assert(alignof(InventoryItem) == 4, "item records sit back to back in the pool");
-static_assert(offsetof(InventoryItem, present) == 196, "item record layout");
-static_assert(offsetof(InventoryItem, groupCount) == 200, "item record layout");
-static_assert(offsetof(InventoryItem, groupName) == 208, "item record layout");
-static_assert(offsetof(InventoryItem, usesLeft) == 272, "item record layout");
-static_assert(offsetof(InventoryItem, spriteWord) == 280, "item record layout");
+static_assert(offsetof(InventoryItem, name) == 4 && offsetof(InventoryItem, spriteFile) == 68 &&
+                  offsetof(InventoryItem, spriteTable) == 132,
+              "item record layout: texts");
+static_assert(offsetof(InventoryItem, present) == 196 && offsetof(InventoryItem, spriteLoaded) == 197 &&
+                  offsetof(InventoryItem, isGroup) == 198,
+              "item record layout: flags");
+static_assert(offsetof(InventoryItem, groupCount) == 200 && offsetof(InventoryItem, maxGroupCount) == 204 &&
+                  offsetof(InventoryItem, groupName) == 208,
+              "item record layout: group");
+static_assert(offsetof(InventoryItem, usesLeft) == 272 && offsetof(InventoryItem, useCount) == 276 &&
+                  offsetof(InventoryItem, spriteWord) == 280,
+              "item record layout: uses and sprite word");
+static_assert(std::is_trivially_copyable<InventoryItem>::value, "item records are copied as raw bytes");
 
 // The first record in [first, last) named exactly name, or last.
 template <typename It>

@@ -19,8 +19,7 @@ float clampMagnitude(float value, float limit) {
 }  // namespace
 
 TransformationController::TransformationController()
-    : mDoubleClickAction(&mDoubleClickFunction),
-      mDoubleClickFunction(this, &TransformationController::toggleZoom) {}
+    : mDoubleClickAction(&mDoubleClickFunction), mDoubleClickFunction(this, &TransformationController::toggleZoom) {}
 
 float TransformationController::lap() {
     if (mStopwatchSeam != nullptr) return mStopwatchSeam->lap();
