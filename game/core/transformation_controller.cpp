@@ -30,12 +30,7 @@ float TransformationController::lap() {
 
 QN::Vector2<float> TransformationController::workspace() const {
     if (mWorkspaceSet) return mWorkspace;
-    QN::ConfigManager* config = QN::ConfigManager::getInstancePtr();
-    if (config != nullptr && config->getCurrentPlatform() != nullptr) {
-        return QN::Vector2<float>(config->getCurrentPlatform()->resolution);
-    }
-    // The engine's own workspace when nothing is configured.
-    return QN::Vector2<float>(1024.0f, 768.0f);
+    return QN::Vector2<float>(QN::ConfigManager::getInstance()->getCurrentPlatform()->resolution);
 }
 
 bool TransformationController::handlePointer(const PointerInput& input) {

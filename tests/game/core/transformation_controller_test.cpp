@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "config_manager.h"
+#include "memory_files.h"
 #include "transformation_controller.h"
 
 namespace {
@@ -252,6 +254,28 @@ TEST_F(TransformationControllerTest, UnboundOrDisabledControllers) {
     EXPECT_FALSE(controller.handleInput(click(10, 10)));
     EXPECT_FALSE(controller.handleInput(press(10, 10)));
     EXPECT_FALSE(controller.isDragging());
+}
+
+TEST(TransformationControllerWorkspaceTest, TheConfiguredWorkspaceSetsTheLimitsAndTheReach) {
+    testfiles::MemoryFileSystem files;
+    files.add("/config.lua",
+              "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 800, 600 } } },"
+              " currentPlatform = \"pc\", currentLanguage = \"en\" }");
+    QN::ConfigManager config;
+    FakeStopwatch clock;
+    TransformationController controller;
+    controller.setStopwatch(&clock);
+    float scale = 2.0f;
+    controller.bindScale(&scale);
+    V2 p(1000, -1000);
+    controller.clampPosition(p);
+    EXPECT_EQ(p, V2(200, -150));
+
+    // The reach is 0.15 x 600 = 90.
+    controller.handleInput(click(100, 100));
+    clock.next = 0.1f;
+    EXPECT_FALSE(controller.handleInput(click(191, 100)));
+    EXPECT_TRUE(controller.handleInput(click(281, 100)));
 }
 
 }  // namespace
