@@ -15,6 +15,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "lua_sandbox.h"
 #include "lua_script_2.h"
 #include "memory_files.h"
 
@@ -32,30 +33,6 @@ QN::FileSystem* fileSystem() {
     }();
     return instance;
 }
-
-// Chunks may loop or allocate without end; both are cut short.
-constexpr size_t kMemoryLimit = 64u << 20;
-constexpr int kInstructionBudget = 1 << 16;
-
-struct Budget {
-    lua_Alloc original;
-    void* originalData;
-    size_t used;
-};
-
-void* limitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
-    auto* budget = static_cast<Budget*>(ud);
-    if (newSize > oldSize && (newSize - oldSize > kMemoryLimit || budget->used + (newSize - oldSize) > kMemoryLimit)) {
-        return nullptr;
-    }
-    void* result = budget->original(budget->originalData, ptr, oldSize, newSize);
-    if (result != nullptr || newSize == 0) {
-        budget->used = (budget->used > oldSize ? budget->used - oldSize : 0) + newSize;
-    }
-    return result;
-}
-
-void stopRunaway(lua_State* state, lua_Debug*) { luaL_error(state, "instruction budget spent"); }
 
 void walk(QN::LuaScript& script) {
     int32_t i;
@@ -97,20 +74,6 @@ void walk(QN::LuaScript& script) {
     }
 }
 
-// No files, processes or further chunk loading for fuzzed scripts.
-void sandbox(lua_State* state) {
-    const char* removed[] = {"os", "io", "package", "require", "module", "debug", "dofile",
-                             "loadfile", "load", "loadstring", "newproxy", "print"};
-    for (const char* name : removed) {
-        lua_pushnil(state);
-        lua_setglobal(state, name);
-    }
-    lua_getglobal(state, "string");
-    lua_pushnil(state);
-    lua_setfield(state, -2, "dump");
-    lua_pop(state, 1);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -120,13 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QN::LuaScript script;
     lua_State* state = script.getLuaState();
-    Budget budget{nullptr, nullptr, 0};
-    budget.original = lua_getallocf(state, &budget.originalData);
-    budget.used = static_cast<size_t>(lua_gc(state, LUA_GCCOUNT, 0) + 1) * 1024u;
-    lua_setallocf(state, limitedAlloc, &budget);
     // A precompiled chunk is stopped before its first instruction.
-    lua_sethook(state, stopRunaway, LUA_MASKCOUNT, precompiled ? 1 : kInstructionBudget);
-    sandbox(state);
+    fuzzlua::BudgetScope budget(state, precompiled ? 1 : fuzzlua::kInstructionBudget);
+    fuzzlua::sandbox(state);
 
     // The chunk is listed only while it loads, so a rectangle reference cannot lead
     // back to it (that loop is a fatal error by design).
@@ -134,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool loaded = script.load("fuzz_chunk", "default");
     fs->reloadLocations();
     // The walk's own allocations happen outside protected calls, so they get all memory.
-    lua_setallocf(state, budget.original, budget.originalData);
+    budget.restore();
     if (loaded) walk(script);
     return 0;
 }

@@ -4,5 +4,6 @@ directories = {
     pc = {
         { "/filelists/pc_default.lua" },
         { "/filelists/pc_en.lua" },
+        { "/filelists/pc_ru.lua" },
     },
 }

@@ -24,6 +24,8 @@
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
+#include "video/video_player.h"
+#include "video/video_surface_streamer.h"
 #include "xml_cached_files_manager.h"
 
 Application::Application() {
@@ -96,8 +98,10 @@ void Application::init() {
     QN::log("Init UIFontManager...");
     new QN::UIFontManager();
 
-    // PENDING(video): the video
-    // surface streamer ("Init VideoSurfaceStreame...") and the video player ("Init VideoPlayer...").
+    QN::log("Init VideoSurfaceStreame...");
+    mVideoSurfaceStreamer = new QN::VideoSurfaceStreamer();
+    QN::log("Init VideoPlayer...");
+    mVideoPlayer = new QN::VideoPlayer();
 
     mXmlCache = new QN::XmlCachedFilesManager();
 
@@ -113,7 +117,8 @@ void Application::initDevices() {
 
 void Application::update() {
     if (mInitialized == 0 || mActive == 0) return;
-    // PENDING(video player): it updates first.
+    // The player goes first: a skip click or a finished movie hands the frame back now.
+    if (mVideoPlayer != nullptr) mVideoPlayer->update();
     if (mTimerManager != nullptr) mTimerManager->update();
     if (mInputManager != nullptr) mInputManager->update();
     if (mParticleSystem != nullptr) mParticleSystem->update();
@@ -123,9 +128,9 @@ void Application::update() {
         onUpdateLoading();
         return;
     }
-    // PENDING(video player): both are skipped while a movie plays.
-    if (mUIManager != nullptr) mUIManager->update();
-    onUpdate();
+    // A queued movie holds the game; the UI may queue one, so the game asks again.
+    if (mUIManager != nullptr && !isMoviePlaying()) mUIManager->update();
+    if (!isMoviePlaying()) onUpdate();
 }
 
 void Application::render() {
@@ -135,9 +140,15 @@ void Application::render() {
         onRenderLoading();
         return;
     }
-    // PENDING(video player): a playing movie draws its own frame instead.
+    // A movie draws, composes and presents its own frame.
+    if (isMoviePlaying()) {
+        mVideoPlayer->render();
+        return;
+    }
     onRender();
 }
+
+bool Application::isMoviePlaying() const { return mVideoPlayer != nullptr && mVideoPlayer->isPlaying(); }
 
 void Application::onRenderLoading() {
     // No device yet: nothing to draw into.
@@ -160,6 +171,7 @@ void Application::activate() {
         if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationActivated));
     }
     mActive = 1;
+    if (mVideoSurfaceStreamer != nullptr) mVideoSurfaceStreamer->setApplicationActive(true);
     if (mSoundManager != nullptr) mSoundManager->updateListenerGain();
 }
 
@@ -169,6 +181,7 @@ void Application::deactivate() {
         if (dispatcher != nullptr) dispatcher->notify(QN::Notification(QN::Notification::kApplicationDeactivated));
     }
     mActive = 0;
+    if (mVideoSurfaceStreamer != nullptr) mVideoSurfaceStreamer->setApplicationActive(false);
     if (mSoundManager != nullptr) mSoundManager->updateListenerGain();
 }
 
@@ -188,7 +201,9 @@ void Application::shutdown() {
     mInitialized = 0;
     destroy(mSystemFont);
     if (mRenderSystem != nullptr) mRenderSystem->releaseRenderData();
-    // PENDING(video player): the video player and the video surface streamer go here.
+    // The player gives its surfaces back before the streamer goes.
+    destroy(mVideoPlayer);
+    destroy(mVideoSurfaceStreamer);
     destroy(mUIManager);
     delete QN::UIFontManager::getInstancePtr();
     destroy(mParticleSystem);

@@ -84,6 +84,9 @@ public:
     const std::string& getName() const { return mName; }
     WindowInfo* getWindowInfo() const { return mWindowInfo; }
     QN::Font* getSystemFont() const { return mSystemFont; }
+    QN::VideoPlayer* getVideoPlayer() const { return mVideoPlayer; }
+    // A queued movie holds the game's update and draws instead of it.
+    bool isMoviePlaying() const;
 
     std::string mName;
     uint8_t mActive = 0;
@@ -115,8 +118,8 @@ protected:
     QN::LexBindedFunctionManager* mBinderManager = nullptr;
     QN::SoundManager* mSoundManager = nullptr;
     QN::XmlCachedFilesManager* mXmlCache = nullptr;
-    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;  // PENDING(video)
-    QN::VideoPlayer* mVideoPlayer = nullptr;  // PENDING(video player)
+    QN::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;
+    QN::VideoPlayer* mVideoPlayer = nullptr;
     QN::Font* mSystemFont = nullptr;
     QN::EngineAllocators* mEngineAllocators = nullptr;
     QN::Benchmarker* mBenchmarker = nullptr;

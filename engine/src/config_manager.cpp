@@ -190,6 +190,13 @@ void computeFitViewport(const Vector2<float>& content, const Vector2<float>& win
     computeViewport(content, window, fitType, 1.0f, minimalAspect, outSize, outOffset, outScale);
 }
 
+Vector2<float> getWorkspaceResolution() {
+    ConfigManager* config = ConfigManager::getInstancePtr();
+    const ConfigManager::Platform* platform = config != nullptr ? config->getCurrentPlatform() : nullptr;
+    if (platform == nullptr) return Vector2<float>(0.0f, 0.0f);
+    return Vector2<float>(static_cast<float>(platform->resolution.x), static_cast<float>(platform->resolution.y));
+}
+
 void getWorkspaceViewport(Vector2<float>* outSize, Vector2<float>* outOffset, float* outScale) {
     const ConfigManager::Platform* platform = ConfigManager::getInstance()->getCurrentPlatform();
     Vector2<float> content(static_cast<float>(platform->resolution.x), static_cast<float>(platform->resolution.y));

@@ -56,6 +56,8 @@ void computeViewport(const Vector2<float>& content, const Vector2<float>& window
                      float minimalAspect, Vector2<float>* outSize, Vector2<float>* outOffset, float* outScale);
 void computeFitViewport(const Vector2<float>& content, const Vector2<float>& window, int fitType,
                         float minimalAspect, Vector2<float>* outSize, Vector2<float>* outOffset, float* outScale);
+// The current platform's workspace size; (0, 0) without a configuration or platform.
+Vector2<float> getWorkspaceResolution();
 // The current platform's workspace fitted into the window's client area.
 void getWorkspaceViewport(Vector2<float>* outSize, Vector2<float>* outOffset, float* outScale);
 

@@ -9,6 +9,7 @@
 #include "sprite.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
+#include "video/video_surface_streamer.h"
 
 namespace QN {
 
@@ -117,7 +118,8 @@ void RenderSystem::renderFrame() {
 
     endScene();
     TextureManager::getInstance()->uploadTextures();
-    // The video surfaces' frames are uploaded here once video playback is in.
+    VideoSurfaceStreamer* videoStreamer = VideoSurfaceStreamer::getInstancePtr();
+    if (videoStreamer != nullptr) videoStreamer->uploadFrames();
 
     invalidateStateCache();
     mQuadCount = 0;

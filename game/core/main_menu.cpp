@@ -2,6 +2,7 @@
 
 #include "game_application.h"
 #include "scene/scene_node.h"
+#include "ui/ui_manager.h"
 
 namespace HOG {
 
@@ -18,6 +19,8 @@ void MainMenu::update(float dt) {
 
 void MainMenu::render() {
     if (SG::ISceneNode* scene = loadingScene()) scene->renderTree();
+    // Screens draw the shown UI windows from their own pass.
+    if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) ui->render();
 }
 
 }  // namespace HOG

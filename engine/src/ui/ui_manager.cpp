@@ -1,13 +1,90 @@
 #include "ui/ui_manager.h"
 
+#include <algorithm>
+
+#include "fast_sprite.h"
+#include "fatal_error.h"
 #include "lex_binder.h"
+#include "log_system.h"
+#include "lua_script_2.h"
+#include "singleton.h"
+#include "sprite_manager.h"
 #include "timer_manager.h"
+#include "ui/callback_list.h"
+#include "ui/ui_button.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_font.h"
+#include "ui/ui_font_manager.h"
+#include "ui/ui_label.h"
+#include "ui/ui_sprite.h"
+#include "ui/ui_state.h"
+#include "ui/ui_widget.h"
 
 namespace QN {
 
-void UIControllerPC::update() {}
+namespace {
 
-UIManager::UIManager() : mController(new UIControllerPC()) {
+const char* const kSource = "ui_manager";
+
+// Deeper nesting of "instance" and "related" scripts than this is taken for a loop.
+constexpr size_t kMaxScriptNesting = 32;
+
+// Classes of the toolkit that this build does not construct yet.
+const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UIProgressBar", "UIScrollArea",
+                                           "UICheckBox",  "UITextEdit",   "UIListView",    "UISceneList"};
+
+[[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
+
+bool isUnavailableClass(const std::string& name) {
+    return std::find(std::begin(kUnavailableClasses), std::end(kUnavailableClasses), name) !=
+           std::end(kUnavailableClasses);
+}
+
+template <typename T>
+void eraseFirst(std::vector<T*>& list, const T* item) {
+    auto found = std::find(list.begin(), list.end(), item);
+    if (found != list.end()) list.erase(found);
+}
+
+// Runs body on each table of the list at key; non-table entries are passed over.
+template <typename Body>
+void forEachTable(LuaScript& script, const char* key, Body body) {
+    if (!script.openTable(key)) return;
+    for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!script.openCurrentTable()) continue;
+        body();
+        script.closeTable();
+    }
+    script.closeTable();
+}
+
+std::string readString(LuaScript& script, const char* key) {
+    std::string value;
+    script.getString(key, &value);
+    return value;
+}
+
+// The widget itself or one of its descendants.
+bool inSubtree(const UIWidget* root, const UIWidget* widget) {
+    return widget != nullptr && (widget == root || root->isDescendant(widget));
+}
+
+void dropChangesTargeting(UIWidget* widget, const UIWidget* gone) {
+    for (auto& entry : widget->getStates()) {
+        entry.second->removeChangesTargeting([gone](UIWidget* target) { return inSubtree(gone, target); });
+    }
+    for (UIWidget* child : widget->getChildren()) dropChangesTargeting(child, gone);
+}
+
+// Every list a queued click may sit in.
+void collectCallbackLists(UIWidget* widget, std::vector<const CallbackList*>& lists) {
+    if (widget->getType() == UIWidget::kTypeButton) lists.push_back(static_cast<UIButton*>(widget)->getListeners());
+    for (UIWidget* child : widget->getChildren()) collectCallbackLists(child, lists);
+}
+
+}  // namespace
+
+UIManager::UIManager() : mController(new UIPCController()) {
     mMutex.init(1);
     registerCommand("hide", &UIManager::hide);
     registerCommand("hideForcibly", &UIManager::hideForcibly);
@@ -16,6 +93,17 @@ UIManager::UIManager() : mController(new UIControllerPC()) {
 }
 
 UIManager::~UIManager() {
+    {
+        ScopedLock lock(&mMutex);
+        deleteDestroyed();
+        std::vector<UIWidget*> windows;
+        windows.swap(mWindows);
+        mShownWindows.clear();
+        mCapturedWidget = nullptr;
+        for (UIWidget* window : windows) delete window;
+        mCommandQueue.clear();
+        mCommandPass.clear();
+    }
     LexBindedFunctionManager* binders = LexBindedFunctionManager::getInstancePtr();
     if (binders != nullptr) {
         for (const auto& command : mCommands) binders->unregisterFunction(command.first, command.second);
@@ -28,18 +116,511 @@ void UIManager::registerCommand(const char* name, void (UIManager::*member)(cons
     if (LexBindedFunctionManager::getInstance()->registerFunction(name, binder)) mCommands.emplace_back(name, binder);
 }
 
+// ---------------------------------------------------------------------------------------
+// Frame
+
 void UIManager::update() {
     mController->update();
     ScopedLock lock(&mMutex);
-    // The frame time the top-level widgets advance by.
-    float delta = TimerManager::getInstance()->getDelta();
-    (void)delta;
+    const float delta = TimerManager::getInstance()->getDelta();
+    const std::vector<UIWidget*> windows = mWindows;
+    for (UIWidget* window : windows) window->update(delta);
+    deleteDestroyed();
 }
 
-// No widget can be found by path until the UI scripts build windows.
-void UIManager::hide(const std::string& /*path*/) {}
-void UIManager::hideForcibly(const std::string& /*path*/) {}
-void UIManager::show(const std::string& /*path*/) {}
-void UIManager::showForcibly(const std::string& /*path*/) {}
+void UIManager::render() {
+    ScopedLock lock(&mMutex);
+    for (UIWidget* window : mShownWindows) window->render(false);
+    clearRenderedFlags();
+}
+
+void UIManager::clearRenderedFlags() {
+    ScopedLock lock(&mMutex);
+    for (UIWidget* window : mWindows) window->clearDrawnMark(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows and their lists
+
+void UIManager::addWindow(UIWidget* widget) {
+    if (widget == nullptr) return;
+    ScopedLock lock(&mMutex);
+    // An instance built without a parent is a window already.
+    if (std::find(mWindows.begin(), mWindows.end(), widget) == mWindows.end()) mWindows.push_back(widget);
+    if (widget->isVisible()) onWidgetShown(widget);
+}
+
+int UIManager::destroyWidget(UIWidget* widget) {
+    if (widget == nullptr) return 1;
+    ScopedLock lock(&mMutex);
+    mCapturedWidget = nullptr;
+    for (UIWidget* pending : mDestroyed) {
+        if (inSubtree(pending, widget)) return 0;
+    }
+    if (UIWidget* parent = widget->getParent()) {
+        parent->removeChild(widget);
+    } else {
+        eraseFirst(mWindows, widget);
+    }
+    mShownWindows.erase(std::remove_if(mShownWindows.begin(), mShownWindows.end(),
+                                       [widget](UIWidget* shown) { return inSubtree(widget, shown); }),
+                        mShownWindows.end());
+    std::vector<const CallbackList*> lists;
+    collectCallbackLists(widget, lists);
+    for (const CallbackList* list : lists) forgetCommand(list);
+    for (UIWidget* window : mWindows) dropChangesTargeting(window, widget);
+    mDestroyed.push_back(widget);
+    return 0;
+}
+
+void UIManager::deleteDestroyed() {
+    while (!mDestroyed.empty()) {
+        std::vector<UIWidget*> destroyed;
+        destroyed.swap(mDestroyed);
+        for (UIWidget* widget : destroyed) delete widget;
+    }
+}
+
+void UIManager::setWidgetParent(UIWidget* parent, UIWidget* widget) {
+    if (widget == nullptr) return;
+    ScopedLock lock(&mMutex);
+    // Detached first, so that a widget moved under its own parent stays a child of it.
+    if (UIWidget* old = widget->getParent()) {
+        old->removeChild(widget);
+    } else {
+        eraseFirst(mWindows, widget);
+        eraseFirst(mShownWindows, widget);
+    }
+    if (parent != nullptr) {
+        parent->addChild(widget);
+    } else {
+        addWindow(widget);
+    }
+}
+
+void UIManager::onWidgetShown(UIWidget* widget) {
+    ScopedLock lock(&mMutex);
+    // Only windows take part in the z-order; a child is drawn by its parent.
+    if (widget != nullptr && widget->getParent() == nullptr &&
+        std::find(mWindows.begin(), mWindows.end(), widget) != mWindows.end()) {
+        eraseFirst(mShownWindows, widget);
+        mShownWindows.push_back(widget);
+    }
+    mController->onWindowChanged(widget);
+}
+
+void UIManager::onWidgetHidden(UIWidget* /*widget*/) {
+    ScopedLock lock(&mMutex);
+    mController->onWindowChanged(getTopShownWindow());
+}
+
+bool UIManager::isWidgetReachable(const UIWidget* widget) {
+    if (widget == nullptr) return false;
+    // The shown windows are top-level, so the widget's root names its window.
+    const UIWidget* root = widget;
+    while (root->getParent() != nullptr) root = root->getParent();
+    ScopedLock lock(&mMutex);
+    for (auto it = mShownWindows.rbegin(); it != mShownWindows.rend(); ++it) {
+        UIWidget* window = *it;
+        if (!window->isVisible()) continue;
+        if (window == root) return true;
+        if (window->isModal()) return false;
+    }
+    return false;
+}
+
+UIWidget* UIManager::getTopShownWindow() {
+    ScopedLock lock(&mMutex);
+    for (auto it = mShownWindows.rbegin(); it != mShownWindows.rend(); ++it) {
+        if ((*it)->isVisible()) return *it;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands and capture
+
+void UIManager::queueCommand(CallbackList* commands) {
+    if (commands == nullptr) return;
+    ScopedLock lock(&mMutex);
+    mCommandQueue.push_back(commands);
+}
+
+void UIManager::forgetCommand(const CallbackList* commands) {
+    ScopedLock lock(&mMutex);
+    mCommandQueue.erase(std::remove(mCommandQueue.begin(), mCommandQueue.end(), commands), mCommandQueue.end());
+    mCommandPass.erase(std::remove(mCommandPass.begin(), mCommandPass.end(), commands), mCommandPass.end());
+}
+
+void UIManager::beginCommandPass() {
+    ScopedLock lock(&mMutex);
+    mCommandPass.insert(mCommandPass.end(), mCommandQueue.begin(), mCommandQueue.end());
+    mCommandQueue.clear();
+}
+
+CallbackList* UIManager::nextCommand() {
+    ScopedLock lock(&mMutex);
+    if (mCommandPass.empty()) return nullptr;
+    CallbackList* commands = mCommandPass.front();
+    mCommandPass.pop_front();
+    return commands;
+}
+
+size_t UIManager::getQueuedCommandCount() {
+    ScopedLock lock(&mMutex);
+    return mCommandQueue.size() + mCommandPass.size();
+}
+
+bool UIManager::setCapture(UIWidget* widget) {
+    ScopedLock lock(&mMutex);
+    if (mCapturedWidget != nullptr) return false;
+    mCapturedWidget = widget;
+    mCaptureExclusive = 0;
+    return true;
+}
+
+void UIManager::takeCapture(UIWidget* widget, bool exclusive) {
+    ScopedLock lock(&mMutex);
+    mCapturedWidget = widget;
+    mCaptureExclusive = exclusive ? 1 : 0;
+}
+
+bool UIManager::releaseCapture(UIWidget* widget) {
+    ScopedLock lock(&mMutex);
+    if (mCapturedWidget == nullptr || mCapturedWidget != widget) return false;
+    mCapturedWidget = nullptr;
+    return true;
+}
+
+UIWidget* UIManager::findInWindows(const std::string& name) {
+    for (UIWidget* window : mWindows) {
+        if (UIWidget* found = window->findChild(name)) return found;
+    }
+    return nullptr;
+}
+
+void UIManager::hide(const std::string& name) {
+    ScopedLock lock(&mMutex);
+    if (UIWidget* widget = findInWindows(name)) widget->hide();
+}
+
+void UIManager::hideForcibly(const std::string& name) {
+    ScopedLock lock(&mMutex);
+    if (UIWidget* widget = findInWindows(name)) widget->hideForcibly();
+}
+
+void UIManager::show(const std::string& name) {
+    ScopedLock lock(&mMutex);
+    if (UIWidget* widget = findInWindows(name)) widget->show();
+}
+
+void UIManager::showForcibly(const std::string& name) {
+    ScopedLock lock(&mMutex);
+    if (UIWidget* widget = findInWindows(name)) widget->showForcibly();
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+UIWidget* UIManager::loadUI(const std::string& scriptName, const std::string& table, UIWidget* parent,
+                            const std::string& package) {
+    LuaScript script;
+    if (!script.load(scriptName.c_str(), package.c_str())) fail(formatString("Failed to load ui script %s", scriptName.c_str()));
+    return buildFromScript(script, scriptName, table, parent, true);
+}
+
+UIWidget* UIManager::tryLoadUI(const std::string& scriptName, const std::string& table, UIWidget* parent,
+                               const std::string& package) {
+    LuaScript script;
+    if (!script.load(scriptName.c_str(), package.c_str())) {
+        log("Failed to load ui script %s", scriptName.c_str());
+        return nullptr;
+    }
+    return buildFromScript(script, scriptName, table, parent, false);
+}
+
+UIWidget* UIManager::buildUI(LuaScript& script, const std::string& scriptName, const std::string& table,
+                             UIWidget* parent) {
+    return buildFromScript(script, scriptName, table, parent, true);
+}
+
+UIWidget* UIManager::buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
+                                     UIWidget* parent, bool fatal) {
+    // Windows are built on the streaming thread too; the chain of scripts being built is
+    // kept under the lock with everything else.
+    ScopedLock lock(&mMutex);
+    // A script whose "instance" or "related" leads back to itself would never end.
+    for (const auto& loading : mLoading) {
+        if (loading.first == scriptName && loading.second == table) {
+            fail(formatString("UI table %s of %s includes itself", table.c_str(), scriptName.c_str()));
+        }
+    }
+    if (mLoading.size() >= kMaxScriptNesting) {
+        fail(formatString("UI scripts nest deeper than %d levels at table %s of %s", static_cast<int>(kMaxScriptNesting),
+                          table.c_str(), scriptName.c_str()));
+    }
+    if (!script.openTable(table.c_str())) {
+        std::string text = formatString("Failed to load UI table %s from %s", table.c_str(), scriptName.c_str());
+        if (fatal) fail(text);
+        log("%s", text.c_str());
+        return nullptr;
+    }
+    mLoading.emplace_back(scriptName, table);
+    UIWidget* widget = createWidget(script, parent);
+    mLoading.pop_back();
+    script.closeTable();
+    if (widget != nullptr && parent == nullptr) addWindow(widget);
+    return widget;
+}
+
+UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent) {
+    loadRelated(script);
+    std::string name;
+    if (!script.getString("id", &name)) fail("Failed to read UI identity");
+    std::string className;
+    if (!script.getString("class", &className)) fail("Failed to read UI class name");
+    const std::string instance = readString(script, "instance");
+
+    UIWidget* widget = nullptr;
+    if (!instance.empty() && instance[0] == '#') {
+        const size_t colon = instance.find(':');
+        const std::string file = colon == std::string::npos ? std::string() : instance.substr(1, colon - 1);
+        const std::string table = colon == std::string::npos ? std::string() : instance.substr(colon + 1);
+        if (file.empty() || table.empty()) fail("Bad url specified in UI");
+        widget = loadUI(file, table, parent, "default");
+        if (widget == nullptr) return nullptr;
+        widget->setName(name);
+        widget->load(script);
+    } else {
+        widget = buildClass(className, name, script, parent);
+        if (widget == nullptr) return nullptr;
+        widget->load(script);
+        if (parent != nullptr) parent->addChild(widget);
+    }
+
+    forEachTable(script, "childs", [&] { createWidget(script, widget); });
+    createDefaultChildren(script, widget);
+    loadStates(script, widget);
+    loadEvents(script, widget);
+    widget->createDefaultHideState();
+
+    std::string initial;
+    if (!widget->isInteractive()) {
+        widget->setStateImmediately("onDisable");
+    } else if (script.getString("initialState", &initial)) {
+        widget->setStateImmediately(initial);
+    }
+    return widget;
+}
+
+UIWidget* UIManager::buildClass(const std::string& className, const std::string& name, LuaScript& script,
+                                UIWidget* parent) {
+    if (className == "UIWidget") return new UIWidget(name, parent);
+    if (className == "UILabel") return new UILabel(name, parent);
+    if (className == "UIButton") return new UIButton(name, parent);
+    if (className == "UISprite") {
+        const std::string image = readString(script, "imagename");
+        const std::string table = readString(script, "tablename");
+        std::string package = readString(script, "package");
+        if (package.empty()) package = "default";
+        FastSprite* sprite = nullptr;
+        if (!image.empty() && !table.empty()) {
+            sprite = SpriteManager<FastSprite>::getInstance()->loadSprite(image.c_str(), table.c_str(), package.c_str());
+        }
+        return new UISprite(name, sprite, parent, true);
+    }
+    if (isUnavailableClass(className)) {
+        log("ERROR: UIManager: class '%s' of widget '%s' is not supported yet; the widget and its children are skipped",
+            className.c_str(), name.c_str());
+    } else {
+        log("ERROR: UIManager: unknown class '%s' of widget '%s'; the widget and its children are skipped",
+            className.c_str(), name.c_str());
+    }
+    return nullptr;
+}
+
+void UIManager::loadRelated(LuaScript& script) {
+    forEachTable(script, "related", [&] {
+        const std::string file = readString(script, "filename");
+        const std::string table = readString(script, "id");
+        if (!file.empty() && !table.empty()) loadUI(file, table, nullptr, "default");
+    });
+}
+
+void UIManager::createDefaultChildren(LuaScript& script, UIWidget* widget) {
+    if (widget->getType() != UIWidget::kTypeButton) return;
+    int32_t order = 0;
+    if (!script.getInt("captionOrder", &order)) order = static_cast<int32_t>(widget->getChildren().size());
+    UIWidget* found = widget->findChild("caption");
+    UILabel* caption = found != nullptr && found->getType() == UIWidget::kTypeLabel ? static_cast<UILabel*>(found) : nullptr;
+    const bool created = found == nullptr;
+    if (created) caption = new UILabel("caption", widget);
+    if (caption == nullptr) return;
+    caption->setSize(widget->getContentSize());
+    caption->setHAlign(1);
+    caption->setVAlign(1);
+    caption->setWordWrap(false);
+    applyLabelProperties(script, caption);
+    if (!created) return;
+    caption->createDefaultIdleState();
+    // A negative order would be refused; such a caption goes last.
+    if (caption->getParent() == widget && widget->insertChild(caption, order < 0 ? INT32_MAX : order) != 0) {
+        widget->addChild(caption);
+    }
+}
+
+void UIManager::loadStates(LuaScript& script, UIWidget* widget) {
+    forEachTable(script, "states", [&] {
+        std::string name;
+        if (!script.getString("id", &name)) return;
+        if (!script.openTable("propertyChanges")) return;
+        UIState* state = new UIState(name);
+        for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+            if (!script.openCurrentTable()) continue;
+            createState(script, widget, state);
+            script.closeTable();
+        }
+        script.closeTable();
+        if (state->hasChanges()) {
+            widget->addState(name, state);
+        } else {
+            delete state;
+        }
+    });
+    if (UIState* current = widget->getCurrentState()) current->finish();
+}
+
+void UIManager::createState(LuaScript& script, UIWidget* widget, UIState* state) {
+    const std::string targetName = readString(script, "target");
+    const std::string property = readString(script, "property");
+    UIWidget* target = widget->findChild(targetName);
+    if (target == nullptr) {
+        log("ERROR: UIManager::createState bad target widget specified '%s', widget '%s'", targetName.c_str(),
+            widget->getName().c_str());
+        return;
+    }
+    float duration = 0.0f;
+    script.getFloat("duration", &duration);
+    if (property == "transparency") {
+        float value = 0.0f;
+        script.getFloat("value", &value);
+        state->addChange(new UIState::PropertyChange<float>(widget, target->alphaTarget(), value, duration, target));
+    } else if (property == "offset") {
+        Vector2<float> value;
+        script.getVector2("value", &value);
+        state->addChange(
+            new UIState::PropertyChange<Vector2<float>>(widget, target->offsetTarget(), value, duration, target));
+    } else if (property == "color") {
+        Color value;
+        script.getColor("value", &value);
+        state->addChange(new UIState::PropertyChange<Color>(widget, target->colorTarget(), value, duration, target));
+    } else if (property == "scale" && target->getType() == UIWidget::kTypeSprite) {
+        Vector2<float> value;
+        script.getVector2("value", &value);
+        state->addChange(new UIState::PropertyChange<Vector2<float>>(
+            widget, static_cast<UISprite*>(target)->scaleTarget(), value, duration, target));
+    } else {
+        log("ERROR: UIManager::createState bad property change specified '%s', widget '%s'", property.c_str(),
+            widget->getName().c_str());
+    }
+}
+
+void UIManager::loadEvents(LuaScript& script, UIWidget* widget) {
+    forEachTable(script, "events", [&] {
+        UIWidget* element = widget->findChild(readString(script, "element"));
+        if (element != nullptr) connectEvent(element, readString(script, "slot"), readString(script, "command"));
+    });
+}
+
+void UIManager::connectEvent(UIWidget* element, const std::string& slot, const std::string& command) {
+    std::string name;
+    std::vector<std::string> arguments;
+    splitCommand(command, name, arguments);
+    if (name.size() < 2) return;
+    if (LexBindedFunction* function = createLexBindedFunction(command)) element->connect(slot, function);
+}
+
+// ---------------------------------------------------------------------------------------
+// Property readers
+
+void UIManager::applyWidgetProperties(LuaScript& script, UIWidget* widget) {
+    Vector2<float> position;
+    if (script.getVector2("position", &position)) widget->setPosition(position);
+    bool flag = false;
+    if (script.getBool("modal", &flag)) widget->setModal(flag);
+    float duration = 0.0f;
+    if (script.getFloat("hideStateDuration", &duration)) {
+        widget->setHideStateDuration(duration);
+        for (UIWidget* child : widget->getChildren()) child->setHideStateDuration(duration);
+    }
+    Rect rect;
+    const bool custom = script.getRect("customClientRect", &rect);
+    if (custom) widget->setCustomContentRect(rect);
+    widget->enableCustomContentRect(custom);
+    if (script.getBool("enabled", &flag)) widget->setEnabled(flag);
+    if (script.getBool("notSelecting", &flag)) widget->setSelectable(!flag);
+    int32_t number = 0;
+    if (script.getInt("tabOrder", &number)) widget->setTabOrder(number);
+    uint8_t key = 0;
+    if (script.getByte("hotkey", &key)) widget->setHotkey(key);
+    if (script.getInt("defaultChildTabOrder", &number)) widget->setDefaultChildTabOrder(number);
+    if (script.getInt("tabNavigation", &number)) widget->setTabNavigation(number);
+    if (script.getInt("processMessageReturnValue", &number)) widget->setProcessMessageReturnValue(number);
+    if (script.getBool("enableCustomContentRect", &flag)) widget->enableCustomContentRect(flag);
+    if (script.getRect("customContentRect", &rect)) widget->setCustomContentRect(rect);
+}
+
+void UIManager::applySpriteProperties(LuaScript& script, UISprite* widget) {
+    FastSprite* sprite = widget->getSprite();
+    Vector2<float> size;
+    if (!script.getVector2("size", &size)) size = sprite != nullptr ? sprite->getSize() : widget->UIWidget::getSize();
+    if (sprite != nullptr) sprite->setSize(size);
+    widget->setSize(size);
+    Color color;
+    if (sprite != nullptr && script.getColor("color", &color)) widget->setBaseColor(color);
+    Vector2<float> scale;
+    if (!script.getVector2("scale", &scale)) scale = Vector2<float>(1.0f, 1.0f);
+    if (sprite != nullptr) sprite->setScale(scale);
+    widget->setScale(scale);
+}
+
+void UIManager::applyLabelProperties(LuaScript& script, UILabel* label) {
+    UIFontManager* fonts = UIFontManager::getInstancePtr();
+    std::string text;
+    if (fonts != nullptr && script.getString("fontPreset", &text)) {
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos) {
+            FontPreset preset;
+            if (fonts->loadFontPreset(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), &preset) == 0) {
+                label->applyFontPreset(preset);
+                fonts->releaseFont(preset.font);
+            }
+        }
+    }
+    if (script.getString("text", &text)) label->setText(text);
+    Vector2<float> size;
+    if (script.getVector2("size", &size)) label->setSize(size);
+    int32_t number = 0;
+    if (script.getInt("halign", &number)) label->setHAlign(number);
+    if (script.getInt("valign", &number)) label->setVAlign(number);
+    if (script.getString("sizeof", &text) && label->getParent() != nullptr) {
+        if (UIWidget* other = label->getParent()->findChild(text)) label->setSize(other->getContentSize());
+    }
+    bool flag = false;
+    if (script.getBool("wordWrap", &flag)) label->setWordWrap(flag);
+    if (fonts != nullptr) {
+        if (script.getString("font", &text)) {
+            label->setFont(fonts->getFont(text));
+        } else if (label->getFont() == nullptr) {
+            label->setFont(fonts->getFont("system_font_fnt"));
+        }
+    }
+    float value = 0.0f;
+    if (script.getFloat("xcoeff", &value)) label->setXCoeff(value);
+    if (script.getFloat("ycoeff", &value)) label->setYCoeff(value);
+    if (script.getBool("pixelPrecision", &flag)) label->setPixelPrecision(flag);
+    Color color;
+    if (script.getColor("color", &color)) label->setTextColor(color);
+}
 
 }  // namespace QN

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mutex.h"
@@ -8,41 +10,121 @@
 
 namespace QN {
 
+class CallbackList;
 class ILexBinder;
+class LuaScript;
+class UIController;
+class UILabel;
+class UISprite;
+class UIWidget;
 
-// Reads the frame's pointer and keyboard input for the UI and turns it into at most one
-// UI event. PENDING(UI widgets): nothing receives the event yet.
-class UIControllerPC {
-public:
-    UIControllerPC() = default;
-    virtual ~UIControllerPC() = default;
-    virtual void update();
-};
-
-// Owns the UI windows and updates them once per frame.
+// Owns every top-level UI window, builds widget trees from Lua UI scripts, keeps the
+// z-order of the shown windows, the input controller, the queue of deferred widget
+// actions and the pointer capture.
 class UIManager : public Singleton<UIManager> {
 public:
     // Registers the script commands "hide", "hideForcibly", "show" and "showForcibly".
     UIManager();
     ~UIManager() override;
+    UIManager(const UIManager&) = delete;
+    UIManager& operator=(const UIManager&) = delete;
 
-    // The controller's input first, then every top-level widget, then the windows
-    // marked for destruction are deleted.
+    // The controller's input first, then every window, then the widgets destroyed since
+    // the last update are deleted.
     void update();
+    // The shown windows, bottom first; then every drawn mark is cleared.
+    void render();
+    void clearRenderedFlags();
 
-    // Script commands over a widget path; a path that names no widget does nothing.
-    void hide(const std::string& path);
-    void hideForcibly(const std::string& path);
-    void show(const std::string& path);
-    void showForcibly(const std::string& path);
+    // Builds the table's tree from the script; with no parent it becomes a window. A
+    // script or table that cannot be opened is fatal; tryLoadUI logs and gives null.
+    // An unknown or unavailable class gives null too.
+    UIWidget* loadUI(const std::string& script, const std::string& table, UIWidget* parent,
+                     const std::string& package);
+    UIWidget* tryLoadUI(const std::string& script, const std::string& table, UIWidget* parent,
+                        const std::string& package);
+    // The tree of a table of a script already loaded; scriptName names it in messages
+    // and in the check for scripts that include themselves.
+    UIWidget* buildUI(LuaScript& script, const std::string& scriptName, const std::string& table, UIWidget* parent);
 
-    UIControllerPC* getController() const { return mController; }
+    void addWindow(UIWidget* widget);
+    // 1 for null; otherwise the capture is cleared, the widget leaves its parent or the
+    // windows, its subtree leaves the shown windows and the command queue, changes of
+    // other widgets' states that move its values are dropped, and it is deleted at the
+    // next update (or with the manager): 0.
+    int destroyWidget(UIWidget* widget);
+    void setWidgetParent(UIWidget* parent, UIWidget* widget);
+
+    void onWidgetShown(UIWidget* widget);
+    void onWidgetHidden(UIWidget* widget);
+    // No shown modal window above the widget's window.
+    bool isWidgetReachable(const UIWidget* widget);
+    UIWidget* getTopShownWindow();
+
+    // Deferred actions, run by the controller after its delivery.
+    void queueCommand(CallbackList* commands);
+    // Drops every queued entry of the list (a button about to go).
+    void forgetCommand(const CallbackList* commands);
+    // A pass over the commands queued so far; commands queued while it runs wait for the
+    // next pass. nextCommand gives null when the pass is over.
+    void beginCommandPass();
+    CallbackList* nextCommand();
+    size_t getQueuedCommandCount();
+
+    bool setCapture(UIWidget* widget);
+    void takeCapture(UIWidget* widget, bool exclusive);
+    bool releaseCapture(UIWidget* widget);
+    UIWidget* getCapturedWidget() const { return mCapturedWidget; }
+    bool isCaptureExclusive() const { return mCaptureExclusive != 0; }
+
+    UIController* getController() const { return mController; }
+    std::string& getClickSoundName() { return mClickSound; }
+    Mutex& getMutex() { return mMutex; }
+    const std::vector<UIWidget*>& getWindows() const { return mWindows; }
+    const std::vector<UIWidget*>& getShownWindows() const { return mShownWindows; }
+    size_t getPendingDestructionCount() const { return mDestroyed.size(); }
+
+    // Script commands over a widget name; the first widget of that name in the windows.
+    void hide(const std::string& name);
+    void hideForcibly(const std::string& name);
+    void show(const std::string& name);
+    void showForcibly(const std::string& name);
+
+    // Keys of the open table, read by the widgets' load slots: the common keys, then the
+    // class keys (a button applies the label keys of its own table to its caption).
+    static void applyWidgetProperties(LuaScript& script, UIWidget* widget);
+    static void applySpriteProperties(LuaScript& script, UISprite* sprite);
+    static void applyLabelProperties(LuaScript& script, UILabel* label);
 
 private:
+    UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
+                              UIWidget* parent, bool fatal);
+    UIWidget* createWidget(LuaScript& script, UIWidget* parent);
+    UIWidget* buildClass(const std::string& className, const std::string& name, LuaScript& script, UIWidget* parent);
+    void loadRelated(LuaScript& script);
+    void createDefaultChildren(LuaScript& script, UIWidget* widget);
+    void loadStates(LuaScript& script, UIWidget* widget);
+    void createState(LuaScript& script, UIWidget* widget, class UIState* state);
+    void loadEvents(LuaScript& script, UIWidget* widget);
+    void connectEvent(UIWidget* element, const std::string& slot, const std::string& command);
+    void deleteDestroyed();
     void registerCommand(const char* name, void (UIManager::*member)(const std::string&));
+    UIWidget* findInWindows(const std::string& name);
 
-    UIControllerPC* mController;
+    std::vector<UIWidget*> mWindows;
+    std::vector<UIWidget*> mShownWindows;
+    UIController* mController;
+    std::deque<CallbackList*> mCommandQueue;
+    UIWidget* mCapturedWidget = nullptr;
+    unsigned char mCaptureExclusive = 1;
+    std::string mClickSound = "button_clicked_sound";
     Mutex mMutex;
+    // The commands of the pass the controller is running.
+    std::deque<CallbackList*> mCommandPass;
+    // Detached, waiting for the next update to be deleted.
+    std::vector<UIWidget*> mDestroyed;
+    // The (script, table) pairs being built, outermost first.
+    std::vector<std::pair<std::string, std::string>> mLoading;
     // The binders this manager registered, so that it removes only its own.
     std::vector<std::pair<std::string, ILexBinder*>> mCommands;
 };

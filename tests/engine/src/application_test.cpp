@@ -33,7 +33,10 @@
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
+#include "video/video_player.h"
 #include "ui/ui_font_manager.h"
+#include "video/video_surface.h"
+#include "video/video_surface_streamer.h"
 #include "xml_cached_files_manager.h"
 
 namespace {
@@ -53,9 +56,11 @@ int countManagers() {
            (QN::InputManager::getInstancePtr() != nullptr) + (QN::UIManager::getInstancePtr() != nullptr) +
            (QN::XmlCachedFilesManager::getInstancePtr() != nullptr) +
            (QN::ParticleSystem::getInstancePtr() != nullptr) +
-           (QN::UIFontManager::getInstancePtr() != nullptr);
+           (QN::UIFontManager::getInstancePtr() != nullptr) +
+           (QN::VideoSurfaceStreamer::getInstancePtr() != nullptr) +
+           (QN::VideoPlayer::getInstancePtr() != nullptr);
 }
-constexpr int kManagerCount = 21;
+constexpr int kManagerCount = 23;
 
 class RecordingApplication : public Application {
 public:
@@ -250,6 +255,24 @@ TEST_F(ApplicationTest, WhileAJobRunsTheLoadingHooksDrawAndInputStillPolls) {
     EXPECT_EQ(QN::JobManager::getInstance()->getJobCount(), 0u);
 }
 
+TEST_F(ApplicationTest, QueuedMovieHoldsTheGameHooksAndDrawsItsOwnFrames) {
+    QN::VideoPlayer* player = mApp->getVideoPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->playMovie("intro_movie_xml"), 0);
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
+    const int presents = render->getDevice()->statistics().presents;
+    for (int i = 0; i < 3; ++i) {
+        mApp->update();
+        mApp->render();
+    }
+    // Input still polls; the game's update and render wait while the movie draws and presents.
+    EXPECT_TRUE(mApp->calls.empty());
+    EXPECT_EQ(mSource.mouseReads, 3);
+    EXPECT_EQ(render->getDevice()->statistics().presents, presents + 3);
+    EXPECT_EQ(player->getCurrentIndex(), 0);
+    // The shutdown ends the playing movie before the managers it uses go.
+}
+
 TEST_F(ApplicationTest, ShutdownDeletesEveryManagerAfterTheGameHook) {
     gReleaseJob = false;
     QN::Job* job = QN::JobManager::getInstance()->addJob(new QN::Function<QN::Dummy>(&blockingJob));
@@ -302,6 +325,32 @@ TEST_F(ApplicationTest, SoundManagerUpdatesWithTheFramesAndFollowsActivation) {
     EXPECT_EQ(QN::SoundManager::getInstancePtr(), nullptr);
     delete mApp;
     mApp = nullptr;
+}
+
+TEST_F(ApplicationTest, VideoStreamerFollowsActivationAndOpensTheDemoClips) {
+    QN::VideoSurfaceStreamer* streamer = QN::VideoSurfaceStreamer::getInstancePtr();
+    ASSERT_NE(streamer, nullptr);
+    EXPECT_TRUE(streamer->isApplicationActive());
+    mApp->deactivate();
+    EXPECT_FALSE(streamer->isApplicationActive());
+    mApp->activate();
+    EXPECT_TRUE(streamer->isApplicationActive());
+    struct Clip {
+        const char* name;
+        bool opens;
+        float width, height;
+    };
+    // Coded sizes: whole 16 x 16 blocks.
+    for (const Clip& clip : {Clip{"intro_ogv", true, 320, 240}, Clip{"bench_640x360_ogv", true, 640, 368},
+                             Clip{"chroma444_ogv", false, 0, 0}, Clip{"intro_track_ogg", false, 0, 0}}) {
+        QN::VideoSurface* surface = streamer->createSurface(clip.name);
+        EXPECT_EQ(surface != nullptr, clip.opens) << clip.name;
+        if (surface == nullptr) continue;
+        EXPECT_EQ(surface->getVideoSize().x, clip.width) << clip.name;
+        EXPECT_EQ(surface->getVideoSize().y, clip.height) << clip.name;
+        EXPECT_FLOAT_EQ(surface->getFrameRate(), 25.0f) << clip.name;
+        EXPECT_EQ(streamer->releaseSurface(surface), 0);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "temp_directory.h"
 #include "file_system.h"
 #include "game_application.h"
+#include "ui/ui_manager.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "render_system.h"
@@ -288,6 +289,8 @@ TEST_F(GameApplicationFrame, StartsIntoTheLogosWhichPassToTheMainMenuShowingTheL
 
 TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {
     mApp->onInit();
+    // Only the loading scene under the cursor: the demo window would cover the places read.
+    QN::UIManager::getInstance()->hideForcibly("demo_window");
     HOG::GameCursorManager* cursors = HOG::GameCursorManager::getInstance();
     ASSERT_EQ(cursors->getCursorScenes().size(), 5u);
     // Each point, the cursor drawn there and the place it left.

@@ -1,0 +1,31 @@
+-- Pictures of the demo UI windows, cut from the demo atlas (sprite_atlas_png: a checker of
+-- red and blue 32-pixel cells). The windows stretch and tint single cells.
+
+-- A blue cell, for window backgrounds.
+panel = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 32, 0, 64, 32 },
+    Size = { 600, 400 },
+}
+
+-- A blue cell for the smaller shared panel.
+small_panel = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 32, 0, 64, 32 },
+    Size = { 260, 120 },
+}
+
+-- A red cell, for buttons.
+button = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 0, 0, 32, 32 },
+    Size = { 160, 48 },
+}
+
+-- Four cells side by side, drawn 8 units right of the widget: its own position is an offset.
+emblem = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 0, 0, 128, 32 },
+    Size = { 200, 50 },
+    Pos = { 8, 0 },
+}

@@ -1,0 +1,139 @@
+// Feeds Lua text to the UI builder as a UI script whose table "window" describes a widget
+// tree, then shows the window, sends it pointer and key events and runs its commands.
+//
+// The text runs in the data reader's sandbox with a memory and an instruction budget
+// (precompiled chunks are the game's own content only, as for fuzz_lua). A tidying chunk
+// then copies "window" into plain tables, so that what reaches the builder is a tree of
+// data: the keys whose absence or bad form is fatal by design ("id", "class", the
+// "instance" and "related" scripts, sprite images) are given safe values or dropped, and
+// the depth and width of the tree are bounded. Everything else passes through as written.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <lua.hpp>
+#include <string>
+
+#include "file_system.h"
+#include "lex_binder.h"
+#include "log_system.h"
+#include "lua_sandbox.h"
+#include "lua_script_2.h"
+#include "memory_files.h"
+#include "timer_manager.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
+
+namespace {
+
+// Made before the text runs, so that it keeps the library functions the text may replace.
+const char* const kTidy = R"(
+local rawget, rawset, type, next = rawget, rawset, type, next
+local dropped = { instance = true, related = true, imagename = true, tablename = true }
+local budget
+local function copy(value, depth)
+    if type(value) ~= "table" then
+        if type(value) == "string" or type(value) == "number" or type(value) == "boolean" then return value end
+        return nil
+    end
+    if depth > 24 or budget <= 0 then return nil end
+    budget = budget - 1
+    local out, count = {}, 0
+    local key, item = next(value)
+    while key ~= nil and count < 64 do
+        if (type(key) == "string" or type(key) == "number") and not dropped[key] then
+            rawset(out, key, copy(item, depth + 1))
+            count = count + 1
+        end
+        key, item = next(value, key)
+    end
+    return out
+end
+local function widget(value, depth)
+    local out = type(value) == "table" and copy(value, depth) or {}
+    if type(rawget(out, "id")) ~= "string" then rawset(out, "id", "w" .. depth) end
+    if type(rawget(out, "class")) ~= "string" then rawset(out, "class", "UIWidget") end
+    local childs = rawget(out, "childs")
+    if type(childs) == "table" then
+        local tidy = {}
+        for i = 1, 16 do
+            local child = rawget(childs, i)
+            if type(child) == "table" and depth < 12 then tidy[#tidy + 1] = widget(child, depth + 1) end
+        end
+        rawset(out, "childs", tidy)
+    end
+    return out
+end
+return function(value)
+    budget = 4096
+    return widget(value, 0)
+end
+)";
+
+std::string gChunk;
+
+struct Environment {
+    Environment() {
+        setenv("QN_MESSAGEBOX_ANSWER", "cancel", 0);
+        QN::FileSystem::setContentDirectory("/nonexistent-qn-fuzz-content/");
+        fileSystem.addReader(new testfiles::StringFileReader("/fuzz_ui_chunk", &gChunk));
+        fileSystem.setPath("fuzz_ui", "/fuzz_ui_chunk", "default");
+    }
+    QN::LogSystem log;
+    QN::FileSystem fileSystem;
+    QN::LexBindedFunctionManager binders;
+    QN::TimerManager timer;
+    QN::UIManager ui;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Environment* environment = new Environment;
+    if (size > 64 * 1024 || (size > 0 && data[0] == 0x1B)) return 0;
+    gChunk.assign(reinterpret_cast<const char*>(data), size);
+
+    QN::LuaScript script;
+    lua_State* state = script.getLuaState();
+    fuzzlua::BudgetScope budget(state, fuzzlua::kInstructionBudget);
+    fuzzlua::sandbox(state);
+    if (luaL_loadstring(state, kTidy) != 0 || lua_pcall(state, 0, 1, 0) != 0) return 0;
+    const int tidyFunction = luaL_ref(state, LUA_REGISTRYINDEX);
+    script.load("fuzz_ui", "default");
+    // Runs whether or not the text did, on a fresh budget; the text may have changed the
+    // globals table's behaviour, so "window" is read and written raw.
+    lua_sethook(state, fuzzlua::stopRunaway, LUA_MASKCOUNT, fuzzlua::kInstructionBudget);
+    lua_settop(state, 0);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, tidyFunction);
+    lua_pushstring(state, "window");
+    lua_rawget(state, LUA_GLOBALSINDEX);
+    const bool tidy = lua_pcall(state, 1, 1, 0) == 0 && lua_istable(state, -1);
+    if (tidy) {
+        lua_pushstring(state, "window");
+        lua_insert(state, -2);
+        lua_rawset(state, LUA_GLOBALSINDEX);
+    }
+    lua_settop(state, 0);
+    budget.restore();
+    if (!tidy) return 0;
+
+    QN::UIManager& ui = environment->ui;
+    QN::UIWidget* window = ui.buildUI(script, "fuzz_ui", "window", nullptr);
+    if (window == nullptr) return 0;
+    window->showForcibly();
+    auto* controller = static_cast<QN::UIPCController*>(ui.getController());
+    const float points[][2] = {{0, 0}, {5, 5}, {20, 20}, {100, 50}};
+    for (const auto& point : points) {
+        for (uint32_t code : {0u, 1u, 2u, 3u, 7u, QN::makeKeyEvent(QN::kUIEventKeyPressed, 65)}) {
+            controller->setPointer(QN::Vector2<float>(point[0], point[1]), code == 1 || code == 2);
+            if (code == 1) controller->setPressPosition(QN::Vector2<float>(point[0], point[1]));
+            controller->dispatchEvent(code);
+        }
+    }
+    ui.update();
+    ui.render();
+    for (QN::UIWidget* w : std::vector<QN::UIWidget*>(ui.getWindows())) ui.destroyWidget(w);
+    ui.update();
+    return 0;
+}

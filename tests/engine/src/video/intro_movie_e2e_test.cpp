@@ -1,0 +1,122 @@
+// The demo's intro movie played by the real game application on the offscreen device:
+// its parts by colour, its sound track, its subtitles and its skip label, and the frame
+// handed back to the game at its end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "game_app_fixture.h"
+#include "sound_fixture.h"
+#include "sound_system/sound_manager.h"
+#include "video/video_player.h"
+#include "video/video_surface.h"
+#include "video_writer.h"
+
+namespace {
+
+bool near(uint32_t rgb, const int (&expected)[3], int tolerance) {
+    const int got[3] = {static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                        static_cast<int>(rgb & 0xFF)};
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(got[i] - expected[i]) > tolerance) return false;
+    }
+    return true;
+}
+
+class IntroMovieTest : public testsupport::GameAppTest {
+protected:
+    // The sound track is heard on OpenAL's loopback device, set before the game starts.
+    soundtest::LoopbackDevice mLoopback;
+
+    // Whether any pixel of the scene texture's rectangle is within tolerance of the colour.
+    bool sceneHas(int x, int y, int width, int height, const int (&colour)[3], int tolerance) {
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        if (!mRender->getDevice()->readPixels(surface, x, y, width, height, out)) return false;
+        for (uint32_t pixel : out) {
+            if (near(pixel & 0x00FFFFFFu, colour, tolerance)) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFrameBack) {
+    if (IsSkipped()) return;
+    QN::VideoPlayer* player = mApp->getVideoPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->playMovie("intro_movie_xml"), 0);
+    QN::SoundManager* sounds = QN::SoundManager::getInstance();
+
+    // The workspace is 1366 x 768: the 320 x 240 movie is fitted to 1024 x 768 at x 171.
+    const int centreX = 683;
+    const int centreY = 300;
+    const int kSubtitleColour[3] = {255, 232, 64};
+    const int kWhite[3] = {255, 255, 255};
+    enum Part { kNone, kRed, kBlue, kGradient };
+    std::vector<Part> parts;
+    bool trackPlayed = false;
+    double trackLevel = 0.0;
+    bool subtitleShown[2] = {false, false};
+    int framesWithoutSubtitle = 0;
+    bool subtitleWithoutEntry = false;
+    bool labelShown = false;
+    int frames = 0;
+    for (; frames < 2000 && player->isPlaying(); ++frames) {
+        mApp->update();
+        mApp->render();
+        if (player->getCurrentIndex() != 0) continue;
+        const QN::VideoPlayer::Movie& movie = player->getMovie(0);
+        ASSERT_NE(movie.surface, nullptr);
+        if (!trackPlayed && movie.soundHandle != 0 && sounds->isPlaying(movie.soundHandle)) {
+            trackPlayed = true;
+            trackLevel = soundtest::level(soundtest::render(*sounds, 4410));
+        }
+        // Nothing is drawn before the first frame is up.
+        if (movie.surface->getFramesDecoded() == 0) continue;
+        const uint32_t centre = scenePixel(centreX, centreY);
+        Part part = kGradient;
+        if (near(centre, videogen::kIntroRed, 24)) part = kRed;
+        if (near(centre, videogen::kIntroBlue, 24)) part = kBlue;
+        if (near(centre, {0, 0, 0}, 8)) part = kNone;
+        // The first decoded frame is uploaded only as this frame is composed.
+        if (parts.empty() && part == kNone) continue;
+        if (parts.empty() || parts.back() != part) parts.push_back(part);
+        // The subtitle shown in this frame, in its preset's colour inside the box.
+        const int entry = movie.subtitles.findCurrentEntry();
+        const QN::Vector2<float> box = movie.subtitles.getBoxPosition();
+        const QN::Vector2<float> boxSize = movie.subtitles.getBoxSize();
+        const bool yellowInBox = sceneHas(static_cast<int>(box.x), static_cast<int>(box.y),
+                                          static_cast<int>(boxSize.x), static_cast<int>(boxSize.y), kSubtitleColour, 8);
+        if (entry >= 0 && entry < 2) subtitleShown[entry] = subtitleShown[entry] || yellowInBox;
+        // Before the first entry begins the flat red part shows no subtitle colour.
+        if (entry < 0 && part == kRed) {
+            ++framesWithoutSubtitle;
+            subtitleWithoutEntry = subtitleWithoutEntry || yellowInBox;
+        }
+        if (!labelShown) {
+            labelShown = sceneHas(static_cast<int>(movie.labelPosition.x), static_cast<int>(movie.labelPosition.y),
+                                  static_cast<int>(movie.labelSize.x), static_cast<int>(movie.labelSize.y), kWhite, 8);
+        }
+    }
+    EXPECT_FALSE(player->isPlaying()) << "still playing after " << frames << " frames";
+    EXPECT_EQ(parts, (std::vector<Part>{kRed, kBlue, kGradient}));
+    ASSERT_TRUE(sounds->isInitialized());
+    EXPECT_TRUE(trackPlayed);
+    EXPECT_GT(trackLevel, 0.05);
+    EXPECT_TRUE(subtitleShown[0]);
+    EXPECT_TRUE(subtitleShown[1]);
+    EXPECT_GT(framesWithoutSubtitle, 0);
+    EXPECT_FALSE(subtitleWithoutEntry);
+    EXPECT_TRUE(labelShown);
+
+    // The game has its frame back: it draws its own (still black) picture again.
+    const int presents = mRender->getDevice()->statistics().presents;
+    mApp->update();
+    mApp->render();
+    EXPECT_EQ(mRender->getDevice()->statistics().presents, presents + 1);
+    EXPECT_EQ(scenePixel(centreX, centreY), 0u);
+}
+
+}  // namespace
