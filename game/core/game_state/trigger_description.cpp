@@ -65,7 +65,7 @@ void TriggerDescription::read(QN::XmlDataReader& reader) {
     animTriggerAnimation = readText(reader, "animTriggerAnimation");
     animTriggerEnableAnimationNodes = readBool(reader, "animTriggerEnableAnimationNodes", true);
     animTriggerPlayReverse = readBool(reader, "animTriggerPlayReverse", false);
-    animTriggerRelativeTrigger = readInt(reader, "animTriggerRelativeTrigger");
+    animTriggerRelativeTrigger = readInt(reader, "animTriggerRelativeTrigger", -1);
     animTriggerDelay = readFloat(reader, "animTriggerDelay");
     animTriggerMultipleUse = readBool(reader, "animTriggerMultipleUse", false);
     animTriggerUsedByHints = readBool(reader, "animTriggerUsedByHints", false);

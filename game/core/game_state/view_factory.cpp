@@ -6,6 +6,7 @@
 #include "fatal_error.h"
 #include "game_lua_state.h"
 #include "game_state/trigger_description.h"
+#include "game_state/triggers.h"
 #include "game_state/view_host.h"
 #include "log_system.h"
 #include "timer_manager.h"
@@ -61,6 +62,8 @@ ViewFactory::ViewFactory() {
     mTriggers.reserve(kMaxTriggers);
     mExtensions.reserve(kMaxExtensions);
     mVariantAllocator.setExternalBuffer(mVariantArena, kVariantArenaSize);
+    registerTriggerClasses(*this);
+    setExtensionClass<TestViewExtension>("TestViewExtension");
 }
 
 ViewFactory::~ViewFactory() {
@@ -173,7 +176,6 @@ void ViewFactory::buildTriggers(QN::XmlDataReader& reader, View* view) {
             continue;
         }
         TriggerCreator creator = mTriggerCreators[description.type];
-        // PENDING(trigger types): each type gets its class; until then nothing is built.
         if (creator == nullptr) continue;
         IBaseAreaTrigger* trigger = creator(*this);
         trigger->initCommon(description);

@@ -106,7 +106,8 @@ TEST_F(TriggerDescriptionTest, MissingKeysTakeTheirDefaults) {
         EXPECT_STREQ(trigger->getGlowEffectName(), "");
         EXPECT_EQ(d.transitionTriggerRelativeTrigger, -1);
         EXPECT_EQ(d.itemTriggerRelativeTrigger, -1);
-        EXPECT_EQ(d.animTriggerRelativeTrigger, 0);
+        // No follow-up, like the other classes: 0 would wake the view's way back.
+        EXPECT_EQ(d.animTriggerRelativeTrigger, -1);
         EXPECT_EQ(d.HOSItemTriggerPartOfGroup, -1);
         EXPECT_TRUE(d.itemTriggerEnableAnimationNodes);
         EXPECT_TRUE(d.animTriggerEnableAnimationNodes);
