@@ -37,16 +37,36 @@ public:
     virtual void loadConfig(const char* configurationFile) = 0;
 
     bool isSuspended() { return isSuspendable() && mSuspended != 0; }
+    // Tells the interface whether the extension is in effect (message 14) and that it was
+    // resumed (28) or suspended (29).
+    void setSuspended(bool suspended);
     // Message 14 with this extension, or with none, to every listener of the game.
     void postExtensionActive();
     void postNoExtensionActive();
+    // A solved extension hands control back to the story scripts: it becomes suspendable and
+    // suspended, so its view's triggers take the clicks again.
+    void finish();
 
     View* mView = nullptr;
-    uint8_t mSkipRequested;
+    // Set by the hint button; view activation clears it.
+    uint8_t mSkipRequested = 0;
     uint8_t mEnableHint = 1;
     uint8_t mSuspendable = 0;
     uint8_t mFinished = 0;
     uint8_t mSuspended = 1;
+};
+
+// Draws the workspace's two diagonals; nothing else.
+class TestViewExtension : public IViewExtension {
+public:
+    void render() override;
+    void update(float) override {}
+    void onActivate() override {}
+    void onDeactivate() override {}
+    void onLoad() override {}
+    void onUnload() override {}
+    int32_t getKind() override { return static_cast<int32_t>(ViewExtensionKind::VEK_MINIGAME); }
+    void loadConfig(const char*) override {}
 };
 
 }  // namespace HOG
