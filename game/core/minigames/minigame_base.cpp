@@ -1,0 +1,171 @@
+#include "minigames/minigame_base.h"
+
+#include <cstring>
+
+#include "game_state/base_area_trigger.h"
+#include "game_state/view.h"
+#include "log_system.h"
+#include "number_parse.h"
+#include "scene/scene_node.h"
+#include "text_convert.h"
+#include "ui/text_manager.h"
+#include "xml_data_reader.h"
+
+namespace HOG {
+
+namespace {
+
+constexpr uint32_t kS = MinigameCommonKeys::kSuspendable;
+constexpr uint32_t kB = MinigameCommonKeys::kBriefing;
+constexpr uint32_t kF = MinigameCommonKeys::kFinish;
+constexpr uint32_t kH = MinigameCommonKeys::kEnableHint;
+constexpr uint32_t kC = MinigameCommonKeys::kClickSound;
+
+const MinigameCommonKeys kCommonKeys[] = {
+    {"BQueueMinigameViewExtension", kS | kB | kF | kH | kC, 3.0f, "finish"},
+    {"ButtonsMinigameViewExtension", kS | kB | kF | kC, 5.0f, "finish"},
+    {"ChainsMinigameViewExtension", kS | kB | kF | kC, 3.0f, "finish"},
+    {"CircleMinigameViewExtension", kS | kF, 0.0f, "finishNode"},
+    {"ColorMinigameViewExtension", kS | kB | kF, 3.0f, "finish"},
+    {"CombPuzzleMinigameViewExtension", kS | kB | kF, 5.0f, "finish"},
+    {"CombSliderMinigameViewExtension", kS | kB | kF, 5.0f, "finish"},
+    {"KeyMinigameViewExtension", kS | kB | kF | kH | kC, 0.0f, "finish"},
+    {"LinkViewExtension", kS | kB | kF, 3.0f, "finish"},
+    {"PairesMinigameViewExtension", kS | kB | kF | kH | kC, 0.0f, "finish"},
+    {"RPairesMinigameViewExtension", kS | kB | kF, 5.0f, "finish"},
+    {"PatnashkiViewExtension", kS | kB | kF, 5.0f, "finish"},
+    {"PuzzleMinigameViewExtension", kS | kB | kF | kH | kC, 0.0f, "finish"},
+    {"QueueMinigameViewExtension", kS | kB | kF | kH | kC, 2.0f, "finish"},
+    {"RightPlaceMinigameViewExtension", kS | kB | kF, 5.0f, "finish"},
+    {"RightZoneViewExtension", kS | kB | kF, 5.0f, "finish"},
+    {"RotationMiniGameViewExtension", kS | kB | kF | kH | kC, 0.0f, "finish"},
+    {"RPuzzleMinigameViewExtension", kS | kB | kF, 3.0f, "finish"},
+    {"SliderMinigameViewExtension", kS | kB | kF | kC, 5.0f, "finish"},
+    {"SuperSwapMinigameViewExtension", kS | kB | kF, 5.0f, "finish"},
+    {"SwapTypeMinigameViewExtension", kS | kB | kF | kC, 3.0f, "finish"},
+    {"SwapGroupsViewExtension", kS | kB | kF | kH, 5.0f, "finish"},
+    {"TelescopeMinigameViewExtension", kS | kB | kF, 3.0f, "finish"},
+};
+
+const MinigameCommonKeys kEveryKey = {"", kS | kB | kF | kH | kC, 0.0f, "finish"};
+
+std::u16string briefingText(const std::string& value) {
+    if (value.empty()) return std::u16string();
+    if (value[0] == '#') {
+        QN::TextManager* texts = QN::TextManager::getInstancePtr();
+        return texts != nullptr ? texts->getText(value.substr(1)) : std::u16string();
+    }
+    return QN::toWideString(value);
+}
+
+}  // namespace
+
+const MinigameCommonKeys* findMinigameCommonKeys(const char* className) {
+    if (className == nullptr) return nullptr;
+    for (const MinigameCommonKeys& row : kCommonKeys) {
+        if (std::strcmp(row.className, className) == 0) return &row;
+    }
+    return nullptr;
+}
+
+MinigameViewExtension::MinigameViewExtension(const char* className) : mKeys(findMinigameCommonKeys(className)) {
+    if (mKeys == nullptr) mKeys = &kEveryKey;
+}
+
+void MinigameViewExtension::loadConfig(const char* configurationFile) {
+    QN::XmlDataReader reader;
+    if (configurationFile == nullptr || !reader.load(configurationFile, "default") || !reader.openTable("MinigameConfig")) {
+        return;
+    }
+    const uint32_t keys = mKeys->keys;
+    bool flag = false;
+    if ((keys & MinigameCommonKeys::kSuspendable) != 0) {
+        mSuspendable = reader.getBool("suspendable", &flag) && flag ? 1 : 0;
+    }
+    std::string text;
+    if ((keys & MinigameCommonKeys::kBriefing) != 0) {
+        mBriefing = reader.getString("briefing", &text) ? briefingText(text) : std::u16string();
+    }
+    if ((keys & MinigameCommonKeys::kFinish) != 0) {
+        if (!reader.getString(mKeys->finishKey, &text)) text.clear();
+        copyFixedText(mFinishName, sizeof(mFinishName), text.c_str());
+        float seconds = 0.0f;
+        mFinishTime = reader.getFloat("finishTime", &seconds) ? seconds : mKeys->finishTimeDefault;
+    }
+    if ((keys & MinigameCommonKeys::kEnableHint) != 0) {
+        flag = true;
+        mEnableHint = !reader.getBool("enableHint", &flag) || flag ? 1 : 0;
+    }
+    if ((keys & MinigameCommonKeys::kClickSound) != 0) {
+        if (!reader.getString("clickSound", &text)) text.clear();
+        copyFixedText(mClickSoundName, sizeof(mClickSoundName), text.c_str());
+    }
+    readConfig(reader);
+    reader.closeTable();
+    mFinished = 0;
+}
+
+SG::ISceneNode* MinigameViewExtension::getSceneRoot() const { return mView != nullptr ? mView->getScene() : nullptr; }
+
+SG::ISceneNode* MinigameViewExtension::findNode(const char* name) {
+    SG::ISceneNode* root = getSceneRoot();
+    if (root == nullptr || name == nullptr) return nullptr;
+    SG::ISceneNode* node = SG::findNode(name, root);
+    if (node == nullptr) QN::log("MINIGAME %s. Can't find node %s", root->getFileName().c_str(), name);
+    return node;
+}
+
+void MinigameViewExtension::onActivate() {
+    SG::ISceneNode* root = getSceneRoot();
+    if (root == nullptr) return;
+    mFinishNode = mFinishName[0] != '\0' ? findNode(mFinishName) : nullptr;
+    mClickSoundNode = mClickSoundName[0] != '\0' ? findNode(mClickSoundName) : nullptr;
+    onSceneActivated(root);
+}
+
+void MinigameViewExtension::update(float dt) { updateFinish(dt, updateGame(dt)); }
+
+QN::Rect MinigameViewExtension::hitRect(const SG::ISceneNode* node) {
+    const QN::Vector2<float> corner = node->getWorldPosition();
+    const QN::Vector2<float> size = node->getSize();
+    QN::Rect rect;
+    rect.left = corner.x;
+    rect.top = corner.y;
+    rect.right = corner.x + size.x;
+    rect.bottom = corner.y + size.y;
+    return rect;
+}
+
+void MinigameViewExtension::playClickSound() {
+    if (mClickSoundNode == nullptr) return;
+    mClickSoundNode->stop(true);
+    mClickSoundNode->play(true);
+}
+
+std::vector<int32_t> MinigameViewExtension::parseDigitList(const std::string& text) {
+    std::vector<int32_t> values;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        values.push_back(QN::strtol32(text.c_str() + i));
+    }
+    return values;
+}
+
+void MinigameViewExtension::updateFinish(float dt, bool solved) {
+    if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
+    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
+        if (mFinishStarted == 0) {
+            mFinishNode->play(true);
+            mFinishStarted = 1;
+        } else {
+            mFinishNode->rewindToEnd();
+        }
+    }
+    if (mFinished != 0) return;
+    mFinishTimer += dt;
+    if (mFinishTimer < mFinishTime) return;
+    mFinishTimer = 0.0f;
+    mFinished = 1;
+    finish();
+}
+
+}  // namespace HOG
