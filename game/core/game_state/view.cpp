@@ -6,7 +6,12 @@
 #include "animation.h"
 #include "config_manager.h"
 #include "game_lua_state.h"
+#include "game.h"
 #include "game_state/base_area_trigger.h"
+#include "game_state/trigger_world.h"
+#include "game_state/triggers.h"
+#include "inventory_item_factory.h"
+#include "number_parse.h"
 #include "game_state/view_extension.h"
 #include "game_state/view_host.h"
 #include "log_system.h"
@@ -223,6 +228,211 @@ void View::getTriggerCorners(const View* view, const IBaseAreaTrigger* trigger, 
     corners[2] = QN::Vector2<float>(c.x + w, c.y + h);
     corners[3] = QN::Vector2<float>(c.x - w, c.y + h);
     for (int i = 0; i < 4; ++i) corners[i].rotate(trigger->getAngle(), c);
+}
+
+namespace {
+
+QN::Vector2<float> pointOf(int32_t x, int32_t y) { return QN::Vector2<float>(static_cast<float>(x), static_cast<float>(y)); }
+
+void mapThrough(const QN::Matrix3& inverse, int32_t* x, int32_t* y) {
+    const QN::Vector2<float> p = inverse.transform(pointOf(*x, *y));
+    *x = QN::doubleToInt32(p.x);
+    *y = QN::doubleToInt32(p.y);
+}
+
+constexpr float kRefusalSeconds = 3.0f;
+
+// The best trigger first, then the others from the last to the first, until one accepts.
+// The best one is asked once. The general refusal shows unless someone refused quietly.
+template <typename Offer>
+void offerToCandidates(IBaseAreaTrigger* best, int32_t count, std::vector<IBaseAreaTrigger*>& candidates, Offer offer) {
+    candidates.resize(static_cast<size_t>(count));
+    candidates.push_back(best);
+    bool quiet = false;
+    for (int32_t i = count; i >= 0; --i) {
+        IBaseAreaTrigger* trigger = candidates[static_cast<size_t>(i)];
+        if (i < count && trigger == best) continue;
+        const int32_t r = offer(trigger);
+        if (r == TAR_ACCEPTED) return;
+        if (r == TAR_REFUSED_QUIETLY) quiet = true;
+    }
+    if (quiet) return;
+    if (TriggerWorld* world = TriggerWorld::get()) world->showMessage("BAD_OBJECT_APPLIED_0", kRefusalSeconds);
+}
+
+}  // namespace
+
+int32_t View::processInput(const InputSnapshot& snapshot) {
+    if (!isLoaded()) return 0;
+    InputSnapshot input = snapshot;
+    mapThrough(mInverseTransform, &input.pointerX, &input.pointerY);
+    mapThrough(mInverseTransform, &input.pressX, &input.pressY);
+    if (mReturnAnimation != nullptr && mReturnAnimation->isPlaying()) {
+        mLastInputResult = 0;
+        return 0;
+    }
+    // PENDING(transformation controller): outside close-ups a drag or a double-click zoom
+    // takes the input here (result 1, last result unchanged).
+    TriggerWorld* world = TriggerWorld::get();
+    if (mExtension != nullptr && !mExtension->isSuspended() && !(world != nullptr && world->isBusy())) {
+        const int32_t r = mExtension->onMouseClick(input);
+        if (r != 0) {
+            // PENDING(transformation controller): its drag flag is cleared here, so that no
+            // drag starts from this press.
+            mLastInputResult = r;
+            return r;
+        }
+    }
+
+    const QN::Vector2<float> pointer = pointOf(input.pointerX, input.pointerY);
+    const uint8_t debugTriggers = world != nullptr ? world->getDebugTriggers() : 0;
+    // Room for every trigger that can be hit at once, plus the best one again.
+    std::vector<IBaseAreaTrigger*> candidates;
+    candidates.reserve(mTriggers.size() + 1);
+    IBaseAreaTrigger* best = nullptr;
+    float bestDistance = 0.0f;
+    for (IBaseAreaTrigger* trigger : mTriggers) {
+        if (trigger->isDebug() && debugTriggers != 1) continue;
+        if (!hitTestTrigger(trigger, pointer, this)) continue;
+        if (trigger->isDead() || !trigger->isEnabled()) continue;
+        candidates.push_back(trigger);
+        const float d = (pointer - getTriggerCenter(this, trigger)).length();
+        if (best == nullptr || d < bestDistance) {
+            best = trigger;
+            bestDistance = d;
+        }
+    }
+
+    int32_t wish = best != nullptr ? best->getCursorType() : 0;
+    if (world != nullptr) {
+        if (world->isInterfaceHovered()) wish = 0;
+        world->setCursorWish(wish);
+    }
+
+    const int32_t count = static_cast<int32_t>(candidates.size());
+    if (best != nullptr) {
+        if (input.leftReleased != 0 && hitTestTrigger(best, pointOf(input.pressX, input.pressY), this)) {
+            InventoryItem* selected = world != nullptr ? world->getSelectedItem() : nullptr;
+            if (world != nullptr && world->getTakenObjectId() >= 0) {
+                if (best->getType() != static_cast<int32_t>(TriggerType::TT_TRANSITION)) {
+                    applyTakenObject(best, count, candidates);
+                }
+            } else if (selected != nullptr) {
+                applyInventoryItem(count, best, candidates, selected);
+            } else {
+                best->onClick();
+            }
+            mLastInputResult = 1;
+            return 1;
+        }
+    } else if (input.leftReleased != 0 && world != nullptr) {
+        if (world->getTakenObjectId() >= 0) world->dropTakedObject(false);
+        if (world->getSelectedItem() != nullptr) world->setSelectedItem(nullptr);
+    }
+    moveTakenObject(input);
+    mLastInputResult = best == nullptr && input.leftReleased != 0 ? 2 : 0;
+    return mLastInputResult;
+}
+
+void View::applyTakenObject(IBaseAreaTrigger* best, int32_t count, std::vector<IBaseAreaTrigger*>& candidates) {
+    TriggerWorld* world = TriggerWorld::get();
+    const int32_t taken = world != nullptr ? world->getTakenObjectId() : -1;
+    offerToCandidates(best, count, candidates, [taken](IBaseAreaTrigger* trigger) { return trigger->onObjectApplied(taken); });
+}
+
+void View::applyInventoryItem(int32_t count, IBaseAreaTrigger* best, std::vector<IBaseAreaTrigger*>& candidates,
+                              InventoryItem* item) {
+    if (best->getType() == static_cast<int32_t>(TriggerType::TT_TRANSITION)) {
+        static_cast<TransitionTrigger*>(best)->performTransition(true);
+        return;
+    }
+    offerToCandidates(best, count, candidates,
+                      [this, item](IBaseAreaTrigger* trigger) { return offerInventoryItem(item, trigger); });
+}
+
+int32_t View::offerInventoryItem(InventoryItem* item, IBaseAreaTrigger* trigger) {
+    if (item->isGroup != 0 && (item->groupCount == 0 || item->maxGroupCount == 0)) return TAR_REFUSED;
+    InventoryItem* offered = item;
+    if (item->hasGroup()) {
+        TriggerWorld* world = TriggerWorld::get();
+        InventoryItem* group = world != nullptr ? world->findItemDefinition(item->groupName) : nullptr;
+        if (group == nullptr || group->groupCount != group->maxGroupCount) return TAR_REFUSED;
+        offered = group;
+    }
+    return trigger->onInventoryItemApplied(offered->name);
+}
+
+void View::takeObject(TriggerObject* trigger) {
+    mCarriedNode = mScene != nullptr && trigger != nullptr ? SG::findNode(trigger->getNodeName(), mScene) : nullptr;
+    if (mCarriedNode == nullptr) return;
+    mCarriedSavedPosition = mCarriedNode->getPosition();
+    mCarriedSavedDepth = mCarriedNode->getPosZ();
+    mCarriedSavedScaleX = mCarriedNode->getScaleX();
+    mCarriedSavedScaleY = mCarriedNode->getScaleY();
+    mCarriedNode->setPosZ(0.0f);
+}
+
+void View::moveTakenObject(const InputSnapshot& snapshot) {
+    if (mCarriedNode == nullptr) return;
+    if (mReturnAnimation != nullptr && mReturnAnimation->isPlaying()) return;
+    const QN::Vector2<float> shown(static_cast<float>(snapshot.pointerX) + 24.0f,
+                                   static_cast<float>(snapshot.pointerY) + 32.0f - mCarriedNode->getSize().y / 2.0f);
+    const QN::Vector2<float> offset = mCarriedNode->getWorldPosition() - mCarriedNode->getPosition();
+    mCarriedNode->setPosition(shown - offset);
+}
+
+void View::restoreCarriedNode() {
+    mCarriedNode->setPosition(mCarriedSavedPosition);
+    mCarriedNode->setPosZ(mCarriedSavedDepth);
+    mCarriedNode->setScaleX(mCarriedSavedScaleX);
+    mCarriedNode->setScaleY(mCarriedSavedScaleY);
+}
+
+namespace {
+void hideOrTellDropped(TriggerObject* trigger) {
+    if (trigger == nullptr) return;
+    if (!trigger->isDead()) {
+        trigger->dropped();
+        return;
+    }
+    if (TriggerWorld* world = TriggerWorld::get()) {
+        world->nodeAction(NodeAction::Enable, trigger->getViewId(), trigger->getNodeName(), false, false);
+    }
+}
+}  // namespace
+
+void View::dropTakenObject(TriggerObject* trigger, bool atOnce) {
+    if (atOnce) {
+        if (mScene == nullptr || mCarriedNode == nullptr) return;
+        restoreCarriedNode();
+        hideOrTellDropped(trigger);
+        hideOrTellDropped(mReturningTrigger);
+        mCarriedNode = nullptr;
+        return;
+    }
+    mReturningTrigger = trigger;
+    if (mScene == nullptr || mCarriedNode == nullptr) return;
+    if (trigger != nullptr && trigger->isDead()) {
+        // The object was used up: its node is hidden and no longer follows the pointer.
+        hideOrTellDropped(trigger);
+        mCarriedNode = nullptr;
+        return;
+    }
+    // PENDING(fly-back): the node flies home along the return animation; until the view
+    // builds that animation at load it is home at once.
+    finishObjectReturn();
+}
+
+void View::finishObjectReturn() {
+    if (mScene != nullptr && mCarriedNode != nullptr) restoreCarriedNode();
+    if (mReturningTrigger != nullptr) {
+        if (mReturningTrigger->isDead()) {
+            if (mCarriedNode != nullptr) mCarriedNode->setColor(1.0f, 1.0f, 1.0f, 0.0f);
+        } else {
+            mReturningTrigger->dropped();
+        }
+    }
+    mCarriedNode = nullptr;
 }
 
 }  // namespace HOG

@@ -30,6 +30,8 @@ namespace HOG {
 class IBaseAreaTrigger;
 class IViewExtension;
 class TriggerObject;
+struct InputSnapshot;
+struct InventoryItem;
 
 // The loader's record of one view of "views_xml".
 struct ViewDescription {
@@ -85,6 +87,22 @@ public:
     // 1 for a location; a close-up is scaled to fill the room above the inventory panel,
     // never below 1 nor above the configured close-up scale.
     float getCloseupScale() const;
+
+    // The frame's input over this view: zoom and pan, the extension, then the nearest
+    // trigger under the pointer. 0 nothing happened, 1 handled, 2 a release over no
+    // trigger, or the extension's own result; kept as the last input result.
+    int32_t processInput(const InputSnapshot& snapshot);
+    // The carried object, then the other candidates from the last to the first, until one
+    // accepts; the general refusal message unless one refused quietly.
+    void applyTakenObject(IBaseAreaTrigger* best, int32_t count, std::vector<IBaseAreaTrigger*>& candidates);
+    void applyInventoryItem(int32_t count, IBaseAreaTrigger* best, std::vector<IBaseAreaTrigger*>& candidates,
+                            InventoryItem* item);
+    // A group member is offered as its whole group, and only when the group is complete.
+    int32_t offerInventoryItem(InventoryItem* item, IBaseAreaTrigger* trigger);
+    // The carried object's node follows the pointer and goes back to its place.
+    void takeObject(TriggerObject* trigger);
+    void moveTakenObject(const InputSnapshot& snapshot);
+    void dropTakenObject(TriggerObject* trigger, bool atOnce);
 
     // Neighbours: at most kStoredNeighbours are kept; false when the list is full.
     bool addNeighbour(View* view);
@@ -145,6 +163,11 @@ public:
     void setHintDepthMarker(uint32_t marker) { mHintDepthMarker = marker; }
 
 private:
+    // The carried node back at its saved place, depth and scale.
+    void restoreCarriedNode();
+    // The end of the way back: the node is home and the trigger hears of it.
+    void finishObjectReturn();
+
     std::vector<IBaseAreaTrigger*> mTriggers;
     int32_t mId = 0;
     // The streamer reads these three while the main thread changes them.
