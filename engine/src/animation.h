@@ -176,6 +176,7 @@ public:
     void setSmooth(bool smooth);
     bool isSmooth() const { return mSmooth; }
     float getSpeedCoef() const { return mSpeedCoef; }
+    void setSpeedCoef(float speed) { mSpeedCoef = speed; }
 
     void update(float dt);
     bool isFinished() const;

@@ -101,7 +101,7 @@ void View::load() {
         entry.effect = particles != nullptr ? particles->createEffect(trigger->getGlowEffectName(), false) : nullptr;
     }
     if (mExtension != nullptr) mExtension->onLoad();
-    // PENDING(view input): the carried object's return animation is created here.
+    createReturnAnimation();
     // PENDING(transformation controller): bound to the zoom and pan here, with the close-up
     // scale as its base scale and 1 as its zoomed-in scale.
     mLoaded.store(1);
@@ -418,9 +418,44 @@ void View::dropTakenObject(TriggerObject* trigger, bool atOnce) {
         mCarriedNode = nullptr;
         return;
     }
-    // PENDING(fly-back): the node flies home along the return animation; until the view
-    // builds that animation at load it is home at once.
-    finishObjectReturn();
+    startObjectReturn();
+}
+
+void View::createReturnAnimation() {
+    delete mReturnAnimation;
+    mReturnAnimation = new QN::Animation();
+    mReturnAnimation->setSmooth(true);
+    mReturnAnimation->bindParameter<QN::Vector2<float>>("p", &mReturnPoint);
+    for (float duration : {0.6f, 0.4f, 0.2f, 0.15f, 0.0f}) mReturnAnimation->addFrame(duration);
+    // Rests at its end, so it is not playing until an object is dropped.
+    mReturnAnimation->setTime(mReturnAnimation->getTotalDuration());
+}
+
+void View::startObjectReturn() {
+    if (mReturnAnimation == nullptr) {
+        finishObjectReturn();
+        return;
+    }
+    const QN::Vector2<float> s = mCarriedNode->getPosition();
+    const QN::Vector2<float> t = mCarriedSavedPosition;
+    const float d = (s - t).length();
+    const float a = 0.1f * d;
+    const float sign = s.x < t.x ? -1.0f : 1.0f;
+    const float slow = 0.001f * d;
+    mReturnAnimation->setSpeedCoef(std::max(1.2f, std::min(2.2f, 2.0f - slow * slow)));
+    const QN::Vector2<float> keys[5] = {s, QN::Vector2<float>(s.x + sign * a, s.y + 1.5f * a),
+                                        QN::Vector2<float>(t.x + sign * a, t.y),
+                                        QN::Vector2<float>(t.x + sign * a / 2.0f, t.y + a / 2.0f), t};
+    for (int i = 0; i < 5; ++i) mReturnAnimation->getParameterValue<QN::Vector2<float>>("p", i) = keys[i];
+    mReturnAnimation->setTime(0.0f);
+    mReturnAnimation->update(0.0f);
+}
+
+void View::updateObjectReturn(float dt) {
+    if (mReturnAnimation == nullptr || !mReturnAnimation->isPlaying()) return;
+    mReturnAnimation->update(dt);
+    if (mCarriedNode != nullptr) mCarriedNode->setPosition(mReturnPoint);
+    if (mReturnAnimation->isFinished()) finishObjectReturn();
 }
 
 void View::finishObjectReturn() {

@@ -103,6 +103,9 @@ public:
     void takeObject(TriggerObject* trigger);
     void moveTakenObject(const InputSnapshot& snapshot);
     void dropTakenObject(TriggerObject* trigger, bool atOnce);
+    // The way home of a dropped object, advanced by the view's update.
+    void updateObjectReturn(float dt);
+    void createReturnAnimation();
 
     // Neighbours: at most kStoredNeighbours are kept; false when the list is full.
     bool addNeighbour(View* view);
@@ -167,6 +170,7 @@ private:
     void restoreCarriedNode();
     // The end of the way back: the node is home and the trigger hears of it.
     void finishObjectReturn();
+    void startObjectReturn();
 
     std::vector<IBaseAreaTrigger*> mTriggers;
     int32_t mId = 0;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "animation.h"
 #include "game.h"
+#include "scene/scene_node.h"
 #include "trigger_world_recorder.h"
 
 namespace {
@@ -205,6 +207,71 @@ TEST_F(ViewInputTest, AnExtensionInEffectTakesClicksFirst) {
     EXPECT_EQ(view->processInput(releaseAt(50, 50)), 1);
     EXPECT_EQ(clicks().size(), 2u);
     view->setExtension(nullptr);
+}
+
+class CarriedObjectTest : public ViewInputTest {
+protected:
+    void SetUp() override {
+        fixture.views.files.addFile(
+            "desk_xml", "<Scene><Object name=\"key\"><Parameters X=\"100\" Y=\"100\" Z=\"3\" Enable=\"1\"/></Object></Scene>");
+        fixture.load({viewtest::viewEntry(
+            "hall", 3,
+            key("sceneFile", "desk_xml") +
+                list("areaTriggers", {triggerEntry(1, 2, key("enabled", "1") + key("sceneObjectTriggerSceneNode", "key") +
+                                                             viewtest::vectorKey("center", 100, 100) +
+                                                             viewtest::vectorKey("size", 40, 40))}))});
+        view = fixture.views.factory.getViews()[0];
+        view->load();
+        ASSERT_NE(view->getScene(), nullptr);
+        object = dynamic_cast<HOG::TriggerObject*>(view->findTrigger(2));
+        view->takeObject(object);
+        node = view->getCarriedNode();
+        ASSERT_NE(node, nullptr);
+        events().clear();
+    }
+
+    HOG::TriggerObject* object = nullptr;
+    SG::ISceneNode* node = nullptr;
+};
+
+TEST_F(CarriedObjectTest, FollowsThePointerAndFliesBack) {
+    EXPECT_EQ(node->getPosZ(), 0.0f);
+    EXPECT_EQ(view->getCarriedSavedDepth(), 3.0f);
+    view->processInput(hoverAt(376, 68));
+    // Shown beside the pointer; the node has no size, so only the fixed offsets count.
+    EXPECT_FLOAT_EQ(node->getPosition().x, 400.0f);
+    EXPECT_FLOAT_EQ(node->getPosition().y, 100.0f);
+
+    view->dropTakenObject(object, false);
+    ASSERT_NE(view->getReturnAnimation(), nullptr);
+    EXPECT_TRUE(view->getReturnAnimation()->isPlaying());
+    // 300 units away: 2 - 0.3 * 0.3.
+    EXPECT_NEAR(view->getReturnAnimation()->getSpeedCoef(), 1.91f, 1e-4f);
+    // While it flies, input is ignored.
+    EXPECT_EQ(view->processInput(releaseAt(100, 100)), 0);
+    for (int i = 0; i < 100 && view->getCarriedNode() != nullptr; ++i) view->updateObjectReturn(0.05f);
+    EXPECT_EQ(view->getCarriedNode(), nullptr);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(node->getPosition().y, 100.0f);
+    EXPECT_EQ(node->getPosZ(), 3.0f);
+    EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
+}
+
+TEST_F(CarriedObjectTest, AUsedUpObjectIsHiddenAndNoLongerFollows) {
+    object->setDead(true);
+    view->dropTakenObject(object, false);
+    EXPECT_EQ(events(), Events({"now enable 3:key=0"}));
+    EXPECT_EQ(view->getCarriedNode(), nullptr);
+    EXPECT_FALSE(view->getReturnAnimation()->isPlaying());
+}
+
+TEST_F(CarriedObjectTest, DroppedAtOnceIsHomeAtOnce) {
+    view->processInput(hoverAt(700, 300));
+    view->dropTakenObject(object, true);
+    EXPECT_EQ(view->getCarriedNode(), nullptr);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 100.0f);
+    EXPECT_EQ(node->getPosZ(), 3.0f);
+    EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
 }
 
 TEST_F(ViewInputTest, AViewThatIsNotLoadedIgnoresInput) {
