@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +24,8 @@ struct Trigger {
     std::string glow;
     bool disabled = false;
     bool dead = false;
+    // Further description keys of the trigger's class, in order.
+    std::vector<std::pair<std::string, std::string>> keys;
 };
 
 struct View {
@@ -99,6 +102,10 @@ bool parse(const std::string& path, std::vector<View>& views) {
                     trigger.dead = true;
                 } else if (key == "target" && (words >> trigger.target)) {
                 } else if (key == "glow" && (words >> trigger.glow)) {
+                } else if (key == "set") {
+                    std::pair<std::string, std::string> entry;
+                    if (!(words >> entry.first >> entry.second)) return fail(where + "set KEY VALUE");
+                    trigger.keys.push_back(entry);
                 } else {
                     return fail(where + "unknown '" + key + "'");
                 }
@@ -156,6 +163,7 @@ std::string viewsXml(const std::vector<View>& views) {
                    key("cursorType", trigger.type == 2 ? 4 : 1);
             if (!trigger.target.empty()) out += key("targetLocation", trigger.target);
             if (!trigger.glow.empty()) out += key("backlightParticleFX", trigger.glow);
+            for (const auto& entry : trigger.keys) out += key(entry.first, entry.second);
             out += "</v" + std::to_string(t) + ">\n";
         }
         out += "      </areaTriggers>\n    </v" + std::to_string(v) + ">\n";

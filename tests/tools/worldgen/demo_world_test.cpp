@@ -13,6 +13,7 @@
 #include "file_system.h"
 #include "game_lua_state.h"
 #include "game_state/base_area_trigger.h"
+#include "game_state/triggers.h"
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
 #include "log_capture.h"
@@ -129,6 +130,31 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
     std::vector<std::string> neighbours;
     for (int i = 0; i < town->getNeighbourCount(); ++i) neighbours.push_back(town->getNeighbour(i)->getName());
     EXPECT_EQ(neighbours, (std::vector<std::string>{"forest", "town-desk", "gallery"}));
+}
+
+TEST_F(DemoWorldTest, EveryTriggerClassAppearsWithItsKeys) {
+    viewfixture::LuaViewHost host;
+    HOG::ViewFactory factory;
+    host.factory = &factory;
+    ASSERT_EQ(factory.loadViews(), 0);
+    bool seen[HOG::ViewFactory::kTriggerTypeCount] = {};
+    for (HOG::IBaseAreaTrigger* trigger : factory.getTriggers()) seen[trigger->getType()] = true;
+    for (int type = 0; type < HOG::ViewFactory::kTriggerTypeCount; ++type) EXPECT_TRUE(seen[type]) << type;
+    // The close-up's key is carried to the item place next to it, which gives a key.
+    HOG::View* desk = factory.findView("town-desk");
+    auto* object = dynamic_cast<HOG::TriggerObject*>(desk->findTrigger(2));
+    auto* place = dynamic_cast<HOG::ItemTrigger*>(desk->findTrigger(3));
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(place, nullptr);
+    EXPECT_STREQ(object->getNodeName(), "near");
+    EXPECT_EQ(place->getApplicableObjectId(), 2);
+    EXPECT_STREQ(place->getItemName(), "key");
+    auto* found = dynamic_cast<HOG::HOSItemTrigger*>(factory.findView("gallery")->findTrigger(1));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->getRelatedCount(), 2);
+    auto* lock = dynamic_cast<HOG::ItemTrigger*>(factory.findView("gallery")->findTrigger(2));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_STREQ(lock->getApplicableItemName(), "key");
 }
 
 }  // namespace
