@@ -9,9 +9,11 @@
 
 #include "game_lua_state.h"
 #include "game_message_dispatcher.h"
+#include "file_fixture.h"
 #include "game_task_manager.h"
 #include "log_capture.h"
 #include "log_system.h"
+#include "profile_system.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
 
@@ -184,6 +186,45 @@ public:
     }
     std::vector<Item> items;
     std::vector<std::string> adds;
+};
+
+// The interface, messages and media: every call as one line of text.
+class FakeFrontEnd final : public HOG::LuaPanelsTarget, public HOG::LuaMessagesTarget, public HOG::LuaMediaTarget {
+public:
+    void updateInventoryItemsUI() override { calls.push_back("updateInventoryItemsUI"); }
+    void setInventoryPanelLocking(bool locked) override { calls.push_back(locked ? "panelLocked" : "panelUnlocked"); }
+    void pushNotebookRecord(const char* section, const char* record) override {
+        calls.push_back(std::string("push ") + section + "/" + record);
+    }
+    void showNotebookRecord(const char* section, const char* record) override {
+        calls.push_back(std::string("show ") + section + "/" + record);
+    }
+    void pushNotebookRecordImmediately(const char* section, const char* record) override {
+        calls.push_back(std::string("pushNow ") + section + "/" + record);
+    }
+    void enableNotebookButton() override { calls.push_back("notebookButton"); }
+    void openAmulets() override { calls.push_back("openAmulets"); }
+    void setAmuletScenePlay(const char* scene, bool play) override {
+        calls.push_back(std::string("amuletScene ") + scene + (play ? " play" : " stop"));
+    }
+    void hideAmuletsButton() override { calls.push_back("hideAmulets"); }
+    bool playAmuletsButtonAppearing() override {
+        calls.push_back("amuletsAppearing");
+        return amuletsAnimation;
+    }
+    void showLocationsMapButton() override { calls.push_back("mapButton"); }
+    void showMessage(const char* key, float seconds) override {
+        calls.push_back(std::string("message ") + key + " " + std::to_string(seconds));
+    }
+    void showNonLocalizedMessage(const char* text, float seconds) override {
+        calls.push_back(std::string("literal ") + text + " " + std::to_string(seconds));
+    }
+    void hideAllMessages() override { calls.push_back("hideAllMessages"); }
+    void playMovie(const char* name) override { calls.push_back(std::string("movie ") + name); }
+    void showInterstitial(const char* name) override { calls.push_back(std::string("interstitial ") + name); }
+
+    std::vector<std::string> calls;
+    bool amuletsAnimation = false;
 };
 
 class ItemListener final : public HOG::GameMessageListener {
@@ -694,6 +735,80 @@ TEST_F(LuaSceneTest, MissingNodesViewsAndBusyScenes) {
     EXPECT_EQ(mLog.lines(),
               std::vector<std::string>{"LuaIntegration::getSceneNode(..), view [5] is being streamed, node [door] skipped"});
     EXPECT_EQ(mJournal.getRecord(mJournal.getCount() - 1).kind, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class LuaFrontEndTest : public LuaIntegrationTest {
+protected:
+    LuaFrontEndTest() : mProfiles(mDir.path() + "/") {}
+    void SetUp() override {
+        LuaIntegrationTest::SetUp();
+        HOG::LuaApiTargets targets = LuaIntegration::getTargets();
+        targets.panels = &mFront;
+        targets.uiMessages = &mFront;
+        targets.media = &mFront;
+        LuaIntegration::setTargets(targets);
+        ASSERT_NE(mProfiles.getCurrentProfile(), nullptr);
+    }
+    const HOG::ProfileOptions& options() { return mProfiles.getCurrentProfile()->mOptions; }
+
+    TempDir mDir;
+    HOG::ProfileSystem mProfiles;
+    FakeFrontEnd mFront;
+};
+
+TEST_F(LuaFrontEndTest, QueuedAndImmediateInterfaceCalls) {
+    struct Case {
+        const char* chunk;
+        bool queued;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"gGame.pushNotebookRecord('people', 'smith')", true, "push people/smith"},
+        {"gGame.showNotebookRecord('places', 'mill')", true, "show places/mill"},
+        {"gGame.pushNotebookRecordImmediately('people', 'ann')", true, "pushNow people/ann"},
+        {"gGame.openAmulets()", true, "openAmulets"},
+        {"gGame.setAmuletScenePlay('totem', true)", true, "amuletScene totem play"},
+        {"gGame.setAmuletScenePlay('totem')", true, "amuletScene totem stop"},
+        {"gGame.playMovie('intro')", true, "movie intro"},
+        {"gInventory.updateInventoryItemsUI()", true, "updateInventoryItemsUI"},
+        {"gInventory.setInventoryPanelLocking(true)", false, "panelLocked"},
+        {"gUIMessageManager.showMessage('msg_door', 2.5)", true, "message msg_door 2.500000"},
+        {"gUIMessageManager.showNonLocalizedMessage('hello', 1)", true, "literal hello 1.000000"},
+        {"gUIMessageManager.showMessage('msg_door')", true, "message msg_door 0.000000"},
+        {"gUIMessageManager.hideAllMessages()", false, "hideAllMessages"},
+        {"gMarketingTools.showInterstitial('after_chapter')", false, "interstitial after_chapter"},
+    };
+    for (const Case& c : cases) {
+        mFront.calls.clear();
+        run(c.chunk);
+        EXPECT_EQ(queued(), c.queued ? 1 : 0) << c.chunk;
+        EXPECT_EQ(mFront.calls.empty(), c.queued) << c.chunk;
+        mTasks.update();
+        EXPECT_EQ(mFront.calls, std::vector<std::string>{c.call}) << c.chunk;
+    }
+}
+
+TEST_F(LuaFrontEndTest, ProfileButtonsSetTheCurrentProfilesFlags) {
+    run("gProfile.enableNotebookBtn() gProfile.enableLocationsMapBtn()");
+    EXPECT_EQ(options().notebookButtonEnabled, 0);
+    mTasks.update();
+    EXPECT_EQ(options().notebookButtonEnabled, 1);
+    EXPECT_EQ(options().locationsMapButtonEnabled, 1);
+    // With an appearing animation the flag waits for its end; without one it is set now.
+    mFront.amuletsAnimation = true;
+    run("gProfile.enableAmuletsBtn(true)");
+    mTasks.update();
+    EXPECT_EQ(options().amuletsButtonEnabled, 0);
+    mFront.amuletsAnimation = false;
+    run("gProfile.enableAmuletsBtn(true) gProfile.enableAmuletsBtn(false)");
+    mTasks.update();
+    EXPECT_EQ(options().amuletsButtonEnabled, 1);
+    EXPECT_EQ(mFront.calls, (std::vector<std::string>{"notebookButton", "mapButton", "amuletsAppearing",
+                                                       "amuletsAppearing", "hideAmulets"}));
 }
 
 }  // namespace
