@@ -616,6 +616,13 @@ TEST_F(LuaIntegrationTest, MissingTargetsAreLoggedAndDoNothing) {
     EXPECT_EQ(mLog.lines(), (std::vector<std::string>{"LuaIntegration::hideAllMessages(..), the message manager is missing",
                                                       "LuaIntegration::openView(..), the game is missing",
                                                       "LuaIntegration::openAmulets(..), the in-game interface is missing"}));
+    // Without a sound target the engine's sound manager is used, here not there either.
+    targets.sound = nullptr;
+    LuaIntegration::setTargets(targets);
+    mLog.clear();
+    run("gSound.playSound('bell')");
+    mTasks.update();
+    EXPECT_EQ(mLog.lines(), std::vector<std::string>{"LuaIntegration: the sound manager is missing"});
     targets.tasks = nullptr;
     LuaIntegration::setTargets(targets);
     mLog.clear();
