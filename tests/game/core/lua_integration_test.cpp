@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <lua.hpp>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "profile_system.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
+#include "sound_fixture.h"
+#include "timer_manager.h"
 
 namespace {
 
@@ -816,6 +819,78 @@ TEST_F(LuaFrontEndTest, ProfileButtonsSetTheCurrentProfilesFlags) {
     EXPECT_EQ(options().amuletsButtonEnabled, 1);
     EXPECT_EQ(mFront.calls, (std::vector<std::string>{"notebookButton", "mapButton", "amuletsAppearing",
                                                        "amuletsAppearing", "hideAmulets"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame clock that advances by hand, 0.05 s per step.
+std::atomic<int64_t> gSoundTicks{0};
+int64_t soundCounter() { return gSoundTicks.load(); }
+int64_t soundFrequency() { return 1000; }
+
+// gSound through the engine's own sound manager on the loopback device.
+class LuaEngineSoundTest : public ::testing::Test {
+protected:
+    LuaEngineSoundTest() { mFiles.add("tone", soundtest::recipe("tone", 1, 44100, 441.0f, 0.5f)); }
+    void SetUp() override {
+        HOG::LuaApiTargets targets;
+        targets.tasks = &mTasks;
+        LuaIntegration::setTargets(targets);
+        ASSERT_TRUE(LuaIntegration::registerFunctions(mLua.getState()));
+    }
+    void TearDown() override { LuaIntegration::setTargets(HOG::LuaApiTargets()); }
+    void call(const char* chunk) {
+        ASSERT_EQ(luaL_dostring(mLua.getState(), chunk), 0) << chunk;
+        mTasks.update();
+    }
+    void steps(QN::TimerManager& timers, int count) {
+        for (int i = 0; i < count; ++i) {
+            gSoundTicks += 50;
+            timers.update();
+            mManager.update();
+        }
+    }
+
+    QN::LogSystem mLogSystem;
+    soundtest::SoundFiles mFiles;
+    soundtest::LoopbackDevice mLoopback;
+    QN::SoundManager mManager;
+    HOG::GameTaskManager mTasks;
+    GameLuaState mLua;
+};
+
+TEST_F(LuaEngineSoundTest, FiltersOnlyGroupsZeroToTwo) {
+    QN::TimerManager timers(QN::CounterSource{&soundCounter, &soundFrequency});
+    call("gSound.startVolumeFilterSingleGroup(3, 1, 1, 1) gSound.startVolumeFilterSingleGroup(-1, 1, 1, 1)");
+    call("gSound.startVolumeFilterSingleGroup(2, 1, 1, 1)");
+    steps(timers, 10);
+    EXPECT_NEAR(mManager.getGroupVolume(2), 0.5f, 1e-4);
+    EXPECT_EQ(mManager.getGroupVolume(0), 1.0f);
+    EXPECT_EQ(mManager.getGroupVolume(1), 1.0f);
+    call("gSound.startVolumeFilterAllGroups(1, 1, 1)");
+    steps(timers, 10);
+    EXPECT_NEAR(mManager.getGroupVolume(0), 0.5f, 1e-4);
+}
+
+TEST_F(LuaEngineSoundTest, PlaysAndStopsByGroup) {
+    auto playing = [this] {
+        int count = 0;
+        for (QN::SoundSource* source : mManager.getQueue()) count += source->isPlaying() ? 1 : 0;
+        return count;
+    };
+    call("gSound.playSound('tone')");
+    EXPECT_GT(mManager.findSound("tone"), 0);
+    ASSERT_EQ(playing(), 1);
+    call("gSound.stopSoundsInGroup(3) gSound.stopSoundsInGroup(1)");
+    EXPECT_EQ(playing(), 1) << "group 0 still plays";
+    call("gSound.stopSoundsInGroup(0)");
+    EXPECT_EQ(playing(), 0);
+    call("gSound.playSound('tone')");
+    ASSERT_EQ(playing(), 1);
+    call("gSound.stopAllSounds()");
+    EXPECT_EQ(playing(), 0);
 }
 
 }  // namespace
