@@ -62,12 +62,8 @@ T* need(T* target, const char* function, const char* what) {
 }
 
 HOG::LuaGameTarget* game(const char* function) { return need(gTargets.game, function, "the game"); }
-HOG::LuaInventoryTarget* inventory(const char* function) {
-    return need(gTargets.inventory, function, "the inventory");
-}
-HOG::LuaPanelsTarget* panels(const char* function) {
-    return need(gTargets.panels, function, "the in-game interface");
-}
+HOG::LuaInventoryTarget* inventory(const char* function) { return need(gTargets.inventory, function, "the inventory"); }
+HOG::LuaPanelsTarget* panels(const char* function) { return need(gTargets.panels, function, "the in-game interface"); }
 HOG::LuaMessagesTarget* uiMessages(const char* function) {
     return need(gTargets.uiMessages, function, "the message manager");
 }
@@ -234,14 +230,14 @@ SceneNodeLookup::SceneNodeLookup(uint32_t viewId, const char* name) {
     }
     SG::ISceneNode* scene = nullptr;
     switch (view->tryLockScene(&scene)) {
-        case LuaView::SceneAccess::kBusy:
-            QN::log("LuaIntegration::getSceneNode(..), view [%i] is being streamed, node [%s] skipped", id, name);
-            return;
-        case LuaView::SceneAccess::kNoScene:
-            QN::log("LuaIntegration::getSceneNode(..), Failed to get scene");
-            return;
-        case LuaView::SceneAccess::kLocked:
-            break;
+    case LuaView::SceneAccess::kBusy:
+        QN::log("LuaIntegration::getSceneNode(..), view [%i] is being streamed, node [%s] skipped", id, name);
+        return;
+    case LuaView::SceneAccess::kNoScene:
+        QN::log("LuaIntegration::getSceneNode(..), Failed to get scene");
+        return;
+    case LuaView::SceneAccess::kLocked:
+        break;
     }
     mLocked = view;
     if (scene != nullptr) mNode = SG::findNode(name, scene);
@@ -776,7 +772,8 @@ int openAmulets(lua_State*) {
 int setAmuletScenePlay(lua_State* L) {
     const bool play = popBool(L);
     std::string scene;
-    if (popText(L, &scene, "setAmuletScenePlay")) queue("setAmuletScenePlay", taskSetAmuletScenePlay, scene.c_str(), play);
+    if (popText(L, &scene, "setAmuletScenePlay"))
+        queue("setAmuletScenePlay", taskSetAmuletScenePlay, scene.c_str(), play);
     return 0;
 }
 int setDebugTriggersEnabled(lua_State* L) {
@@ -1083,9 +1080,15 @@ struct ApiTable {
 };
 
 const ApiTable kTables[] = {
-    {"gGame", kGame},         {"gInventory", kInventory}, {"gUIMessageManager", kMessages},
-    {"gView", kView},         {"gScene", kScene},         {"gProfile", kProfile},
-    {"gSound", kSound},       {"gMarketingTools", kMarketingTools}, {"gDialog", kDialog},
+    {"gGame", kGame},
+    {"gInventory", kInventory},
+    {"gUIMessageManager", kMessages},
+    {"gView", kView},
+    {"gScene", kScene},
+    {"gProfile", kProfile},
+    {"gSound", kSound},
+    {"gMarketingTools", kMarketingTools},
+    {"gDialog", kDialog},
 };
 
 // Runs inside a protected call: a global that is no table raises "name conflict".

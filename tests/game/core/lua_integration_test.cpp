@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "file_fixture.h"
 #include "game_lua_state.h"
 #include "game_message_dispatcher.h"
-#include "file_fixture.h"
 #include "game_task_manager.h"
 #include "log_capture.h"
 #include "log_system.h"
@@ -144,8 +144,8 @@ public:
 class FakeSound final : public HOG::LuaSoundTarget {
 public:
     void startVolumeFilter(int group, float fadeOut, float hold, float fadeIn) override {
-        calls.push_back("filter " + std::to_string(group) + " " + std::to_string(fadeOut) + " " +
-                        std::to_string(hold) + " " + std::to_string(fadeIn));
+        calls.push_back("filter " + std::to_string(group) + " " + std::to_string(fadeOut) + " " + std::to_string(hold) +
+                        " " + std::to_string(fadeIn));
     }
     void startVolumeFilterAllGroups(float fadeOut, float, float) override {
         calls.push_back("filterAll " + std::to_string(fadeOut));
@@ -303,14 +303,14 @@ constexpr char kPopString[] = "[***LUA ERROR***]: Failed to pop string value fro
 constexpr char kPopNumber[] = "[***LUA ERROR***]: Failed to pop number value from stack.";
 
 TEST_F(LuaIntegrationTest, NineTablesHoldTheSeventySixFunctionsAlsoInLoaded) {
-    const std::pair<const char*, int> tables[] = {{"gGame", 25},          {"gInventory", 7}, {"gUIMessageManager", 3},
-                                                  {"gView", 23},          {"gScene", 8},     {"gProfile", 3},
-                                                  {"gSound", 5},          {"gMarketingTools", 1}, {"gDialog", 1}};
+    const std::pair<const char*, int> tables[] = {{"gGame", 25}, {"gInventory", 7},      {"gUIMessageManager", 3},
+                                                  {"gView", 23}, {"gScene", 8},          {"gProfile", 3},
+                                                  {"gSound", 5}, {"gMarketingTools", 1}, {"gDialog", 1}};
     int total = 0;
     for (const auto& table : tables) {
         const std::string name = table.first;
-        const std::string count = run("local n = 0 for _, f in pairs(" + name +
-                                      ") do assert(type(f) == 'function') n = n + 1 end return n");
+        const std::string count =
+            run("local n = 0 for _, f in pairs(" + name + ") do assert(type(f) == 'function') n = n + 1 end return n");
         EXPECT_EQ(count, std::to_string(table.second)) << name;
         EXPECT_EQ(run("return package.loaded['" + name + "'] == " + name), "true") << name;
         total += table.second;
@@ -332,7 +332,8 @@ TEST_F(LuaIntegrationTest, NameConflictIsAnErrorMessageNotAPanic) {
     EXPECT_FALSE(LuaIntegration::registerFunctions(state));
     EXPECT_EQ(lua_gettop(state), top);
     bool logged = false;
-    for (const std::string& line : mLog.lines()) logged |= line.find("name conflict for module 'gView'") != std::string::npos;
+    for (const std::string& line : mLog.lines())
+        logged |= line.find("name conflict for module 'gView'") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 
@@ -421,37 +422,49 @@ TEST_F(LuaIntegrationTest, FailedLookupsLogAndReturnDefaults) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"return gView.getTriggerState(-1, 3, 0)", "-1",
+        {"return gView.getTriggerState(-1, 3, 0)",
+         "-1",
          {"LuaIntegration::getTriggerState(..), Failed to locate view: -1"}},
-        {"return gView.getTriggerState(5, 8, 0)", "-1",
+        {"return gView.getTriggerState(5, 8, 0)",
+         "-1",
          {"LuaIntegration::getTriggerState(..), Failed to locate trigger: 8"}},
-        {"return gView.isTriggerEnabledS('attic', 3)", "false",
+        {"return gView.isTriggerEnabledS('attic', 3)",
+         "false",
          {"LuaIntegration::getTriggerState(..), Failed to locate view: attic"}},
-        {"return gView.getTriggerCursorType(7, 1)", "-1",
+        {"return gView.getTriggerCursorType(7, 1)",
+         "-1",
          {"LuaIntegration::getTriggerState(..), Failed to locate trigger: 1"}},
         // The last argument is popped first: the lone 5 is the trigger id, the view id is missing.
-        {"return gView.isTriggerDead(5)", "false",
+        {"return gView.isTriggerDead(5)",
+         "false",
          {kPopNumber, "LuaIntegration::getTriggerState(..), Failed to locate view: 0"}},
-        {"return gGame.getViewVisitsCount(-1)", "0",
+        {"return gGame.getViewVisitsCount(-1)",
+         "0",
          {"LuaIntegration::getViewVisitsCount(..), Failed to locate view: -1"}},
-        {"return gGame.getViewVisitsCountS('attic')", "0",
+        {"return gGame.getViewVisitsCountS('attic')",
+         "0",
          {"LuaIntegration::getViewVisitsCount(..), Failed to locate view: attic"}},
         {"return gGame.getViewState(9, 0)", "0", {"LuaIntegration::getViewState(..), Failed to locate view: 9"}},
         {"gGame.setViewState(9, 0, 1)", "nil", {"LuaIntegration::getViewState(..), Failed to locate view: 9"}},
-        {"return gGame.getViewStateS('attic', 0)", "0",
+        {"return gGame.getViewStateS('attic', 0)",
+         "0",
          {"LuaIntegration::getViewStateS(..), Failed to locate view: attic"}},
-        {"return gGame.isViewExtensionSuspended(5)", "false",
+        {"return gGame.isViewExtensionSuspended(5)",
+         "false",
          {"LuaIntegration::isViewExtensionSuspended(..), Failed to locate view extension for view: 5"}},
-        {"return gGame.isViewExtensionSuspended(-1)", "false",
+        {"return gGame.isViewExtensionSuspended(-1)",
+         "false",
          {"LuaIntegration::isViewExtensionSuspended(..), Failed to locate view: -1"}},
-        {"gGame.setViewExtensionSuspended(9, true)", "nil",
+        {"gGame.setViewExtensionSuspended(9, true)",
+         "nil",
          {"LuaIntegration::setViewExtensionSuspended(..), Failed to locate view: 9"}},
-        {"return gGame.isViewExtensionSuspendedS('hall')", "false",
+        {"return gGame.isViewExtensionSuspendedS('hall')",
+         "false",
          {"LuaIntegration::setViewExtensionSuspended(..), Failed to locate view extension for view: hall"}},
-        {"gGame.setViewExtensionSuspendedS('attic', true)", "nil",
+        {"gGame.setViewExtensionSuspendedS('attic', true)",
+         "nil",
          {"LuaIntegration::setViewExtensionSuspended(..), Failed to locate view: attic"}},
-        {"return gGame.getViewStateS({}, 0)", "0",
-         {kPopString, "LuaIntegration::getViewStateS(..), skipped: no text"}},
+        {"return gGame.getViewStateS({}, 0)", "0", {kPopString, "LuaIntegration::getViewStateS(..), skipped: no text"}},
     };
     for (const Case& c : cases) {
         mLog.clear();
@@ -471,8 +484,9 @@ TEST_F(LuaIntegrationTest, TriggerFlagsAndTheMissingTrailingBool) {
     EXPECT_EQ(mGame.notified, (std::vector<uint32_t>{3, 4})) << "setting dead sends no message";
     EXPECT_EQ(run("gView.setTriggerDeadS('cellar', 4, true) return gView.isTriggerDeadS('cellar', 4)"), "true");
     EXPECT_EQ(run("gView.setTriggerUseByHintsFlag(5, 3, true) return gView.getTriggerUseByHintsFlag(5, 3)"), "true");
-    EXPECT_EQ(run("gView.setTriggerUseByHintsFlagS('cellar', 4, true) return gView.getTriggerUseByHintsFlagS('cellar', 4)"),
-              "true");
+    EXPECT_EQ(
+        run("gView.setTriggerUseByHintsFlagS('cellar', 4, true) return gView.getTriggerUseByHintsFlagS('cellar', 4)"),
+        "true");
     EXPECT_EQ(run("gView.setTriggerCursorType(5, 3, 6) return gView.getTriggerCursorType(5, 3)"), "6");
     EXPECT_EQ(run("gView.setTriggerCursorTypeS('cellar', 4, 2) return gView.getTriggerCursorTypeS('cellar', 4)"), "2");
     EXPECT_TRUE(mLog.lines().empty());
@@ -504,7 +518,7 @@ TEST_F(LuaIntegrationTest, QueuedCallsRunLaterAndImmediateOnesAtOnce) {
     EXPECT_FALSE(mGame.autosave);
     mTasks.update();
     EXPECT_EQ(mGame.calls, (std::vector<std::string>{"requestOpenView cellar", "openView hall", "closeActiveView",
-                                                      "startCutScene 7 intro", "endGame", "advanceDialog"}));
+                                                     "startCutScene 7 intro", "endGame", "advanceDialog"}));
     EXPECT_EQ(queued(), 0);
     EXPECT_TRUE(mLog.lines().empty());
 }
@@ -518,9 +532,13 @@ TEST_F(LuaIntegrationTest, QueuedTextOutlivesTheLuaString) {
 }
 
 TEST_F(LuaIntegrationTest, FailedTextPopQueuesNothing) {
-    const char* chunks[] = {"gGame.openView()", "gGame.playMovie(nil)", "gSound.playSound({})",
-                            "gGame.pushNotebookRecord('notes')", "gUIMessageManager.showMessage(nil, 2)",
-                            "gScene.setNodeEnable(5, nil, true)", "gInventory.addItemNonModal(nil, 1, 2)"};
+    const char* chunks[] = {"gGame.openView()",
+                            "gGame.playMovie(nil)",
+                            "gSound.playSound({})",
+                            "gGame.pushNotebookRecord('notes')",
+                            "gUIMessageManager.showMessage(nil, 2)",
+                            "gScene.setNodeEnable(5, nil, true)",
+                            "gInventory.addItemNonModal(nil, 1, 2)"};
     for (const char* chunk : chunks) {
         mLog.clear();
         run(chunk);
@@ -569,12 +587,14 @@ TEST_F(LuaIntegrationTest, ForceTriggerProcessingLooksUpWhenTheTaskRuns) {
     // By name a missing trigger is found missing at once and queues nothing.
     run("gView.forceTriggerProcessingS('cellar', 9)");
     EXPECT_EQ(queued(), 0);
-    EXPECT_EQ(mLog.lines(), std::vector<std::string>{"LuaIntegration::getTriggerState(..), Failed to locate trigger: 9"});
+    EXPECT_EQ(mLog.lines(),
+              std::vector<std::string>{"LuaIntegration::getTriggerState(..), Failed to locate trigger: 9"});
     mLog.clear();
     run("gView.forceTriggerProcessing(5, 9)");
     EXPECT_EQ(queued(), 1);
     mTasks.update();
-    EXPECT_EQ(mLog.lines(), std::vector<std::string>{"LuaIntegration::getTriggerState(..), Failed to locate trigger: 9"});
+    EXPECT_EQ(mLog.lines(),
+              std::vector<std::string>{"LuaIntegration::getTriggerState(..), Failed to locate trigger: 9"});
 }
 
 TEST_F(LuaIntegrationTest, DisableAllTriggersSparesTransitionsAndTwoStoryTriggers) {
@@ -604,7 +624,8 @@ TEST_F(LuaIntegrationTest, TaskPoolExhaustionReturnsNormally) {
     EXPECT_EQ(run("return gInventory.addItem('key')"), "0");
     EXPECT_EQ(queued(), 0);
     EXPECT_EQ(mLog.lines(),
-              std::vector<std::string>(2, "WARINIG: GameTaskManager::allocTask(), failed to allocate memory for task on pool"));
+              std::vector<std::string>(
+                  2, "WARINIG: GameTaskManager::allocTask(), failed to allocate memory for task on pool"));
     for (void* slot : slots) mTasks.freeTask(slot);
 }
 
@@ -616,9 +637,10 @@ TEST_F(LuaIntegrationTest, MissingTargetsAreLoggedAndDoNothing) {
     LuaIntegration::setTargets(targets);
     run("gGame.openView('cellar') gGame.openAmulets() gUIMessageManager.hideAllMessages()");
     mTasks.update();
-    EXPECT_EQ(mLog.lines(), (std::vector<std::string>{"LuaIntegration::hideAllMessages(..), the message manager is missing",
-                                                      "LuaIntegration::openView(..), the game is missing",
-                                                      "LuaIntegration::openAmulets(..), the in-game interface is missing"}));
+    EXPECT_EQ(mLog.lines(),
+              (std::vector<std::string>{"LuaIntegration::hideAllMessages(..), the message manager is missing",
+                                        "LuaIntegration::openView(..), the game is missing",
+                                        "LuaIntegration::openAmulets(..), the in-game interface is missing"}));
     // Without a sound target the engine's sound manager is used, here not there either.
     targets.sound = nullptr;
     LuaIntegration::setTargets(targets);
@@ -642,7 +664,7 @@ TEST_F(LuaIntegrationTest, SoundGroupsOutsideZeroToTwoDoNothing) {
     EXPECT_TRUE(mSound.calls.empty());
     mTasks.update();
     EXPECT_EQ(mSound.calls, (std::vector<std::string>{"filter 2 0.500000 1.000000 1.500000", "filterAll 0.250000",
-                                                       "play bell", "stopGroup 0", "stopAll"}));
+                                                      "play bell", "stopGroup 0", "stopAll"}));
 }
 
 TEST_F(LuaIntegrationTest, InventoryCallsAndTheirResults) {
@@ -719,9 +741,11 @@ TEST_F(LuaSceneTest, MissingNodesViewsAndBusyScenes) {
     };
     const Case cases[] = {
         {"gScene.setNodeEnable(5, 'window', true)",
-         {"LuaIntegration::getSceneNode(..), Failed to find node [window] in view [5] scene"}, 1},
+         {"LuaIntegration::getSceneNode(..), Failed to find node [window] in view [5] scene"},
+         1},
         {"gScene.setNodePlay(5, 'window', true)",
-         {"LuaIntegration::getSceneNode(..), Failed to find node [window] in view [5] scene"}, 0},
+         {"LuaIntegration::getSceneNode(..), Failed to find node [window] in view [5] scene"},
+         0},
         {"gScene.setNodePlay(9, 'door', true)", {"LuaIntegration::getSceneNode(..), Failed to locate view: 9"}, 0},
         {"gScene.rewindNodeAnimationToEnd(7, 'door')", {"LuaIntegration::getSceneNode(..), Failed to get scene"}, 1},
         {"gScene.setNodeEnableS('attic', 'door', true)", {}, 0},
@@ -742,8 +766,8 @@ TEST_F(LuaSceneTest, MissingNodesViewsAndBusyScenes) {
     run("gScene.setNodeEnable(5, 'door', false)");
     mTasks.update();
     EXPECT_TRUE(mDoor->isEnabled());
-    EXPECT_EQ(mLog.lines(),
-              std::vector<std::string>{"LuaIntegration::getSceneNode(..), view [5] is being streamed, node [door] skipped"});
+    EXPECT_EQ(mLog.lines(), std::vector<std::string>{
+                                "LuaIntegration::getSceneNode(..), view [5] is being streamed, node [door] skipped"});
     EXPECT_EQ(mJournal.getRecord(mJournal.getCount() - 1).kind, 1);
 }
 
@@ -818,7 +842,7 @@ TEST_F(LuaFrontEndTest, ProfileButtonsSetTheCurrentProfilesFlags) {
     mTasks.update();
     EXPECT_EQ(options().amuletsButtonEnabled, 1);
     EXPECT_EQ(mFront.calls, (std::vector<std::string>{"notebookButton", "mapButton", "amuletsAppearing",
-                                                       "amuletsAppearing", "hideAmulets"}));
+                                                      "amuletsAppearing", "hideAmulets"}));
 }
 
 }  // namespace
