@@ -14,6 +14,16 @@ namespace HOG {
 
 class ViewFactory;
 
+// The events a class does not script do nothing; it takes no objects and no items.
+class QuietTrigger : public IBaseAreaTrigger {
+public:
+    void onInit() override {}
+    void onMouseOver() override {}
+    void onMouseLeave() override {}
+    int32_t onObjectApplied(int32_t) override { return TAR_REFUSED; }
+    int32_t onInventoryItemApplied(const char*) override { return TAR_REFUSED; }
+};
+
 class AreaTrigger : public IBaseAreaTrigger {
 public:
     AreaTrigger() { mApplicableItemName[0] = '\0'; }
@@ -34,7 +44,7 @@ private:
     char mApplicableItemName[kNameSize];
 };
 
-class TriggerObject : public IBaseAreaTrigger {
+class TriggerObject : public QuietTrigger {
 public:
     TriggerObject() { mNodeName[0] = '\0'; }
     void onInit() override;
@@ -42,8 +52,6 @@ public:
     void onClick() override;
     void onMouseOver() override;
     void onMouseLeave() override;
-    int32_t onObjectApplied(int32_t) override { return TAR_REFUSED; }
-    int32_t onInventoryItemApplied(const char*) override { return TAR_REFUSED; }
     int32_t getType() const override { return static_cast<int32_t>(TriggerType::TT_OBJECT); }
     void initFromDescription(const TriggerDescription& description) override;
 
@@ -55,16 +63,11 @@ private:
     char mNodeName[kNameSize];
 };
 
-class TransitionTrigger : public IBaseAreaTrigger {
+class TransitionTrigger : public QuietTrigger {
 public:
     TransitionTrigger() { mTargetLocation[0] = '\0'; }
-    void onInit() override {}
     void invokeOnActivate() override;
     void onClick() override { performTransition(false); }
-    void onMouseOver() override {}
-    void onMouseLeave() override {}
-    int32_t onObjectApplied(int32_t) override { return TAR_REFUSED; }
-    int32_t onInventoryItemApplied(const char*) override { return TAR_REFUSED; }
     int32_t getType() const override { return static_cast<int32_t>(TriggerType::TT_TRANSITION); }
     void initFromDescription(const TriggerDescription& description) override;
 
@@ -80,14 +83,11 @@ private:
     int32_t mRelativeTrigger = -1;
 };
 
-class ItemTrigger : public IBaseAreaTrigger {
+class ItemTrigger : public QuietTrigger {
 public:
     ItemTrigger();
-    void onInit() override {}
     void invokeOnActivate() override;
     void onClick() override;
-    void onMouseOver() override {}
-    void onMouseLeave() override {}
     int32_t onObjectApplied(int32_t objectTriggerId) override;
     int32_t onInventoryItemApplied(const char* itemName) override;
     bool canInteract() override;
@@ -115,16 +115,11 @@ private:
     uint8_t mEnableAnimationNodes = 1;
 };
 
-class AnimationTrigger : public IBaseAreaTrigger {
+class AnimationTrigger : public QuietTrigger {
 public:
     AnimationTrigger() { mAnimation[0] = '\0'; }
-    void onInit() override {}
     void invokeOnActivate() override;
     void onClick() override;
-    void onMouseOver() override {}
-    void onMouseLeave() override {}
-    int32_t onObjectApplied(int32_t) override { return TAR_REFUSED; }
-    int32_t onInventoryItemApplied(const char*) override { return TAR_REFUSED; }
     int32_t getType() const override { return static_cast<int32_t>(TriggerType::TT_ANIMATION); }
     void initFromDescription(const TriggerDescription& description) override;
 
@@ -141,18 +136,13 @@ private:
     char mItemSceneNode[kNameSize] = {};
 };
 
-class HOSItemTrigger : public IBaseAreaTrigger {
+class HOSItemTrigger : public QuietTrigger {
 public:
     static constexpr int32_t kMaxRelatedTriggers = 16;
 
     HOSItemTrigger() { mNodeName[0] = '\0'; }
-    void onInit() override {}
     void invokeOnActivate() override;
     void onClick() override;
-    void onMouseOver() override {}
-    void onMouseLeave() override {}
-    int32_t onObjectApplied(int32_t) override { return TAR_REFUSED; }
-    int32_t onInventoryItemApplied(const char*) override { return TAR_REFUSED; }
     void afterLoad() override;
     bool canInteract() override;
     int32_t getType() const override { return static_cast<int32_t>(TriggerType::TT_HOS_ITEM); }
