@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to the view database's reader as "views_xml", then drives every
+// trigger that was built through its actions, checking what the records promise.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "game_state/base_area_trigger.h"
+#include "game_state/view_factory.h"
+#include "log_system.h"
+#include "memory_files.h"
+#include "xml_fuzz_input.h"
+
+namespace {
+
+std::string gInput;
+
+struct Environment {
+    Environment() {
+        allocators.createAllocators();
+        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_views__.xml", &gInput));
+        fileSystem.setPath("views_xml", "/__fuzz_views__.xml", "default");
+    }
+    QN::LogSystem logSystem;
+    QN::EngineAllocators allocators;
+    QN::FileSystem fileSystem;
+};
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+size_t countEntries(pugi::xml_node list) {
+    size_t count = 0;
+    while (list && list.child(("v" + std::to_string(count)).c_str())) ++count;
+    return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Environment* environment = new Environment;
+    (void)environment;
+    std::string copy;
+    pugi::xml_document parsed;
+    if (!fuzzxml::readerTakes(data, size, copy, parsed)) return 0;
+    // Running out of any pool ends the program by design.
+    pugi::xml_node views = parsed.child("root").child("views");
+    const size_t viewCount = countEntries(views);
+    if (viewCount > static_cast<size_t>(HOG::ViewFactory::kMaxExtensions)) return 0;
+    size_t triggerCount = 0;
+    for (size_t v = 0; v < viewCount; ++v) {
+        triggerCount += countEntries(views.child(("v" + std::to_string(v)).c_str()).child("areaTriggers"));
+    }
+    if (triggerCount > static_cast<size_t>(HOG::ViewFactory::kMaxTriggers)) return 0;
+
+    gInput.assign(reinterpret_cast<const char*>(data), size);
+    HOG::ViewFactory factory;
+    factory.loadViews();
+    check(factory.getViews().size() <= viewCount);
+    for (HOG::IBaseAreaTrigger* trigger : factory.getTriggers()) {
+        check(trigger->getType() >= 0 && trigger->getType() < HOG::ViewFactory::kTriggerTypeCount);
+        check(std::memchr(trigger->getGlowEffectName(), '\0', HOG::IBaseAreaTrigger::kNameSize) != nullptr);
+        trigger->invokeOnActivate();
+        trigger->canInteract();
+        trigger->onInventoryItemApplied("key");
+        trigger->onObjectApplied(1);
+        trigger->onClick();
+    }
+    return 0;
+}
