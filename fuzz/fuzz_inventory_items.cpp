@@ -7,28 +7,13 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "file_system.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
-#include "log_system.h"
-#include "memory_files.h"
 #include "xml_fuzz_input.h"
 
 namespace {
 
 std::string gInput;
-
-struct Environment {
-    Environment() {
-        allocators.createAllocators();
-        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_items__.xml", &gInput));
-        fileSystem.setPath("inventory_items_xml", "/__fuzz_items__.xml", "default");
-    }
-    QN::LogSystem logSystem;
-    QN::EngineAllocators allocators;
-    QN::FileSystem fileSystem;
-};
 
 bool terminated(const char (&field)[HOG::InventoryItem::kTextSize]) {
     return std::memchr(field, '\0', sizeof(field)) != nullptr;
@@ -41,7 +26,7 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Environment* environment = new Environment;
+    static auto* environment = new fuzzxml::SingleFileEnvironment("inventory_items_xml", "/__fuzz_items__.xml", &gInput);
     (void)environment;
     std::string copy;
     pugi::xml_document parsed;

@@ -7,28 +7,13 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "file_system.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view_factory.h"
-#include "log_system.h"
-#include "memory_files.h"
 #include "xml_fuzz_input.h"
 
 namespace {
 
 std::string gInput;
-
-struct Environment {
-    Environment() {
-        allocators.createAllocators();
-        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_views__.xml", &gInput));
-        fileSystem.setPath("views_xml", "/__fuzz_views__.xml", "default");
-    }
-    QN::LogSystem logSystem;
-    QN::EngineAllocators allocators;
-    QN::FileSystem fileSystem;
-};
 
 void check(bool condition) {
     if (!condition) __builtin_trap();
@@ -43,7 +28,7 @@ size_t countEntries(pugi::xml_node list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Environment* environment = new Environment;
+    static auto* environment = new fuzzxml::SingleFileEnvironment("views_xml", "/__fuzz_views__.xml", &gInput);
     (void)environment;
     std::string copy;
     pugi::xml_document parsed;

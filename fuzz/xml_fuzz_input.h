@@ -8,7 +8,24 @@
 
 #include <pugixml.hpp>
 
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "memory_files.h"
+
 namespace fuzzxml {
+
+// The engine pieces a reader needs, with one named file whose bytes are input's.
+struct SingleFileEnvironment {
+    SingleFileEnvironment(const char* name, const char* path, const std::string* input) {
+        allocators.createAllocators();
+        fileSystem.addReader(new testfiles::StringFileReader(path, input));
+        fileSystem.setPath(name, path, "default");
+    }
+    QN::LogSystem logSystem;
+    QN::EngineAllocators allocators;
+    QN::FileSystem fileSystem;
+};
 
 // Larger than the arena and unparsable inputs are fatal in the reader. The check runs the
 // same in-place parse the reader does (pugixml's copying parse can judge differently);
