@@ -1,0 +1,228 @@
+#include "game_state/view.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "animation.h"
+#include "config_manager.h"
+#include "game_lua_state.h"
+#include "game_state/base_area_trigger.h"
+#include "game_state/view_extension.h"
+#include "game_state/view_host.h"
+#include "log_system.h"
+#include "particles/particle_fx.h"
+#include "particles/particle_system.h"
+#include "random.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_node.h"
+#include "scene_state_journal.h"
+#include "sprite.h"
+#include "sprite_manager.h"
+
+namespace HOG {
+
+namespace {
+
+void copyDescribedText(char* field, const std::string& text) {
+    if (!text.empty()) copyFixedText(field, View::kNameSize, text.c_str());
+}
+
+void callViewHandler(int32_t viewId, const char* event) {
+    if (GameLuaState* lua = hostLuaState()) lua->callFunction(GameLuaState::viewHandlerName(viewId, event).c_str());
+}
+
+}  // namespace
+
+View::View() { mMutex.init(1); }
+
+View::~View() { unload(); }
+
+void View::initFromDescription(const ViewDescription& description) {
+    mId = description.id;
+    copyDescribedText(mName, description.name);
+    copyDescribedText(mBackgroundFile, description.backgroundFile);
+    copyDescribedText(mBackgroundTable, description.backgroundTable);
+    copyDescribedText(mSceneFile, description.sceneFile);
+    copyDescribedText(mUiFile, description.uiFile);
+    copyDescribedText(mUiTable, description.uiTable);
+    mPosition = description.position;
+    mSize = description.size;
+    mType = description.type;
+    mCloseViewOnOutsideAreaClick = description.closeViewOnOutsideAreaClick;
+    mDoNotUnloadResources = description.doNotUnloadResources;
+}
+
+void View::addTrigger(IBaseAreaTrigger* trigger) { mTriggers.push_back(trigger); }
+
+IBaseAreaTrigger* View::findTrigger(int32_t triggerId) const {
+    for (IBaseAreaTrigger* trigger : mTriggers) {
+        if (trigger->getTriggerId() == triggerId) return trigger;
+    }
+    return nullptr;
+}
+
+bool View::addNeighbour(View* view) {
+    if (mNeighbourCount >= kStoredNeighbours) return false;
+    mNeighbours[mNeighbourCount++] = view;
+    return true;
+}
+
+void View::load() {
+    QN::ScopedLock lock(&mMutex);
+    if (isLoaded()) return;
+    if (mBackgroundFile[0] != '\0' && mBackgroundTable[0] != '\0') {
+        if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) {
+            mBackgroundSprite = sprites->tryLoadSprite(mBackgroundFile, mBackgroundTable, "default");
+            if (mBackgroundSprite != nullptr) mBackgroundSprite->setPosition(mPosition);
+        }
+    }
+    if (mUiFile[0] != '\0' && mUiTable[0] != '\0') {
+        if (ViewHost* host = ViewHost::get()) mWindow = host->loadViewWindow(mUiFile, mUiTable);
+    }
+    if (mSceneFile[0] != '\0') {
+        mScene = SG::loadScene(mSceneFile);
+        if (mScene != nullptr) {
+            mScene->play(true);
+            mScene->setPosition(mPosition);
+        }
+    }
+    mTriggerEffectCount = 0;
+    QN::ParticleSystem* particles = QN::ParticleSystem::getInstancePtr();
+    for (IBaseAreaTrigger* trigger : mTriggers) {
+        if (mTriggerEffectCount >= kMaxTriggerEffects) break;
+        if (trigger->getGlowEffectName()[0] == '\0') continue;
+        TriggerEffect& entry = mTriggerEffects[mTriggerEffectCount++];
+        entry.trigger = trigger;
+        entry.effect = particles != nullptr ? particles->createEffect(trigger->getGlowEffectName(), false) : nullptr;
+    }
+    if (mExtension != nullptr) mExtension->onLoad();
+    // PENDING(view input): the carried object's return animation is created here.
+    // PENDING(transformation controller): bound to the zoom and pan here, with the close-up
+    // scale as its base scale and 1 as its zoomed-in scale.
+    mLoaded.store(1);
+}
+
+void View::unload() {
+    QN::ScopedLock lock(&mMutex);
+    if (!isLoaded()) return;
+    mLoaded.store(0);
+    // A view that is not loaded is not active either, whatever the main thread saw last.
+    mActive.store(0);
+    if (mBackgroundSprite != nullptr) {
+        if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) sprites->releaseSprite(mBackgroundSprite);
+        mBackgroundSprite = nullptr;
+    }
+    if (mWindow != nullptr) {
+        ViewHost* host = ViewHost::get();
+        if (host != nullptr && !host->destroyViewWindow(mWindow)) {
+            const std::string name = host->getViewWindowName(mWindow);
+            QN::log("Failed to delete widget: %s", name.empty() ? "<EMPTY>" : name.c_str());
+        }
+        mWindow = nullptr;
+    }
+    delete mScene;
+    mScene = nullptr;
+    QN::ParticleSystem* particles = QN::ParticleSystem::getInstancePtr();
+    for (int32_t i = 0; i < mTriggerEffectCount; ++i) {
+        if (particles != nullptr && mTriggerEffects[i].effect != nullptr) particles->releaseEffect(mTriggerEffects[i].effect);
+        mTriggerEffects[i] = TriggerEffect();
+    }
+    mTriggerEffectCount = 0;
+    if (mExtension != nullptr) mExtension->onUnload();
+    delete mReturnAnimation;
+    mReturnAnimation = nullptr;
+}
+
+void View::activate() {
+    if (mScene != nullptr && !mScene->isPlaying()) mScene->play(true);
+    callViewHandler(mId, "onActivate");
+    for (IBaseAreaTrigger* trigger : mTriggers) trigger->invokeOnActivate();
+    if (isLoaded()) {
+        ViewHost* host = ViewHost::get();
+        SceneStateJournal* journal = host != nullptr ? host->getSceneStateJournal() : nullptr;
+        if (journal != nullptr) journal->replay(mScene, mId);
+    }
+    if (mWindow != nullptr) {
+        if (ViewHost* host = ViewHost::get()) host->setViewWindowEnabled(mWindow, true);
+    }
+    if (mExtension != nullptr) {
+        mExtension->mSkipRequested = 0;
+        if (!mExtension->isSuspended() && mExtension->mEnableHint != 0) mExtension->postExtensionActive();
+        mExtension->onActivate();
+    }
+    for (int32_t i = 0; i < mTriggerEffectCount; ++i) {
+        TriggerEffect& entry = mTriggerEffects[i];
+        if (entry.effect == nullptr) continue;
+        const bool quiet = entry.trigger->isDead() || !entry.trigger->isEnabled();
+        entry.effect->setEmitCoef(quiet ? 0.0f : 1.0f);
+        const int r = QN::rand();
+        const float step = (static_cast<float>(r % 100) * 0.1f) / 5.0f;
+        for (int k = 0; k < 5; ++k) entry.effect->update(step);
+    }
+    mActive.store(1);
+}
+
+bool View::runPendingActivation() {
+    if (!isLoaded() || mPendingActivation.load() == 0) return false;
+    mPendingActivation.store(0);
+    activate();
+    return true;
+}
+
+void View::deactivate() {
+    mActive.store(0);
+    mPendingActivation.store(0);
+    callViewHandler(mId, "onDeactivate");
+    // The streamer may be unloading this view: its window and extension are touched only
+    // under the view's lock. Lua and the messages run outside it, so no lock is held
+    // while they reach for the view stack.
+    {
+        QN::ScopedLock lock(&mMutex);
+        if (isLoaded() && mWindow != nullptr) {
+            if (ViewHost* host = ViewHost::get()) host->setViewWindowEnabled(mWindow, false);
+        }
+    }
+    if (mExtension != nullptr) {
+        if (!mExtension->isSuspended() && mExtension->mEnableHint != 0) mExtension->postNoExtensionActive();
+        QN::ScopedLock lock(&mMutex);
+        mExtension->onDeactivate();
+    }
+    // PENDING(transformation controller): zoom and pan go back over 0.25 s here.
+}
+
+float View::getCloseupScale() const {
+    if (mType != kCloseup) return 1.0f;
+    float workspaceHeight = 0.0f;
+    QN::ConfigManager* config = QN::ConfigManager::getInstancePtr();
+    if (config != nullptr && config->getCurrentPlatform() != nullptr) {
+        workspaceHeight = static_cast<float>(config->getCurrentPlatform()->resolution.y);
+    }
+    const float fit = (workspaceHeight - hostInventoryPanelHeight()) / mSize.y;
+    return std::max(1.0f, std::min(hostCloseupSystemScale(), fit));
+}
+
+QN::Vector2<float> View::getTriggerCenter(const View* view, const IBaseAreaTrigger* trigger) {
+    return trigger->getCenter() + view->getPosition();
+}
+
+bool View::hitTestTrigger(const IBaseAreaTrigger* trigger, const QN::Vector2<float>& point, const View* view) {
+    if (trigger == nullptr) return false;
+    const QN::Vector2<float> c = getTriggerCenter(view, trigger);
+    const QN::Vector2<float> h(trigger->getSize().x / 2.0f, trigger->getSize().y / 2.0f);
+    QN::Vector2<float> p = point;
+    p.rotate(-trigger->getAngle(), c);
+    return c.x - h.x < p.x && p.x < c.x + h.x && c.y - h.y < p.y && p.y < c.y + h.y;
+}
+
+void View::getTriggerCorners(const View* view, const IBaseAreaTrigger* trigger, QN::Vector2<float> corners[4]) {
+    const QN::Vector2<float> c = getTriggerCenter(view, trigger);
+    const float w = trigger->getSize().x / 2.0f;
+    const float h = trigger->getSize().y / 2.0f;
+    corners[0] = QN::Vector2<float>(c.x - w, c.y - h);
+    corners[1] = QN::Vector2<float>(c.x + w, c.y - h);
+    corners[2] = QN::Vector2<float>(c.x + w, c.y + h);
+    corners[3] = QN::Vector2<float>(c.x - w, c.y + h);
+    for (int i = 0; i < 4; ++i) corners[i].rotate(trigger->getAngle(), c);
+}
+
+}  // namespace HOG

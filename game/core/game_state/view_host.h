@@ -1,0 +1,54 @@
+// What views, triggers and the view database ask of the game. The game fills it in;
+// tests fill it with their own. Without one, script calls yield 0 and the settings keep
+// their defaults.
+#pragma once
+
+#include <string>
+
+class GameLuaState;
+
+namespace QN {
+class UIWidget;
+}
+
+namespace HOG {
+
+struct GameMessage;
+class SceneStateJournal;
+class ViewFactory;
+
+class ViewHost {
+public:
+    virtual ~ViewHost() = default;
+
+    // The one in use, or null.
+    static ViewHost* get();
+    static void set(ViewHost* host);
+
+    virtual GameLuaState* getLuaState() = 0;
+    virtual SceneStateJournal* getSceneStateJournal() = 0;
+    virtual ViewFactory* getViewFactory() = 0;
+    // "globalTriggersScale", "closeupSystemScale" and "inventoryPanelHeight" of the game's
+    // configuration.
+    virtual float getGlobalTriggersScale() const { return 1.0f; }
+    virtual float getCloseupSystemScale() const { return 1.0f; }
+    virtual float getInventoryPanelHeight() const { return 150.0f; }
+    // To every listener of the game's dispatcher.
+    virtual void sendMessage(const GameMessage& message) = 0;
+
+    // A view's own window (script, table, no parent, package "default"), marked owner-drawn;
+    // null when it cannot be built. Called on the streaming thread too.
+    virtual QN::UIWidget* loadViewWindow(const char* /*script*/, const char* /*table*/) { return nullptr; }
+    // False when the UI manager refuses.
+    virtual bool destroyViewWindow(QN::UIWidget* /*window*/) { return true; }
+    virtual std::string getViewWindowName(QN::UIWidget* /*window*/) { return std::string(); }
+    virtual void setViewWindowEnabled(QN::UIWidget* /*window*/, bool /*enabled*/) {}
+};
+
+// Null-safe reads of the host.
+GameLuaState* hostLuaState();
+float hostGlobalTriggersScale();
+float hostCloseupSystemScale();
+float hostInventoryPanelHeight();
+
+}  // namespace HOG
