@@ -18,6 +18,7 @@
 #include "ui/ui_manager.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
+#include "lex_binder.h"
 #include "particles/particle_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
@@ -79,7 +80,10 @@ void LockTimer::update(float dt) {
 
 Game::Game() {
     mDispatcher.reserve(16);
-    // PENDING(view stack): register the binder "closeActiveView" once closeActiveView exists.
+    if (QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr()) {
+        auto* binder = new QN::LexBinder<Game>(this, &Game::closeActiveView);
+        if (binders->registerFunction("closeActiveView", binder)) mCloseViewBinder = binder;
+    }
     mViewStack.reserve(16);
     mViewStackMutex.init(1);
     // PENDING(Lua API): register the game's native functions on the Lua state.
@@ -114,6 +118,9 @@ Game::Game() {
 
 Game::~Game() {
     // PENDING(view streamer): its thread is stopped and joined first.
+    // UI scripts must not reach a game that is gone.
+    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
+    if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
     unload();
     mDispatcher.removeListener(&mFadeOut);
     mDispatcher.removeListener(this);
@@ -322,7 +329,9 @@ void Game::onActivate() {
         const bool loaded = mSaves != nullptr && mSaves->loadGame();
         if (!loaded) {
             startNewGame();
-            // PENDING(view stack): openView("location01").
+            // PENDING(view database): the Game owns it; until then only a database set
+            // from outside opens the first location.
+            if (mViewFactory != nullptr) openView("location01");
         }
     }
     // PENDING(view database): with autosave off, the views are loaded when they are not yet.
@@ -359,7 +368,8 @@ void Game::onDeactivate() {
 }
 
 void Game::startNewGame() {
-    // PENDING(view stack): clearViewStack, under the view streamer's state lock.
+    // PENDING(view streamer): under its state lock.
+    clearViewStack();
     mLuaState.destroy();
     mLuaState.create();
     // PENDING(Lua API): registered again on the new state.

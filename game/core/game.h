@@ -18,6 +18,7 @@
 #include "vector2.h"
 
 namespace QN {
+class ILexBinder;
 class Sprite;
 }
 
@@ -290,6 +291,7 @@ private:
     OwnViews mOwnViews{*this};
     GameViewAccess* mViews = &mOwnViews;
     ViewFactory* mViewFactory = nullptr;
+    const QN::ILexBinder* mCloseViewBinder = nullptr;
     GameHudInput* mHud = nullptr;
     GameViewInput* mViewInput = nullptr;
     GameSaveAccess* mSaves = nullptr;
