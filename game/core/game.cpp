@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "lua_integration.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -86,7 +88,7 @@ Game::Game() {
     }
     mViewStack.reserve(16);
     mViewStackMutex.init(1);
-    // PENDING(Lua API): register the game's native functions on the Lua state.
+    LuaIntegration::registerFunctions(mLuaState.getState());
     loadConfig();
     mFadeIn.create();
     mFadeOut.create();
@@ -372,7 +374,7 @@ void Game::startNewGame() {
     clearViewStack();
     mLuaState.destroy();
     mLuaState.create();
-    // PENDING(Lua API): registered again on the new state.
+    LuaIntegration::registerFunctions(mLuaState.getState());
     // PENDING(inventory): cleared.
     mSceneStateJournal.clear();
     // PENDING(inventory): the item definitions are loaded again.
