@@ -11,6 +11,7 @@
 #include "game_state/view_effect.h"
 #include "game_task_manager.h"
 #include "i_app_state.h"
+#include "inventory.h"
 #include "mutex.h"
 #include "profile_system.h"
 #include "scene_state_journal.h"
@@ -131,7 +132,8 @@ class Game : public QN::Singleton<Game>,
              public IAppState,
              public GameMessageListener,
              public GameTaskGate,
-             public CursorProfileSource {
+             public CursorProfileSource,
+             public HeldItemKeeper {
 public:
     static constexpr int32_t kModeViews = 0;
     static constexpr int32_t kModeCutScene = 1;
@@ -175,7 +177,8 @@ public:
     void clearViewStack();
     int32_t takeTriggerObject(int32_t triggerId);
     void dropTakedObject(bool atOnce);
-    void setActiveInventoryItem(InventoryItem* item);
+    InventoryItem* getActiveInventoryItem() const override { return mSelectedItem; }
+    void setActiveInventoryItem(InventoryItem* item) override;
     void disableActiveViewTrigger(int32_t triggerId);
     void notifyTriggerChanged(IBaseAreaTrigger* trigger);
     // The input road: the UI, the interface, then the top view. Returns the consumed word.

@@ -59,9 +59,7 @@ std::string locationEntry(const std::string& name, int id) {
 class GameViewStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.files.addFile("config", "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 1024, 768 } } }, "
-                                      "currentPlatform = \"pc\" }");
-        config = std::make_unique<QN::ConfigManager>();
+        config = viewtest::workspaceConfig(world.files, 1024, 768);
         const std::string closeup = vectorKey("position", 200.0f, 100.0f) + vectorKey("size", 400.0f, 300.0f) + key("type", "1");
         world.addViews({locationEntry("town", 1), locationEntry("forest", 2), locationEntry("v3", 3), locationEntry("v4", 4),
                         locationEntry("v5", 5), locationEntry("v6", 6),

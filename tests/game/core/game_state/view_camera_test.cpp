@@ -18,9 +18,7 @@ using viewtest::viewEntry;
 class ViewCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.files.addFile("config", "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 1024, 768 } } }, "
-                                      "currentPlatform = \"pc\" }");
-        config = std::make_unique<QN::ConfigManager>();
+        config = viewtest::workspaceConfig(world.files, 1024, 768);
         world.addViews({viewEntry("town", 1, vectorKey("size", 1024.0f, 768.0f)),
                         viewEntry("desk", 2, vectorKey("position", 200.0f, 100.0f) + vectorKey("size", 400.0f, 300.0f) +
                                                  key("type", "1"))});

@@ -16,9 +16,7 @@ using viewtest::viewEntry;
 class ViewEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.files.addFile("config", "config = { platforms = { { name = \"pc\", directories = {}, resolution = { 1024, 768 } } }, "
-                                      "currentPlatform = \"pc\" }");
-        config = std::make_unique<QN::ConfigManager>();
+        config = viewtest::workspaceConfig(world.files, 1024, 768);
         world.addViews({viewEntry("town", 5, vectorKey("position", 100.0f, 40.0f) + vectorKey("size", 1024.0f, 768.0f))});
         ASSERT_EQ(world.factory.loadViews(), 0);
     }
