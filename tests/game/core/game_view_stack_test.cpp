@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config_manager.h"
@@ -297,6 +298,58 @@ TEST_F(GameViewStackTest, OutsideClickClosesOnlyAnOpenToItCloseUpWhenUnlocked) {
         EXPECT_EQ(stackNames().back(), c.closes ? "town" : c.closeup);
         EXPECT_EQ(input.calls, c.snapshot.pointerX == 300 ? 1 : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving a view runs Lua and the listeners; another thread (the streamer) must be able to
+// take the stack's lock meanwhile.
+class LockProbe : public HOG::GameMessageListener {
+public:
+    explicit LockProbe(QN::Mutex& mutex) : mMutex(mutex) {}
+    void onMessage(const GameMessage& message) override {
+        if (message.type != HOG::GMT_VIEW_DEACTIVATED && message.type != HOG::GMT_VIEW_ACTIVATED) return;
+        std::thread other([this] {
+            const bool taken = mMutex.tryLock() == 0;
+            if (taken) mMutex.unlock();
+            results.push_back(taken);
+        });
+        other.join();
+    }
+    std::vector<bool> results;
+
+private:
+    QN::Mutex& mMutex;
+};
+
+TEST_F(GameViewStackTest, StackLockIsFreeWhileViewsAreLeftAndEntered) {
+    LockProbe probe(game->getViewStackMutex());
+    game->getDispatcher().addListener(&probe);
+    game->openView("town");
+    game->openView("desk");
+    game->closeActiveView();
+    game->openView("forest");
+    game->clearViewStack();
+    game->getDispatcher().removeListener(&probe);
+    // Town entered; left for desk; desk left for town; town left for forest; forest left.
+    EXPECT_EQ(probe.results, std::vector<bool>(9, true));
+}
+
+TEST_F(GameViewStackTest, DisablingATriggerOfTheTopViewTellsEveryone) {
+    game->openView("desk");
+    HOG::IBaseAreaTrigger* trigger = view("desk")->findTrigger(7);
+    ASSERT_NE(trigger, nullptr);
+    recorder.seen.clear();
+    game->disableActiveViewTrigger(99);
+    EXPECT_TRUE(recorder.seen.empty());
+    game->disableActiveViewTrigger(7);
+    EXPECT_FALSE(trigger->isEnabled());
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].type, HOG::GMT_TRIGGER_STATE_CHANGED);
+    EXPECT_EQ(recorder.seen[0].object, trigger);
+    EXPECT_EQ(recorder.seen[0].sender, nullptr);
 }
 
 }  // namespace
