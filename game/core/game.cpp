@@ -3,14 +3,24 @@
 #include "lua_integration.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app_state_manager.h"
 #include "color.h"
 #include "config_manager.h"
 #include "file_system.h"
+#include "event_sound_player.h"
+#include "game_state/base_area_trigger.h"
+#include "game_state/view.h"
+#include "game_state/view_factory.h"
+#include "game_state/view_host.h"
+#include "log_system.h"
+#include "scene/scene_node.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_manager.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
-#include "lua_integration.h"
+#include "lex_binder.h"
 #include "particles/particle_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
@@ -72,12 +82,16 @@ void LockTimer::update(float dt) {
 
 Game::Game() {
     mDispatcher.reserve(16);
-    // PENDING(view stack): register the binder "closeActiveView" once closeActiveView exists.
+    if (QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr()) {
+        auto* binder = new QN::LexBinder<Game>(this, &Game::closeActiveView);
+        if (binders->registerFunction("closeActiveView", binder)) mCloseViewBinder = binder;
+    }
     mViewStack.reserve(16);
     mViewStackMutex.init(1);
     LuaIntegration::registerFunctions(mLuaState.getState());
     loadConfig();
-    // PENDING(view fade effects): the fade-in and fade-out effects are created here.
+    mFadeIn.create();
+    mFadeOut.create();
     // PENDING(inventory): the item definitions, the view database, the inventory and the
     // on-screen messages are created here.
     mProfiles.loadProfileList();
@@ -94,9 +108,10 @@ Game::Game() {
     // PENDING(view streamer): created here with its thread started paused.
     // PENDING(music player): created here with its configuration.
     // PENDING(trigger visualiser): created here, disabled.
-    // The Game first; the inventory, the interface, its panel, the fade-out, the in-game
-    // menu, the notebook and the visualiser follow it as they arrive.
+    // The Game first; the inventory, the interface, its panel, the in-game menu, the
+    // notebook and the visualiser take their places as they arrive.
     mDispatcher.addListener(this);
+    mDispatcher.addListener(&mFadeOut);
     // PENDING(close-up mask): the stencil mask sprite of close-ups is made with the view drawing.
     // PENDING(item disappearance effects): hosItemDissapearenceEffectQuality goes to their manager.
     // PENDING(cut scene): the finished call is bound to onCutSceneFinished and handed over.
@@ -105,7 +120,11 @@ Game::Game() {
 
 Game::~Game() {
     // PENDING(view streamer): its thread is stopped and joined first.
+    // UI scripts must not reach a game that is gone.
+    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
+    if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
     unload();
+    mDispatcher.removeListener(&mFadeOut);
     mDispatcher.removeListener(this);
     releaseSprites();
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setProfileSource(nullptr);
@@ -190,16 +209,16 @@ void Game::update(float dt) {
 void Game::updateViews(float dt) {
     mLockTimer.update(dt);
     mTaskManager.update();
-    // PENDING(view stack): the input road (interface, then the top view) takes the snapshot.
-    mInputSnapshot = captureInput();
+    processInput();
     View* visible[kMaxVisibleViews];
     const int count = collectVisibleViews(visible);
     for (int i = count; i > 0; --i) mViews->update(visible[i - 1], dt);
     mTaskManager.update();
     // PENDING(on-screen messages): their update.
     updateLoadingIndicator(dt);
-    // PENDING(in-game interface), PENDING(view fade effects), PENDING(music player) track
-    // check and PENDING(trigger visualiser): their updates, in this order.
+    // PENDING(in-game interface): its update.
+    for (ViewEffect* effect : mViewEffects) effect->update(dt);
+    // PENDING(music player) track check and PENDING(trigger visualiser): their updates.
 }
 
 void Game::updateCutScene(float /*dt*/) {
@@ -312,7 +331,9 @@ void Game::onActivate() {
         const bool loaded = mSaves != nullptr && mSaves->loadGame();
         if (!loaded) {
             startNewGame();
-            // PENDING(view stack): openView("location01").
+            // PENDING(view database): the Game owns it; until then only a database set
+            // from outside opens the first location.
+            if (mViewFactory != nullptr) openView("location01");
         }
     }
     // PENDING(view database): with autosave off, the views are loaded when they are not yet.
@@ -331,19 +352,26 @@ void Game::onActivate() {
 
 void Game::onDeactivate() {
     // PENDING(music player): stopped. PENDING(view streamer): paused.
-    // PENDING(notebook): closed. PENDING(view stack): the carried object is dropped.
+    // PENDING(notebook): closed.
+    dropTakedObject(true);
     // PENDING(hint panel): its charge goes back to 0.
     writeSaveGame();
     saveCurrentProfileOptions();
     if (QN::SoundManager* sounds = QN::SoundManager::getInstancePtr()) sounds->stopAll();
-    // PENDING(views): the scene of every view on the stack is stopped, from the top.
+    {
+        QN::ScopedLock lock(&mViewStackMutex);
+        for (size_t i = mViewStack.size(); i > 0; --i) {
+            mViews->stopScene(mViewStack[i - 1]);
+        }
+    }
     // PENDING(in-game interface): its cursor wish goes to 0 as well.
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(0);
     // PENDING(UI input controller): in a cut scene its blocking flag is cleared.
 }
 
 void Game::startNewGame() {
-    // PENDING(view stack): clearViewStack, under the view streamer's state lock.
+    // PENDING(view streamer): under its state lock.
+    clearViewStack();
     mLuaState.destroy();
     mLuaState.create();
     LuaIntegration::registerFunctions(mLuaState.getState());
@@ -361,9 +389,246 @@ void Game::reset() {
     mLockTimer.reset();
     mBusy = 0;
     mTaskManager.clear();
-    // PENDING(view stack): clearViewStack and dropTakedObject(true).
+    clearViewStack();
+    dropTakedObject(true);
     mSelectedItem = nullptr;
     sendActiveItemCleared();
+}
+
+// ---------------------------------------------------------------------------------------
+// The view stack
+
+void Game::sendToAll(GameMessageType type, void* object) { mDispatcher.dispatchMessage(GameMessage::withObject(type, object)); }
+
+View* Game::findViewByName(const char* name) const {
+    return mViewFactory != nullptr && name != nullptr ? mViewFactory->findView(name) : nullptr;
+}
+
+namespace {
+bool sameName(const View* view, const char* name) {
+    return view != nullptr && name != nullptr && std::strcmp(view->getName(), name) == 0;
+}
+}  // namespace
+
+void Game::openView(const char* name) {
+    if (mViewChangeLock > 0) return;
+    if (sameName(getTopView(), name)) return;
+    View* view = findViewByName(name);
+    if (view == nullptr) {
+        QN::log("[***GAME ERROR***]: Failed to open view: %s", name != nullptr ? name : "");
+        return;
+    }
+    // The top is read under the lock, but left outside it: leaving runs Lua.
+    View* top = getTopView();
+    if (top != nullptr) onViewLeft(top);
+    dropTakedObject(true);
+    // PENDING(on-screen messages): every message is hidden here.
+    pushView(view);
+    QN::log("Game::openView, CURRENT VIEW %s", view->getName());
+}
+
+void Game::pushView(View* view) {
+    if (view == nullptr || mViewChangeLock > 0) return;
+    View* previous = nullptr;
+    {
+        QN::ScopedLock lock(&mViewStackMutex);
+        previous = mViewStack.empty() ? nullptr : mViewStack.back();
+        if (sameName(previous, view->getName())) return;
+        mViewStack.push_back(view);
+    }
+    onViewEntered(view);
+    if (!view->isCloseup() && mSkipNextFadeIn == 0) {
+        mFadeIn.start();
+        if (previous != nullptr && previous->getScene() != nullptr) previous->getScene()->stop(true);
+    }
+    mSkipNextFadeIn = 0;
+    {
+        // The bottom view was left when it was covered.
+        QN::ScopedLock lock(&mViewStackMutex);
+        while (mViewStack.size() > static_cast<size_t>(kMaxVisibleViews)) mViewStack.erase(mViewStack.begin());
+    }
+    sendToAll(GMT_ACTIVE_VIEW_CHANGED);
+}
+
+void Game::closeActiveView() {
+    if (isBusy() || mViewChangeLock >= 1) return;
+    QN::log("Game::closeActiveView()");
+    View* top = getTopView();
+    if (top != nullptr && top->isCloseup()) {
+        dropTakedObject(false);
+        setActiveInventoryItem(nullptr);
+    }
+    {
+        QN::ScopedLock lock(&mViewStackMutex);
+        if (mViewStack.size() < 2) return;
+        top = mViewStack.back();
+    }
+    onViewLeft(top);
+    View* now = nullptr;
+    {
+        QN::ScopedLock lock(&mViewStackMutex);
+        // The handlers may have changed the stack; only the view that was left goes.
+        if (!mViewStack.empty() && mViewStack.back() == top) mViewStack.pop_back();
+        now = mViewStack.empty() ? nullptr : mViewStack.back();
+    }
+    onViewEntered(now);
+    sendToAll(GMT_ACTIVE_VIEW_CHANGED);
+}
+
+void Game::requestOpenView(const char* name) {
+    if (mViewChangeLock > 0) return;
+    View* top = getTopView();
+    if (sameName(top, name)) return;
+    View* view = findViewByName(name);
+    if (view == nullptr) return;
+    const bool fromLocation = top == nullptr || (!top->isCloseup() && top->getExtension() == nullptr);
+    if (fromLocation && !view->isCloseup()) {
+        if (mTaskManager.queueCall(this, &Game::startViewFade) != nullptr) mLockTimer.raise(mFadeOut.getDuration());
+    }
+    // PENDING(minigame extensions): a minigame opened from a minigame sets mSkipNextFadeIn.
+    mTaskManager.queueCall(this, &Game::openView, name);
+}
+
+void Game::startViewFade() {
+    mFadeOut.start();
+    QN::SoundManager* sounds = QN::SoundManager::getInstancePtr();
+    if (sounds == nullptr) return;
+    // Effects and voices dip with the picture; the music plays on.
+    sounds->startVolumeFilter(0, mFadeOut.getDuration(), 0.0f, mFadeIn.getDuration());
+    sounds->startVolumeFilter(2, mFadeOut.getDuration(), 0.0f, mFadeIn.getDuration());
+}
+
+void Game::onViewEntered(View* view) {
+    if (view == nullptr) return;
+    view->countVisit();
+    // It activates itself, Lua included, on its next update or draw once loaded.
+    view->setActivationPending(true);
+    EventSoundPlayer::queuePlay(mTaskManager,
+                                view->isCloseup() ? SoundEventType::CLOSEUP_OPENED : SoundEventType::VIEW_OPENED);
+    sendToAll(GMT_VIEW_ACTIVATED, view);
+}
+
+void Game::onViewLeft(View* view) {
+    if (view == nullptr) return;
+    view->deactivate();
+    sendToAll(GMT_VIEW_DEACTIVATED, view);
+}
+
+void Game::clearViewStack() {
+    std::vector<View*> stack;
+    {
+        QN::ScopedLock lock(&mViewStackMutex);
+        stack.swap(mViewStack);
+    }
+    for (size_t i = stack.size(); i > 0; --i) onViewLeft(stack[i - 1]);
+}
+
+int32_t Game::takeTriggerObject(int32_t triggerId) {
+    mTakenObjectId = triggerId;
+    mTakenObjectWord = 0;
+    QN::log("Game::takeTriggerObject, %u", static_cast<unsigned>(triggerId));
+    View* top = getTopView();
+    IBaseAreaTrigger* trigger = top != nullptr ? top->findTrigger(triggerId) : nullptr;
+    if (trigger != nullptr) {
+        sendMessage(GameMessage::withObject(GMT_OBJECT_TAKEN, trigger, this));
+        if (mViewInput != nullptr) mViewInput->takeObject(top, trigger);
+    }
+    return 0;
+}
+
+void Game::dropTakedObject(bool atOnce) {
+    if (View* top = getTopView()) {
+        IBaseAreaTrigger* trigger = top->findTrigger(mTakenObjectId);
+        if (trigger != nullptr) sendMessage(GameMessage::withObject(GMT_OBJECT_DROPPED, trigger, this));
+        if (mViewInput != nullptr) mViewInput->dropTakenObject(top, trigger, atOnce);
+    }
+    mTakenObjectId = -1;
+    mTakenObjectWord = 0;
+    QN::log("Game::dropTakedObject");
+}
+
+void Game::setActiveInventoryItem(InventoryItem* item) {
+    mSelectedItem = item;
+    if (item == nullptr) sendActiveItemCleared();
+}
+
+void Game::disableActiveViewTrigger(int32_t triggerId) {
+    View* top = getTopView();
+    IBaseAreaTrigger* trigger = top != nullptr ? top->findTrigger(triggerId) : nullptr;
+    if (trigger == nullptr) return;
+    trigger->setEnabled(false);
+    notifyTriggerChanged(trigger);
+}
+
+void Game::notifyTriggerChanged(IBaseAreaTrigger* trigger) { sendToAll(GMT_TRIGGER_STATE_CHANGED, trigger); }
+
+int32_t Game::processInput() {
+    const InputSnapshot snapshot = captureInput();
+    int32_t consumed = 0;
+    if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) {
+        if (ui->getController() != nullptr) consumed = ui->getController()->getConsumed();
+    }
+    if (mHud != nullptr) consumed |= mHud->processInput(snapshot);
+    if (consumed == 0) consumed = processViewInput(snapshot);
+    mInputSnapshot = snapshot;
+    return consumed;
+}
+
+int32_t Game::processViewInput(const InputSnapshot& snapshot) {
+    // The view's input handling may ask for another cursor.
+    // PENDING(in-game interface): its cursor wish is what is set here.
+    if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(0);
+    View* top = getTopView();
+    const QN::Vector2<float> pointer(static_cast<float>(snapshot.pointerX), static_cast<float>(snapshot.pointerY));
+    const bool inside = top != nullptr && mViews->containsPoint(top, pointer);
+    const QN::Vector2<float> size = workspaceSize();
+    int32_t result = 0;
+    if (0.0f <= pointer.x && pointer.x < size.x && 0.0f <= pointer.y && pointer.y < size.y) {
+        if (inside && mViewInput != nullptr) result = mViewInput->processInput(top, snapshot);
+        if (!inside && snapshot.leftReleased != 0 && result == 0 && top != nullptr &&
+            top->getCloseViewOnOutsideAreaClick() && mViewChangeLock <= 0) {
+            dropTakedObject(false);
+            setActiveInventoryItem(nullptr);
+            closeActiveView();
+        }
+    }
+    if (snapshot.rightPressed != 0) {
+        dropTakedObject(false);
+        mSelectedItem = nullptr;
+        sendActiveItemCleared();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// The frame's access through the views themselves
+
+int32_t Game::OwnViews::getType(const View* view) const { return view->getType(); }
+bool Game::OwnViews::isLoaded(const View* view) const { return view->isLoaded(); }
+bool Game::OwnViews::isActive(const View* view) const { return view->isActive(); }
+void Game::OwnViews::update(View* view, float dt) { view->update(dt); }
+bool Game::OwnViews::containsPoint(const View* view, const QN::Vector2<float>& point) const {
+    return view->containsPoint(point);
+}
+void Game::OwnViews::stopScene(View* view) {
+    if (SG::ISceneNode* scene = view->getScene()) scene->stop(true);
+}
+
+void Game::OwnViews::draw(View* view, bool /*isTop*/) {
+    view->applyZoomViewport();
+    if (view->isCloseup()) {
+        // PENDING(close-up mask): the back pass is drawn inside the close-up's stencil mask.
+        view->draw(View::kPassBack);
+        view->draw(View::kPassFront);
+        view->restoreViewport();
+    } else {
+        for (ViewEffect* effect : mGame.mViewEffects) effect->applyZoom();
+        view->draw(View::kPassWhole);
+        for (ViewEffect* effect : mGame.mViewEffects) effect->restore();
+        view->restoreViewport();
+        for (ViewEffect* effect : mGame.mViewEffects) effect->draw();
+    }
+    // PENDING(view windows): the view's owner-drawn window is drawn after it.
 }
 
 void Game::sendActiveItemCleared() { sendMessage(GameMessage(GMT_ACTIVE_ITEM_CLEARED, this)); }

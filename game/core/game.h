@@ -8,20 +8,26 @@
 #include "game_cursor_manager.h"
 #include "game_lua_state.h"
 #include "game_message_dispatcher.h"
+#include "game_state/view_effect.h"
 #include "game_task_manager.h"
 #include "i_app_state.h"
+#include "inventory.h"
 #include "mutex.h"
 #include "profile_system.h"
 #include "scene_state_journal.h"
 #include "singleton.h"
+#include "vector2.h"
 
 namespace QN {
+class ILexBinder;
 class Sprite;
 }
 
 namespace HOG {
 
+class IBaseAreaTrigger;
 class View;
+class ViewFactory;
 struct InventoryItem;
 
 // One frame's input, 27 bytes, copied by value. All zero means no input.
@@ -75,8 +81,8 @@ private:
     float mSeconds = 0.0f;
 };
 
-// What the game asks of the views on its stack. PENDING(views): the view class answers
-// these once it lands; until something pushes views onto the stack, nothing asks.
+// What the frame asks of the views on its stack. The Game answers it with the views
+// themselves unless another access is set.
 class GameViewAccess {
 public:
     virtual ~GameViewAccess() = default;
@@ -87,6 +93,29 @@ public:
     virtual void update(View* view, float dt) = 0;
     // One view of the visible set with its zoom, stencil mask, passes and window.
     virtual void draw(View* view, bool isTop) = 0;
+    // A stand-in set of views takes no pointer and has no scenes to stop.
+    virtual bool containsPoint(const View* /*view*/, const QN::Vector2<float>& /*point*/) const { return false; }
+    virtual void stopScene(View* /*view*/) {}
+};
+
+// The in-game interface's share of the input road. PENDING(in-game interface): the HUD
+// takes the snapshot first; until it exists nothing is consumed here.
+class GameHudInput {
+public:
+    virtual ~GameHudInput() = default;
+    // Non-zero when the interface used the input.
+    virtual int32_t processInput(const InputSnapshot& snapshot) = 0;
+};
+
+// What a view does with the input that reached it. PENDING(view input): the view's own
+// input handling and its carried object answer these once they exist.
+class GameViewInput {
+public:
+    virtual ~GameViewInput() = default;
+    // 0 nothing happened, 1 handled, 2 released over no trigger.
+    virtual int32_t processInput(View* view, const InputSnapshot& snapshot) = 0;
+    virtual void takeObject(View* view, IBaseAreaTrigger* trigger) = 0;
+    virtual void dropTakenObject(View* view, IBaseAreaTrigger* trigger, bool atOnce) = 0;
 };
 
 // The save game as the frame and the state slots use it. PENDING(save games): the save
@@ -103,7 +132,8 @@ class Game : public QN::Singleton<Game>,
              public IAppState,
              public GameMessageListener,
              public GameTaskGate,
-             public CursorProfileSource {
+             public CursorProfileSource,
+             public HeldItemKeeper {
 public:
     static constexpr int32_t kModeViews = 0;
     static constexpr int32_t kModeCutScene = 1;
@@ -132,6 +162,28 @@ public:
     bool wantsSystemCursor() const override;
 
     void onMessage(const GameMessage& message) override;
+
+    // The view stack. Lua (view handlers, message listeners) never runs while the stack's
+    // lock is held.
+    View* getActiveView() { return getTopView(); }
+    void openView(const char* name);
+    void pushView(View* view);
+    void closeActiveView();
+    // With the fades, through the task queue.
+    void requestOpenView(const char* name);
+    void startViewFade();
+    void onViewEntered(View* view);
+    void onViewLeft(View* view);
+    void clearViewStack();
+    int32_t takeTriggerObject(int32_t triggerId);
+    void dropTakedObject(bool atOnce);
+    InventoryItem* getActiveInventoryItem() const override { return mSelectedItem; }
+    void setActiveInventoryItem(InventoryItem* item) override;
+    void disableActiveViewTrigger(int32_t triggerId);
+    void notifyTriggerChanged(IBaseAreaTrigger* trigger);
+    // The input road: the UI, the interface, then the top view. Returns the consumed word.
+    int32_t processInput();
+    int32_t processViewInput(const InputSnapshot& snapshot);
 
     void updateViews(float dt);
     void updateCutScene(float dt);
@@ -164,8 +216,14 @@ public:
     std::vector<View*>& getViewStack() { return mViewStack; }
     const InputSnapshot& getInputSnapshot() const { return mInputSnapshot; }
 
-    // Not owned.
-    void setViewAccess(GameViewAccess* views) { mViews = views; }
+    // Not owned; null goes back to the views themselves.
+    void setViewAccess(GameViewAccess* views) { mViews = views != nullptr ? views : &mOwnViews; }
+    void setViewFactory(ViewFactory* factory) { mViewFactory = factory; }
+    ViewFactory* getViewFactory() const { return mViewFactory; }
+    void setHudInput(GameHudInput* hud) { mHud = hud; }
+    void setViewInput(GameViewInput* input) { mViewInput = input; }
+    ViewFadeInEffect& getFadeInEffect() { return mFadeIn; }
+    ViewFadeOutEffect& getFadeOutEffect() { return mFadeOut; }
     void setSaveAccess(GameSaveAccess* saves) { mSaves = saves; }
 
     QN::Sprite* getDarkeningSprite() const { return mDarkeningSprite; }
@@ -194,6 +252,24 @@ public:
     int32_t mHosItemDissapearenceEffectQuality = 0;
 
 private:
+    // The frame's access through the views' own update and drawing.
+    class OwnViews : public GameViewAccess {
+    public:
+        explicit OwnViews(Game& game) : mGame(game) {}
+        int32_t getType(const View* view) const override;
+        bool isLoaded(const View* view) const override;
+        bool isActive(const View* view) const override;
+        void update(View* view, float dt) override;
+        void draw(View* view, bool isTop) override;
+        bool containsPoint(const View* view, const QN::Vector2<float>& point) const override;
+        void stopScene(View* view) override;
+
+    private:
+        Game& mGame;
+    };
+
+    View* findViewByName(const char* name) const;
+    void sendToAll(GameMessageType type, void* object = nullptr);
     bool writeSaveGame();
     void saveCurrentProfileOptions();
     void sendActiveItemCleared();
@@ -212,7 +288,15 @@ private:
     GameTaskManager mTaskManager{this};
     GameMessageDispatcher mDispatcher;
     SceneStateJournal mSceneStateJournal;
-    GameViewAccess* mViews = nullptr;
+    ViewFadeInEffect mFadeIn;
+    ViewFadeOutEffect mFadeOut;
+    ViewEffect* mViewEffects[2] = {&mFadeIn, &mFadeOut};
+    OwnViews mOwnViews{*this};
+    GameViewAccess* mViews = &mOwnViews;
+    ViewFactory* mViewFactory = nullptr;
+    const QN::ILexBinder* mCloseViewBinder = nullptr;
+    GameHudInput* mHud = nullptr;
+    GameViewInput* mViewInput = nullptr;
     GameSaveAccess* mSaves = nullptr;
 };
 

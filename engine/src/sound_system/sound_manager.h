@@ -74,6 +74,7 @@ public:
     SoundResource* getResource(int id);
     SoundSource* getSource(int handle);
     std::vector<SoundSource*> getQueue();
+    const VolumeFilter& getVolumeFilter(int group) const { return mFilters[group]; }
 
 private:
     int findIdLocked(const std::string& name);

@@ -1,7 +1,9 @@
 #include "game_state/view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "animation.h"
 #include "config_manager.h"
@@ -18,11 +20,13 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "random.h"
+#include "render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "ui/ui_widget.h"
 
 namespace HOG {
 
@@ -193,6 +197,142 @@ void View::deactivate() {
         mExtension->onDeactivate();
     }
     // PENDING(transformation controller): zoom and pan go back over 0.25 s here.
+}
+
+void View::updateTransform() {
+    const QN::Vector2<float> size = workspaceSize();
+    const float s = getCloseupScale() * mZoom;
+    QN::Vector2<float> p = mPanPosition + mPanOffset;
+    clampPan(p);
+    QN::Matrix3 toCentre;
+    toCentre.setTranslation(p.x - size.x / 2.0f, p.y - size.y / 2.0f);
+    QN::Matrix3 scale;
+    scale.setScale(s, s);
+    QN::Matrix3 back;
+    back.setTranslation(size.x / 2.0f, size.y / 2.0f);
+    mTransform = toCentre * scale * back;
+    QN::Matrix3::inverse(mInverseTransform, mTransform);
+}
+
+void View::clampPan(QN::Vector2<float>& point) const {
+    const QN::Vector2<float> size = workspaceSize();
+    const float z = getCloseupScale() * mZoom;
+    // Below scale 1 the picture does not cover the screen: there is nothing to pan over.
+    if (z <= 1.0f) {
+        point = QN::Vector2<float>(0.0f, 0.0f);
+        return;
+    }
+    const float limitX = ((size.x * z - size.x) / z) * 0.5f;
+    const float limitY = ((size.y * z - size.y) / z) * 0.5f;
+    const auto clampAxis = [](float value, float limit) {
+        const float magnitude = std::min(std::fabs(value), limit);
+        return value < 0.0f ? -magnitude : magnitude;
+    };
+    point.x = clampAxis(point.x, limitX);
+    point.y = clampAxis(point.y, limitY);
+}
+
+void View::update(float dt) {
+    mTime += dt;
+    updateTransform();
+    if (mMutex.tryLock() != 0) return;
+    runPendingActivation();
+    if (isLoaded()) {
+        if (mScene != nullptr) {
+            mScene->setPosition(mPosition);
+            mScene->update(dt);
+        }
+        if (mWindow != nullptr) {
+            if (!mWindow->isVisible()) {
+                mWindow->setPosition(mTransform.transform(mPosition));
+                mWindow->showForcibly();
+            }
+            // PENDING(scene-node widget): a window of that kind follows the view's
+            // position and the transform's scale here.
+        }
+        updateTriggerParticles(dt);
+        if (mExtension != nullptr) mExtension->update(dt);
+        // PENDING(view input): the carried object's fly-back advances here.
+    }
+    mMutex.unlock();
+    // PENDING(transformation controller): its scale, position and offset tweens advance here.
+}
+
+void View::draw(int32_t pass) {
+    if (mMutex.tryLock() != 0) return;
+    const bool back = pass == kPassWhole || pass == kPassBack;
+    const bool front = pass == kPassWhole || pass == kPassFront;
+    if (back) runPendingActivation();
+    if (isLoaded()) {
+        if (back && mBackgroundSprite != nullptr) mBackgroundSprite->render();
+        if (mScene != nullptr) {
+            const float largest = std::numeric_limits<float>::max();
+            if (pass == kPassWhole) {
+                mScene->renderTree();
+            } else if (pass == kPassBack) {
+                mScene->renderLayer(0.0f, largest);
+            } else {
+                mScene->renderLayer(-largest, 0.0f);
+            }
+        }
+        // The back part of a close-up ends with its scene: glows and extension are in front.
+        if (front) {
+            drawTriggerParticles();
+            if (mExtension != nullptr) mExtension->render();
+        }
+    }
+    mMutex.unlock();
+}
+
+void View::applyZoomViewport() {
+    QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
+    if (render != nullptr) mSavedCamera = render->getViewTransform();
+    QN::Vector2<float> position = mPanPosition + mPanOffset;
+    clampPan(position);
+    mViewCamera.mPosition = position;
+    mViewCamera.mScale = mTransform.getScale();
+    mViewCamera.mAngle = 0.0f;
+    // Any scale away from 1, below it too, counts as zoomed.
+    const float epsilon = 1.1920929e-7f;
+    const bool zoomed = std::fabs(std::fabs(mViewCamera.mScale.x) - 1.0f) > epsilon ||
+                        std::fabs(std::fabs(mViewCamera.mScale.y) - 1.0f) > epsilon;
+    if (zoomed && render != nullptr) {
+        render->setViewTransform(mViewCamera);
+        render->mCameraLocked = 1;
+    }
+}
+
+void View::restoreViewport() {
+    QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
+    if (render == nullptr) return;
+    render->mCameraLocked = 0;
+    render->setViewTransform(mSavedCamera);
+}
+
+bool View::containsPoint(const QN::Vector2<float>& screenPoint) const {
+    const QN::Vector2<float> q = mInverseTransform.transform(screenPoint);
+    return mPosition.x <= q.x && q.x < mPosition.x + mSize.x && mPosition.y <= q.y && q.y < mPosition.y + mSize.y;
+}
+
+void View::updateTriggerParticles(float dt) {
+    for (int32_t i = 0; i < mTriggerEffectCount; ++i) {
+        TriggerEffect& entry = mTriggerEffects[i];
+        if (entry.effect == nullptr) continue;
+        const bool quiet = entry.trigger->isDead() || !entry.trigger->isEnabled();
+        entry.effect->setEmitCoef(quiet ? 0.0f : 1.0f);
+        entry.effect->update(dt);
+    }
+}
+
+void View::drawTriggerParticles() {
+    ViewHost* host = ViewHost::get();
+    if (host != nullptr && host->isHardMode()) return;
+    for (int32_t i = 0; i < mTriggerEffectCount; ++i) {
+        TriggerEffect& entry = mTriggerEffects[i];
+        if (entry.effect == nullptr) continue;
+        entry.effect->setPosition(getTriggerCenter(this, entry.trigger));
+        entry.effect->render();
+    }
 }
 
 float View::getCloseupScale() const {

@@ -57,6 +57,10 @@ public:
     static constexpr int32_t kMaxTriggerEffects = 16;
     static constexpr size_t kNameSize = 64;
     static constexpr int32_t kCloseup = 1;
+    // Drawing passes: the whole view, the back part of a close-up (inside its mask), its front.
+    static constexpr int32_t kPassWhole = 0;
+    static constexpr int32_t kPassBack = 1;
+    static constexpr int32_t kPassFront = 2;
 
     struct TriggerEffect {
         QN::ParticleFX* effect = nullptr;
@@ -83,6 +87,22 @@ public:
     void deactivate();
     // The activation that entering asked for, once the view is loaded; true when it ran.
     bool runPendingActivation();
+
+    // Main thread; both only try the view's lock and skip the frame while the streamer
+    // holds it.
+    void update(float dt);
+    void draw(int32_t pass);
+    // The camera: a view point q is shown at (q + pan - centre) x scale + centre.
+    void updateTransform();
+    // Keeps the pan inside the zoomed picture; at scale 1 (or below) the pan is (0,0).
+    void clampPan(QN::Vector2<float>& point) const;
+    // Bracket the drawing of the view; an unzoomed view leaves the camera alone.
+    void applyZoomViewport();
+    void restoreViewport();
+    // Left and top edges inside, right and bottom edges outside.
+    bool containsPoint(const QN::Vector2<float>& screenPoint) const;
+    void updateTriggerParticles(float dt);
+    void drawTriggerParticles();
 
     // 1 for a location; a close-up is scaled to fill the room above the inventory panel,
     // never below 1 nor above the configured close-up scale.
@@ -153,6 +173,11 @@ public:
     const VariantDataProvider<3, 4>& getStateSlots() const { return mStateSlots; }
     float getTime() const { return mTime; }
     float getZoom() const { return mZoom; }
+    void setZoom(float zoom) { mZoom = zoom; }
+    void setPanPosition(const QN::Vector2<float>& pan) { mPanPosition = pan; }
+    void setPanOffset(const QN::Vector2<float>& offset) { mPanOffset = offset; }
+    const QN::Matrix3& getInverseTransform() const { return mInverseTransform; }
+    const QN::ViewTransform& getViewCamera() const { return mViewCamera; }
     int32_t getLastInputResult() const { return mLastInputResult; }
     SG::ISceneNode* getCarriedNode() const { return mCarriedNode; }
     // The carried node's depth and scale from before it was taken.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "config_manager.h"
+
 namespace HOG {
 
 namespace {
@@ -26,6 +28,12 @@ float hostCloseupSystemScale() {
 float hostInventoryPanelHeight() {
     ViewHost* host = ViewHost::get();
     return host != nullptr ? host->getInventoryPanelHeight() : 150.0f;
+}
+QN::Vector2<float> workspaceSize() {
+    QN::ConfigManager* config = QN::ConfigManager::getInstancePtr();
+    if (config == nullptr || config->getCurrentPlatform() == nullptr) return QN::Vector2<float>(0.0f, 0.0f);
+    const QN::Vector2<int>& resolution = config->getCurrentPlatform()->resolution;
+    return QN::Vector2<float>(static_cast<float>(resolution.x), static_cast<float>(resolution.y));
 }
 
 }  // namespace HOG

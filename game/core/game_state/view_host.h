@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "vector2.h"
+
 class GameLuaState;
 
 namespace QN {
@@ -33,6 +35,8 @@ public:
     virtual float getGlobalTriggersScale() const { return 1.0f; }
     virtual float getCloseupSystemScale() const { return 1.0f; }
     virtual float getInventoryPanelHeight() const { return 150.0f; }
+    // The current player profile plays in hard mode (no trigger glows).
+    virtual bool isHardMode() const { return false; }
     // To every listener of the game's dispatcher.
     virtual void sendMessage(const GameMessage& message) = 0;
 
@@ -50,5 +54,7 @@ GameLuaState* hostLuaState();
 float hostGlobalTriggersScale();
 float hostCloseupSystemScale();
 float hostInventoryPanelHeight();
+// The platform resolution of the configuration; (0,0) without one.
+QN::Vector2<float> workspaceSize();
 
 }  // namespace HOG

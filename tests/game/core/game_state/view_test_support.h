@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config_manager.h"
 #include "game_lua_state.h"
 #include "game_message.h"
 #include "game_state/base_area_trigger.h"
@@ -89,6 +90,13 @@ public:
     bool windowDestroys = true;
     std::string windowName;
 };
+
+// A configuration whose platform resolution is the workspace that views measure with.
+inline std::unique_ptr<QN::ConfigManager> workspaceConfig(xmltest::XmlEnvironment& files, int width, int height) {
+    files.addFile("config", "config = { platforms = { { name = \"pc\", directories = {}, resolution = { " +
+                                std::to_string(width) + ", " + std::to_string(height) + " } } }, currentPlatform = \"pc\" }");
+    return std::make_unique<QN::ConfigManager>();
+}
 
 // <key v="value"/>
 inline std::string key(const std::string& name, const std::string& value) {
