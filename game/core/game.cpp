@@ -88,7 +88,12 @@ Game::Game() {
     applyProfileOptions();
     // PENDING(in-game interface): created here, its HUD hidden and shown again, its
     // inventory panel activated.
-    // PENDING(view streamer): created here with its thread started paused.
+    // Its thread runs from now on, paused until the state is entered.
+    // PENDING(view database): the streamer walks the database's views once it exists.
+    // PENDING(inventory): the item definitions hand the streamer their pictures.
+    mViewStreamer = std::make_unique<ViewStreamer>();
+    mViewStreamer->setTopViewSource(this);
+    if (!mViewStreamer->isRunning()) mViewStreamer->start();
     // PENDING(music player): created here with its configuration.
     // PENDING(trigger visualiser): created here, disabled.
     // The Game first; the inventory, the interface, its panel, the fade-out, the in-game
@@ -101,7 +106,8 @@ Game::Game() {
 }
 
 Game::~Game() {
-    // PENDING(view streamer): its thread is stopped and joined first.
+    // Nothing the thread reaches may go before it ends.
+    mViewStreamer->stop();
     unload();
     mDispatcher.removeListener(this);
     releaseSprites();
@@ -174,6 +180,8 @@ void Game::update(float dt) {
         if (AppStateManager* states = AppStateManager::getInstancePtr()) states->setState("AuthorsMovie");
         return;
     }
+    // Pictures of items that left are let go here, where the interface is not drawing them.
+    mViewStreamer->releaseHandedOverPictures();
     if (mMode == kModeViews) {
         updateViews(dt);
     } else {
@@ -313,7 +321,7 @@ void Game::onActivate() {
         }
     }
     // PENDING(view database): with autosave off, the views are loaded when they are not yet.
-    // PENDING(view streamer): resumed here.
+    mViewStreamer->setPaused(false);
     PlayerProfile* profile = mProfiles.getCurrentProfile();
     if (profile != nullptr && profile->mGameBegin != 0) {
         // PENDING(video player): the movie "movie_intro_xml" plays here.
@@ -327,7 +335,8 @@ void Game::onActivate() {
 }
 
 void Game::onDeactivate() {
-    // PENDING(music player): stopped. PENDING(view streamer): paused.
+    // PENDING(music player): stopped.
+    mViewStreamer->setPaused(true);
     // PENDING(notebook): closed. PENDING(view stack): the carried object is dropped.
     // PENDING(hint panel): its charge goes back to 0.
     writeSaveGame();
@@ -340,7 +349,9 @@ void Game::onDeactivate() {
 }
 
 void Game::startNewGame() {
-    // PENDING(view stack): clearViewStack, under the view streamer's state lock.
+    // The views and items are rebuilt below: no pass may walk them meanwhile.
+    QN::ScopedLock streaming(&mViewStreamer->getStateMutex());
+    // PENDING(view stack): clearViewStack.
     mLuaState.destroy();
     mLuaState.create();
     // PENDING(Lua API): registered again on the new state.

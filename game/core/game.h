@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game_cursor_manager.h"
@@ -14,6 +15,7 @@
 #include "profile_system.h"
 #include "scene_state_journal.h"
 #include "singleton.h"
+#include "view_streamer.h"
 
 namespace QN {
 class Sprite;
@@ -159,6 +161,7 @@ public:
     GameLuaState& getLuaState() { return mLuaState; }
     SceneStateJournal& getSceneStateJournal() { return mSceneStateJournal; }
     LockTimer& getLockTimer() { return mLockTimer; }
+    ViewStreamer& getViewStreamer() { return *mViewStreamer; }
     QN::Mutex& getViewStackMutex() { return mViewStackMutex; }
     // Bottom first; read and changed only under the view-stack mutex.
     std::vector<View*>& getViewStack() { return mViewStack; }
@@ -214,6 +217,7 @@ private:
     SceneStateJournal mSceneStateJournal;
     GameViewAccess* mViews = nullptr;
     GameSaveAccess* mSaves = nullptr;
+    std::unique_ptr<ViewStreamer> mViewStreamer;
 };
 
 template <typename V, typename IsCloseUp>

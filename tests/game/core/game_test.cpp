@@ -432,6 +432,19 @@ TEST_F(GameTest, LeavingSavesTheGameWhenEnabledAndTheOptionsAlways) {
     }
 }
 
+TEST_F(GameTest, TheViewStreamerRunsPausedUntilTheGameIsEnteredAndPausesWhenItIsLeft) {
+    Game& game = makeGame();
+    HOG::ViewStreamer& streamer = game.getViewStreamer();
+    EXPECT_TRUE(streamer.isRunning());
+    EXPECT_TRUE(streamer.isPaused());
+    game.mAutosaveEnabled = 0;
+    game.onActivate();
+    EXPECT_FALSE(streamer.isPaused());
+    game.onDeactivate();
+    EXPECT_TRUE(streamer.isPaused());
+    mGame.reset();
+}
+
 TEST_F(GameTest, ConstructionReadsTheProfileListAndTheCurrentProfilesOptions) {
     {
         std::filesystem::create_directories(mFolder);
