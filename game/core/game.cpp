@@ -12,6 +12,7 @@
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "view_streamer.h"
 #include "xml_data_reader.h"
 
 namespace HOG {

@@ -15,7 +15,6 @@
 #include "profile_system.h"
 #include "scene_state_journal.h"
 #include "singleton.h"
-#include "view_streamer.h"
 
 namespace QN {
 class Sprite;
@@ -24,6 +23,7 @@ class Sprite;
 namespace HOG {
 
 class View;
+class ViewStreamer;
 struct InventoryItem;
 
 // One frame's input, 27 bytes, copied by value. All zero means no input.

@@ -1,6 +1,7 @@
 #include "view_streamer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "game_state/view.h"
 #include "game_task_manager.h"
@@ -36,13 +37,27 @@ int ViewStreamer::start() {
 }
 
 void ViewStreamer::stop() {
-    mStop.store(1);
+    {
+        std::lock_guard<std::mutex> guard(mWakeMutex);
+        mStop.store(1);
+    }
+    mWake.notify_all();
     mThread.join();
 }
 
 void ViewStreamer::threadFunc(void* self) {
     ViewStreamer* streamer = static_cast<ViewStreamer*>(self);
-    while (!streamer->isStopped()) QN::sleep(streamer->runOnce());
+    while (!streamer->isStopped()) streamer->sleepUnlessStopped(streamer->runOnce());
+}
+
+void ViewStreamer::sleepUnlessStopped(unsigned milliseconds) {
+    if (milliseconds == 0) {
+        // Still lets the other threads in between back-to-back passes.
+        QN::sleep(0);
+        return;
+    }
+    std::unique_lock<std::mutex> guard(mWakeMutex);
+    mWake.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return isStopped(); });
 }
 
 unsigned ViewStreamer::runOnce() {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "function.h"
@@ -68,7 +70,7 @@ public:
     // 0 when the thread runs (also when it already did); 1 when it could not start.
     int start();
     bool isRunning() const { return mThread.isCreated(); }
-    // Ends the loop after its current pass and joins the thread.
+    // Ends the loop after its current pass and joins the thread; a sleeping thread wakes.
     void stop();
     bool isStopped() const { return mStop.load() != 0; }
     void setPaused(bool paused) { mPaused.store(paused ? 1 : 0); }
@@ -119,6 +121,8 @@ private:
         int32_t id;
     };
 
+    // The sleep between turns, cut short by stop.
+    void sleepUnlessStopped(unsigned milliseconds);
     int32_t addJob(std::unique_ptr<QN::IFunction> work, std::unique_ptr<QN::IFunction> done, void* argument);
     void runBackgroundTasks();
     void buildLoadingQueue();
@@ -127,6 +131,8 @@ private:
     void processLoadingQueue();
 
     QN::Thread mThread;
+    std::mutex mWakeMutex;
+    std::condition_variable mWake;
     QN::Mutex mStateMutex;
     mutable QN::Mutex mTaskMutex;
     std::atomic<uint8_t> mStop{0};

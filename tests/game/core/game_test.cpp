@@ -25,6 +25,7 @@
 #include "profile_system.h"
 #include "user_file.h"
 #include "user_data_folder.h"
+#include "view_streamer.h"
 #include "xml_test_files.h"
 
 namespace {
