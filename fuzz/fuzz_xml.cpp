@@ -12,6 +12,7 @@
 #include "log_system.h"
 #include "memory_files.h"
 #include "xml_data_reader.h"
+#include "xml_fuzz_input.h"
 
 namespace {
 
@@ -66,13 +67,9 @@ struct Environment {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Environment* environment = new Environment;
     (void)environment;
-    // Larger than the arena and unparsable inputs end the program by design.
-    if (size > 1024 * 1024) return 0;
-    // The same in-place parse the reader does (pugixml's copying parse can judge differently).
-    std::string copy(reinterpret_cast<const char*>(data), size);
+    std::string copy;
     pugi::xml_document check;
-    pugi::xml_parse_result parsed = check.load_buffer_inplace(&copy[0], size);
-    if (!parsed && parsed.status != pugi::status_no_document_element) return 0;
+    if (!fuzzxml::readerTakes(data, size, copy, check)) return 0;
 
     gInput.assign(reinterpret_cast<const char*>(data), size);
     QN::XmlDataReader reader;

@@ -81,6 +81,14 @@ void FastSprite::load(const char* file, const char* table, const char* package) 
     script.closeTable();
 }
 
+int FastSprite::tryLoad(const char* file, const char* table, const char* package) {
+    LuaScript script;
+    if (!tryOpenSpriteScriptTable(script, file, table, package)) return 1;
+    loadFromTable(script);
+    script.closeTable();
+    return 0;
+}
+
 void FastSprite::loadFromTable(LuaScript& script) {
     SpriteDescription d;
     readSpriteTable(script, &d, false);

@@ -30,6 +30,8 @@ public:
     void initWithTexture(Texture* texture);
     void initWithTextureName(const char* name, const char* package);
     void load(const char* file, const char* table, const char* package);
+    // 0 loaded; 1 (logged, the sprite unchanged) when the script or its table is missing.
+    int tryLoad(const char* file, const char* table, const char* package);
     void loadFromTable(LuaScript& script);
 
     void setPosition(const Vector2<float>& position) { mPosition = position; }

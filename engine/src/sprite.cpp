@@ -118,10 +118,7 @@ void Sprite::load(const char* file, const char* table, const char* package) {
 
 int Sprite::tryLoad(const char* file, const char* table, const char* package) {
     LuaScript script;
-    if (!script.load(file, package) || !script.openTable(table)) {
-        log("ERROR: Failed to load sprite %s %s", file, table);
-        return 1;
-    }
+    if (!tryOpenSpriteScriptTable(script, file, table, package)) return 1;
     loadFromTable(script);
     script.closeTable();
     return 0;

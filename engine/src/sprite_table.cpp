@@ -149,6 +149,12 @@ std::string openSpriteScriptTable(LuaScript& script, const char* file, const cha
     return std::string();
 }
 
+bool tryOpenSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package) {
+    if (script.load(file, package) && script.openTable(table)) return true;
+    log("ERROR: Failed to load sprite %s %s", file, table);
+    return false;
+}
+
 Texture* spriteTextureOrFatal(const char* name, const char* package, const char* source) {
     Texture* texture = TextureManager::getInstance()->getTexture(name, package);
     if (texture == nullptr) reportAssert("QN", "Failed to load texture", source, __LINE__);

@@ -66,6 +66,9 @@ void readSpriteTable(LuaScript& script, SpriteDescription* description, bool rea
 // Runs a sprite script and opens its table: an empty text when both went well, else the
 // text of the fatal error the loaders report.
 std::string openSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package);
+// The same for the non-fatal loaders: false after the log line "ERROR: Failed to load
+// sprite FILE TABLE".
+bool tryOpenSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package);
 
 // The described frames: each frame's texture is added to data (one that cannot be loaded
 // is fatal, reported with source), and its rectangle returned. A frame without SrcRect

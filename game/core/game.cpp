@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "lua_integration.h"
+
 #include <algorithm>
 
 #include "app_state_manager.h"
@@ -8,6 +10,7 @@
 #include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
+#include "lua_integration.h"
 #include "particles/particle_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
@@ -73,7 +76,7 @@ Game::Game() {
     // PENDING(view stack): register the binder "closeActiveView" once closeActiveView exists.
     mViewStack.reserve(16);
     mViewStackMutex.init(1);
-    // PENDING(Lua API): register the game's native functions on the Lua state.
+    LuaIntegration::registerFunctions(mLuaState.getState());
     loadConfig();
     // PENDING(view fade effects): the fade-in and fade-out effects are created here.
     // PENDING(inventory): the item definitions, the view database, the inventory and the
@@ -355,7 +358,7 @@ void Game::startNewGame() {
     // PENDING(view stack): clearViewStack.
     mLuaState.destroy();
     mLuaState.create();
-    // PENDING(Lua API): registered again on the new state.
+    LuaIntegration::registerFunctions(mLuaState.getState());
     // PENDING(inventory): cleared.
     mSceneStateJournal.clear();
     // PENDING(inventory): the item definitions are loaded again.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine_allocators.h"
 #include "file_system.h"
@@ -43,6 +44,24 @@ private:
     QN::FileSystem mFileSystem;
     std::shared_ptr<testfiles::MemoryFiles> mStore;
 };
+
+// List entry "v<index>" holding keys.
+inline std::string listEntry(int index, const std::string& keys) {
+    const std::string tag = "v" + std::to_string(index);
+    return "<" + tag + ">" + keys + "</" + tag + ">";
+}
+
+// Entries "v0", "v1", ... in order, each holding its keys.
+inline std::string listEntries(const std::vector<std::string>& entries) {
+    std::string body;
+    for (size_t i = 0; i < entries.size(); ++i) body += listEntry(static_cast<int>(i), entries[i]);
+    return body;
+}
+
+// A key element with its value in attribute "v".
+inline std::string valueKey(const char* name, const std::string& value) {
+    return std::string("<") + name + " v=\"" + value + "\"/>";
+}
 
 // Writes every log line to standard error, so a death test can match the lines logged
 // before the fatal box.

@@ -524,6 +524,12 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
     lua_getglobal(lua, "demo_world");
     EXPECT_TRUE(lua_istable(lua, -1));
     lua_pop(lua, 1);
+    // The scripts' native tables are there in the new state.
+    for (const char* table : {"gGame", "gView", "gScene", "gInventory", "gSound"}) {
+        lua_getglobal(lua, table);
+        EXPECT_TRUE(lua_istable(lua, -1)) << table;
+        lua_pop(lua, 1);
+    }
 
     // The loading indicator: centred, a third of the height below the middle.
     ASSERT_NE(game->getLoadingIndicator(), nullptr);

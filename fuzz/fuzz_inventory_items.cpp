@@ -1,0 +1,78 @@
+// Feeds arbitrary bytes to the item definitions' reader as "inventory_items_xml", then
+// adds and removes every defined item, checking what the records and the list promise.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "inventory.h"
+#include "inventory_item_factory.h"
+#include "log_system.h"
+#include "memory_files.h"
+#include "xml_fuzz_input.h"
+
+namespace {
+
+std::string gInput;
+
+struct Environment {
+    Environment() {
+        allocators.createAllocators();
+        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_items__.xml", &gInput));
+        fileSystem.setPath("inventory_items_xml", "/__fuzz_items__.xml", "default");
+    }
+    QN::LogSystem logSystem;
+    QN::EngineAllocators allocators;
+    QN::FileSystem fileSystem;
+};
+
+bool terminated(const char (&field)[HOG::InventoryItem::kTextSize]) {
+    return std::memchr(field, '\0', sizeof(field)) != nullptr;
+}
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Environment* environment = new Environment;
+    (void)environment;
+    std::string copy;
+    pugi::xml_document parsed;
+    if (!fuzzxml::readerTakes(data, size, copy, parsed)) return 0;
+    // More entries than the pool holds end the program by design too.
+    pugi::xml_node list = parsed.child("root").child("items");
+    size_t entries = 0;
+    while (list && list.child(("v" + std::to_string(entries)).c_str())) ++entries;
+    if (entries > HOG::InventoryItemFactory::kMaxItems) return 0;
+
+    gInput.assign(reinterpret_cast<const char*>(data), size);
+    HOG::InventoryItemFactory definitions;
+    definitions.load();
+    check(definitions.getItems().size() == entries || !list);
+    check(definitions.getPool().getFreeCount() + static_cast<int32_t>(definitions.getItems().size()) == 512);
+    for (const HOG::InventoryItem* item : definitions.getItems()) {
+        check(terminated(item->name) && terminated(item->spriteFile) && terminated(item->spriteTable) &&
+              terminated(item->groupName));
+        check(item->useCount >= 1 && item->usesLeft == item->useCount && item->present == 0);
+    }
+
+    HOG::GameMessageDispatcher dispatcher;
+    HOG::Inventory inventory(&definitions);
+    dispatcher.addListener(&inventory);
+    for (const HOG::InventoryItem* item : definitions.getItems()) inventory.addItem(item->name, true);
+    for (const HOG::InventoryItem* item : inventory.getItems()) check(item->present == 1);
+    for (size_t round = 0; round < 4 && !inventory.getItems().empty(); ++round) {
+        for (const HOG::InventoryItem* item : definitions.getItems()) inventory.removeItem(item->name);
+    }
+    for (const HOG::InventoryItem* item : inventory.getItems()) check(item->present == 1);
+    inventory.clear();
+    dispatcher.removeListener(&inventory);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// Shared by the targets that feed the XML data reader: which inputs it takes without
+// ending the program by design.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace fuzzxml {
+
+// Larger than the arena and unparsable inputs are fatal in the reader. The check runs the
+// same in-place parse the reader does (pugixml's copying parse can judge differently);
+// parsed keeps the document, over copy's bytes, for the target to compare against.
+inline bool readerTakes(const uint8_t* data, size_t size, std::string& copy, pugi::xml_document& parsed) {
+    if (size > 1024 * 1024) return false;
+    copy.assign(reinterpret_cast<const char*>(data), size);
+    pugi::xml_parse_result result = parsed.load_buffer_inplace(&copy[0], size);
+    return result || result.status == pugi::status_no_document_element;
+}
+
+}  // namespace fuzzxml
