@@ -94,7 +94,8 @@ Game::Game() {
     // inventory panel activated.
     // Its thread runs from now on, paused until the state is entered.
     // PENDING(view database): the streamer walks the database's views once it exists.
-    // PENDING(inventory): the item definitions hand the streamer their pictures.
+    // PENDING(inventory): the item definitions hand the streamer their pictures
+    // (InventoryItemPictures) once the game owns them.
     mViewStreamer = std::make_unique<ViewStreamer>();
     mViewStreamer->setTopViewSource(this);
     if (!mViewStreamer->isRunning()) mViewStreamer->start();

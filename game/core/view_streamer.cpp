@@ -5,6 +5,7 @@
 
 #include "game_state/view.h"
 #include "game_task_manager.h"
+#include "inventory_item_factory.h"
 #include "log_system.h"
 #include "xml_data_reader.h"
 
@@ -192,6 +193,20 @@ void ViewStreamer::processLoadingQueue() {
 
 // ---------------------------------------------------------------------------------------
 // Item pictures
+
+size_t InventoryItemPictures::getItemCount() const { return mDefinitions->getItems().size(); }
+
+bool InventoryItemPictures::isItemPresent(size_t index) const { return mDefinitions->getItems()[index]->present != 0; }
+
+bool InventoryItemPictures::isPictureLoaded(size_t index) const {
+    return mDefinitions->getItems()[index]->spriteLoaded != 0;
+}
+
+void InventoryItemPictures::loadPicture(size_t index) { mDefinitions->loadSprite(mDefinitions->getItems()[index]); }
+
+void InventoryItemPictures::releasePicture(size_t index) {
+    mDefinitions->releaseSprite(mDefinitions->getItems()[index]);
+}
 
 void ViewStreamer::releaseUnusedResources() {
     if (mItemPictures == nullptr) return;

@@ -19,6 +19,7 @@
 namespace HOG {
 
 class GameTaskGate;
+class InventoryItemFactory;
 class View;
 
 // The item definitions as the pass sees them: pictures follow presence.
@@ -33,6 +34,20 @@ public:
     virtual void loadPicture(size_t index) = 0;
     // On the main thread only, where the interface cannot be drawing the picture.
     virtual void releasePicture(size_t index) = 0;
+};
+
+// The item definitions' pictures, in the definitions' list order.
+class InventoryItemPictures : public ItemPictures {
+public:
+    explicit InventoryItemPictures(InventoryItemFactory* definitions) : mDefinitions(definitions) {}
+    size_t getItemCount() const override;
+    bool isItemPresent(size_t index) const override;
+    bool isPictureLoaded(size_t index) const override;
+    void loadPicture(size_t index) override;
+    void releasePicture(size_t index) override;
+
+private:
+    InventoryItemFactory* mDefinitions;
 };
 
 class ViewStreamer {

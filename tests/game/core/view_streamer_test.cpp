@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "fast_sprite.h"
 #include "game_state/view.h"
 #include "game_task_manager.h"
+#include "inventory_item_factory.h"
 #include "log_capture.h"
 #include "mutex.h"
+#include "sprite_manager.h"
+#include "texture_fixture.h"
+#include "texture_manager.h"
 #include "thread.h"
 #include "xml_test_files.h"
 
@@ -363,6 +368,39 @@ TEST_F(ViewStreamerTest, ItemPicturesLoadOnThePassAndAreReleasedOnlyByTheMainThr
     streamer.releaseHandedOverPictures();
     EXPECT_EQ(pictures.releases, 1);
     EXPECT_TRUE(pictures.pictureLoaded[0]);
+}
+
+TEST_F(ViewStreamerTest, TheItemDefinitionsPicturesStayUntilTheMainThreadsTurn) {
+    QN::TextureManager textures;
+    QN::SpriteManager<QN::FastSprite> sprites;
+    QN::Texture* atlas = textures.createTexture(new RawImage(4, 4, QN::PF_RGBA, std::vector<uint8_t>(64, 0xFF)),
+                                                "atlas", "default");
+    atlas->addRef();
+    mEnv.addFile("items_lua", "key = { Image0 = \"atlas\" }");
+    mEnv.addFile("inventory_items_xml", "<root><items><v0><name v=\"key\"/><spriteFile v=\"items_lua\"/>"
+                                        "<spriteTable v=\"key\"/></v0></items></root>");
+    HOG::InventoryItemFactory definitions;
+    definitions.load();
+    HOG::InventoryItem* key = definitions.findItem("key");
+    ASSERT_NE(key, nullptr);
+    HOG::InventoryItemPictures pictures(&definitions);
+    ViewStreamer& streamer = makeStreamer();
+    streamer.setItemPictures(&pictures);
+
+    key->present = 1;
+    streamer.runPass();
+    QN::FastSprite* picture = definitions.getSprite(key);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(sprites.getSpriteCount(), 1u);
+    key->present = 0;
+    streamer.runPass();
+    EXPECT_EQ(definitions.getSprite(key), picture);
+    EXPECT_TRUE(sprites.ownsSprite(picture));
+    streamer.releaseHandedOverPictures();
+    EXPECT_EQ(definitions.getSprite(key), nullptr);
+    EXPECT_EQ(sprites.getSpriteCount(), 0u);
+    definitions.clear();
+    textures.releaseTexture(atlas);
 }
 
 TEST_F(ViewStreamerTest, TheThreadStreamsTheNeighbourhoodOfTheTopViewAsItMovesAndStopsOnRequest) {
