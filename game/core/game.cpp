@@ -25,6 +25,7 @@
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "view_streamer.h"
 #include "xml_data_reader.h"
 
 namespace HOG {
@@ -105,7 +106,13 @@ Game::Game() {
     applyProfileOptions();
     // PENDING(in-game interface): created here, its HUD hidden and shown again, its
     // inventory panel activated.
-    // PENDING(view streamer): created here with its thread started paused.
+    // Its thread runs from now on, paused until the state is entered.
+    // PENDING(view database): the streamer walks the database's views once it exists.
+    // PENDING(inventory): the item definitions hand the streamer their pictures
+    // (InventoryItemPictures) once the game owns them.
+    mViewStreamer = std::make_unique<ViewStreamer>();
+    mViewStreamer->setTopViewSource(this);
+    if (!mViewStreamer->isRunning()) mViewStreamer->start();
     // PENDING(music player): created here with its configuration.
     // PENDING(trigger visualiser): created here, disabled.
     // The Game first; the inventory, the interface, its panel, the in-game menu, the
@@ -119,7 +126,8 @@ Game::Game() {
 }
 
 Game::~Game() {
-    // PENDING(view streamer): its thread is stopped and joined first.
+    // Nothing the thread reaches may go before it ends.
+    mViewStreamer->stop();
     // UI scripts must not reach a game that is gone.
     QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
     if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
@@ -196,6 +204,8 @@ void Game::update(float dt) {
         if (AppStateManager* states = AppStateManager::getInstancePtr()) states->setState("AuthorsMovie");
         return;
     }
+    // Pictures of items that left are let go here, where the interface is not drawing them.
+    mViewStreamer->releaseHandedOverPictures();
     if (mMode == kModeViews) {
         updateViews(dt);
     } else {
@@ -337,7 +347,7 @@ void Game::onActivate() {
         }
     }
     // PENDING(view database): with autosave off, the views are loaded when they are not yet.
-    // PENDING(view streamer): resumed here.
+    mViewStreamer->setPaused(false);
     PlayerProfile* profile = mProfiles.getCurrentProfile();
     if (profile != nullptr && profile->mGameBegin != 0) {
         // PENDING(video player): the movie "movie_intro_xml" plays here.
@@ -351,7 +361,8 @@ void Game::onActivate() {
 }
 
 void Game::onDeactivate() {
-    // PENDING(music player): stopped. PENDING(view streamer): paused.
+    // PENDING(music player): stopped.
+    mViewStreamer->setPaused(true);
     // PENDING(notebook): closed.
     dropTakedObject(true);
     // PENDING(hint panel): its charge goes back to 0.
@@ -370,7 +381,8 @@ void Game::onDeactivate() {
 }
 
 void Game::startNewGame() {
-    // PENDING(view streamer): under its state lock.
+    // The views and items are rebuilt below: no pass may walk them meanwhile.
+    QN::ScopedLock streaming(&mViewStreamer->getStateMutex());
     clearViewStack();
     mLuaState.destroy();
     mLuaState.create();

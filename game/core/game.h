@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game_cursor_manager.h"
@@ -28,6 +29,7 @@ namespace HOG {
 class IBaseAreaTrigger;
 class View;
 class ViewFactory;
+class ViewStreamer;
 struct InventoryItem;
 
 // One frame's input, 27 bytes, copied by value. All zero means no input.
@@ -211,6 +213,7 @@ public:
     GameLuaState& getLuaState() { return mLuaState; }
     SceneStateJournal& getSceneStateJournal() { return mSceneStateJournal; }
     LockTimer& getLockTimer() { return mLockTimer; }
+    ViewStreamer& getViewStreamer() { return *mViewStreamer; }
     QN::Mutex& getViewStackMutex() { return mViewStackMutex; }
     // Bottom first; read and changed only under the view-stack mutex.
     std::vector<View*>& getViewStack() { return mViewStack; }
@@ -298,6 +301,7 @@ private:
     GameHudInput* mHud = nullptr;
     GameViewInput* mViewInput = nullptr;
     GameSaveAccess* mSaves = nullptr;
+    std::unique_ptr<ViewStreamer> mViewStreamer;
 };
 
 template <typename V, typename IsCloseUp>

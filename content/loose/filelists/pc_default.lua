@@ -93,6 +93,7 @@ filelist = {
     { name = "cursor_zoom_xml", filename = "/scenes/cursors/cursor_zoom.xml" },
     { name = "cursor_zoom_png", filename = "/textures/cursors/cursor_zoom.png" },
     { name = "event_sound_player_xml", filename = "/config/event_sound_player.xml" },
+    { name = "view_streamer_config_xml", filename = "/config/view_streamer_config.xml" },
     { name = "hos_item_found_ogg", filename = "/sounds/events/hos_item_found.ogg" },
     { name = "transition_ogg", filename = "/sounds/events/transition.ogg" },
     { name = "closeup_opened_ogg", filename = "/sounds/events/closeup_opened.ogg" },

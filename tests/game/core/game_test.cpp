@@ -25,6 +25,7 @@
 #include "profile_system.h"
 #include "user_file.h"
 #include "user_data_folder.h"
+#include "view_streamer.h"
 #include "xml_test_files.h"
 
 namespace {
@@ -430,6 +431,19 @@ TEST_F(GameTest, LeavingSavesTheGameWhenEnabledAndTheOptionsAlways) {
         EXPECT_EQ(mSaves.saves, enabled);
         EXPECT_EQ(readFile(mFolder + "profile0.opt").size(), 44u);
     }
+}
+
+TEST_F(GameTest, TheViewStreamerRunsPausedUntilTheGameIsEnteredAndPausesWhenItIsLeft) {
+    Game& game = makeGame();
+    HOG::ViewStreamer& streamer = game.getViewStreamer();
+    EXPECT_TRUE(streamer.isRunning());
+    EXPECT_TRUE(streamer.isPaused());
+    game.mAutosaveEnabled = 0;
+    game.onActivate();
+    EXPECT_FALSE(streamer.isPaused());
+    game.onDeactivate();
+    EXPECT_TRUE(streamer.isPaused());
+    mGame.reset();
 }
 
 TEST_F(GameTest, ConstructionReadsTheProfileListAndTheCurrentProfilesOptions) {
