@@ -107,6 +107,20 @@ void applyBaseKeys(ISceneNode* node, int frame, pugi::xml_node attributes) {
     node->applyFrameData(frame, &record);
 }
 
+// The "frames" element: the loop flag, then each key frame's base keys and what the
+// node's kind keys on top of them, keys(frame, attributes).
+template <typename Keys>
+void readKeyFrames(ISceneNode* node, pugi::xml_node element, Keys keys) {
+    const pugi::xml_node frames = element.child("frames");
+    node->setLooped(readBool(frames, "loop"), false);
+    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
+        const int f = readInt(frame, "StartFrame");
+        const pugi::xml_node a = frame.child("Attributes");
+        applyBaseKeys(node, f, a);
+        keys(f, a);
+    }
+}
+
 // The start values of the plain and sprite kinds, in the order they are applied; sprite
 // is the same node when it is a sprite node.
 void applyParameters(ISceneNode* node, SpriteSceneNode* sprite, pugi::xml_node p) {
@@ -250,16 +264,11 @@ ISceneNode* SceneLoader::readPlainNode(pugi::xml_node element) {
     ISceneNode* node = new ISceneNode();
     node->setName(readString(element, "name"));
     applyParameters(node, nullptr, element.child("Parameters"));
-    const pugi::xml_node frames = element.child("frames");
-    node->setLooped(readBool(frames, "loop"), false);
-    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
-        const int f = readInt(frame, "StartFrame");
-        const pugi::xml_node a = frame.child("Attributes");
-        applyBaseKeys(node, f, a);
+    readKeyFrames(node, element, [&](int f, pugi::xml_node a) {
         node->setKeyFrameValues(f, readFloat(a, "X"), readFloat(a, "Y"), readFloat(a, "Z"), readFloat(a, "angle"),
                                 readFloat(a, "scaleX"), readFloat(a, "scaleY"), readColor(a),
                                 readPair(a, "PivotPointX", "PivotPointY"), readShear(a, a));
-    }
+    });
     return node;
 }
 
@@ -284,20 +293,15 @@ ISceneNode* SceneLoader::readSpriteNode(pugi::xml_node element) {
     node->setName(readString(element, "name"));
     const pugi::xml_node p = element.child("Parameters");
     applyParameters(node, node, p);
-    const pugi::xml_node frames = element.child("frames");
-    node->setLooped(readBool(frames, "loop"), false);
     if (table != "default") node->readFrameAnimation(table.c_str(), 0, 0, 1);
-    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
-        const int f = readInt(frame, "StartFrame");
-        const pugi::xml_node a = frame.child("Attributes");
-        applyBaseKeys(node, f, a);
+    readKeyFrames(node, element, [&](int f, pugi::xml_node a) {
         int frameIndex = readInt(a, "frameIndex");
         if (frameIndex >= node->getFrameCount()) frameIndex = 0;
         node->setKeyFrameValues(readFloat(a, "X"), readFloat(a, "Y"), readFloat(a, "Z"), readFloat(a, "angle"),
                                 readFloat(a, "scaleX"), readFloat(a, "scaleY"), readColor(a), readInt(a, "BlendMode"),
                                 readPair(a, "PivotPointX", "PivotPointY"), frameIndex, readPair(a, "texX", "texY"),
                                 readShear(p, a), readBool(a, "animFrameIndex"), f);
-    }
+    });
     return node;
 }
 
@@ -310,19 +314,14 @@ ISceneNode* SceneLoader::readSoundNode(pugi::xml_node element) {
     node->setVolume(readFloat(p, "Volume"));
     node->setPlayValue(readBool(p, "Playing"));
     node->setEnabled(readBool(p, "Enable"));
-    const pugi::xml_node frames = element.child("frames");
-    node->setLooped(readBool(frames, "loop"), false);
     applyPlacement(node, p, "Angle");
     node->setFading(readBool(p, "fading"));
     node->setPriority(readInt(p, "priority"));
     node->setParallax(readParallax(p));
-    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
-        const int f = readInt(frame, "StartFrame");
-        const pugi::xml_node a = frame.child("Attributes");
-        applyBaseKeys(node, f, a);
+    readKeyFrames(node, element, [&](int f, pugi::xml_node a) {
         node->setColor(readColor(a));
         node->setKeyFrameValues(readInt(a, "playSound"), readFloat(a, "Volume"), f);
-    }
+    });
     node->setColor(readColor(p));
     return node;
 }
@@ -342,15 +341,10 @@ ISceneNode* SceneLoader::readParticleNode(pugi::xml_node element) {
     node->setStencil(readBool(p, "Stencil"));
     node->setDistortion(readBool(p, "Distortion"));
     node->setParallax(readParallax(p));
-    const pugi::xml_node frames = element.child("frames");
-    node->setLooped(readBool(frames, "loop"), false);
-    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
-        const int f = readInt(frame, "StartFrame");
-        const pugi::xml_node a = frame.child("Attributes");
-        applyBaseKeys(node, f, a);
+    readKeyFrames(node, element, [&](int f, pugi::xml_node a) {
         node->setKeyFrameValues(readFloat(a, "X"), readFloat(a, "Y"), readFloat(a, "Z"), readFloat(a, "emitCoef"),
                                 readPair(a, "PivotPointX", "PivotPointY"), readInt(a, "play"), f);
-    }
+    });
     // Each channel is the value's low byte: 255 is opaque white.
     const uint8_t c = p.attribute("color") ? static_cast<uint8_t>(readInt(p, "color") & 0xFF) : 0xFF;
     node->setColor(QN::Color(c, c, c, c));
@@ -367,14 +361,9 @@ ISceneNode* SceneLoader::readMovieCamera(pugi::xml_node element) {
     node->setScaleX(scale.x);
     node->setScaleY(scale.y);
     node->setParallax(p.attribute("ParallaxEnabled") ? readBool(p, "ParallaxEnabled") : readBool(p, "parallaxEnable"));
-    const pugi::xml_node frames = element.child("frames");
-    node->setLooped(readBool(frames, "loop"), false);
-    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
-        const int f = readInt(frame, "StartFrame");
-        const pugi::xml_node a = frame.child("Attributes");
-        applyBaseKeys(node, f, a);
+    readKeyFrames(node, element, [&](int f, pugi::xml_node a) {
         node->setKeyFrameValues(readPair(a, "X", "Y"), readFloat(a, "angle"), readCameraScales(a), f);
-    }
+    });
     const pugi::xml_node activations = element.child("Activationframes");
     for (pugi::xml_node a = activations.child("Attribute"); a; a = a.next_sibling("Attribute")) {
         node->addActivationFrame(readInt(a, "startFrame"));
