@@ -129,7 +129,7 @@ Game::Game() {
     if (!mViewStreamer->isRunning()) mViewStreamer->start();
     // PENDING(music player): created here with its configuration.
     // PENDING(trigger visualiser): created here, disabled.
-    // The Game first; the inventory, the interface, its panel, the in-game menu, the
+    // The Game first, then the inventory; the interface, its panel, the in-game menu, the
     // notebook and the visualiser take their places as they arrive.
     mDispatcher.addListener(this);
     mDispatcher.addListener(mInventory.get());

@@ -115,8 +115,8 @@ public:
     virtual int32_t processInput(const InputSnapshot& snapshot) = 0;
 };
 
-// What a view does with the input that reached it. PENDING(view input): the view's own
-// input handling and its carried object answer these once they exist.
+// What a view does with the input that reached it. The game hands it to the view's own
+// input handling and carried object unless another is set.
 class GameViewInput {
 public:
     virtual ~GameViewInput() = default;
