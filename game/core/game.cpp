@@ -13,6 +13,7 @@
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
+#include "game_state/triggers.h"
 #include "game_state/view_host.h"
 #include "log_system.h"
 #include "scene/scene_node.h"
@@ -82,6 +83,8 @@ void LockTimer::update(float dt) {
 // Construction and destruction
 
 Game::Game() {
+    ViewHost::set(this);
+    TriggerWorld::set(&mWorld);
     mDispatcher.reserve(16);
     if (QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr()) {
         auto* binder = new QN::LexBinder<Game>(this, &Game::closeActiveView);
@@ -89,12 +92,22 @@ Game::Game() {
     }
     mViewStack.reserve(16);
     mViewStackMutex.init(1);
+    HOG::LuaApiTargets& targets = LuaIntegration::getTargets();
+    targets.tasks = &mTaskManager;
+    targets.journal = &mSceneStateJournal;
+    targets.messages = &mDispatcher;
+    targets.game = &mScriptTargets;
+    targets.views = &mScriptViews;
     LuaIntegration::registerFunctions(mLuaState.getState());
     loadConfig();
     mFadeIn.create();
     mFadeOut.create();
-    // PENDING(inventory): the item definitions, the view database, the inventory and the
-    // on-screen messages are created here.
+    mItemDefinitions = std::make_unique<InventoryItemFactory>();
+    mOwnViewFactory = std::make_unique<ViewFactory>();
+    mViewFactory = mOwnViewFactory.get();
+    mInventory = std::make_unique<Inventory>(mItemDefinitions.get(), this);
+    LuaIntegration::getTargets().inventory = &mScriptTargets;
+    // PENDING(on-screen messages): created here.
     mProfiles.loadProfileList();
     const int32_t current = mProfiles.getCurrentIndex();
     if (current >= 0 && static_cast<size_t>(current) < mProfiles.getProfileCount()) {
@@ -107,17 +120,19 @@ Game::Game() {
     // PENDING(in-game interface): created here, its HUD hidden and shown again, its
     // inventory panel activated.
     // Its thread runs from now on, paused until the state is entered.
-    // PENDING(view database): the streamer walks the database's views once it exists.
-    // PENDING(inventory): the item definitions hand the streamer their pictures
-    // (InventoryItemPictures) once the game owns them.
+    mItemPictures = std::make_unique<InventoryItemPictures>(mItemDefinitions.get());
     mViewStreamer = std::make_unique<ViewStreamer>();
     mViewStreamer->setTopViewSource(this);
+    mViewStreamer->setViews(&mViewFactory->getViews());
+    mViewStreamer->setItemPictures(mItemPictures.get());
+    mScriptViews.setSource(&mViewFactory->getViews());
     if (!mViewStreamer->isRunning()) mViewStreamer->start();
     // PENDING(music player): created here with its configuration.
     // PENDING(trigger visualiser): created here, disabled.
-    // The Game first; the inventory, the interface, its panel, the in-game menu, the
+    // The Game first, then the inventory; the interface, its panel, the in-game menu, the
     // notebook and the visualiser take their places as they arrive.
     mDispatcher.addListener(this);
+    mDispatcher.addListener(mInventory.get());
     mDispatcher.addListener(&mFadeOut);
     // PENDING(close-up mask): the stencil mask sprite of close-ups is made with the view drawing.
     // PENDING(item disappearance effects): hosItemDissapearenceEffectQuality goes to their manager.
@@ -133,11 +148,32 @@ Game::~Game() {
     if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
     unload();
     mDispatcher.removeListener(&mFadeOut);
+    mDispatcher.removeListener(mInventory.get());
     mDispatcher.removeListener(this);
     releaseSprites();
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setProfileSource(nullptr);
     // Queued tasks go back to the pool before the members they may point at.
     mTaskManager.clear();
+    // Scripts that outlive the game find its slots empty.
+    HOG::LuaApiTargets& targets = LuaIntegration::getTargets();
+    if (targets.game == &mScriptTargets) {
+        targets.tasks = nullptr;
+        targets.journal = nullptr;
+        targets.messages = nullptr;
+        targets.game = nullptr;
+        targets.inventory = nullptr;
+        targets.views = nullptr;
+    }
+    // Nothing may point into the database once it is gone.
+    {
+        QN::ScopedLock lock(&mViewStackMutex);
+        mViewStack.clear();
+    }
+    mInventory.reset();
+    mOwnViewFactory.reset();
+    mItemDefinitions.reset();
+    if (ViewHost::get() == this) ViewHost::set(nullptr);
+    if (TriggerWorld::get() == &mWorld) TriggerWorld::set(nullptr);
     // The profile system and the mutex go next; the Lua state is declared first so that
     // it is closed last.
 }
@@ -158,12 +194,33 @@ int Game::loadConfig() {
     return 0;
 }
 
+void Game::setViewFactory(ViewFactory* factory) {
+    QN::ScopedLock streaming(&mViewStreamer->getStateMutex());
+    mViewFactory = factory != nullptr ? factory : mOwnViewFactory.get();
+    mViewStreamer->setViews(&mViewFactory->getViews());
+    mScriptViews.setSource(&mViewFactory->getViews());
+}
+
 void Game::applyProfileOptions() {
     PlayerProfile* profile = mProfiles.getCurrentProfile();
     if (profile == nullptr) return;
     profile->applySoundVolumes();
     profile->applyWindowOptions();
 }
+
+// ---------------------------------------------------------------------------------------
+// What the views ask of the game
+
+float Game::getGlobalTriggersScale() const { return mGlobalTriggersScale; }
+float Game::getCloseupSystemScale() const { return mCloseupSystemScale; }
+float Game::getInventoryPanelHeight() const { return mInventoryPanelHeight; }
+
+bool Game::isHardMode() const {
+    const PlayerProfile* profile = mProfiles.getCurrentProfile();
+    return profile != nullptr && profile->mOptions.hardMode != 0;
+}
+
+void Game::sendMessage(const GameMessage& message) { mDispatcher.dispatchMessage(message); }
 
 bool Game::wantsSystemCursor() const {
     const PlayerProfile* profile = mProfiles.getCurrentProfile();
@@ -341,12 +398,13 @@ void Game::onActivate() {
         const bool loaded = mSaves != nullptr && mSaves->loadGame();
         if (!loaded) {
             startNewGame();
-            // PENDING(view database): the Game owns it; until then only a database set
-            // from outside opens the first location.
-            if (mViewFactory != nullptr) openView("location01");
+            openView("location01");
         }
     }
-    // PENDING(view database): with autosave off, the views are loaded when they are not yet.
+    if (mAutosaveEnabled == 0 && !mViewFactory->isLoaded()) {
+        QN::ScopedLock streaming(&mViewStreamer->getStateMutex());
+        mViewFactory->loadViews();
+    }
     mViewStreamer->setPaused(false);
     PlayerProfile* profile = mProfiles.getCurrentProfile();
     if (profile != nullptr && profile->mGameBegin != 0) {
@@ -387,12 +445,11 @@ void Game::startNewGame() {
     mLuaState.destroy();
     mLuaState.create();
     LuaIntegration::registerFunctions(mLuaState.getState());
-    // PENDING(inventory): cleared.
+    mInventory->clear();
     mSceneStateJournal.clear();
-    // PENDING(inventory): the item definitions are loaded again.
-    // PENDING(view database): loadViews builds the views and then runs "views_lua"; until
-    // it exists only the script runs.
-    mLuaState.runScript("views_lua");
+    mItemDefinitions->load();
+    // The views are built, then "views_lua" runs.
+    mViewFactory->loadViews();
     // PENDING(inventory panel): the objects list is cleared and refreshed. PENDING(notebook): reset.
 }
 
@@ -642,6 +699,94 @@ void Game::OwnViews::draw(View* view, bool /*isTop*/) {
     }
     // PENDING(view windows): the view's owner-drawn window is drawn after it.
 }
+
+// ---------------------------------------------------------------------------------------
+// What the scripts act on
+
+void Game::ScriptTargets::startCutScene(uint32_t viewId, const char* name, bool /*required*/) {
+    // PENDING(cut scene): started here.
+    QN::log("Game: no cut scenes yet for [%s] of view %u", name != nullptr ? name : "", viewId);
+}
+
+void Game::ScriptTargets::advanceDialog() {
+    // PENDING(dialogs): the dialog goes on to its next stage.
+    QN::log("Game: no dialog to advance");
+}
+
+void Game::ScriptTargets::notifyTriggerChanged(LuaTrigger* trigger) {
+    if (auto* own = dynamic_cast<ScriptTrigger*>(trigger)) mGame.notifyTriggerChanged(own->get());
+}
+
+// ---------------------------------------------------------------------------------------
+// The input that reached the top view
+
+int32_t Game::OwnViewInput::processInput(View* view, const InputSnapshot& snapshot) { return view->processInput(snapshot); }
+
+void Game::OwnViewInput::takeObject(View* view, IBaseAreaTrigger* trigger) {
+    view->takeObject(dynamic_cast<TriggerObject*>(trigger));
+}
+
+void Game::OwnViewInput::dropTakenObject(View* view, IBaseAreaTrigger* trigger, bool atOnce) {
+    view->dropTakenObject(dynamic_cast<TriggerObject*>(trigger), atOnce);
+}
+
+// ---------------------------------------------------------------------------------------
+// What the triggers ask of the world
+
+namespace {
+void runNodeAction(NodeAction action, int32_t viewId, const char* node, bool value) {
+    const uint32_t id = static_cast<uint32_t>(viewId);
+    switch (action) {
+        case NodeAction::Enable: LuaIntegration::setNodeEnable(id, node, value); break;
+        case NodeAction::Play: LuaIntegration::setNodePlay(id, node, value); break;
+        case NodeAction::PlayReversed: LuaIntegration::setNodePlayReversed(id, node, value); break;
+        case NodeAction::RewindToBegin: LuaIntegration::rewindNodeAnimationToBegin(id, node); break;
+        case NodeAction::RewindToEnd: LuaIntegration::rewindNodeAnimationToEnd(id, node); break;
+    }
+}
+}  // namespace
+
+void Game::World::nodeAction(NodeAction action, int32_t viewId, const char* node, bool value, bool queued) {
+    if (node == nullptr) return;
+    if (queued) {
+        mGame.mTaskManager.queueCall(&runNodeAction, action, viewId, node, value);
+    } else {
+        runNodeAction(action, viewId, node, value);
+    }
+}
+
+void Game::World::showMessage(const char* key, float /*seconds*/) {
+    // PENDING(on-screen messages): shown for that long.
+    QN::log("Game: no on-screen messages for [%s]", key != nullptr ? key : "");
+}
+
+void Game::World::openView(const char* name, bool immediate) {
+    if (immediate) {
+        mGame.mTaskManager.queueCall(&mGame, static_cast<void (Game::*)(const char*)>(&Game::openView), name);
+    } else {
+        mGame.requestOpenView(name);
+    }
+}
+
+void Game::World::playEventSound(int32_t type) {
+    EventSoundPlayer::queuePlay(mGame.mTaskManager, static_cast<SoundEventType::Type>(type));
+}
+
+void Game::World::setCursorWish(int32_t type) {
+    // PENDING(in-game interface): the wish goes through it.
+    if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(type);
+}
+
+InventoryItem* Game::World::findItemDefinition(const char* name) const { return mGame.mItemDefinitions->findItem(name); }
+bool Game::World::isItemPresent(const char* name) const { return mGame.mInventory->isItemPresent(name); }
+void Game::World::removeItem(const char* name) { mGame.mInventory->removeItem(name); }
+
+void Game::World::addItem(const char* name) {
+    if (name == nullptr || name[0] == '\0') return;
+    mGame.mTaskManager.queueCall(&mGame, &Game::addItemNotified, name);
+}
+
+void Game::addItemNotified(const char* name) { mInventory->addItem(name, true); }
 
 void Game::sendActiveItemCleared() { sendMessage(GameMessage(GMT_ACTIVE_ITEM_CLEARED, this)); }
 

@@ -10,14 +10,20 @@
 #include "game_lua_state.h"
 #include "game_message_dispatcher.h"
 #include "game_state/view_effect.h"
+#include "game_state/trigger_world.h"
+#include "game_state/view_host.h"
 #include "game_task_manager.h"
 #include "i_app_state.h"
 #include "inventory.h"
+#include "inventory_item_factory.h"
+#include "lua_api_targets.h"
+#include "script_views.h"
 #include "mutex.h"
 #include "profile_system.h"
 #include "scene_state_journal.h"
 #include "singleton.h"
 #include "vector2.h"
+#include "view_streamer.h"
 
 namespace QN {
 class ILexBinder;
@@ -109,8 +115,8 @@ public:
     virtual int32_t processInput(const InputSnapshot& snapshot) = 0;
 };
 
-// What a view does with the input that reached it. PENDING(view input): the view's own
-// input handling and its carried object answer these once they exist.
+// What a view does with the input that reached it. The game hands it to the view's own
+// input handling and carried object unless another is set.
 class GameViewInput {
 public:
     virtual ~GameViewInput() = default;
@@ -135,7 +141,8 @@ class Game : public QN::Singleton<Game>,
              public GameMessageListener,
              public GameTaskGate,
              public CursorProfileSource,
-             public HeldItemKeeper {
+             public HeldItemKeeper,
+             public ViewHost {
 public:
     static constexpr int32_t kModeViews = 0;
     static constexpr int32_t kModeCutScene = 1;
@@ -164,6 +171,17 @@ public:
     bool wantsSystemCursor() const override;
 
     void onMessage(const GameMessage& message) override;
+
+    // What the views and the view database ask of the game.
+    GameLuaState* getLuaState() override { return &mLuaState; }
+    SceneStateJournal* getSceneStateJournal() override { return &mSceneStateJournal; }
+    ViewFactory* getViewFactory() override { return mViewFactory; }
+    float getGlobalTriggersScale() const override;
+    float getCloseupSystemScale() const override;
+    float getInventoryPanelHeight() const override;
+    bool isHardMode() const override;
+    // To every listener of the dispatcher.
+    void sendMessage(const GameMessage& message) override;
 
     // The view stack. Lua (view handlers, message listeners) never runs while the stack's
     // lock is held.
@@ -210,8 +228,6 @@ public:
     ProfileSystem& getProfiles() { return mProfiles; }
     GameTaskManager& getTaskManager() { return mTaskManager; }
     GameMessageDispatcher& getDispatcher() { return mDispatcher; }
-    GameLuaState& getLuaState() { return mLuaState; }
-    SceneStateJournal& getSceneStateJournal() { return mSceneStateJournal; }
     LockTimer& getLockTimer() { return mLockTimer; }
     ViewStreamer& getViewStreamer() { return *mViewStreamer; }
     QN::Mutex& getViewStackMutex() { return mViewStackMutex; }
@@ -219,12 +235,17 @@ public:
     std::vector<View*>& getViewStack() { return mViewStack; }
     const InputSnapshot& getInputSnapshot() const { return mInputSnapshot; }
 
+    InventoryItemFactory& getItemDefinitions() { return *mItemDefinitions; }
+    Inventory& getInventory() { return *mInventory; }
+
     // Not owned; null goes back to the views themselves.
     void setViewAccess(GameViewAccess* views) { mViews = views != nullptr ? views : &mOwnViews; }
-    void setViewFactory(ViewFactory* factory) { mViewFactory = factory; }
-    ViewFactory* getViewFactory() const { return mViewFactory; }
+    // Not owned; null goes back to the game's own view database.
+    void setViewFactory(ViewFactory* factory);
     void setHudInput(GameHudInput* hud) { mHud = hud; }
-    void setViewInput(GameViewInput* input) { mViewInput = input; }
+    // Not owned; null goes back to the views' own input handling.
+    void setViewInput(GameViewInput* input) { mViewInput = input != nullptr ? input : &mOwnViewInput; }
+    TriggerWorld& getTriggerWorld() { return mWorld; }
     ViewFadeInEffect& getFadeInEffect() { return mFadeIn; }
     ViewFadeOutEffect& getFadeOutEffect() { return mFadeOut; }
     void setSaveAccess(GameSaveAccess* saves) { mSaves = saves; }
@@ -255,6 +276,70 @@ public:
     int32_t mHosItemDissapearenceEffectQuality = 0;
 
 private:
+    // The input that reached the top view, handled by the view itself.
+    class OwnViewInput : public GameViewInput {
+    public:
+        int32_t processInput(View* view, const InputSnapshot& snapshot) override;
+        void takeObject(View* view, IBaseAreaTrigger* trigger) override;
+        void dropTakenObject(View* view, IBaseAreaTrigger* trigger, bool atOnce) override;
+    };
+
+    // What the triggers ask of the world, answered with the game's own pieces; the pieces
+    // not built yet log or do nothing.
+    class World : public TriggerWorld {
+    public:
+        explicit World(Game& game) : mGame(game) {}
+        void nodeAction(NodeAction action, int32_t viewId, const char* node, bool value, bool queued) override;
+        void showMessage(const char* key, float seconds) override;
+        int32_t getTakenObjectId() const override { return mGame.mTakenObjectId; }
+        void takeTriggerObject(int32_t triggerId) override { mGame.takeTriggerObject(triggerId); }
+        void dropTakedObject(bool atOnce) override { mGame.dropTakedObject(atOnce); }
+        void disableActiveViewTrigger(int32_t triggerId) override { mGame.disableActiveViewTrigger(triggerId); }
+        void notifyTriggerChanged(IBaseAreaTrigger* trigger) override { mGame.notifyTriggerChanged(trigger); }
+        void openView(const char* name, bool immediate) override;
+        void playEventSound(int32_t type) override;
+        void raiseLockTimer(float seconds) override { mGame.mLockTimer.raise(seconds); }
+        bool isBusy() const override { return mGame.isBusy(); }
+        uint8_t getDebugTriggers() const override { return mGame.mDebugTriggers; }
+        bool isInterfaceHovered() const override { return false; }
+        void setCursorWish(int32_t type) override;
+        InventoryItem* getSelectedItem() const override { return mGame.mSelectedItem; }
+        void setSelectedItem(InventoryItem* item) override { mGame.setActiveInventoryItem(item); }
+        InventoryItem* findItemDefinition(const char* name) const override;
+        bool isItemPresent(const char* name) const override;
+        void removeItem(const char* name) override;
+        void addItem(const char* name) override;
+
+    private:
+        Game& mGame;
+    };
+
+    // What the scripts' game and inventory functions act on.
+    class ScriptTargets : public LuaGameTarget, public LuaInventoryTarget {
+    public:
+        explicit ScriptTargets(Game& game) : mGame(game) {}
+        void requestOpenView(const char* name) override { mGame.requestOpenView(name); }
+        void openView(const char* name) override { mGame.openView(name); }
+        void closeActiveView() override { mGame.closeActiveView(); }
+        void addLockTime(float seconds) override { mGame.mLockTimer.raise(seconds); }
+        void startCutScene(uint32_t viewId, const char* name, bool required) override;
+        void endGame() override { mGame.mEndOfGame = 1; }
+        void advanceDialog() override;
+        int32_t getViewChangeLockCount() const override { return mGame.mViewChangeLock; }
+        void setViewChangeLockCount(int32_t count) override { mGame.mViewChangeLock = count; }
+        void setDebugTriggersEnabled(bool enabled) override { mGame.mDebugTriggers = enabled ? 1 : 0; }
+        void setAutosaveEnabled(bool enabled) override { mGame.mAutosaveEnabled = enabled ? 1 : 0; }
+        void notifyTriggerChanged(LuaTrigger* trigger) override;
+
+        bool isItemPresent(const char* name) override { return mGame.mInventory->isItemPresent(name); }
+        bool addItem(const char* name, bool notify) override { return mGame.mInventory->addItem(name, notify) == 0; }
+        int32_t removeItem(const char* name) override { return mGame.mInventory->removeItem(name); }
+        void* findItemDefinition(const char* name) override { return mGame.mItemDefinitions->findItem(name); }
+
+    private:
+        Game& mGame;
+    };
+
     // The frame's access through the views' own update and drawing.
     class OwnViews : public GameViewAccess {
     public:
@@ -277,6 +362,7 @@ private:
     void saveCurrentProfileOptions();
     void sendActiveItemCleared();
     void releaseSprites();
+    void addItemNotified(const char* name);
 
     GameLuaState mLuaState;
     std::vector<View*> mViewStack;
@@ -296,10 +382,19 @@ private:
     ViewEffect* mViewEffects[2] = {&mFadeIn, &mFadeOut};
     OwnViews mOwnViews{*this};
     GameViewAccess* mViews = &mOwnViews;
+    // Created in this order in the constructor, destroyed in the reverse order.
+    std::unique_ptr<InventoryItemFactory> mItemDefinitions;
+    std::unique_ptr<ViewFactory> mOwnViewFactory;
+    std::unique_ptr<Inventory> mInventory;
+    std::unique_ptr<InventoryItemPictures> mItemPictures;
     ViewFactory* mViewFactory = nullptr;
     const QN::ILexBinder* mCloseViewBinder = nullptr;
     GameHudInput* mHud = nullptr;
-    GameViewInput* mViewInput = nullptr;
+    OwnViewInput mOwnViewInput;
+    GameViewInput* mViewInput = &mOwnViewInput;
+    World mWorld{*this};
+    ScriptTargets mScriptTargets{*this};
+    ScriptViewDatabase mScriptViews;
     GameSaveAccess* mSaves = nullptr;
     std::unique_ptr<ViewStreamer> mViewStreamer;
 };

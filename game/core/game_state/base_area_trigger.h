@@ -76,6 +76,8 @@ public:
 
     void setEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
     void setDead(bool dead) { mDead = dead ? 1 : 0; }
+    void setUseByHints(bool use) { mUseByHints = use ? 1 : 0; }
+    void setCursorType(int32_t type) { mCursorType = type; }
     void setState(int index, int32_t value) { mState[index] = value; }
     void setCenter(const QN::Vector2<float>& center) { mCenter = center; }
     void setSize(const QN::Vector2<float>& size) { mSize = size; }

@@ -520,7 +520,7 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
     EXPECT_EQ(game->mLoaded, 1);
     // Entering began the game: a new game's Lua state ran the views script.
     EXPECT_EQ(game->getProfiles().getCurrentProfile()->mGameBegin, 0);
-    lua_State* lua = game->getLuaState().getState();
+    lua_State* lua = game->getLuaState()->getState();
     lua_getglobal(lua, "demo_world");
     EXPECT_TRUE(lua_istable(lua, -1));
     lua_pop(lua, 1);

@@ -21,6 +21,12 @@
 #include "file_system.h"
 #include "log_system.h"
 #include "game.h"
+#include "game_state/base_area_trigger.h"
+#include "game_state/trigger_world.h"
+#include "game_state/view_host.h"
+#include "lua_integration.h"
+#include "game_state/view.h"
+#include "game_state/view_factory.h"
 #include <lua.hpp>
 #include "profile_system.h"
 #include "user_file.h"
@@ -78,7 +84,7 @@ public:
 
 // A global number of the game's Lua state, -1 when it is not a number.
 int luaGlobal(Game& game, const char* name) {
-    lua_State* lua = game.getLuaState().getState();
+    lua_State* lua = game.getLuaState()->getState();
     lua_getglobal(lua, name);
     const int value = lua_isnumber(lua, -1) ? static_cast<int>(lua_tointeger(lua, -1)) : -1;
     lua_pop(lua, 1);
@@ -365,6 +371,7 @@ TEST_F(GameTest, VisibleSetIsTheTopViewAndTheCloseUpsChainUnderIt) {
 }
 
 TEST_F(GameTest, MessagesResetAndActivationTellTheOtherListeners) {
+    mEnv.addFile("views_xml", "<root><views></views></root>");
     mEnv.addFile("views_lua", "views_ran = (views_ran or 0) + 1\n");
     Game& game = makeGame();
     Recorder recorder;
@@ -399,12 +406,12 @@ TEST_F(GameTest, MessagesResetAndActivationTellTheOtherListeners) {
     // Entering without a save game to load starts a new game: a fresh Lua state that ran
     // the views script once, an empty journal; then everyone hears that the game started.
     recorder.seen.clear();
-    game.getSceneStateJournal().add(HOG::SceneStateRecord::make(1, HOG::SceneStateRecord::kEnable, "door", true));
-    ASSERT_EQ(luaL_dostring(game.getLuaState().getState(), "from_before = 7"), 0);
+    game.getSceneStateJournal()->add(HOG::SceneStateRecord::make(1, HOG::SceneStateRecord::kEnable, "door", true));
+    ASSERT_EQ(luaL_dostring(game.getLuaState()->getState(), "from_before = 7"), 0);
     ASSERT_EQ(game.getProfiles().getCurrentProfile()->mGameBegin, 1);
     game.onActivate();
     EXPECT_EQ(mSaves.loads, 1);
-    EXPECT_EQ(game.getSceneStateJournal().getCount(), 0);
+    EXPECT_EQ(game.getSceneStateJournal()->getCount(), 0);
     EXPECT_EQ(luaGlobal(game, "views_ran"), 1);
     EXPECT_EQ(luaGlobal(game, "from_before"), -1);
     EXPECT_EQ(game.getProfiles().getCurrentProfile()->mGameBegin, 0);
@@ -414,11 +421,170 @@ TEST_F(GameTest, MessagesResetAndActivationTellTheOtherListeners) {
 
     // A save game that loads keeps the world as the loader left it.
     mSaves.loadResult = true;
-    game.getSceneStateJournal().add(HOG::SceneStateRecord::make(1, HOG::SceneStateRecord::kEnable, "door", true));
+    game.getSceneStateJournal()->add(HOG::SceneStateRecord::make(1, HOG::SceneStateRecord::kEnable, "door", true));
     game.onActivate();
-    EXPECT_EQ(game.getSceneStateJournal().getCount(), 1);
+    EXPECT_EQ(game.getSceneStateJournal()->getCount(), 1);
     EXPECT_EQ(luaGlobal(game, "views_ran"), 1);
     game.getDispatcher().removeListener(&recorder);
+}
+
+TEST_F(GameTest, NewGameRebuildsTheItemsAndTheViewsWhichTheStreamerThenLoads) {
+    mEnv.addFile("inventory_items_xml", "<root><items>" +
+                                            xmltest::listEntries({xmltest::valueKey("name", "key"),
+                                                                  xmltest::valueKey("name", "coin")}) +
+                                            "</items></root>");
+    mEnv.addFile("views_xml", "<root><views>" +
+                                  xmltest::listEntries({xmltest::valueKey("name", "town") + xmltest::valueKey("id", "1"),
+                                                        xmltest::valueKey("name", "forest") + xmltest::valueKey("id", "2")}) +
+                                  "</views></root>");
+    mEnv.addFile("views_lua", "views_ran = (views_ran or 0) + 1\n");
+    Game& game = makeGame();
+    Recorder recorder;
+    game.getDispatcher().addListener(&recorder);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        game.startNewGame();
+        // The script ran once, in the fresh state, after the views were built.
+        EXPECT_EQ(luaGlobal(game, "views_ran"), 1);
+        ASSERT_EQ(game.getItemDefinitions().getItems().size(), 2u);
+        ASSERT_NE(game.getViewFactory()->findView("town"), nullptr);
+        EXPECT_EQ(game.getViewFactory()->getViews().size(), 2u);
+        // A new game starts with nothing carried.
+        EXPECT_FALSE(game.getInventory().isItemPresent("key"));
+        recorder.seen.clear();
+        EXPECT_EQ(game.getInventory().addItem("key", true), 0);
+        EXPECT_TRUE(game.getInventory().isItemPresent("key"));
+        ASSERT_FALSE(recorder.seen.empty());
+        EXPECT_EQ(recorder.seen.back().type, HOG::GMT_ITEM_ADDED);
+    }
+    // The streamer walks the game's own database: the opened view gets loaded.
+    game.openView("forest");
+    HOG::View* forest = game.getViewFactory()->findView("forest");
+    ASSERT_EQ(game.getTopView(), forest);
+    game.getViewStreamer().runPass();
+    EXPECT_TRUE(game.getViewFactory()->findView("forest")->isLoaded());
+    game.getDispatcher().removeListener(&recorder);
+}
+
+// One item "key" and one location "town".
+void addSmallWorld(xmltest::XmlEnvironment& env) {
+    env.addFile("inventory_items_xml", "<root><items>" + xmltest::listEntries({xmltest::valueKey("name", "key")}) +
+                                           "</items></root>");
+    const std::string trigger = xmltest::valueKey("type", "0") + xmltest::valueKey("triggerID", "4");
+    env.addFile("views_xml", "<root><views>" +
+                                 xmltest::listEntries({xmltest::valueKey("name", "town") + xmltest::valueKey("id", "1") +
+                                                       "<areaTriggers>" + xmltest::listEntries({trigger}) +
+                                                       "</areaTriggers>"}) +
+                                 "</views></root>");
+    env.addFile("views_lua", "");
+}
+
+TEST_F(GameTest, TheGameAnswersTheViewsAndTheTriggersOnlyWhileItExists) {
+    addSmallWorld(mEnv);
+    EXPECT_EQ(HOG::ViewHost::get(), nullptr);
+    EXPECT_EQ(HOG::TriggerWorld::get(), nullptr);
+    Game& game = makeGame();
+    ASSERT_EQ(HOG::ViewHost::get(), &game);
+    EXPECT_EQ(HOG::hostLuaState(), game.getLuaState());
+    HOG::TriggerWorld* world = HOG::TriggerWorld::get();
+    ASSERT_NE(world, nullptr);
+    game.startNewGame();
+    EXPECT_EQ(HOG::ViewHost::get()->getViewFactory()->findView("town"), game.getViewFactory()->findView("town"));
+
+    // Items come through the task queue, and leave at once.
+    HOG::InventoryItem* key = game.getItemDefinitions().findItem("key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(world->findItemDefinition("key"), key);
+    world->addItem("key");
+    world->addItem("");
+    EXPECT_FALSE(world->isItemPresent("key"));
+    game.getTaskManager().runAll();
+    EXPECT_TRUE(game.getInventory().isItemPresent("key"));
+    world->setSelectedItem(key);
+    EXPECT_EQ(game.getActiveInventoryItem(), key);
+    // The held item is let go of when it leaves.
+    world->removeItem("key");
+    EXPECT_FALSE(world->isItemPresent("key"));
+    EXPECT_EQ(world->getSelectedItem(), nullptr);
+
+    // A view opened at once still waits for the queue.
+    world->openView("town", true);
+    EXPECT_EQ(game.getTopView(), nullptr);
+    game.getTaskManager().runAll();
+    ASSERT_NE(game.getTopView(), nullptr);
+    EXPECT_STREQ(game.getTopView()->getName(), "town");
+
+    world->takeTriggerObject(5);
+    EXPECT_EQ(world->getTakenObjectId(), 5);
+    world->dropTakedObject(true);
+    EXPECT_EQ(world->getTakenObjectId(), -1);
+    EXPECT_FALSE(world->isBusy());
+    world->raiseLockTimer(2.0f);
+    EXPECT_TRUE(world->isBusy());
+    EXPECT_TRUE(game.getLockTimer().isRunning());
+
+    mGame.reset();
+    EXPECT_EQ(HOG::ViewHost::get(), nullptr);
+    EXPECT_EQ(HOG::TriggerWorld::get(), nullptr);
+}
+
+TEST_F(GameTest, ScriptsReachTheGameAndItsInventoryOnlyWhileItExists) {
+    addSmallWorld(mEnv);
+    Game& game = makeGame();
+    game.startNewGame();
+    lua_State* lua = game.getLuaState()->getState();
+    ASSERT_EQ(luaL_dostring(lua, "present_before = gInventory.isItemPresent('key')\n"
+                                 "gInventory.addItem('key')\n"
+                                 "gGame.lock(1.5)\n"
+                                 "gView.lockViewChanging(true)\n"),
+              0);
+    game.getTaskManager().runAll();
+    ASSERT_EQ(luaL_dostring(lua, "present_after = gInventory.isItemPresent('key')"), 0);
+    lua_getglobal(lua, "present_before");
+    lua_getglobal(lua, "present_after");
+    EXPECT_EQ(lua_toboolean(lua, -2), 0);
+    EXPECT_EQ(lua_toboolean(lua, -1), 1);
+    lua_pop(lua, 2);
+    EXPECT_TRUE(game.getInventory().isItemPresent("key"));
+    EXPECT_NEAR(game.getLockTimer().get(), 1.5f, 1e-6f);
+    EXPECT_EQ(game.mViewChangeLock, 1);
+    ASSERT_EQ(luaL_dostring(lua, "gGame.endGame()"), 0);
+    game.getTaskManager().runAll();
+    EXPECT_EQ(game.mEndOfGame, 1);
+
+    // The views database: a view's state slots and its triggers, with the change told.
+    Recorder recorder;
+    game.getDispatcher().addListener(&recorder);
+    HOG::View* town = game.getViewFactory()->findView("town");
+    ASSERT_NE(town, nullptr);
+    ASSERT_EQ(town->getTriggers().size(), 1u);
+    HOG::IBaseAreaTrigger* trigger = town->getTriggers()[0];
+    trigger->setEnabled(true);
+    ASSERT_EQ(luaL_dostring(lua, "gGame.setViewStateS('town', 1, 42)\n"
+                                 "gView.setTriggerEnabledS('town', 4, false)\n"),
+              0);
+    game.getTaskManager().runAll();
+    ASSERT_EQ(luaL_dostring(lua, "state = gGame.getViewStateS('town', 1)\n"
+                                 "enabled = gView.isTriggerEnabledS('town', 4)\n"),
+              0);
+    EXPECT_EQ(luaGlobal(game, "state"), 42);
+    lua_getglobal(lua, "enabled");
+    EXPECT_EQ(lua_toboolean(lua, -1), 0);
+    lua_pop(lua, 1);
+    EXPECT_FALSE(trigger->isEnabled());
+    const bool told = std::any_of(recorder.seen.begin(), recorder.seen.end(), [](const auto& seen) {
+        return seen.type == HOG::GMT_TRIGGER_STATE_CHANGED;
+    });
+    EXPECT_TRUE(told);
+    game.getDispatcher().removeListener(&recorder);
+
+    mGame.reset();
+    const HOG::LuaApiTargets& targets = LuaIntegration::getTargets();
+    EXPECT_EQ(targets.game, nullptr);
+    EXPECT_EQ(targets.inventory, nullptr);
+    EXPECT_EQ(targets.tasks, nullptr);
+    EXPECT_EQ(targets.journal, nullptr);
+    EXPECT_EQ(targets.views, nullptr);
 }
 
 TEST_F(GameTest, LeavingSavesTheGameWhenEnabledAndTheOptionsAlways) {
