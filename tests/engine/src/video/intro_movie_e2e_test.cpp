@@ -3,6 +3,9 @@
 // handed back to the game at its end.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -63,12 +66,21 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
     bool subtitleWithoutEntry = false;
     bool labelShown = false;
     int frames = 0;
+    // The movie's clock moves by 1/50 s a frame, however slowly a loaded machine draws,
+    // so no part of the movie is passed over between two frames.
+    auto movieSeconds = std::make_shared<std::atomic<double>>(0.0);
+    QN::VideoSurface* clocked = nullptr;
     for (; frames < 2000 && player->isPlaying(); ++frames) {
+        movieSeconds->store(frames * 0.02);
         mApp->update();
         mApp->render();
         if (player->getCurrentIndex() != 0) continue;
         const QN::VideoPlayer::Movie& movie = player->getMovie(0);
         ASSERT_NE(movie.surface, nullptr);
+        if (clocked != movie.surface) {
+            clocked = movie.surface;
+            clocked->setClockSource([movieSeconds] { return movieSeconds->load(); });
+        }
         if (!trackPlayed && movie.soundHandle != 0 && sounds->isPlaying(movie.soundHandle)) {
             trackPlayed = true;
             trackLevel = soundtest::level(soundtest::render(*sounds, 4410));
