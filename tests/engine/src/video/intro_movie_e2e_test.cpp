@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -66,12 +68,21 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
     bool subtitleWithoutEntry = false;
     bool labelShown = false;
     int frames = 0;
-    // The movie's clock moves by 1/50 s a frame, however slowly a loaded machine draws,
-    // so no part of the movie is passed over between two frames.
+    // The movie's clock moves by 1/50 s a frame once the decoding thread has caught up,
+    // however slowly a loaded machine runs it, so no part of the movie is passed over.
     auto movieSeconds = std::make_shared<std::atomic<double>>(0.0);
     QN::VideoSurface* clocked = nullptr;
-    for (; frames < 2000 && player->isPlaying(); ++frames) {
-        movieSeconds->store(frames * 0.02);
+    int held = 0;
+    for (; frames < 4000 && player->isPlaying(); ++frames) {
+        // A frame due now and not yet decoded holds the clock a little (bounded: at the
+        // end of the file nothing more is decoded).
+        if (clocked != nullptr && clocked->getTimeToNextFrame() == 0.0f && held < 20) {
+            ++held;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            held = 0;
+            movieSeconds->store(movieSeconds->load() + 0.02);
+        }
         mApp->update();
         mApp->render();
         if (player->getCurrentIndex() != 0) continue;
@@ -113,6 +124,8 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
         }
     }
     EXPECT_FALSE(player->isPlaying()) << "still playing after " << frames << " frames";
+    // The last update may compose one frame after the movie's last picture has gone.
+    if (!parts.empty() && parts.back() == kNone) parts.pop_back();
     EXPECT_EQ(parts, (std::vector<Part>{kRed, kBlue, kGradient}));
     ASSERT_TRUE(sounds->isInitialized());
     EXPECT_TRUE(trackPlayed);
