@@ -631,6 +631,16 @@ void Game::disableActiveViewTrigger(int32_t triggerId) {
 
 void Game::notifyTriggerChanged(IBaseAreaTrigger* trigger) { sendToAll(GMT_TRIGGER_STATE_CHANGED, trigger); }
 
+void Game::setViewStopwatch(TransformationController::Stopwatch* stopwatch) {
+    mViewStopwatch.store(stopwatch);
+    if (mViewFactory == nullptr) return;
+    // Under each view's lock: the streamer hands the clock over when it loads a view.
+    for (View* view : mViewFactory->getViews()) {
+        QN::ScopedLock lock(&view->getMutex());
+        view->getTransformationController().setStopwatch(stopwatch);
+    }
+}
+
 int32_t Game::processInput() {
     const InputSnapshot snapshot = captureInput();
     int32_t consumed = 0;

@@ -1,6 +1,7 @@
 // The game world's state: the owner of the world and its frame.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -182,6 +183,11 @@ public:
     bool isHardMode() const override;
     // To every listener of the dispatcher.
     void sendMessage(const GameMessage& message) override;
+    TransformationController::Stopwatch* getViewStopwatch() override { return mViewStopwatch.load(); }
+    // The clock of every view's double-clicks, now and for views loaded later (not owned;
+    // null goes back to the wall clock). Runs that step frames by a fixed delta pass one
+    // that counts game time.
+    void setViewStopwatch(TransformationController::Stopwatch* stopwatch);
 
     // The view stack. Lua (view handlers, message listeners) never runs while the stack's
     // lock is held.
@@ -397,6 +403,8 @@ private:
     ScriptViewDatabase mScriptViews;
     GameSaveAccess* mSaves = nullptr;
     std::unique_ptr<ViewStreamer> mViewStreamer;
+    // Read by the streamer when it loads a view.
+    std::atomic<TransformationController::Stopwatch*> mViewStopwatch{nullptr};
 };
 
 template <typename V, typename IsCloseUp>
