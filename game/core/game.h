@@ -149,6 +149,9 @@ public:
     static constexpr int32_t kModeCutScene = 1;
     static constexpr int kMaxVisibleViews = 5;
     static constexpr int32_t kCloseUpViewType = 1;
+    // The in-game interface's top-level UI window; while the pointer is over it the views
+    // wish the plain cursor.
+    static constexpr const char* kInterfaceWindowName = "ingame_ui";
 
     Game();
     ~Game() override;
@@ -307,7 +310,7 @@ private:
         void raiseLockTimer(float seconds) override { mGame.mLockTimer.raise(seconds); }
         bool isBusy() const override { return mGame.isBusy(); }
         uint8_t getDebugTriggers() const override { return mGame.mDebugTriggers; }
-        bool isInterfaceHovered() const override { return false; }
+        bool isInterfaceHovered() const override;
         void setCursorWish(int32_t type) override;
         InventoryItem* getSelectedItem() const override { return mGame.mSelectedItem; }
         void setSelectedItem(InventoryItem* item) override { mGame.setActiveInventoryItem(item); }
