@@ -22,28 +22,20 @@ using viewtest::vectorKey;
 using viewtest::viewEntry;
 using Vec = QN::Vector2<float>;
 
-HOG::InputSnapshot pointerAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY) {
-    HOG::InputSnapshot input;
-    input.pointerX = x;
-    input.pointerY = y;
-    input.pressX = pressX;
-    input.pressY = pressY;
-    input.valid = 1;
-    return input;
-}
+using viewtest::pointerSnapshot;
 HOG::InputSnapshot pressAt(int32_t x, int32_t y) {
-    HOG::InputSnapshot input = pointerAt(x, y, x, y);
+    HOG::InputSnapshot input = pointerSnapshot(x, y, x, y);
     input.leftPressed = 1;
     input.leftDown = 1;
     return input;
 }
 HOG::InputSnapshot holdAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY) {
-    HOG::InputSnapshot input = pointerAt(x, y, pressX, pressY);
+    HOG::InputSnapshot input = pointerSnapshot(x, y, pressX, pressY);
     input.leftDown = 1;
     return input;
 }
 HOG::InputSnapshot releaseAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY) {
-    HOG::InputSnapshot input = pointerAt(x, y, pressX, pressY);
+    HOG::InputSnapshot input = pointerSnapshot(x, y, pressX, pressY);
     input.leftReleased = 1;
     return input;
 }
@@ -177,11 +169,7 @@ TEST_F(ViewCameraControlTest, ACloseUpIgnoresDragsAndDoubleClicks) {
     EXPECT_EQ(stopwatch().laps, 0);
 }
 
-class ClaimingExtension : public HOG::TestViewExtension {
-public:
-    int32_t onMouseClick(const HOG::InputSnapshot&) override { return answer; }
-    int32_t answer = 1;
-};
+using viewtest::ClaimingExtension;
 
 TEST_F(ViewCameraControlTest, APressTheExtensionTakesStartsNoDrag) {
     ClaimingExtension extension;

@@ -18,13 +18,8 @@ using viewtest::triggerEntry;
 using Events = std::vector<std::string>;
 
 HOG::InputSnapshot releaseAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY) {
-    HOG::InputSnapshot input;
-    input.pointerX = x;
-    input.pointerY = y;
-    input.pressX = pressX;
-    input.pressY = pressY;
+    HOG::InputSnapshot input = viewtest::pointerSnapshot(x, y, pressX, pressY);
     input.leftReleased = 1;
-    input.valid = 1;
     return input;
 }
 HOG::InputSnapshot releaseAt(int32_t x, int32_t y) { return releaseAt(x, y, x, y); }
@@ -183,15 +178,9 @@ TEST_F(ViewInputTest, SelectedItemsAreOfferedAsTheirWholeGroup) {
     EXPECT_EQ(fixture.world.selected, &key);
 }
 
-class ClaimingExtension : public HOG::TestViewExtension {
-public:
-    int32_t onMouseClick(const HOG::InputSnapshot&) override { return answer; }
-    int32_t answer = 1;
-};
-
 TEST_F(ViewInputTest, AnExtensionInEffectTakesClicksFirst) {
     load({area(1, 50, 50, 100, 100)});
-    ClaimingExtension extension;
+    viewtest::ClaimingExtension extension;
     view->setExtension(&extension);
     EXPECT_EQ(view->processInput(releaseAt(50, 50)), 1);
     extension.answer = 7;
