@@ -264,7 +264,7 @@ void View::update(float dt) {
         }
         updateTriggerParticles(dt);
         if (mExtension != nullptr) mExtension->update(dt);
-        // PENDING(view input): the carried object's fly-back advances here.
+        updateObjectReturn(dt);
     }
     mMutex.unlock();
     mTransformationController.getScaleTween().update(dt);

@@ -246,6 +246,18 @@ TEST_F(CarriedObjectTest, FollowsThePointerAndFliesBack) {
     EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
 }
 
+TEST_F(CarriedObjectTest, TheViewsUpdateFliesTheObjectHome) {
+    view->processInput(hoverAt(376, 68));
+    view->dropTakenObject(object, false);
+    // The animation's five frames last 1.35 s at speed 1.91.
+    for (int i = 0; i < 100 && view->getCarriedNode() != nullptr; ++i) view->update(0.05f);
+    EXPECT_EQ(view->getCarriedNode(), nullptr);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 100.0f);
+    EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
+    // Input reaches the view again.
+    EXPECT_EQ(view->processInput(releaseAt(100, 100)), 1);
+}
+
 TEST_F(CarriedObjectTest, AUsedUpObjectIsHiddenAndNoLongerFollows) {
     object->setDead(true);
     view->dropTakenObject(object, false);
