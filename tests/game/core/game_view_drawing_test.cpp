@@ -1,8 +1,9 @@
 // A location with a close-up over it, drawn by the real game on the demo: "town" with
 // "town-desk" opened over it. The darkening around the close-up, the close-up's mask over
-// its back part, and its two passes split at depth 0.
+// its back part, its two passes split at depth 0, and a view's own window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include "mutex.h"
 #include "scene/scene_node.h"
 #include "sprite.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 #include "user_data_folder.h"
 
 namespace {
@@ -249,6 +252,49 @@ TEST_F(GameViewDrawingTest, TheBackPassDrawsTheBackgroundAndTheNodesAtOrAboveDep
     for (uint32_t pixel : sceneBlock(glow.x, glow.y, glowSide, glowSide)) glowPixels += isGlow(pixel) ? 1 : 0;
     EXPECT_GT(glowPixels, 0) << "no glow around the glowing trigger";
     mRender->endScene();
+}
+
+TEST_F(GameViewDrawingTest, AViewsOwnWindowIsDrawnByTheGameAfterTheViewAndNotByTheUiManager) {
+    // A location of its own window only, the demo's info panel, over the close-up.
+    HOG::ViewDescription description;
+    description.name = "panelled";
+    description.id = 950;
+    description.uiFile = "demo_panel_ui";
+    description.uiTable = "info_panel";
+    description.size = QN::Vector2<float>(1366.0f, 768.0f);
+    View panelled;
+    panelled.initFromDescription(description);
+    panelled.load();
+    QN::UIWidget* window = panelled.getWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isOwnerDrawn());
+    mGame->pushView(&panelled);
+    ASSERT_TRUE(settleOn("panelled"));
+    // Left of the panel's text.
+    const QN::Vector2<float> at = window->getAbsolutePosition();
+    const int x = static_cast<int>(at.x) + 4, y = static_cast<int>(at.y) + 60;
+
+    mRender->beginFrame();
+    QN::UIManager::getInstance()->render();
+    mRender->flush();
+    EXPECT_EQ(scenePixel(x, y), kBlack);
+    mRender->endScene();
+
+    mRender->beginFrame();
+    mGame->drawViews();
+    mRender->flush();
+    EXPECT_NE(scenePixel(x, y), kBlack);
+    mRender->endScene();
+
+    {
+        QN::ScopedLock lock(&mGame->getViewStackMutex());
+        mGame->getViewStack().pop_back();
+    }
+    // Unloading gives the window back to the UI manager.
+    panelled.unload();
+    EXPECT_EQ(panelled.getWindow(), nullptr);
+    const std::vector<QN::UIWidget*>& windows = QN::UIManager::getInstance()->getWindows();
+    EXPECT_EQ(std::find(windows.begin(), windows.end(), window), windows.end());
 }
 
 }  // namespace
