@@ -1,7 +1,7 @@
 // One game frame of a location with many glowing triggers: the game's update and drawing
 // of its views on the offscreen GL device, over the demo town's background and scene and
 // the demo's glow effect. A view keeps at most 16 glows, so the rest of the triggers only
-// cost their walk.
+// cost their walk; the frame without triggers is the baseline.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -81,6 +81,6 @@ void BM_GameFrameOfAViewWithGlowingTriggers(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_GameFrameOfAViewWithGlowingTriggers)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameOfAViewWithGlowingTriggers)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
