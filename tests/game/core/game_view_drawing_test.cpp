@@ -18,8 +18,7 @@
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
 #include "mutex.h"
-#include "scene/scene_node.h"
-#include "sprite.h"
+#include "picture_node.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 #include "user_data_folder.h"
@@ -27,26 +26,6 @@
 namespace {
 
 using HOG::View;
-
-// A rectangle of one colour at the node's world position.
-class ColourNode : public SG::ISceneNode {
-public:
-    ColourNode(const QN::Vector2<float>& size, uint32_t rgb) {
-        mSprite.initWithTexture(nullptr);
-        mSprite.setSize(size);
-        mSprite.setColor(QN::Color(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                                   static_cast<int>(rgb & 0xFF), 255));
-    }
-    void render() override {
-        if (!mEnabled) return;
-        applyCamera();
-        mSprite.setPosition(mWorldPosition);
-        mSprite.render();
-    }
-
-private:
-    QN::Sprite mSprite;
-};
 
 bool near(uint32_t actual, uint32_t expected) {
     for (int shift : {16, 8, 0}) {
@@ -121,7 +100,9 @@ protected:
     // A node of the close-up's scene at a place in the close-up's own coordinates.
     void addDeskNode(float x, float y, float width, float height, float depth, uint32_t rgb) {
         QN::ScopedLock lock(&mDesk->getMutex());
-        auto* node = new ColourNode(QN::Vector2<float>(width, height), rgb);
+        auto* node = new scenetest::PictureNode(nullptr, QN::Vector2<float>(width, height));
+        node->setColor(QN::Color(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                                 static_cast<int>(rgb & 0xFF), 255));
         node->setPosition(QN::Vector2<float>(x, y));
         node->setPosZ(depth);
         mDesk->getScene()->addChild(node, true);
