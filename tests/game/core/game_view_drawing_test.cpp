@@ -254,6 +254,11 @@ TEST_F(GameViewDrawingTest, AViewsOwnWindowIsDrawnByTheGameAfterTheViewAndNotByT
     // Left of the panel's text.
     const QN::Vector2<float> at = window->getAbsolutePosition();
     const int x = static_cast<int>(at.x) + 4, y = static_cast<int>(at.y) + 60;
+    // Frame after frame: the view has no background, so the panel is all there is.
+    for (int i = 0; i < 2; ++i) {
+        frame();
+        EXPECT_NE(scenePixel(x, y), kBlack) << "frame " << i;
+    }
 
     mRender->beginFrame();
     QN::UIManager::getInstance()->render();
