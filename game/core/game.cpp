@@ -25,6 +25,7 @@
 #include "keyboard_device.h"
 #include "lex_binder.h"
 #include "particles/particle_system.h"
+#include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"
@@ -136,7 +137,10 @@ Game::Game() {
     mDispatcher.addListener(this);
     mDispatcher.addListener(mInventory.get());
     mDispatcher.addListener(&mFadeOut);
-    // PENDING(close-up mask): the stencil mask sprite of close-ups is made with the view drawing.
+    // Sized and placed over each close-up as it is drawn.
+    if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) {
+        mCloseupMask = sprites->createSprite(static_cast<QN::Texture*>(nullptr));
+    }
     // PENDING(item disappearance effects): hosItemDissapearenceEffectQuality goes to their manager.
     // PENDING(cut scene): the finished call is bound to onCutSceneFinished and handed over.
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setProfileSource(this);
@@ -153,6 +157,8 @@ Game::~Game() {
     mDispatcher.removeListener(mInventory.get());
     mDispatcher.removeListener(this);
     releaseSprites();
+    if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) sprites->releaseSprite(mCloseupMask);
+    mCloseupMask = nullptr;
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setProfileSource(nullptr);
     // Queued tasks go back to the pool before the members they may point at.
     mTaskManager.clear();
@@ -223,6 +229,33 @@ bool Game::isHardMode() const {
 }
 
 void Game::sendMessage(const GameMessage& message) { mDispatcher.dispatchMessage(message); }
+
+QN::UIWidget* Game::loadViewWindow(const char* script, const char* table) {
+    QN::UIManager* ui = QN::UIManager::getInstancePtr();
+    if (ui == nullptr) return nullptr;
+    // Marked before the manager's own drawing can see it: the streamer builds it while
+    // the main thread draws.
+    QN::ScopedLock lock(&ui->getMutex());
+    QN::UIWidget* window = ui->loadUI(script, table, nullptr, "default");
+    if (window != nullptr) window->setOwnerDrawn(true);
+    return window;
+}
+
+bool Game::destroyViewWindow(QN::UIWidget* window) {
+    QN::UIManager* ui = QN::UIManager::getInstancePtr();
+    return ui != nullptr && ui->destroyWidget(window) == 0;
+}
+
+std::string Game::getViewWindowName(QN::UIWidget* window) { return window != nullptr ? window->getName() : std::string(); }
+
+void Game::setViewWindowEnabled(QN::UIWidget* window, bool enabled) {
+    if (window == nullptr) return;
+    if (enabled) {
+        window->enable();
+    } else {
+        window->disable();
+    }
+}
 
 bool Game::wantsSystemCursor() const {
     const PlayerProfile* profile = mProfiles.getCurrentProfile();
@@ -339,7 +372,10 @@ void Game::render() {
     drawViews();
     // PENDING(on-screen messages): drawn here.
     if (mLoadingIndicator != nullptr) mLoadingIndicator->render();
-    // PENDING(in-game interface): drawn here.
+    // PENDING(in-game interface): drawn here, ending with the UI manager's drawing, which
+    // clears every drawn mark. Until then the marks are cleared here, so that the views'
+    // own windows are drawn again in the next frame.
+    if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) ui->clearRenderedFlags();
 }
 
 void Game::drawViews() {
@@ -702,20 +738,38 @@ void Game::OwnViews::stopScene(View* view) {
 }
 
 void Game::OwnViews::draw(View* view, bool /*isTop*/) {
+    QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
     view->applyZoomViewport();
     if (view->isCloseup()) {
-        // PENDING(close-up mask): the back pass is drawn inside the close-up's stencil mask.
+        // Its back part stays inside its rectangle; its front part may reach out of it.
+        if (render != nullptr) {
+            render->clearStencil();
+            render->beginStencilWrite();
+            if (QN::Sprite* mask = mGame.mCloseupMask) {
+                mask->setSize(view->getSize());
+                mask->setPosition(view->getPosition());
+                mask->render();
+            }
+            render->endStencilWrite();
+            render->beginStencilTest();
+        }
         view->draw(View::kPassBack);
+        if (render != nullptr) render->endStencilTest();
+        view->restoreViewport();
+        view->drawWindow();
+        view->applyZoomViewport();
         view->draw(View::kPassFront);
         view->restoreViewport();
-    } else {
-        for (ViewEffect* effect : mGame.mViewEffects) effect->applyZoom();
-        view->draw(View::kPassWhole);
-        for (ViewEffect* effect : mGame.mViewEffects) effect->restore();
-        view->restoreViewport();
-        for (ViewEffect* effect : mGame.mViewEffects) effect->draw();
+        // PENDING(trigger visualiser): drawn over the top view here.
+        return;
     }
-    // PENDING(view windows): the view's owner-drawn window is drawn after it.
+    for (ViewEffect* effect : mGame.mViewEffects) effect->applyZoom();
+    view->draw(View::kPassWhole);
+    for (ViewEffect* effect : mGame.mViewEffects) effect->restore();
+    view->restoreViewport();
+    view->drawWindow();
+    // PENDING(trigger visualiser): drawn over the top view here.
+    for (ViewEffect* effect : mGame.mViewEffects) effect->draw();
 }
 
 // ---------------------------------------------------------------------------------------

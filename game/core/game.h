@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game_cursor_manager.h"
@@ -29,6 +30,7 @@
 namespace QN {
 class ILexBinder;
 class Sprite;
+class UIWidget;
 }
 
 namespace HOG {
@@ -191,6 +193,11 @@ public:
     // null goes back to the wall clock). Runs that step frames by a fixed delta pass one
     // that counts game time.
     void setViewStopwatch(TransformationController::Stopwatch* stopwatch);
+    // The views' own windows, built by the UI manager and drawn by the game after their views.
+    QN::UIWidget* loadViewWindow(const char* script, const char* table) override;
+    bool destroyViewWindow(QN::UIWidget* window) override;
+    std::string getViewWindowName(QN::UIWidget* window) override;
+    void setViewWindowEnabled(QN::UIWidget* window, bool enabled) override;
 
     // The view stack. Lua (view handlers, message listeners) never runs while the stack's
     // lock is held.
@@ -261,6 +268,7 @@ public:
 
     QN::Sprite* getDarkeningSprite() const { return mDarkeningSprite; }
     QN::Sprite* getLoadingIndicator() const { return mLoadingIndicator; }
+    QN::Sprite* getCloseupMaskSprite() const { return mCloseupMask; }
     float getIndicatorAngle() const { return mIndicatorAngle; }
     float getIndicatorAlpha() const { return mIndicatorAlpha; }
 
@@ -380,6 +388,8 @@ private:
     ProfileSystem mProfiles;
     QN::Sprite* mDarkeningSprite = nullptr;
     QN::Sprite* mLoadingIndicator = nullptr;
+    // The stencil mask of close-ups, from construction to destruction.
+    QN::Sprite* mCloseupMask = nullptr;
     float mIndicatorAngle = 0.0f;
     float mIndicatorAlpha = 0.0f;
     LockTimer mLockTimer{&mBusy};

@@ -298,6 +298,12 @@ void View::draw(int32_t pass) {
     mMutex.unlock();
 }
 
+void View::drawWindow() {
+    if (mMutex.tryLock() != 0) return;
+    if (isLoaded() && mWindow != nullptr) mWindow->render(true);
+    mMutex.unlock();
+}
+
 void View::applyZoomViewport() {
     QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
     if (render != nullptr) mSavedCamera = render->getViewTransform();

@@ -100,6 +100,9 @@ public:
     // Bracket the drawing of the view; an unzoomed view leaves the camera alone.
     void applyZoomViewport();
     void restoreViewport();
+    // The view's own window, owner-drawn: drawn here, after the view, when it is loaded.
+    // Like draw, it skips the frame while the streamer holds the view's lock.
+    void drawWindow();
     // Left and top edges inside, right and bottom edges outside.
     bool containsPoint(const QN::Vector2<float>& screenPoint) const;
     void updateTriggerParticles(float dt);
