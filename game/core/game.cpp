@@ -12,6 +12,7 @@
 #include "event_sound_player.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
+#include "game_state/view_extension.h"
 #include "game_state/view_factory.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
@@ -19,6 +20,7 @@
 #include "scene/scene_node.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
 #include "lex_binder.h"
@@ -477,6 +479,10 @@ namespace {
 bool sameName(const View* view, const char* name) {
     return view != nullptr && name != nullptr && std::strcmp(view->getName(), name) == 0;
 }
+bool isMinigame(const View* view) {
+    return view != nullptr && view->getExtension() != nullptr &&
+           view->getExtension()->getKind() == static_cast<int32_t>(ViewExtensionKind::VEK_MINIGAME);
+}
 }  // namespace
 
 void Game::openView(const char* name) {
@@ -554,7 +560,9 @@ void Game::requestOpenView(const char* name) {
     if (fromLocation && !view->isCloseup()) {
         if (mTaskManager.queueCall(this, &Game::startViewFade) != nullptr) mLockTimer.raise(mFadeOut.getDuration());
     }
-    // PENDING(minigame extensions): a minigame opened from a minigame sets mSkipNextFadeIn.
+    // From one minigame straight into another: the new one neither fades in nor stops the
+    // old one's scene.
+    if (isMinigame(top) && isMinigame(view)) mSkipNextFadeIn = 1;
     mTaskManager.queueCall(this, &Game::openView, name);
 }
 
@@ -630,6 +638,16 @@ void Game::disableActiveViewTrigger(int32_t triggerId) {
 }
 
 void Game::notifyTriggerChanged(IBaseAreaTrigger* trigger) { sendToAll(GMT_TRIGGER_STATE_CHANGED, trigger); }
+
+void Game::setViewStopwatch(TransformationController::Stopwatch* stopwatch) {
+    mViewStopwatch.store(stopwatch);
+    if (mViewFactory == nullptr) return;
+    // Under each view's lock: the streamer hands the clock over when it loads a view.
+    for (View* view : mViewFactory->getViews()) {
+        QN::ScopedLock lock(&view->getMutex());
+        view->getTransformationController().setStopwatch(stopwatch);
+    }
+}
 
 int32_t Game::processInput() {
     const InputSnapshot snapshot = captureInput();
@@ -770,6 +788,17 @@ void Game::World::openView(const char* name, bool immediate) {
 
 void Game::World::playEventSound(int32_t type) {
     EventSoundPlayer::queuePlay(mGame.mTaskManager, static_cast<SoundEventType::Type>(type));
+}
+
+bool Game::World::isInterfaceHovered() const {
+    // The in-game interface's window, once it is built; without it nothing is hovered.
+    QN::UIManager* ui = QN::UIManager::getInstancePtr();
+    if (ui == nullptr) return false;
+    QN::ScopedLock lock(&ui->getMutex());
+    for (QN::UIWidget* window : ui->getWindows()) {
+        if (window->getName() == kInterfaceWindowName) return window->isHovered();
+    }
+    return false;
 }
 
 void Game::World::setCursorWish(int32_t type) {

@@ -1,6 +1,7 @@
 // The game world's state: the owner of the world and its frame.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -148,6 +149,9 @@ public:
     static constexpr int32_t kModeCutScene = 1;
     static constexpr int kMaxVisibleViews = 5;
     static constexpr int32_t kCloseUpViewType = 1;
+    // The in-game interface's top-level UI window; while the pointer is over it the views
+    // wish the plain cursor.
+    static constexpr const char* kInterfaceWindowName = "ingame_ui";
 
     Game();
     ~Game() override;
@@ -182,6 +186,11 @@ public:
     bool isHardMode() const override;
     // To every listener of the dispatcher.
     void sendMessage(const GameMessage& message) override;
+    TransformationController::Stopwatch* getViewStopwatch() override { return mViewStopwatch.load(); }
+    // The clock of every view's double-clicks, now and for views loaded later (not owned;
+    // null goes back to the wall clock). Runs that step frames by a fixed delta pass one
+    // that counts game time.
+    void setViewStopwatch(TransformationController::Stopwatch* stopwatch);
 
     // The view stack. Lua (view handlers, message listeners) never runs while the stack's
     // lock is held.
@@ -301,7 +310,7 @@ private:
         void raiseLockTimer(float seconds) override { mGame.mLockTimer.raise(seconds); }
         bool isBusy() const override { return mGame.isBusy(); }
         uint8_t getDebugTriggers() const override { return mGame.mDebugTriggers; }
-        bool isInterfaceHovered() const override { return false; }
+        bool isInterfaceHovered() const override;
         void setCursorWish(int32_t type) override;
         InventoryItem* getSelectedItem() const override { return mGame.mSelectedItem; }
         void setSelectedItem(InventoryItem* item) override { mGame.setActiveInventoryItem(item); }
@@ -397,6 +406,8 @@ private:
     ScriptViewDatabase mScriptViews;
     GameSaveAccess* mSaves = nullptr;
     std::unique_ptr<ViewStreamer> mViewStreamer;
+    // Read by the streamer when it loads a view.
+    std::atomic<TransformationController::Stopwatch*> mViewStopwatch{nullptr};
 };
 
 template <typename V, typename IsCloseUp>

@@ -30,7 +30,9 @@ float TransformationController::lap() {
 
 QN::Vector2<float> TransformationController::workspace() const {
     if (mWorkspaceSet) return mWorkspace;
-    return QN::Vector2<float>(QN::ConfigManager::getInstance()->getCurrentPlatform()->resolution);
+    QN::ConfigManager* config = QN::ConfigManager::getInstancePtr();
+    if (config == nullptr || config->getCurrentPlatform() == nullptr) return QN::Vector2<float>();
+    return QN::Vector2<float>(config->getCurrentPlatform()->resolution);
 }
 
 bool TransformationController::handlePointer(const PointerInput& input) {

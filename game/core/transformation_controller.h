@@ -107,12 +107,14 @@ public:
     void setEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
     bool isEnabled() const { return mEnabled != 0; }
     bool isDragging() const { return mDragging != 0; }
+    // Forgets a press that might have become a drag (someone else took it).
+    void clearDragging() { mDragging = 0; }
     // Null: the controller's own stopwatch.
     void setStopwatch(Stopwatch* stopwatch) { mStopwatchSeam = stopwatch; }
     // Null: a double-click does nothing.
     void setDoubleClickAction(QN::IFunction* action) { mDoubleClickAction = action; }
     // The workspace size the pan limits and the double-click reach are measured in; the
-    // configured platform resolution unless set.
+    // configured platform resolution unless set, (0,0) without a configuration.
     void setWorkspaceSize(const QN::Vector2<float>& size) {
         mWorkspace = size;
         mWorkspaceSet = true;

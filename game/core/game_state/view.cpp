@@ -106,9 +106,19 @@ void View::load() {
     }
     if (mExtension != nullptr) mExtension->onLoad();
     createReturnAnimation();
-    // PENDING(transformation controller): bound to the zoom and pan here, with the close-up
-    // scale as its base scale and 1 as its zoomed-in scale.
+    bindTransformationController();
     mLoaded.store(1);
+}
+
+void View::bindTransformationController() {
+    mTransformationController.bindScale(&mZoom);
+    mTransformationController.bindPosition(&mPanPosition);
+    mTransformationController.bindOffset(&mPanOffset);
+    mTransformationController.setBaseScale(getCloseupScale());
+    // A double-click toggles between the close-up scale and no user zoom at all.
+    mTransformationController.setZoomedScale(1.0f);
+    ViewHost* host = ViewHost::get();
+    mTransformationController.setStopwatch(host != nullptr ? host->getViewStopwatch() : nullptr);
 }
 
 void View::unload() {
@@ -196,7 +206,9 @@ void View::deactivate() {
         QN::ScopedLock lock(&mMutex);
         mExtension->onDeactivate();
     }
-    // PENDING(transformation controller): zoom and pan go back over 0.25 s here.
+    // Under the lock: the streamer binds the controller when it loads the view.
+    QN::ScopedLock lock(&mMutex);
+    mTransformationController.reset();
 }
 
 void View::updateTransform() {
@@ -252,10 +264,12 @@ void View::update(float dt) {
         }
         updateTriggerParticles(dt);
         if (mExtension != nullptr) mExtension->update(dt);
-        // PENDING(view input): the carried object's fly-back advances here.
+        updateObjectReturn(dt);
     }
     mMutex.unlock();
-    // PENDING(transformation controller): its scale, position and offset tweens advance here.
+    mTransformationController.getScaleTween().update(dt);
+    mTransformationController.getPositionTween().update(dt);
+    mTransformationController.getOffsetTween().update(dt);
 }
 
 void View::draw(int32_t pass) {
@@ -411,14 +425,15 @@ int32_t View::processInput(const InputSnapshot& snapshot) {
         mLastInputResult = 0;
         return 0;
     }
-    // PENDING(transformation controller): outside close-ups a drag or a double-click zoom
-    // takes the input here (result 1, last result unchanged).
+    // Outside close-ups a drag or a double-click zoom takes the input; the last result
+    // stays what it was.
+    if (!isCloseup() && mTransformationController.handleInput(input)) return 1;
     TriggerWorld* world = TriggerWorld::get();
     if (mExtension != nullptr && !mExtension->isSuspended() && !(world != nullptr && world->isBusy())) {
         const int32_t r = mExtension->onMouseClick(input);
         if (r != 0) {
-            // PENDING(transformation controller): its drag flag is cleared here, so that no
-            // drag starts from this press.
+            // No drag starts from a press the extension took.
+            mTransformationController.clearDragging();
             mLastInputResult = r;
             return r;
         }

@@ -10,6 +10,7 @@
 
 #include "matrix3.h"
 #include "mutex.h"
+#include "transformation_controller.h"
 #include "variant_data.h"
 #include "vector2.h"
 #include "view_transform.h"
@@ -187,10 +188,14 @@ public:
     TriggerObject* getReturningTrigger() const { return mReturningTrigger; }
     const QN::Vector2<float>& getPanPosition() const { return mPanPosition; }
     const QN::Matrix3& getTransform() const { return mTransform; }
+    const QN::Vector2<float>& getPanOffset() const { return mPanOffset; }
+    TransformationController& getTransformationController() { return mTransformationController; }
     uint32_t getHintDepthMarker() const { return mHintDepthMarker; }
     void setHintDepthMarker(uint32_t marker) { mHintDepthMarker = marker; }
 
 private:
+    // To the zoom and pan, with the close-up scale as its base.
+    void bindTransformationController();
     // The carried node back at its saved place, depth and scale.
     void restoreCarriedNode();
     // The end of the way back: the node is home and the trigger hears of it.
@@ -243,8 +248,8 @@ private:
     QN::Vector2<float> mPanOffset{0.0f, 0.0f};
     QN::ViewTransform mSavedCamera;
     QN::ViewTransform mViewCamera;
-    // PENDING(transformation controller): the view's drag and zoom controller, bound at load
-    // and reset at deactivation.
+    // Drags, double-click zoom and eased moves of the camera above; bound at load.
+    TransformationController mTransformationController;
     // Written and read only by the hint search.
     uint32_t mHintDepthMarker = 0;
 };

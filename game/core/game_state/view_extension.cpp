@@ -41,8 +41,8 @@ void IViewExtension::finish() {
     mSuspendable = 1;
     setSuspended(true);
     postNoExtensionActive();
-    // PENDING(transformation controller): the owning view's zoom and pan go back to 1 and
-    // (0, 0) over 0.25 s here, once the view carries its controller.
+    // The view comes back to its unzoomed, unpanned picture.
+    if (mView != nullptr) mView->getTransformationController().reset();
 }
 
 void TestViewExtension::render() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "transformation_controller.h"
 #include "vector2.h"
 
 class GameLuaState;
@@ -47,6 +48,9 @@ public:
     virtual bool destroyViewWindow(QN::UIWidget* /*window*/) { return true; }
     virtual std::string getViewWindowName(QN::UIWidget* /*window*/) { return std::string(); }
     virtual void setViewWindowEnabled(QN::UIWidget* /*window*/, bool /*enabled*/) {}
+    // The clock of the views' double-clicks, handed to each view's camera controller when
+    // the view loads; null keeps the controller's own wall clock.
+    virtual TransformationController::Stopwatch* getViewStopwatch() { return nullptr; }
 };
 
 // Null-safe reads of the host.

@@ -10,8 +10,13 @@
 #include "config_manager.h"
 #include "game.h"
 #include "game_state/view.h"
+#include "game_state/view_extension.h"
+#include "lex_binder.h"
 #include "log_capture.h"
+#include "scene/scene_node.h"
 #include "sound_system/sound_manager.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 #include "user_data_folder.h"
 #include "game_state/view_test_support.h"
 
@@ -195,6 +200,57 @@ TEST_F(GameViewStackTest, ChangeOfLocationFadesAndDipsEffectsAndVoicesButNotMusi
     EXPECT_EQ(stackNames().back(), "desk");
 }
 
+TEST_F(GameViewStackTest, OnlyAMinigameOpenedFromAMinigameSkipsTheFadeInAndKeepsTheOldScene) {
+    world.files.addFile("scene_xml", "<Scene><Object name=\"n\"><Parameters X=\"0\" Y=\"0\"/></Object></Scene>");
+    const std::string withScene = vectorKey("size", 1024.0f, 768.0f) + key("sceneFile", "scene_xml");
+    world.addViews({viewEntry("town", 1, withScene), viewEntry("puzzle1", 2, withScene), viewEntry("puzzle2", 3, withScene),
+                    viewEntry("hos", 4, withScene)});
+    ASSERT_EQ(world.factory.loadViews(), 0);
+    // Minigames of kind 1, and a hidden-object scene.
+    view("puzzle1")->setExtension(world.factory.allocateExtension<HOG::TestViewExtension>());
+    view("puzzle2")->setExtension(world.factory.allocateExtension<HOG::TestViewExtension>());
+    class HiddenObjects : public HOG::TestViewExtension {
+    public:
+        int32_t getKind() override { return static_cast<int32_t>(HOG::ViewExtensionKind::VEK_HOS); }
+    };
+    view("hos")->setExtension(world.factory.allocateExtension<HiddenObjects>());
+    for (HOG::View* v : world.factory.getViews()) v->load();
+
+    struct Case {
+        const char* from;
+        const char* to;
+        bool fadesOut;
+        bool fadesIn;
+    };
+    const Case cases[] = {
+        {"puzzle1", "puzzle2", false, false},
+        {"town", "puzzle1", true, true},
+        {"puzzle1", "town", false, true},
+        {"hos", "puzzle1", false, true},
+        {"puzzle1", "hos", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        game->clearViewStack();
+        game->openView(c.from);
+        // Activation plays the view's scene again; the tasks wait for it.
+        activateTop();
+        game->getTaskManager().update();
+        game->getFadeInEffect().stop();
+        ASSERT_TRUE(view(c.from)->getScene()->isPlaying());
+
+        game->requestOpenView(c.to);
+        EXPECT_EQ(game->isBusy(), c.fadesOut);
+        game->getTaskManager().update();
+        game->getLockTimer().update(1.0f);
+        game->getTaskManager().update();
+        ASSERT_EQ(stackNames().back(), c.to);
+        EXPECT_EQ(game->getFadeInEffect().isActive(), c.fadesIn);
+        EXPECT_EQ(view(c.from)->getScene()->isPlaying(), !c.fadesIn);
+        EXPECT_EQ(game->mSkipNextFadeIn, 0);
+    }
+}
+
 TEST_F(GameViewStackTest, ClickDuringTheFadeIsLost) {
     game->openView("town");
     game->requestOpenView("forest");
@@ -298,6 +354,43 @@ TEST_F(GameViewStackTest, OutsideClickClosesOnlyAnOpenToItCloseUpWhenUnlocked) {
         EXPECT_EQ(stackNames().back(), c.closes ? "town" : c.closeup);
         EXPECT_EQ(input.calls, c.snapshot.pointerX == 300 ? 1 : 0);
     }
+}
+
+TEST_F(GameViewStackTest, TheInterfaceWindowIsHoveredOnlyWhenItExistsAndThePointerIsOnIt) {
+    const HOG::TriggerWorld& triggers = game->getTriggerWorld();
+    EXPECT_FALSE(triggers.isInterfaceHovered());
+    QN::LexBindedFunctionManager binders;
+    QN::UIManager ui;
+    auto* other = new QN::UIWidget("inventory_ui", nullptr);
+    ui.addWindow(other);
+    other->setHovered(true);
+    EXPECT_FALSE(triggers.isInterfaceHovered());
+    auto* hud = new QN::UIWidget(Game::kInterfaceWindowName, nullptr);
+    ui.addWindow(hud);
+    for (bool hovered : {false, true}) {
+        hud->setHovered(hovered);
+        EXPECT_EQ(triggers.isInterfaceHovered(), hovered);
+    }
+}
+
+TEST_F(GameViewStackTest, OneStopwatchTimesTheDoubleClicksOfEveryView) {
+    viewtest::FakeStopwatch clock;
+    game->setViewStopwatch(&clock);
+    HOG::View* town = view("town");
+    town->updateTransform();
+    town->processInput(click(500, 400));
+    EXPECT_EQ(clock.laps, 1);
+    // A view loaded later takes the same clock from the game.
+    HOG::View* forest = view("forest");
+    forest->unload();
+    forest->load();
+    forest->updateTransform();
+    forest->processInput(click(500, 400));
+    EXPECT_EQ(clock.laps, 2);
+    EXPECT_EQ(world.host.stopwatch.laps, 0);
+    game->setViewStopwatch(nullptr);
+    town->processInput(click(500, 400));
+    EXPECT_EQ(clock.laps, 2);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include <lua.hpp>
 
+#include "game.h"
 #include "game_state/trigger_world.h"
 #include "game_state/triggers.h"
+#include "game_state/view_extension.h"
 #include "inventory_item_factory.h"
 #include "view_test_support.h"
 
@@ -101,6 +103,24 @@ public:
     HOG::InventoryItem* selected = nullptr;
     // A deque, so earlier records keep their addresses.
     std::deque<HOG::InventoryItem> items;
+};
+
+// A captured snapshot with the pointer and the press position and no button or key.
+inline HOG::InputSnapshot pointerSnapshot(int32_t x, int32_t y, int32_t pressX, int32_t pressY) {
+    HOG::InputSnapshot input;
+    input.pointerX = x;
+    input.pointerY = y;
+    input.pressX = pressX;
+    input.pressY = pressY;
+    input.valid = 1;
+    return input;
+}
+
+// An extension in effect that answers every input with `answer`.
+class ClaimingExtension : public HOG::TestViewExtension {
+public:
+    int32_t onMouseClick(const HOG::InputSnapshot&) override { return answer; }
+    int32_t answer = 1;
 };
 
 // Every "__Generated..." global is a handler that records "lua NAME [ARGUMENT]" and answers

@@ -113,6 +113,9 @@ TEST_F(ViewCameraTest, UnzoomedViewLeavesTheCameraAlone) {
 TEST_F(ViewCameraTest, UpdateSkipsTheFrameWhileTheStreamerHoldsTheLock) {
     town->load();
     town->setActivationPending(true);
+    // The camera is easing home; a skipped frame does not move it.
+    town->setZoom(2.0f);
+    town->getTransformationController().reset();
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
     std::thread streamer([&] {
@@ -126,15 +129,18 @@ TEST_F(ViewCameraTest, UpdateSkipsTheFrameWhileTheStreamerHoldsTheLock) {
     town->draw(HOG::View::kPassWhole);
     const bool pendingWhileHeld = town->isActivationPending();
     const bool activeWhileHeld = town->isActive();
+    const float zoomWhileHeld = town->getZoom();
     release = true;
     streamer.join();
     EXPECT_TRUE(pendingWhileHeld);
     EXPECT_FALSE(activeWhileHeld);
     EXPECT_FLOAT_EQ(town->getTime(), 0.1f);
+    EXPECT_FLOAT_EQ(zoomWhileHeld, 2.0f);
 
     town->update(0.1f);
     EXPECT_FALSE(town->isActivationPending());
     EXPECT_TRUE(town->isActive());
+    EXPECT_FLOAT_EQ(town->getZoom(), 1.6f);
 }
 
 }  // namespace

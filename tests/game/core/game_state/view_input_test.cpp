@@ -18,13 +18,8 @@ using viewtest::triggerEntry;
 using Events = std::vector<std::string>;
 
 HOG::InputSnapshot releaseAt(int32_t x, int32_t y, int32_t pressX, int32_t pressY) {
-    HOG::InputSnapshot input;
-    input.pointerX = x;
-    input.pointerY = y;
-    input.pressX = pressX;
-    input.pressY = pressY;
+    HOG::InputSnapshot input = viewtest::pointerSnapshot(x, y, pressX, pressY);
     input.leftReleased = 1;
-    input.valid = 1;
     return input;
 }
 HOG::InputSnapshot releaseAt(int32_t x, int32_t y) { return releaseAt(x, y, x, y); }
@@ -183,15 +178,9 @@ TEST_F(ViewInputTest, SelectedItemsAreOfferedAsTheirWholeGroup) {
     EXPECT_EQ(fixture.world.selected, &key);
 }
 
-class ClaimingExtension : public HOG::TestViewExtension {
-public:
-    int32_t onMouseClick(const HOG::InputSnapshot&) override { return answer; }
-    int32_t answer = 1;
-};
-
 TEST_F(ViewInputTest, AnExtensionInEffectTakesClicksFirst) {
     load({area(1, 50, 50, 100, 100)});
-    ClaimingExtension extension;
+    viewtest::ClaimingExtension extension;
     view->setExtension(&extension);
     EXPECT_EQ(view->processInput(releaseAt(50, 50)), 1);
     extension.answer = 7;
@@ -255,6 +244,18 @@ TEST_F(CarriedObjectTest, FollowsThePointerAndFliesBack) {
     EXPECT_FLOAT_EQ(node->getPosition().y, 100.0f);
     EXPECT_EQ(node->getPosZ(), 3.0f);
     EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
+}
+
+TEST_F(CarriedObjectTest, TheViewsUpdateFliesTheObjectHome) {
+    view->processInput(hoverAt(376, 68));
+    view->dropTakenObject(object, false);
+    // The animation's five frames last 1.35 s at speed 1.91.
+    for (int i = 0; i < 100 && view->getCarriedNode() != nullptr; ++i) view->update(0.05f);
+    EXPECT_EQ(view->getCarriedNode(), nullptr);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 100.0f);
+    EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
+    // Input reaches the view again.
+    EXPECT_EQ(view->processInput(releaseAt(100, 100)), 1);
 }
 
 TEST_F(CarriedObjectTest, AUsedUpObjectIsHiddenAndNoLongerFollows) {

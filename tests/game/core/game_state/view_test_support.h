@@ -50,6 +50,18 @@ public:
     std::shared_ptr<HOG::TriggerDescription> mDescription;
 };
 
+// A double-click clock that reports what the test sets: by default every release comes long
+// after the one before, so separate clicks never make a double-click.
+class FakeStopwatch : public HOG::TransformationController::Stopwatch {
+public:
+    float lap() override {
+        ++laps;
+        return seconds;
+    }
+    float seconds = 10.0f;
+    int laps = 0;
+};
+
 class TestHost : public HOG::ViewHost {
 public:
     TestHost() { set(this); }
@@ -75,6 +87,7 @@ public:
         return windowDestroys;
     }
     std::string getViewWindowName(QN::UIWidget*) override { return windowName; }
+    HOG::TransformationController::Stopwatch* getViewStopwatch() override { return &stopwatch; }
     void setViewWindowEnabled(QN::UIWidget*, bool enabled) override {
         events().push_back(enabled ? "window enabled" : "window disabled");
     }
@@ -89,6 +102,7 @@ public:
     QN::UIWidget* window = nullptr;
     bool windowDestroys = true;
     std::string windowName;
+    FakeStopwatch stopwatch;
 };
 
 // A configuration whose platform resolution is the workspace that views measure with.
