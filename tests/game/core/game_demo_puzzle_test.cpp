@@ -4,27 +4,15 @@
 // Items are chosen as the inventory panel will choose them, through the game's selection.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
-#include <chrono>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "app_state_manager.h"
-#include "game.h"
-#include "game_app_fixture.h"
-#include "game_lua_state.h"
-#include "game_state/base_area_trigger.h"
+#include "demo_play.h"
 #include "game_state/triggers.h"
-#include "game_state/view.h"
 #include "game_state/view_effect.h"
-#include "game_state/view_factory.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "scene/scene_node.h"
 #include "sound_system/sound_manager.h"
-#include "user_data_folder.h"
 
 namespace {
 
@@ -35,39 +23,21 @@ constexpr uint32_t kTownBackground = 0x507090;
 constexpr uint32_t kUnlitLamp = 0x404040;
 constexpr uint32_t kGoal = 0xFFF0A0;
 
-class DemoPuzzleTest : public testsupport::GameAppTest {
+class DemoPuzzleTest : public testsupport::DemoPlayTest {
 protected:
-    void frame(int x, int y, bool down) {
-        mSource.frame.x = x;
-        mSource.frame.y = y;
-        mSource.frame.button0 = down;
-        // The streamer's pass runs here too, so a view's loading never waits on its sleep.
-        mGame->getViewStreamer().runPass();
-        mApp->update();
-        mApp->render();
-        // Frames are spaced so that fades and animations advance; every wait is bounded in frames.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    void enter() {
+        enterGame();
+        // Double-clicks are timed on the game clock, so clicks spaced in frames never zoom.
+        mGame->setViewStopwatch(&mStopwatch);
     }
-    // Frames until the top view is the named one, loaded, active, the game not busy and the
-    // view's fade-in over, so its pixels are its own.
-    bool settleOn(const char* name) {
-        for (int i = 0; i < 600; ++i) {
-            frame(10, 10, false);
-            HOG::View* top = mGame->getTopView();
-            if (top != nullptr && std::string(top->getName()) == name && top->isLoaded() && top->isActive() &&
-                !mGame->isBusy() && mGame->getTaskManager().getTaskCount() == 0 && fadedIn()) {
-                return true;
-            }
-        }
-        return false;
-    }
-    bool fadedIn() {
+    // Settled on the view with its fade-in over, so its pixels are its own, and then half a
+    // second more, so that the next click is never the second of a double-click.
+    bool settleFully(const char* name) {
+        if (!settleOn(name)) return false;
         const HOG::ViewFadeInEffect& fade = mGame->getFadeInEffect();
-        return !fade.isActive() || fade.getElapsed() >= fade.getDuration();
-    }
-    void click(int x, int y) {
-        frame(x, y, true);
-        frame(x, y, false);
+        if (!playUntil([&] { return !fade.isActive() || fade.getElapsed() >= fade.getDuration(); })) return false;
+        for (int i = 0; i < 30; ++i) frame(10, 10, false);
+        return true;
     }
     // Where a trigger of the top view lies on the screen.
     void triggerPoint(int triggerId, int* x, int* y) {
@@ -79,28 +49,13 @@ protected:
         *x = static_cast<int>(p.x);
         *y = static_cast<int>(p.y);
     }
-    void clickTrigger(int triggerId) {
-        int x = 0, y = 0;
-        triggerPoint(triggerId, &x, &y);
-        click(x, y);
-    }
-    HOG::IBaseAreaTrigger* trigger(const char* view, int id) {
-        HOG::View* found = mGame->getViewFactory()->findView(view);
+    HOG::IBaseAreaTrigger* trigger(const char* name, int id) {
+        HOG::View* found = view(name);
         return found != nullptr ? found->findTrigger(id) : nullptr;
     }
-    // What a Lua expression gives in the game's state: a story field, a view's state slot.
-    double lua(const std::string& expression) {
-        lua_State* state = mGame->getLuaState()->getState();
-        EXPECT_EQ(luaL_dostring(state, ("return " + expression).c_str()), 0) << expression;
-        const double value =
-            lua_isboolean(state, -1) ? (lua_toboolean(state, -1) ? 1.0 : 0.0) : lua_tonumber(state, -1);
-        lua_pop(state, 1);
-        return value;
-    }
-    bool story(const char* field) { return lua(std::string("demo_world.story.") + field) != 0.0; }
-    int viewState(const char* view) {
-        return static_cast<int>(lua(std::string("gGame.getViewStateS('") + view + "', 0)"));
-    }
+    // A field of demo_world.story, and a view's state slot 0 as the scripts read it.
+    bool story(const char* field) { return luaValue(std::string("demo_world.story.") + field) == "true"; }
+    std::string viewState(const char* name) { return luaValue(std::string("gGame.getViewStateS('") + name + "', 0)"); }
     SG::ISceneNode* node(const char* name) {
         HOG::View* top = mGame->getTopView();
         return top != nullptr && top->getScene() != nullptr ? SG::findNode(name, top->getScene()) : nullptr;
@@ -108,25 +63,21 @@ protected:
 
     // From a fresh start through the first puzzle chain into the gallery, with its checks.
     void playTheFirstChain() {
-        ASSERT_TRUE(mHome.made());
-        mApp->onInit();
-        HOG::AppStateManager::getInstance()->setState("Game");
-        mGame = HOG::Game::getInstance();
-        ASSERT_NE(mGame, nullptr);
-        ASSERT_TRUE(settleOn("location01"));
+        enter();
+        ASSERT_TRUE(settleFully("location01"));
         clickTrigger(1);
-        ASSERT_TRUE(settleOn("town"));
+        ASSERT_TRUE(settleFully("town"));
         // The door is shut and locked; the gallery behind it cannot be reached yet.
         EXPECT_EQ(scenePixel(120, 380), kDoor);
         EXPECT_EQ(scenePixel(120, 200), kTownBackground);
         EXPECT_FALSE(trigger("town", 5)->isEnabled());
         EXPECT_FALSE(trigger("town", 3)->isEnabled());
         clickTrigger(5);
-        ASSERT_TRUE(settleOn("town"));
+        ASSERT_TRUE(settleFully("town"));
         EXPECT_FALSE(story("door_opened"));
 
         clickTrigger(2);
-        ASSERT_TRUE(settleOn("town-desk"));
+        ASSERT_TRUE(settleFully("town-desk"));
         // Take the key: it follows the pointer.
         clickTrigger(2);
         EXPECT_EQ(mGame->mTakenObjectId, 2);
@@ -154,7 +105,7 @@ protected:
         EXPECT_TRUE(QN::SoundManager::getInstancePtr()->getVolumeFilter(2).active);
         EXPECT_FALSE(key->isEnabled());
         EXPECT_FALSE(mGame->getInventory().isItemPresent("key"));
-        ASSERT_TRUE(settleOn("town-desk"));
+        ASSERT_TRUE(settleFully("town-desk"));
         EXPECT_EQ(mGame->mViewChangeLock, 0);
         EXPECT_LT(lid->getPosition().y, shut - 50.0f);
         EXPECT_TRUE(mGame->getInventory().isItemPresent("key"));
@@ -163,25 +114,25 @@ protected:
         EXPECT_FALSE(trigger("town-desk", 2)->isEnabled());
         EXPECT_TRUE(trigger("town-desk", 3)->isDead());
         EXPECT_FALSE(trigger("town-desk", 3)->isEnabled());
-        EXPECT_EQ(viewState("town-desk"), 1);
+        EXPECT_EQ(viewState("town-desk"), "1");
         EXPECT_TRUE(trigger("town", 5)->isEnabled());
 
         // Back in the town the door opens after its animation and the passage is enabled.
         clickTrigger(0);
-        ASSERT_TRUE(settleOn("town"));
+        ASSERT_TRUE(settleFully("town"));
         EXPECT_EQ(scenePixel(120, 380), kDoor);
         clickTrigger(5);
         EXPECT_TRUE(mGame->isBusy());
-        ASSERT_TRUE(settleOn("town"));
+        ASSERT_TRUE(settleFully("town"));
         EXPECT_TRUE(story("door_opened"));
         EXPECT_TRUE(trigger("town", 5)->isDead());
         EXPECT_TRUE(trigger("town", 3)->isEnabled());
-        EXPECT_EQ(viewState("town"), 1);
+        EXPECT_EQ(viewState("town"), "1");
         EXPECT_EQ(scenePixel(120, 380), kDoorway);
         EXPECT_EQ(scenePixel(120, 200), kTownBackground);
 
         clickTrigger(3);
-        ASSERT_TRUE(settleOn("gallery"));
+        ASSERT_TRUE(settleFully("gallery"));
         std::vector<std::string> names;
         for (HOG::View* view : mGame->getViewStack()) names.push_back(view->getName());
         EXPECT_EQ(names.back(), "gallery");
@@ -193,8 +144,6 @@ protected:
         ASSERT_NE(found, nullptr) << item;
         mGame->setActiveInventoryItem(found);
     }
-    testfiles::UserDataFolder mHome;
-    HOG::Game* mGame = nullptr;
 };
 
 // The first puzzle chain, then the rest of the story: the gallery's coin and cabinet, the
@@ -207,7 +156,7 @@ TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveTo
     ASSERT_NE(coin, nullptr);
     coin->setActive(true);
     clickTrigger(1);
-    ASSERT_TRUE(settleOn("gallery"));
+    ASSERT_TRUE(settleFully("gallery"));
     EXPECT_TRUE(coin->isDead());
     EXPECT_TRUE(story("coin_found"));
     EXPECT_TRUE(mGame->getInventory().isItemPresent("amulet_half_left"));
@@ -215,34 +164,34 @@ TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveTo
 
     // The cabinet wants the gallery key: a plain click does nothing, the key opens it.
     clickTrigger(2);
-    ASSERT_TRUE(settleOn("gallery"));
+    ASSERT_TRUE(settleFully("gallery"));
     EXPECT_FALSE(trigger("gallery", 2)->isDead());
     EXPECT_FALSE(trigger("forest", 1)->isEnabled());
     select("key");
     clickTrigger(2);
-    ASSERT_TRUE(settleOn("gallery"));
+    ASSERT_TRUE(settleFully("gallery"));
     EXPECT_TRUE(trigger("gallery", 2)->isDead());
     EXPECT_FALSE(mGame->getInventory().isItemPresent("key"));
     EXPECT_TRUE(mGame->getInventory().isItemPresent("oil_can"));
-    EXPECT_EQ(viewState("gallery"), 1);
+    EXPECT_EQ(viewState("gallery"), "1");
     EXPECT_TRUE(trigger("forest", 1)->isEnabled());
     EXPECT_LT(node("cabinet_door")->getScaleX(), 0.5f);
 
     // Through the town into the forest, whose cave is open now and whose mine stays shut.
     clickTrigger(0);
-    ASSERT_TRUE(settleOn("town"));
+    ASSERT_TRUE(settleFully("town"));
     clickTrigger(1);
-    ASSERT_TRUE(settleOn("forest"));
+    ASSERT_TRUE(settleFully("forest"));
     EXPECT_TRUE(trigger("forest", 2)->isDead());
     clickTrigger(1);
-    ASSERT_TRUE(settleOn("cave"));
+    ASSERT_TRUE(settleFully("cave"));
     EXPECT_EQ(scenePixel(683, 330), kUnlitLamp);
     EXPECT_FALSE(story("done"));
     select("oil_can");
     clickTrigger(1);
-    ASSERT_TRUE(settleOn("cave"));
+    ASSERT_TRUE(settleFully("cave"));
     EXPECT_TRUE(story("done"));
-    EXPECT_EQ(viewState("cave"), 1);
+    EXPECT_EQ(viewState("cave"), "1");
     EXPECT_TRUE(trigger("cave", 1)->isDead());
     // The can has uses left.
     EXPECT_TRUE(mGame->getInventory().isItemPresent("oil_can"));

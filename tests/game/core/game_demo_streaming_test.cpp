@@ -58,6 +58,9 @@ protected:
 
 TEST_F(DemoStreamingTest, ThePlayThroughReachesEveryPlaceThroughStreamingWithTheStackVisitsItemsAndTriggers) {
     enterGame();
+    // Double-clicks are timed on the game clock: the door and the passage behind it are
+    // clicked at the same place a second apart.
+    mGame->setViewStopwatch(&mStopwatch);
     // The streamer's depth is the demo's configuration.
     EXPECT_EQ(mGame->getViewStreamer().getMaxStreamingDepth(), 3u);
     expectStreamedAround("location01");
@@ -99,10 +102,14 @@ TEST_F(DemoStreamingTest, ThePlayThroughReachesEveryPlaceThroughStreamingWithThe
     EXPECT_FALSE(trigger("town-desk", 2)->isEnabled());
     EXPECT_EQ(mGame->mTakenObjectId, -1);
 
-    // Back to the town through the desk's way back, then into the gallery.
+    // Back to the town through the desk's way back; the key opened its door, which leads
+    // into the gallery once it has opened.
     clickTrigger(0);
     ASSERT_TRUE(settleOn("town"));
     EXPECT_EQ(view("town")->getVisitCount(), 2);
+    clickTrigger(5);
+    ASSERT_TRUE(settleOn("town"));
+    EXPECT_TRUE(trigger("town", 3)->isEnabled());
     clickTrigger(3);
     ASSERT_TRUE(settleOn("gallery"));
     expectStreamedAround("gallery");
@@ -117,12 +124,15 @@ TEST_F(DemoStreamingTest, ThePlayThroughReachesEveryPlaceThroughStreamingWithThe
     EXPECT_TRUE(carries("oil_can"));
     EXPECT_TRUE(trigger("gallery", 2)->isDead());
 
-    // Back to the town and on to the forest, whose way to the cave is closed.
+    // Back to the town and on to the forest. The case's opening opened the way to the cave;
+    // a script call closes it again, and closed it takes no click.
     clickTrigger(0);
     ASSERT_TRUE(settleOn("town"));
     clickTrigger(1);
     ASSERT_TRUE(settleOn("forest"));
     expectStreamedAround("forest");
+    EXPECT_TRUE(trigger("forest", 1)->isEnabled());
+    ASSERT_EQ(runLua("gView.setTriggerEnabledS(\"forest\", 1, false)"), "");
     EXPECT_FALSE(trigger("forest", 1)->isEnabled());
     mMessages.clear();
     clickTrigger(1);
