@@ -1,8 +1,17 @@
-# The demo world: tools/worldgen writes the view database, the handlers, the background
-# sprite table and one scene per view from content/world/demo_world.txt; tools/imagegen
-# paints each view's background in the colour its line gives.
+# The demo world: tools/worldgen writes the view database, the handlers (with the story
+# scripts the description names appended), the background sprite table and one scene per
+# view from content/world/demo_world.txt; tools/imagegen paints each view's background and
+# each scene node's picture in the colour its line gives.
 set(QN_WORLD_DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/world/demo_world.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QN_WORLD_DESCRIPTION})
+
+# script FILE
+file(STRINGS ${QN_WORLD_DESCRIPTION} QN_WORLD_SCRIPT_LINES REGEX "^script ")
+set(QN_WORLD_SCRIPTS)
+foreach(line ${QN_WORLD_SCRIPT_LINES})
+  string(REGEX REPLACE "^script +([^ ]+).*$" "\\1" file "${line}")
+  list(APPEND QN_WORLD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/world/${file})
+endforeach()
 
 foreach(pair "world/views.xml|views_xml" "world/view_neighbors.xml|neighbours_xml" "world/views.lua|views_lua"
              "world/world_sprites.lua|sprites_lua")
@@ -11,7 +20,7 @@ foreach(pair "world/views.xml|views_xml" "world/view_neighbors.xml|neighbours_xm
   list(GET parts 1 kind)
   qn_content_generated(zip ${relpath}
     COMMAND worldgen ${QN_WORLD_DESCRIPTION} ${kind} @OUTPUT@
-    DEPENDS worldgen ${QN_WORLD_DESCRIPTION})
+    DEPENDS worldgen ${QN_WORLD_DESCRIPTION} ${QN_WORLD_SCRIPTS})
 endforeach()
 
 # view NAME ID KIND WIDTH HEIGHT COLOUR ...
@@ -28,5 +37,19 @@ foreach(line ${QN_WORLD_VIEWS})
     DEPENDS worldgen ${QN_WORLD_DESCRIPTION})
   qn_content_generated(qnp textures/world/${stem}_background.png
     COMMAND imagegen png-rgb @OUTPUT@ ${width} ${height} solid ${colour}
+    DEPENDS imagegen ${QN_WORLD_DESCRIPTION})
+endforeach()
+
+# node NAME WIDTH HEIGHT COLOUR ...: one picture per scene node.
+file(STRINGS ${QN_WORLD_DESCRIPTION} QN_WORLD_NODES REGEX "^ *node ")
+foreach(line ${QN_WORLD_NODES})
+  string(STRIP "${line}" line)
+  string(REGEX REPLACE " +" ";" words "${line}")
+  list(GET words 1 name)
+  list(GET words 2 width)
+  list(GET words 3 height)
+  list(GET words 4 colour)
+  qn_content_generated(qnp textures/world/nodes/${name}.png
+    COMMAND imagegen png-rgba @OUTPUT@ ${width} ${height} solid ${colour}
     DEPENDS imagegen ${QN_WORLD_DESCRIPTION})
 endforeach()

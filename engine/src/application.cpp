@@ -28,6 +28,9 @@
 #include "video/video_surface_streamer.h"
 #include "xml_cached_files_manager.h"
 
+// Constant-initialised, so no static constructor can see it unset.
+QN::CounterSource Application::sTimerCounter{&QN::platform::readCounter, &QN::platform::counterFrequency};
+
 Application::Application() {
     // The platform shows no fault box of its own; the crash handler reports instead.
     QN::installCrashHandler();
@@ -61,7 +64,7 @@ void Application::init() {
     QN::log("Init JobManager...");
     mJobManager = new QN::JobManager();
     QN::log("Init TimerManager...");
-    mTimerManager = new QN::TimerManager();
+    mTimerManager = new QN::TimerManager(sTimerCounter);
     QN::log("Init FileSystem...");
     mFileSystem = new QN::FileSystem();
     QN::log("Init TextManager...");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/window_handle.h"
+#include "timer_manager.h"
 #include "vector2.h"
 
 namespace QN {
@@ -16,7 +17,6 @@ class SpriteManager;
 class FileSystem;
 class TextureManager;
 class LogSystem;
-class TimerManager;
 class InputManager;
 class ParticleSystem;
 class ObjectFactory;
@@ -88,6 +88,11 @@ public:
     // A queued movie holds the game's update and draws instead of it.
     bool isMoviePlaying() const;
 
+    // The counter the next application's timer manager reads: the system's unless set.
+    // End-to-end tests set one they advance by a fixed frame time.
+    static void setTimerCounter(const QN::CounterSource& counter) { sTimerCounter = counter; }
+    static void resetTimerCounter() { sTimerCounter = QN::systemCounter(); }
+
     std::string mName;
     uint8_t mActive = 0;
     uint8_t mInitialized = 0;
@@ -123,4 +128,7 @@ protected:
     QN::Font* mSystemFont = nullptr;
     QN::EngineAllocators* mEngineAllocators = nullptr;
     QN::Benchmarker* mBenchmarker = nullptr;
+
+private:
+    static QN::CounterSource sTimerCounter;
 };

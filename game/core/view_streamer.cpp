@@ -46,6 +46,14 @@ void ViewStreamer::stop() {
     mThread.join();
 }
 
+void ViewStreamer::wake() {
+    {
+        std::lock_guard<std::mutex> guard(mWakeMutex);
+        mWakeRequested = true;
+    }
+    mWake.notify_all();
+}
+
 void ViewStreamer::threadFunc(void* self) {
     ViewStreamer* streamer = static_cast<ViewStreamer*>(self);
     while (!streamer->isStopped()) streamer->sleepUnlessStopped(streamer->runOnce());
@@ -58,7 +66,8 @@ void ViewStreamer::sleepUnlessStopped(unsigned milliseconds) {
         return;
     }
     std::unique_lock<std::mutex> guard(mWakeMutex);
-    mWake.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return isStopped(); });
+    mWake.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return isStopped() || mWakeRequested; });
+    mWakeRequested = false;
 }
 
 unsigned ViewStreamer::runOnce() {
@@ -72,6 +81,7 @@ uint32_t ViewStreamer::runPass() {
     buildLoadingQueue();
     releaseUnusedResources();
     processLoadingQueue();
+    mPassCount.fetch_add(1);
     return mPending.load();
 }
 

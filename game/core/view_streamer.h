@@ -90,6 +90,9 @@ public:
     bool isStopped() const { return mStop.load() != 0; }
     void setPaused(bool paused) { mPaused.store(paused ? 1 : 0); }
     bool isPaused() const { return mPaused.load() != 0; }
+    // Cuts the thread's current or next sleep short, so its next turn starts now. Tests that
+    // play frame by frame use it to keep streaming in step with their frames.
+    void wake();
 
     static void threadFunc(void* self);
     // One turn of the loop without its sleep: no pass while paused. Returns the sleep that
@@ -125,6 +128,8 @@ public:
     void setMaxStreamingDepth(uint32_t depth) { mMaxStreamingDepth = depth; }
     uint32_t getVisited() const { return mVisited; }
     uint32_t getPending() const { return mPending.load(); }
+    // Passes finished since construction, on any thread.
+    uint64_t getPassCount() const { return mPassCount.load(); }
     uint32_t getQueueLength() const { return mQueueLength; }
     const QueueEntry& getQueueEntry(uint32_t index) const { return mQueue[index]; }
 
@@ -148,6 +153,8 @@ private:
     QN::Thread mThread;
     std::mutex mWakeMutex;
     std::condition_variable mWake;
+    // Guarded by the wake mutex.
+    bool mWakeRequested = false;
     QN::Mutex mStateMutex;
     mutable QN::Mutex mTaskMutex;
     std::atomic<uint8_t> mStop{0};
@@ -156,6 +163,7 @@ private:
     uint32_t mMaxStreamingDepth = kDefaultMaxStreamingDepth;
     uint32_t mVisited = 0;
     std::atomic<uint32_t> mPending{0};
+    std::atomic<uint64_t> mPassCount{0};
     QueueEntry mQueue[kQueueSize] = {};
     uint32_t mQueueLength = 0;
     std::vector<Job> mJobs;

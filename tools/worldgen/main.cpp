@@ -1,7 +1,9 @@
 // worldgen DESCRIPTION KIND OUTPUT [VIEW]
 // Writes one file of the demo world from its description: "views_xml", "neighbours_xml",
 // "views_lua", "sprites_lua", or "scene" for one view, so that every name, id and handler
-// in them comes from the same lines.
+// in them comes from the same lines. "views_lua" ends with the story scripts that the
+// description names, which hang their handlers on the generated ones by view name,
+// trigger id and event.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -28,6 +30,17 @@ struct Trigger {
     std::vector<std::pair<std::string, std::string>> keys;
 };
 
+// A sprite of the view's scene, painted in one colour by imagegen; an animation moves
+// some of its attributes from one value to another over its frames.
+struct Node {
+    std::string name;
+    int width = 0, height = 0;
+    float x = 0, y = 0, z = 0;
+    bool hidden = false;
+    int frames = 0;
+    std::vector<std::pair<std::string, std::pair<float, float>>> animated;
+};
+
 struct View {
     std::string name;
     int id = 0;
@@ -35,6 +48,7 @@ struct View {
     int width = 0, height = 0;
     std::vector<std::string> neighbours;
     std::vector<Trigger> triggers;
+    std::vector<Node> nodes;
 
     // Names in logical names and Lua: '-' becomes '_'.
     std::string stem() const {
@@ -62,7 +76,37 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-bool parse(const std::string& path, std::vector<View>& views) {
+// The attributes a node's key frames can move.
+bool animatable(const std::string& key) {
+    for (const char* name : {"X", "Y", "A", "scaleX", "scaleY"}) {
+        if (key == name) return true;
+    }
+    return false;
+}
+
+bool parseNode(std::istringstream& words, const std::string& where, Node& node) {
+    std::string colour;
+    if (!(words >> node.name >> node.width >> node.height >> colour >> node.x >> node.y >> node.z)) {
+        return fail(where + "node NAME WIDTH HEIGHT COLOUR X Y Z");
+    }
+    std::string key;
+    while (words >> key) {
+        std::pair<std::string, std::pair<float, float>> entry;
+        if (key == "hidden") {
+            node.hidden = true;
+        } else if (key == "frames" && (words >> node.frames) && node.frames > 0) {
+        } else if (key == "anim" && (words >> entry.first >> entry.second.first >> entry.second.second) &&
+                   animatable(entry.first)) {
+            node.animated.push_back(entry);
+        } else {
+            return fail(where + "unknown or incomplete '" + key + "'");
+        }
+    }
+    if (node.animated.empty() != (node.frames == 0)) return fail(where + "an animation needs 'frames N' and 'anim'");
+    return true;
+}
+
+bool parse(const std::string& path, std::vector<View>& views, std::vector<std::string>& scripts) {
     std::ifstream in(path);
     if (!in) return fail("cannot read " + path);
     std::string line;
@@ -111,6 +155,16 @@ bool parse(const std::string& path, std::vector<View>& views) {
                 }
             }
             views.back().triggers.push_back(trigger);
+        } else if (word == "node") {
+            if (views.empty()) return fail(where + "a node before any view");
+            Node node;
+            if (!parseNode(words, where, node)) return false;
+            views.back().nodes.push_back(node);
+        } else if (word == "script") {
+            std::string file;
+            if (!(words >> file)) return fail(where + "script FILE");
+            const size_t slash = path.find_last_of('/');
+            scripts.push_back(slash == std::string::npos ? file : path.substr(0, slash + 1) + file);
         } else {
             return fail(where + "unknown line '" + word + "'");
         }
@@ -120,7 +174,14 @@ bool parse(const std::string& path, std::vector<View>& views) {
     for (const View& view : views) {
         if (!ids.emplace(view.name, view.id).second) return fail("view " + view.name + " twice");
     }
+    std::map<std::string, int> nodes;
     for (const View& view : views) {
+        for (const Node& node : view.nodes) {
+            // Node names name their pictures too, so they are unique in the whole world.
+            if (!nodes.emplace(node.name, view.id).second) return fail("node " + node.name + " twice");
+            if (node.name == "far" || node.name == "near")
+                return fail(view.name + ": node " + node.name + " is a layer");
+        }
         for (const std::string& name : view.neighbours) {
             if (ids.count(name) == 0) return fail(view.name + ": no view " + name);
         }
@@ -143,7 +204,9 @@ std::string number(float value) {
 std::string vector(const std::string& name, float x, float y) {
     return "<" + name + " v0=\"" + number(x) + "\" v1=\"" + number(y) + "\"/>";
 }
-const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Written by tools/worldgen from content/world/demo_world.txt. -->\n";
+const char kXmlHead[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Written by tools/worldgen from content/world/demo_world.txt. "
+    "-->\n";
 
 std::string viewsXml(const std::vector<View>& views) {
     std::string out = std::string(kXmlHead) + "<root>\n  <views>\n";
@@ -176,28 +239,112 @@ std::string neighboursXml(const std::vector<View>& views) {
     for (size_t v = 0; v < views.size(); ++v) {
         out += "    <v" + std::to_string(v) + ">" + key("name", views[v].name) + "<neighbors>";
         for (size_t n = 0; n < views[v].neighbours.size(); ++n) {
-            out += "<v" + std::to_string(n) + ">" + key("name", views[v].neighbours[n]) + "</v" + std::to_string(n) + ">";
+            out +=
+                "<v" + std::to_string(n) + ">" + key("name", views[v].neighbours[n]) + "</v" + std::to_string(n) + ">";
         }
         out += "</neighbors></v" + std::to_string(v) + ">\n";
     }
     return out + "  </views>\n</root>\n";
 }
 
-std::string viewsLua(const std::vector<View>& views) {
-    std::string out =
+// The handlers each trigger class calls by name: "AT" or "TO" and the event; those whose
+// answer the game reads have the answer of a story that says nothing (a Lua value).
+struct Event {
+    const char* infix;
+    const char* name;
+    const char* fallback = nullptr;
+};
+std::vector<Event> triggerEvents(int type) {
+    switch (type) {
+    case 0:
+        return {{"AT", "onInit"},
+                {"AT", "onLocationShowed"},
+                {"AT", "onClick"},
+                {"AT", "onMouseOver"},
+                {"AT", "onMouseLeave"},
+                {"AT", "onObjectApplied", "0"},
+                {"AT", "onInventoryItemApplied", "0"},
+                {"AT", "getApplicableItemNameScript", "\"0\""},
+                {"AT", "canInteractHandlerScript", "0"}};
+    case 1:
+        return {{"TO", "onInit"},       {"TO", "onLocationShowed"}, {"TO", "onMouseOver"},
+                {"TO", "onMouseLeave"}, {"AT", "onObjectToken"},    {"AT", "onObjectDropped"}};
+    case 2:
+        return {{"AT", "beforeActionDone"}};
+    case 3:
+        return {{"AT", "beforeActionDone"}, {"AT", "onActionDone"}};
+    case 4:
+        return {{"AT", "beforeAnimationPlayed"}, {"AT", "onAnimationPlayed"}};
+    case 5:
+        return {{"AT", "onActionDone"}, {"AT", "onActivatedInHOS"}};
+    default:
+        return {};
+    }
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot read " + path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return true;
+}
+
+// Every handler the game calls exists and hands its call to the story's handler for the
+// same view, trigger and event, when the story has one; without one, or when it answers
+// nil, a handler whose answer the game reads gives its fallback.
+bool viewsLua(const std::vector<View>& views, const std::vector<std::string>& scripts, std::string& out) {
+    out =
         "-- Written by tools/worldgen from content/world/demo_world.txt: the views' handlers.\n"
         "-- demo_world.visits counts each view's activations; demo_world.active names the view\n"
-        "-- shown now.\n"
-        "demo_world = { visits = {}, active = nil }\n";
+        "-- shown now; demo_world.story holds what the story has done. A story script registers\n"
+        "-- its handlers with demo_world.on(VIEW, TRIGGER, EVENT, FUNCTION) (TRIGGER nil for the\n"
+        "-- view's own events); an event that no trigger calls is an error.\n"
+        "demo_world = { visits = {}, active = nil, story = {}, handlers = {}, events = {} }\n"
+        "local function key(view, trigger, event) return view .. \"/\" .. tostring(trigger) .. \"/\" .. event end\n"
+        "function demo_world.on(view, trigger, event, handler)\n"
+        "    local k = key(view, trigger, event)\n"
+        "    if not demo_world.events[k] then error(\"no handler is called for \" .. k, 2) end\n"
+        "    demo_world.handlers[k] = handler\n"
+        "end\n"
+        "function demo_world.call(view, trigger, event, ...)\n"
+        "    local handler = demo_world.handlers[key(view, trigger, event)]\n"
+        "    if handler then return handler(...) end\n"
+        "end\n"
+        "local function handler(view, trigger, event, fallback)\n"
+        "    demo_world.events[key(view, trigger, event)] = true\n"
+        "    return function(...)\n"
+        "        local answer = demo_world.call(view, trigger, event, ...)\n"
+        "        if answer == nil then return fallback end\n"
+        "        return answer\n"
+        "    end\n"
+        "end\n";
     for (const View& view : views) {
         const std::string id = std::to_string(view.id);
         const std::string name = "\"" + view.name + "\"";
-        out += "\nfunction __Generated_L" + id + "_onActivate()\n    demo_world.visits[" + name +
-               "] = (demo_world.visits[" + name + "] or 0) + 1\n    demo_world.active = " + name + "\nend\n";
+        out += "\nlocal " + view.stem() + "_activate = handler(" + name + ", nil, \"onActivate\")\n";
+        out += "function __Generated_L" + id + "_onActivate()\n    demo_world.visits[" + name +
+               "] = (demo_world.visits[" + name + "] or 0) + 1\n    demo_world.active = " + name + "\n    " +
+               view.stem() + "_activate()\nend\n";
+        out += "local " + view.stem() + "_deactivate = handler(" + name + ", nil, \"onDeactivate\")\n";
         out += "function __Generated_L" + id + "_onDeactivate()\n    if demo_world.active == " + name +
-               " then demo_world.active = nil end\nend\n";
+               " then demo_world.active = nil end\n    " + view.stem() + "_deactivate()\nend\n";
+        for (const Trigger& trigger : view.triggers) {
+            const std::string tid = std::to_string(trigger.id);
+            for (const Event& event : triggerEvents(trigger.type)) {
+                out += "__Generated_L" + id + event.infix + tid + "_" + event.name + " = handler(" + name + ", " + tid +
+                       ", \"" + event.name + "\"" +
+                       (event.fallback != nullptr ? std::string(", ") + event.fallback : "") + ")\n";
+            }
+        }
     }
-    return out;
+    for (const std::string& path : scripts) {
+        std::string text;
+        if (!readFile(path, text)) return false;
+        out += "\n-- " + path.substr(path.find_last_of('/') + 1) + "\n" + text;
+    }
+    return true;
 }
 
 std::string spritesLua(const std::vector<View>& views) {
@@ -210,17 +357,45 @@ std::string spritesLua(const std::vector<View>& views) {
     return out;
 }
 
-// A far layer below depth 0 and a near one above it, placed in the view's own coordinates.
+// A far layer below depth 0 and a near one above it, placed in the view's own coordinates,
+// and the view's own nodes, each a picture of its own name.
 std::string sceneXml(const View& view) {
-    auto sprite = [](const char* name, const char* table, float x, float y, float z, float scale, float alpha) {
-        return std::string("  <Object type=\"Sprite\" name=\"") + name + "\" filename=\"room_sprites_lua\" tablename=\"" +
-               table + "\">\n    <Parameters X=\"" + number(x) + "\" Y=\"" + number(y) + "\" Z=\"" + number(z) +
-               "\" scaleX=\"" + number(scale) + "\" scaleY=\"" + number(scale) + "\" R=\"1\" G=\"1\" B=\"1\" A=\"" +
-               number(alpha) + "\" Enable=\"1\"/>\n  </Object>\n";
+    auto attributes = [](float x, float y, float z, float scaleX, float scaleY, float alpha) {
+        return "X=\"" + number(x) + "\" Y=\"" + number(y) + "\" Z=\"" + number(z) + "\" scaleX=\"" + number(scaleX) +
+               "\" scaleY=\"" + number(scaleY) + "\" R=\"1\" G=\"1\" B=\"1\" A=\"" + number(alpha) + "\"";
     };
-    return std::string(kXmlHead) + "<Scene>\n" +
-           sprite("far", "spark", static_cast<float>(view.width) * 0.25f, 40.0f, -1.0f, 4.0f, 0.5f) +
-           sprite("near", "lamp", static_cast<float>(view.width) - 120.0f, 60.0f, 1.0f, 1.0f, 1.0f) + "</Scene>\n";
+    auto sprite = [&](const std::string& name, const std::string& file, const std::string& table, float x, float y,
+                      float z, float scale, float alpha, bool enabled) {
+        return "  <Object type=\"Sprite\" name=\"" + name + "\" filename=\"" + file + "\" tablename=\"" + table +
+               "\">\n    <Parameters " + attributes(x, y, z, scale, scale, alpha) + " Enable=\"" +
+               (enabled ? "1" : "0") + "\"/>\n";
+    };
+    std::string out = std::string(kXmlHead) + "<Scene>\n" +
+                      sprite("far", "room_sprites_lua", "spark", static_cast<float>(view.width) * 0.25f, 40.0f, -1.0f,
+                             4.0f, 0.5f, true) +
+                      "  </Object>\n" +
+                      sprite("near", "room_sprites_lua", "lamp", static_cast<float>(view.width) - 120.0f, 60.0f, 1.0f,
+                             1.0f, 1.0f, true) +
+                      "  </Object>\n";
+    for (const Node& node : view.nodes) {
+        out += sprite(node.name, "world_" + node.name + "_png", "default", node.x, node.y, node.z, 1.0f, 1.0f,
+                      !node.hidden);
+        if (node.frames > 0) {
+            out += "    <frames loop=\"0\">\n";
+            for (int end = 0; end < 2; ++end) {
+                std::map<std::string, float> at = {
+                    {"X", node.x}, {"Y", node.y}, {"A", 1.0f}, {"scaleX", 1.0f}, {"scaleY", 1.0f}};
+                for (const auto& entry : node.animated) {
+                    at[entry.first] = end == 0 ? entry.second.first : entry.second.second;
+                }
+                out += "      <frame StartFrame=\"" + std::to_string(end == 0 ? 0 : node.frames) + "\"><Attributes " +
+                       attributes(at["X"], at["Y"], node.z, at["scaleX"], at["scaleY"], at["A"]) + "/></frame>\n";
+            }
+            out += "    </frames>\n";
+        }
+        out += "  </Object>\n";
+    }
+    return out + "</Scene>\n";
 }
 
 }  // namespace
@@ -231,7 +406,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<View> views;
-    if (!parse(argv[1], views)) return 1;
+    std::vector<std::string> scripts;
+    if (!parse(argv[1], views, scripts)) return 1;
     const std::string kind = argv[2];
     std::string text;
     if (kind == "views_xml") {
@@ -239,7 +415,7 @@ int main(int argc, char** argv) {
     } else if (kind == "neighbours_xml") {
         text = neighboursXml(views);
     } else if (kind == "views_lua") {
-        text = viewsLua(views);
+        if (!viewsLua(views, scripts, text)) return 1;
     } else if (kind == "sprites_lua") {
         text = spritesLua(views);
     } else if (kind == "scene" && argc == 5) {

@@ -127,4 +127,15 @@ filelist = {
     { name = "mine_background_png", filename = "/textures/world/mine_background.png" },
     { name = "gallery_scene_xml", filename = "/scenes/world/gallery_scene.xml" },
     { name = "gallery_background_png", filename = "/textures/world/gallery_background.png" },
+    -- The scene nodes' pictures.
+    { name = "world_doorway_png", filename = "/textures/world/nodes/doorway.png" },
+    { name = "world_door_png", filename = "/textures/world/nodes/door.png" },
+    { name = "world_desk_key_png", filename = "/textures/world/nodes/desk_key.png" },
+    { name = "world_box_png", filename = "/textures/world/nodes/box.png" },
+    { name = "world_box_lid_png", filename = "/textures/world/nodes/box_lid.png" },
+    { name = "world_lamp_png", filename = "/textures/world/nodes/lamp.png" },
+    { name = "world_goal_png", filename = "/textures/world/nodes/goal.png" },
+    { name = "world_coin_png", filename = "/textures/world/nodes/coin.png" },
+    { name = "world_cabinet_png", filename = "/textures/world/nodes/cabinet.png" },
+    { name = "world_cabinet_door_png", filename = "/textures/world/nodes/cabinet_door.png" },
 }

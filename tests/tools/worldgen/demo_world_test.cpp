@@ -2,6 +2,7 @@
 // view database, its neighbours, handlers, backgrounds and scenes agree with each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <lua.hpp>
 #include <memory>
 #include <pugixml.hpp>
@@ -146,7 +147,7 @@ TEST_F(DemoWorldTest, EveryTriggerClassAppearsWithItsKeys) {
     auto* place = dynamic_cast<HOG::ItemTrigger*>(desk->findTrigger(3));
     ASSERT_NE(object, nullptr);
     ASSERT_NE(place, nullptr);
-    EXPECT_STREQ(object->getNodeName(), "near");
+    EXPECT_STREQ(object->getNodeName(), "desk_key");
     EXPECT_EQ(place->getApplicableObjectId(), 2);
     EXPECT_STREQ(place->getItemName(), "key");
     auto* found = dynamic_cast<HOG::HOSItemTrigger*>(factory.findView("gallery")->findTrigger(1));
@@ -155,6 +156,128 @@ TEST_F(DemoWorldTest, EveryTriggerClassAppearsWithItsKeys) {
     auto* lock = dynamic_cast<HOG::ItemTrigger*>(factory.findView("gallery")->findTrigger(2));
     ASSERT_NE(lock, nullptr);
     EXPECT_STREQ(lock->getApplicableItemName(), "key");
+}
+
+// The handlers each trigger class calls by name, with "AT" or "TO" before the trigger id.
+struct ClassEvents {
+    int type;
+    std::vector<std::pair<const char*, const char*>> events;
+};
+const ClassEvents kClassEvents[] = {
+    {0,
+     {{"AT", "onInit"},
+      {"AT", "onLocationShowed"},
+      {"AT", "onClick"},
+      {"AT", "onMouseOver"},
+      {"AT", "onMouseLeave"},
+      {"AT", "onObjectApplied"},
+      {"AT", "onInventoryItemApplied"},
+      {"AT", "getApplicableItemNameScript"},
+      {"AT", "canInteractHandlerScript"}}},
+    {1,
+     {{"TO", "onInit"},
+      {"TO", "onLocationShowed"},
+      {"TO", "onMouseOver"},
+      {"TO", "onMouseLeave"},
+      {"AT", "onObjectToken"},
+      {"AT", "onObjectDropped"}}},
+    {2, {{"AT", "beforeActionDone"}}},
+    {3, {{"AT", "beforeActionDone"}, {"AT", "onActionDone"}}},
+    {4, {{"AT", "beforeAnimationPlayed"}, {"AT", "onAnimationPlayed"}}},
+    {5, {{"AT", "onActionDone"}, {"AT", "onActivatedInHOS"}}},
+};
+
+bool isFunction(lua_State* state, const std::string& name) {
+    lua_getglobal(state, name.c_str());
+    const bool function = lua_isfunction(state, -1);
+    lua_pop(state, 1);
+    return function;
+}
+
+// The keys of demo_world.handlers ("VIEW/TRIGGER/EVENT") that a script registered, sorted.
+std::vector<std::string> storyKeys(lua_State* state) {
+    std::vector<std::string> keys;
+    EXPECT_EQ(luaL_dostring(state, "return demo_world.handlers"), 0);
+    if (!lua_istable(state, -1)) return keys;
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0) {
+        if (lua_isfunction(state, -1)) keys.push_back(lua_tostring(state, -2));
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+TEST_F(DemoWorldTest, EveryHandlerATriggerCallsIsDefinedAndAnswersWithoutAStory) {
+    viewfixture::LuaViewHost host;
+    HOG::ViewFactory factory;
+    host.factory = &factory;
+    LogCapture capture;
+    ASSERT_EQ(factory.loadViews(), 0);
+    lua_State* state = host.lua.getState();
+    int checked = 0;
+    for (HOG::View* view : factory.getViews()) {
+        EXPECT_TRUE(isFunction(state, GameLuaState::viewHandlerName(view->getId(), "onActivate"))) << view->getName();
+        EXPECT_TRUE(isFunction(state, GameLuaState::viewHandlerName(view->getId(), "onDeactivate"))) << view->getName();
+        for (HOG::IBaseAreaTrigger* trigger : view->getTriggers()) {
+            const ClassEvents* events = nullptr;
+            for (const ClassEvents& entry : kClassEvents) events = entry.type == trigger->getType() ? &entry : events;
+            ASSERT_NE(events, nullptr) << trigger->getType();
+            for (const auto& event : events->events) {
+                const std::string name =
+                    std::string(event.first) == "AT"
+                        ? GameLuaState::triggerHandlerName(view->getId(), trigger->getTriggerId(), event.second)
+                        : GameLuaState::triggerObjectHandlerName(view->getId(), trigger->getTriggerId(), event.second);
+                EXPECT_TRUE(isFunction(state, name)) << name;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 40);
+    // Handlers whose answer the game reads answer as a quiet story would: no object or item
+    // taken, no item to hint at, nothing to interact with; nothing is logged.
+    auto* sky = factory.findView("town")->findTrigger(4);
+    ASSERT_NE(sky, nullptr);
+    capture.clear();
+    EXPECT_EQ(host.lua.callIntFunction(GameLuaState::triggerHandlerName(2, 4, "onObjectApplied").c_str(), 2u), 0);
+    EXPECT_EQ(host.lua.callIntFunction(GameLuaState::triggerHandlerName(2, 4, "onInventoryItemApplied").c_str(), "key"),
+              0);
+    EXPECT_EQ(
+        host.lua.callStringFunction(GameLuaState::triggerHandlerName(2, 4, "getApplicableItemNameScript").c_str()),
+        "0");
+    EXPECT_FALSE(sky->canInteract());
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+}
+
+TEST_F(DemoWorldTest, TheStoryHangsItsHandlersOnlyOnEventsThatAreCalledInBothBuiltCopies) {
+    std::vector<std::string> keys[2];
+    const char* scripts[] = {"views_lua", "views_luac"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(scripts[i]);
+        GameLuaState lua;
+        LogCapture capture;
+        ASSERT_EQ(lua.runScript(scripts[i]), 0);
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+        keys[i] = storyKeys(lua.getState());
+        // An event that nothing calls is refused at once, so a mistyped view, id or event
+        // cannot hide a handler that never runs.
+        lua_State* state = lua.getState();
+        for (const char* wrong :
+             {"demo_world.on('town', 9, 'onClick', print)", "demo_world.on('twon', 4, 'onClick', print)",
+              "demo_world.on('town', 4, 'onActionDone', print)"}) {
+            EXPECT_NE(luaL_dostring(state, wrong), 0) << wrong;
+            const std::string error = lua_tostring(state, -1);
+            lua_pop(state, 1);
+            EXPECT_NE(error.find("no handler is called for "), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(keys[1], keys[0]);
+    // The first puzzle chain's handlers and the last one are there.
+    for (const char* key : {"town-desk/3/beforeActionDone", "town-desk/3/onActionDone", "town/5/onAnimationPlayed",
+                            "gallery/2/onActionDone", "cave/1/onActionDone"}) {
+        EXPECT_NE(std::find(keys[0].begin(), keys[0].end(), key), keys[0].end()) << key;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+-- The demo's story: what the triggers of content/world/demo_world.txt do beyond their own
+-- actions. Everything the story changes goes through the game's script functions; what it
+-- has done is kept in demo_world.story (read by the tests) and in the views' state slot 0.
+local story = demo_world.story
+local on = demo_world.on
+
+-- Seconds of the box lid's and the door's animations (24 frames at 24 a second).
+local OPENING = 1.0
+
+-- The town's desk: the key is taken, carried to the box and opens it.
+on("town-desk", 2, "onObjectToken", function()
+    story.key_taken = true
+end)
+on("town-desk", 2, "onObjectDropped", function()
+    story.key_taken = false
+end)
+on("town-desk", 3, "beforeActionDone", function()
+    -- No view change while the lid rises, and the ambience steps back for the sound of it.
+    gView.lockViewChanging(true)
+    gSound.startVolumeFilterSingleGroup(2, 0.25, OPENING - 0.5, 0.25)
+    -- The box keeps the key; the gallery key it held is the trigger's reward.
+    gScene.setNodeEnableS("town-desk", "desk_key", false)
+end)
+on("town-desk", 3, "onActionDone", function()
+    gGame.setViewStateS("town-desk", 0, 1)
+    -- The key also fits the town's door, which can now be opened.
+    gView.setTriggerEnabledS("town", 5, true)
+    story.box_opened = true
+    -- Queued behind the lid's delay, so the lock ends with the animation.
+    gView.lockViewChanging(false)
+end)
+on("town-desk", 1, "onClick", function()
+    story.note_read = (story.note_read or 0) + 1
+end)
+
+-- The town: the door opens and the passage to the gallery behind it is enabled.
+on("town", 5, "onAnimationPlayed", function()
+    gView.setTriggerEnabledS("town", 3, true)
+    gGame.setViewStateS("town", 0, 1)
+    story.door_opened = true
+end)
+on("town", 4, "onClick", function()
+    story.sky_clicks = (story.sky_clicks or 0) + 1
+end)
+
+-- The gallery: the hidden coin is half an amulet; the gallery key opens the cabinet,
+-- which holds the oil can, and the forest's cave opens.
+on("gallery", 1, "onActionDone", function()
+    gScene.setNodeEnableS("gallery", "coin", false)
+    gInventory.addItem("amulet_half_left")
+    story.coin_found = true
+end)
+on("gallery", 2, "onActionDone", function()
+    gView.setTriggerEnabledS("forest", 1, true)
+    gGame.setViewStateS("gallery", 0, 1)
+    story.cabinet_opened = true
+end)
+
+-- The cave: the oiled lamp lights up, the goal.
+on("cave", 1, "onActionDone", function()
+    gScene.setNodeEnableS("cave", "goal", true)
+    gGame.setViewStateS("cave", 0, 1)
+    story.done = true
+end)

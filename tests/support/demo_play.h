@@ -1,0 +1,253 @@
+#pragma once
+
+// Playing the demo through the real application, frame by frame on a fixed game clock:
+// every frame is exactly 1/60 s of game time whatever the machine's speed, the input comes
+// from the scripted source, and the view streamer's thread runs as in the game. Waits are
+// bounded in frames; nothing here sleeps on the real clock.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "app_state_manager.h"
+#include "application.h"
+#include "game.h"
+#include "game_app_fixture.h"
+#include "game_message_dispatcher.h"
+#include "game_state/base_area_trigger.h"
+#include "game_state/view.h"
+#include "game_state/view_factory.h"
+#include "mutex.h"
+#include "timer_manager.h"
+#include "transformation_controller.h"
+#include "user_data_folder.h"
+#include "view_streamer.h"
+
+namespace testsupport {
+
+// The game's clock in play tests: a counter that moves only when a frame is played.
+class FixedGameClock {
+public:
+    static constexpr int64_t kTicksPerSecond = 60000;
+    static constexpr int64_t kTicksPerFrame = kTicksPerSecond / 60;
+
+    static QN::CounterSource counter() { return QN::CounterSource{&read, &frequency}; }
+    static int64_t read() { return sTicks.load(); }
+    static int64_t frequency() { return kTicksPerSecond; }
+    static void advanceFrame() { sTicks.fetch_add(kTicksPerFrame); }
+    static void reset() { sTicks.store(0); }
+    static float frameSeconds() { return static_cast<float>(kTicksPerFrame) / static_cast<float>(kTicksPerSecond); }
+
+private:
+    static inline std::atomic<int64_t> sTicks{0};
+};
+
+// The time between left releases as the fixed clock tells it, for the views' controllers:
+// two clicks a few frames apart are a double-click, clicks far apart in frames never are.
+class FixedClockStopwatch : public HOG::TransformationController::Stopwatch {
+public:
+    float lap() override {
+        const int64_t now = FixedGameClock::read();
+        const float seconds = static_cast<float>(now - mLast) / static_cast<float>(FixedGameClock::kTicksPerSecond);
+        mLast = now;
+        return seconds;
+    }
+
+private:
+    int64_t mLast = FixedGameClock::read();
+};
+
+// Every game message in the order sent, with the view or item it names.
+class MessageRecorder : public HOG::GameMessageListener {
+public:
+    struct Entry {
+        int type;
+        std::string what;
+    };
+
+    void onMessage(const HOG::GameMessage& message) override {
+        std::string what;
+        if ((message.type == HOG::GMT_VIEW_ACTIVATED || message.type == HOG::GMT_VIEW_DEACTIVATED) &&
+            message.object != nullptr) {
+            what = static_cast<const HOG::View*>(message.object)->getName();
+        } else if (message.type == HOG::GMT_ITEM_ADDED) {
+            what = message.text;
+        }
+        entries.push_back(Entry{message.type, what});
+    }
+    int count(int type) const {
+        int n = 0;
+        for (const Entry& entry : entries) n += entry.type == type ? 1 : 0;
+        return n;
+    }
+    // What the messages of one type named, in order.
+    std::vector<std::string> named(int type) const {
+        std::vector<std::string> names;
+        for (const Entry& entry : entries) {
+            if (entry.type == type) names.push_back(entry.what);
+        }
+        return names;
+    }
+    void clear() { entries.clear(); }
+
+    std::vector<Entry> entries;
+};
+
+class DemoPlayTest : public GameAppTest {
+protected:
+    // Enough frames for a fade out and in and the streamer loading the view, however slow
+    // the machine (a frame lets the streamer run, so loading takes frames, not time).
+    static constexpr int kSettleFrames = 3000;
+
+    void SetUp() override {
+        FixedGameClock::reset();
+        Application::setTimerCounter(FixedGameClock::counter());
+        GameAppTest::SetUp();
+    }
+    void TearDown() override {
+        if (mGame != nullptr) mGame->getDispatcher().removeListener(&mMessages);
+        mGame = nullptr;
+        GameAppTest::TearDown();
+        Application::resetTimerCounter();
+    }
+
+    // Starts the application, enters "Game" and waits for the first view of a new game.
+    void enterGame() {
+        ASSERT_TRUE(mHome.made());
+        mApp->onInit();
+        HOG::AppStateManager::getInstance()->setState("Game");
+        mGame = HOG::Game::getInstance();
+        ASSERT_NE(mGame, nullptr);
+        // PENDING(view controllers): mStopwatch goes to the Game here, which hands it to every
+        // view's transformation controller, so double-clicks are timed on the game clock.
+        ASSERT_TRUE(settleOn("location01"));
+        mGame->getDispatcher().addListener(&mMessages);
+    }
+
+    // One frame of 1/60 s with the pointer where it is now.
+    void frame() {
+        FixedGameClock::advanceFrame();
+        // The streamer's sleeps are real time; it starts its next turn now instead, and runs
+        // beside the frame as in the game.
+        if (mGame != nullptr) mGame->getViewStreamer().wake();
+        mApp->update();
+        mApp->render();
+        ++mFrames;
+        std::this_thread::yield();
+    }
+    void frame(int x, int y, bool down) {
+        mSource.frame.x = x;
+        mSource.frame.y = y;
+        mSource.frame.button0 = down;
+        frame();
+    }
+    void click(int x, int y) {
+        frame(x, y, true);
+        frame(x, y, false);
+    }
+    // A click on the middle of a trigger of the top view, mapped to the screen.
+    void clickTrigger(int32_t triggerId) {
+        HOG::View* top = mGame->getTopView();
+        ASSERT_NE(top, nullptr);
+        HOG::IBaseAreaTrigger* trigger = top->findTrigger(triggerId);
+        ASSERT_NE(trigger, nullptr) << top->getName() << " has no trigger " << triggerId;
+        const QN::Vector2<float> at = top->getTransform().transform(HOG::View::getTriggerCenter(top, trigger));
+        click(static_cast<int>(at.x), static_cast<int>(at.y));
+    }
+
+    // Frames until the condition holds, at most maxFrames; false when it never did.
+    bool playUntil(const std::function<bool()>& condition, int maxFrames = kSettleFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (condition()) return true;
+            frame(10, 10, false);
+        }
+        return condition();
+    }
+    // Frames until the top view is the named one, loaded and active, with the game not busy
+    // and no task waiting.
+    bool settleOn(const char* name, int maxFrames = kSettleFrames) {
+        const bool settled = playUntil(
+            [&] {
+                HOG::View* top = mGame->getTopView();
+                return top != nullptr && std::string(top->getName()) == name && top->isLoaded() && top->isActive() &&
+                       !mGame->isBusy() && mGame->getTaskManager().getTaskCount() == 0;
+            },
+            maxFrames);
+        if (!settled) ADD_FAILURE() << "not settled on " << name << " after " << maxFrames << " frames";
+        return settled;
+    }
+    // Frames until a whole pass has seen the view stack as it is now and the streamer has
+    // loaded every view it wants and unloaded the others.
+    bool settleStreaming(int maxFrames = kSettleFrames) {
+        HOG::ViewStreamer& streamer = mGame->getViewStreamer();
+        // The pass running now may have read the top view before it changed.
+        const uint64_t seen = streamer.getPassCount() + 2;
+        return playUntil(
+            [&] {
+                if (streamer.getPassCount() < seen) return false;
+                QN::ScopedLock lock(&streamer.getStateMutex());
+                for (const HOG::View* view : mGame->getViewFactory()->getViews()) {
+                    if (view->isWanted() != view->isLoaded()) return false;
+                }
+                return true;
+            },
+            maxFrames);
+    }
+
+    // The view stack's names, bottom first.
+    std::vector<std::string> stack() {
+        QN::ScopedLock lock(&mGame->getViewStackMutex());
+        std::vector<std::string> names;
+        for (const HOG::View* view : mGame->getViewStack()) names.push_back(view->getName());
+        return names;
+    }
+    // The loaded views' names in database order.
+    std::vector<std::string> loadedViews() {
+        QN::ScopedLock lock(&mGame->getViewStreamer().getStateMutex());
+        std::vector<std::string> names;
+        for (const HOG::View* view : mGame->getViewFactory()->getViews()) {
+            if (view->isLoaded()) names.push_back(view->getName());
+        }
+        return names;
+    }
+    HOG::View* view(const char* name) { return mGame->getViewFactory()->findView(name); }
+
+    // A step of the story as a script call in the game's Lua state; empty when it ran, else
+    // the error.
+    std::string runLua(const std::string& chunk) {
+        lua_State* lua = mGame->getLuaState()->getState();
+        if (luaL_dostring(lua, chunk.c_str()) == 0) return std::string();
+        const char* error = lua_tostring(lua, -1);
+        std::string text = error != nullptr ? error : "(no message)";
+        lua_pop(lua, 1);
+        return text;
+    }
+    // A Lua expression's value as text ("nil" for nil).
+    std::string luaValue(const std::string& expression) {
+        lua_State* lua = mGame->getLuaState()->getState();
+        const std::string chunk = "return tostring(" + expression + ")";
+        if (luaL_dostring(lua, chunk.c_str()) != 0) {
+            std::string text = std::string("error: ") + lua_tostring(lua, -1);
+            lua_pop(lua, 1);
+            return text;
+        }
+        std::string value = lua_tostring(lua, -1);
+        lua_pop(lua, 1);
+        return value;
+    }
+
+    testfiles::UserDataFolder mHome;
+    HOG::Game* mGame = nullptr;
+    FixedClockStopwatch mStopwatch;
+    MessageRecorder mMessages;
+    int mFrames = 0;
+};
+
+}  // namespace testsupport
