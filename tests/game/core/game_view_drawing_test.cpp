@@ -4,24 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_state_manager.h"
 #include "color.h"
 #include "game.h"
-#include "game_app_fixture.h"
+#include "demo_play.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
 #include "mutex.h"
 #include "picture_node.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
-#include "user_data_folder.h"
 
 namespace {
 
@@ -46,22 +43,18 @@ constexpr uint32_t kBlack = 0x000000u;
 constexpr uint32_t kBackNode = 0x0000FFu;
 constexpr uint32_t kFrontNode = 0xFF00FFu;
 
-class GameViewDrawingTest : public testsupport::GameAppTest {
+class GameViewDrawingTest : public testsupport::DemoPlayTest {
 protected:
     void SetUp() override {
-        GameAppTest::SetUp();
+        DemoPlayTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(mHome.made());
-        mApp->onInit();
-        HOG::AppStateManager::getInstance()->setState("Game");
-        mGame = HOG::Game::getInstance();
-        ASSERT_NE(mGame, nullptr);
-        ASSERT_TRUE(settleOn("location01"));
+        enterGame();
+        if (HasFatalFailure()) return;
         mGame->openView("town");
-        ASSERT_TRUE(settleOn("town"));
+        ASSERT_TRUE(settleDrawn("town"));
         mTown = mGame->getTopView();
         mGame->openView("town-desk");
-        ASSERT_TRUE(settleOn("town-desk"));
+        ASSERT_TRUE(settleDrawn("town-desk"));
         mDesk = mGame->getTopView();
         ASSERT_TRUE(mDesk->isCloseup());
         ASSERT_NE(mDesk->getScene(), nullptr);
@@ -69,32 +62,23 @@ protected:
         ASSERT_EQ(mDesk->getCloseupScale(), 1.0f);
     }
 
-    void frame() {
-        mGame->getViewStreamer().runPass();
-        mApp->update();
-        mApp->render();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     // Frames until the named view is the top one and active, every view drawn with it
     // loaded, and no fade or loading indicator left on the picture.
-    bool settleOn(const char* name) {
-        for (int i = 0; i < 1000; ++i) {
-            frame();
+    bool settleDrawn(const char* name) {
+        if (!settleOn(name)) return false;
+        return playUntil([&] {
             View* top = mGame->getTopView();
-            if (top == nullptr || std::string(top->getName()) != name || !top->isActive() || mGame->isBusy()) continue;
-            bool loaded = true;
+            if (top == nullptr || std::string(top->getName()) != name || !top->isActive() || mGame->isBusy()) {
+                return false;
+            }
             const std::vector<View*>& stack = mGame->getViewStack();
             for (size_t k = stack.size(); k > 0; --k) {
-                loaded = loaded && stack[k - 1]->isLoaded();
+                if (!stack[k - 1]->isLoaded()) return false;
                 if (!stack[k - 1]->isCloseup()) break;
             }
             const HOG::ViewFadeInEffect& fade = mGame->getFadeInEffect();
-            if (loaded && (!fade.isActive() || fade.getOverlayAlpha() <= 0.0f) &&
-                mGame->getIndicatorAlpha() <= 0.0f) {
-                return true;
-            }
-        }
-        return false;
+            return (!fade.isActive() || fade.getOverlayAlpha() <= 0.0f) && mGame->getIndicatorAlpha() <= 0.0f;
+        });
     }
 
     // A node of the close-up's scene at a place in the close-up's own coordinates.
@@ -133,8 +117,6 @@ protected:
         mRender->flush();
     }
 
-    testfiles::UserDataFolder mHome;
-    HOG::Game* mGame = nullptr;
     View* mTown = nullptr;
     View* mDesk = nullptr;
 };
@@ -177,7 +159,7 @@ TEST_F(GameViewDrawingTest, TheCloseUpDarkensTheTownAroundItAndShowsItsBackgroun
 
     // Closed again, the town is shown as it is.
     mGame->closeActiveView();
-    ASSERT_TRUE(settleOn("town"));
+    ASSERT_TRUE(settleDrawn("town"));
     EXPECT_TRUE(near(scenePixel(10, 700), kTown)) << std::hex << scenePixel(10, 700);
     EXPECT_TRUE(near(scenePixel(left + 450, top + 200), kTown)) << std::hex << scenePixel(left + 450, top + 200);
 }
@@ -194,7 +176,7 @@ TEST_F(GameViewDrawingTest, TheBackPartStaysInsideTheCloseUpWhileTheFrontPartRea
     };
     const Case cases[] = {
         {50.0f, 265.0f, kBackNode},       // inside
-        {-50.0f, 265.0f, kTownDarkened},  // outside: masked off
+        {-20.0f, 265.0f, kTownDarkened},  // outside, clear of the town's door: masked off
         {-1.0f, 265.0f, kTownDarkened},
         {0.0f, 265.0f, kBackNode},
         {50.0f, 315.0f, kFrontNode},
@@ -250,7 +232,7 @@ TEST_F(GameViewDrawingTest, AViewsOwnWindowIsDrawnByTheGameAfterTheViewAndNotByT
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isOwnerDrawn());
     mGame->pushView(&panelled);
-    ASSERT_TRUE(settleOn("panelled"));
+    ASSERT_TRUE(settleDrawn("panelled"));
     // Left of the panel's text.
     const QN::Vector2<float> at = window->getAbsolutePosition();
     const int x = static_cast<int>(at.x) + 4, y = static_cast<int>(at.y) + 60;
