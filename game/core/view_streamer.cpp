@@ -208,10 +208,10 @@ void ViewStreamer::processLoadingQueue() {
 
 size_t InventoryItemPictures::getItemCount() const { return mDefinitions->getItems().size(); }
 
-bool InventoryItemPictures::isItemPresent(size_t index) const { return mDefinitions->getItems()[index]->present != 0; }
+bool InventoryItemPictures::isItemPresent(size_t index) const { return mDefinitions->getItems()[index]->isPresent(); }
 
 bool InventoryItemPictures::isPictureLoaded(size_t index) const {
-    return mDefinitions->getItems()[index]->spriteLoaded != 0;
+    return mDefinitions->getItems()[index]->isSpriteLoaded();
 }
 
 void InventoryItemPictures::loadPicture(size_t index) { mDefinitions->loadSprite(mDefinitions->getItems()[index]); }

@@ -9,6 +9,7 @@
 #include "fast_sprite.h"
 #include "game_state/view.h"
 #include "game_task_manager.h"
+#include "inventory.h"
 #include "inventory_item_factory.h"
 #include "log_capture.h"
 #include "mutex.h"
@@ -398,6 +399,50 @@ TEST_F(ViewStreamerTest, TheItemDefinitionsPicturesStayUntilTheMainThreadsTurn) 
     EXPECT_TRUE(sprites.ownsSprite(picture));
     streamer.releaseHandedOverPictures();
     EXPECT_EQ(definitions.getSprite(key), nullptr);
+    EXPECT_EQ(sprites.getSpriteCount(), 0u);
+    definitions.clear();
+    textures.releaseTexture(atlas);
+}
+
+// The thread keeps the pictures in step with the inventory that the main thread changes,
+// and the main thread reads the pictures meanwhile, as the inventory panel does.
+TEST_F(ViewStreamerTest, TheThreadLoadsThePictureOfAnItemTheMainThreadAddsAndLetsItGoAfterItLeaves) {
+    QN::TextureManager textures;
+    QN::SpriteManager<QN::FastSprite> sprites;
+    QN::Texture* atlas = textures.createTexture(new RawImage(4, 4, QN::PF_RGBA, std::vector<uint8_t>(64, 0xFF)),
+                                                "atlas", "default");
+    atlas->addRef();
+    mEnv.addFile("items_lua", "key = { Image0 = \"atlas\" }");
+    mEnv.addFile("inventory_items_xml", "<root><items><v0><name v=\"key\"/><spriteFile v=\"items_lua\"/>"
+                                        "<spriteTable v=\"key\"/></v0></items></root>");
+    HOG::InventoryItemFactory definitions;
+    definitions.load();
+    HOG::InventoryItem* key = definitions.findItem("key");
+    ASSERT_NE(key, nullptr);
+    HOG::Inventory inventory(&definitions);
+    HOG::InventoryItemPictures pictures(&definitions);
+    ViewStreamer& streamer = makeStreamer();
+    streamer.setItemPictures(&pictures);
+    ASSERT_EQ(streamer.start(), 0);
+    streamer.setPaused(false);
+    // Bounded waits; nothing here depends on speed.
+    auto waitFor = [&](auto condition) {
+        for (int tries = 0; tries < 20000 && !condition(); ++tries) {
+            streamer.wake();
+            QN::sleep(1);
+        }
+        return condition();
+    };
+
+    ASSERT_EQ(inventory.addItem("key", false), 0);
+    EXPECT_TRUE(waitFor([&] { return definitions.getSprite(key) != nullptr; }));
+    inventory.removeItem("key");
+    // The thread hands the picture over; only the main thread's turn lets it go.
+    EXPECT_TRUE(waitFor([&] {
+        streamer.releaseHandedOverPictures();
+        return definitions.getSprite(key) == nullptr;
+    }));
+    streamer.stop();
     EXPECT_EQ(sprites.getSpriteCount(), 0u);
     definitions.clear();
     textures.releaseTexture(atlas);
