@@ -46,6 +46,7 @@ end)
 -- The gallery: the hidden coin is half an amulet; the gallery key opens the cabinet,
 -- which holds the oil can, and the forest's cave opens.
 on("gallery", 1, "onActionDone", function()
+    gScene.setNodeEnableS("gallery", "coin", false)
     gInventory.addItem("amulet_half_left")
     story.coin_found = true
 end)

@@ -179,7 +179,8 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
         for (const Node& node : view.nodes) {
             // Node names name their pictures too, so they are unique in the whole world.
             if (!nodes.emplace(node.name, view.id).second) return fail("node " + node.name + " twice");
-            if (node.name == "far" || node.name == "near") return fail(view.name + ": node " + node.name + " is a layer");
+            if (node.name == "far" || node.name == "near")
+                return fail(view.name + ": node " + node.name + " is a layer");
         }
         for (const std::string& name : view.neighbours) {
             if (ids.count(name) == 0) return fail(view.name + ": no view " + name);
@@ -203,7 +204,9 @@ std::string number(float value) {
 std::string vector(const std::string& name, float x, float y) {
     return "<" + name + " v0=\"" + number(x) + "\" v1=\"" + number(y) + "\"/>";
 }
-const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Written by tools/worldgen from content/world/demo_world.txt. -->\n";
+const char kXmlHead[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Written by tools/worldgen from content/world/demo_world.txt. "
+    "-->\n";
 
 std::string viewsXml(const std::vector<View>& views) {
     std::string out = std::string(kXmlHead) + "<root>\n  <views>\n";
@@ -236,7 +239,8 @@ std::string neighboursXml(const std::vector<View>& views) {
     for (size_t v = 0; v < views.size(); ++v) {
         out += "    <v" + std::to_string(v) + ">" + key("name", views[v].name) + "<neighbors>";
         for (size_t n = 0; n < views[v].neighbours.size(); ++n) {
-            out += "<v" + std::to_string(n) + ">" + key("name", views[v].neighbours[n]) + "</v" + std::to_string(n) + ">";
+            out +=
+                "<v" + std::to_string(n) + ">" + key("name", views[v].neighbours[n]) + "</v" + std::to_string(n) + ">";
         }
         out += "</neighbors></v" + std::to_string(v) + ">\n";
     }
@@ -253,12 +257,18 @@ struct Event {
 std::vector<Event> triggerEvents(int type) {
     switch (type) {
     case 0:
-        return {{"AT", "onInit"}, {"AT", "onLocationShowed"}, {"AT", "onClick"}, {"AT", "onMouseOver"},
-                {"AT", "onMouseLeave"}, {"AT", "onObjectApplied", "0"}, {"AT", "onInventoryItemApplied", "0"},
-                {"AT", "getApplicableItemNameScript", "\"0\""}, {"AT", "canInteractHandlerScript", "0"}};
+        return {{"AT", "onInit"},
+                {"AT", "onLocationShowed"},
+                {"AT", "onClick"},
+                {"AT", "onMouseOver"},
+                {"AT", "onMouseLeave"},
+                {"AT", "onObjectApplied", "0"},
+                {"AT", "onInventoryItemApplied", "0"},
+                {"AT", "getApplicableItemNameScript", "\"0\""},
+                {"AT", "canInteractHandlerScript", "0"}};
     case 1:
-        return {{"TO", "onInit"}, {"TO", "onLocationShowed"}, {"TO", "onMouseOver"}, {"TO", "onMouseLeave"},
-                {"AT", "onObjectToken"}, {"AT", "onObjectDropped"}};
+        return {{"TO", "onInit"},       {"TO", "onLocationShowed"}, {"TO", "onMouseOver"},
+                {"TO", "onMouseLeave"}, {"AT", "onObjectToken"},    {"AT", "onObjectDropped"}};
     case 2:
         return {{"AT", "beforeActionDone"}};
     case 3:
@@ -323,9 +333,9 @@ bool viewsLua(const std::vector<View>& views, const std::vector<std::string>& sc
         for (const Trigger& trigger : view.triggers) {
             const std::string tid = std::to_string(trigger.id);
             for (const Event& event : triggerEvents(trigger.type)) {
-                out += "__Generated_L" + id + event.infix + tid + "_" + event.name + " = handler(" + name + ", " +
-                       tid + ", \"" + event.name + "\"" + (event.fallback != nullptr ? std::string(", ") + event.fallback : "") +
-                       ")\n";
+                out += "__Generated_L" + id + event.infix + tid + "_" + event.name + " = handler(" + name + ", " + tid +
+                       ", \"" + event.name + "\"" +
+                       (event.fallback != nullptr ? std::string(", ") + event.fallback : "") + ")\n";
             }
         }
     }
@@ -373,8 +383,8 @@ std::string sceneXml(const View& view) {
         if (node.frames > 0) {
             out += "    <frames loop=\"0\">\n";
             for (int end = 0; end < 2; ++end) {
-                std::map<std::string, float> at = {{"X", node.x}, {"Y", node.y}, {"A", 1.0f}, {"scaleX", 1.0f},
-                                                   {"scaleY", 1.0f}};
+                std::map<std::string, float> at = {
+                    {"X", node.x}, {"Y", node.y}, {"A", 1.0f}, {"scaleX", 1.0f}, {"scaleY", 1.0f}};
                 for (const auto& entry : node.animated) {
                     at[entry.first] = end == 0 ? entry.second.first : entry.second.second;
                 }

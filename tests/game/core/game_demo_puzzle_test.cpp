@@ -1,22 +1,15 @@
-// The demo's first puzzle chain played through the real application by scripted clicks: on
-// the town's desk the key is taken and carried to the box, the box opens and gives the
-// gallery key, the town's door opens after its animation and leads into the gallery. Played
-// on the fixed game clock with the view streamer's thread loading the views.
+// The demo's story played through the real application by scripted clicks. The first puzzle
+// chain: on the town's desk the key is taken and carried to the box, the box opens and gives
+// the gallery key, the town's door opens after its animation and leads into the gallery.
+// Items are chosen as the inventory panel will choose them, through the game's selection.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include <string>
-#include <vector>
 
 #include "demo_play.h"
-#include "game.h"
-#include "game_lua_state.h"
-#include "game_state/base_area_trigger.h"
-#include "game_state/view_effect.h"
-#include "game_state/view.h"
-#include "game_state/view_factory.h"
+#include "game_state/triggers.h"
 #include "inventory.h"
+#include "inventory_item_factory.h"
 #include "scene/scene_node.h"
 #include "sound_system/sound_manager.h"
 
@@ -26,97 +19,161 @@ namespace {
 constexpr uint32_t kDoor = 0x8A5A2A;
 constexpr uint32_t kDoorway = 0x181410;
 constexpr uint32_t kTownBackground = 0x507090;
+constexpr uint32_t kUnlitLamp = 0x404040;
+constexpr uint32_t kGoal = 0xFFF0A0;
 
 class DemoPuzzleTest : public testsupport::DemoPlayTest {
 protected:
-    // What a Lua expression gives in the game's state: a story field, a view's state slot.
-    double lua(const std::string& expression) {
-        lua_State* state = mGame->getLuaState()->getState();
-        EXPECT_EQ(luaL_dostring(state, ("return " + expression).c_str()), 0) << expression;
-        const double value = lua_isboolean(state, -1) ? (lua_toboolean(state, -1) ? 1.0 : 0.0) : lua_tonumber(state, -1);
-        lua_pop(state, 1);
-        return value;
+    // Settled on the view with its fade-in over, so its pixels are its own, and then half a
+    // second more, so that the next click is never the second of a double-click.
+    bool settleFully(const char* name) {
+        if (!settleOnFadedIn(name)) return false;
+        for (int i = 0; i < 30; ++i) frame(10, 10, false);
+        return true;
     }
-    bool story(const char* field) { return lua(std::string("demo_world.story.") + field) != 0.0; }
-    int viewState(const char* view) { return static_cast<int>(lua(std::string("gGame.getViewStateS('") + view + "', 0)")); }
+    // A field of demo_world.story, and a view's state slot 0 as the scripts read it.
+    bool story(const char* field) { return luaValue(std::string("demo_world.story.") + field) == "true"; }
+    std::string viewState(const char* name) { return luaValue(std::string("gGame.getViewStateS('") + name + "', 0)"); }
     SG::ISceneNode* node(const char* name) {
         HOG::View* top = mGame->getTopView();
         return top != nullptr && top->getScene() != nullptr ? SG::findNode(name, top->getScene()) : nullptr;
     }
+
+    // From a fresh start through the first puzzle chain into the gallery, with its checks.
+    void playTheFirstChain() {
+        enterGame();
+        ASSERT_TRUE(settleFully("location01"));
+        clickTrigger(1);
+        ASSERT_TRUE(settleFully("town"));
+        // The door is shut and locked; the gallery behind it cannot be reached yet.
+        EXPECT_EQ(scenePixel(120, 380), kDoor);
+        EXPECT_EQ(scenePixel(120, 200), kTownBackground);
+        EXPECT_FALSE(trigger("town", 5)->isEnabled());
+        EXPECT_FALSE(trigger("town", 3)->isEnabled());
+        clickTrigger(5);
+        ASSERT_TRUE(settleFully("town"));
+        EXPECT_FALSE(story("door_opened"));
+
+        clickTrigger(2);
+        ASSERT_TRUE(settleFully("town-desk"));
+        // Take the key: it follows the pointer.
+        clickTrigger(2);
+        EXPECT_EQ(mGame->mTakenObjectId, 2);
+        EXPECT_TRUE(story("key_taken"));
+        SG::ISceneNode* key = node("desk_key");
+        ASSERT_NE(key, nullptr);
+        int boxX = 0, boxY = 0;
+        triggerPoint(3, &boxX, &boxY);
+        const QN::Vector2<float> before = key->getWorldPosition();
+        frame(boxX - 40, boxY - 40, false);
+        frame(boxX, boxY, false);
+        const QN::Vector2<float> carried = key->getWorldPosition();
+        EXPECT_GT((carried - before).length(), 50.0f);
+
+        // Apply it to the box: the lid rises with view changes locked and the ambience dipped.
+        click(boxX, boxY);
+        EXPECT_EQ(mGame->mTakenObjectId, -1);
+        EXPECT_EQ(mGame->mViewChangeLock, 1);
+        EXPECT_TRUE(mGame->isBusy());
+        SG::ISceneNode* lid = node("box_lid");
+        ASSERT_NE(lid, nullptr);
+        EXPECT_TRUE(lid->isPlaying());
+        const float shut = lid->getPosition().y;
+        ASSERT_NE(QN::SoundManager::getInstancePtr(), nullptr);
+        EXPECT_TRUE(QN::SoundManager::getInstancePtr()->getVolumeFilter(2).active);
+        EXPECT_FALSE(key->isEnabled());
+        EXPECT_FALSE(mGame->getInventory().isItemPresent("key"));
+        ASSERT_TRUE(settleFully("town-desk"));
+        EXPECT_EQ(mGame->mViewChangeLock, 0);
+        EXPECT_LT(lid->getPosition().y, shut - 50.0f);
+        EXPECT_TRUE(mGame->getInventory().isItemPresent("key"));
+        EXPECT_TRUE(story("box_opened"));
+        EXPECT_TRUE(trigger("town-desk", 2)->isDead());
+        EXPECT_FALSE(trigger("town-desk", 2)->isEnabled());
+        EXPECT_TRUE(trigger("town-desk", 3)->isDead());
+        EXPECT_FALSE(trigger("town-desk", 3)->isEnabled());
+        EXPECT_EQ(viewState("town-desk"), "1");
+        EXPECT_TRUE(trigger("town", 5)->isEnabled());
+
+        // Back in the town the door opens after its animation and the passage is enabled.
+        clickTrigger(0);
+        ASSERT_TRUE(settleFully("town"));
+        EXPECT_EQ(scenePixel(120, 380), kDoor);
+        clickTrigger(5);
+        EXPECT_TRUE(mGame->isBusy());
+        ASSERT_TRUE(settleFully("town"));
+        EXPECT_TRUE(story("door_opened"));
+        EXPECT_TRUE(trigger("town", 5)->isDead());
+        EXPECT_TRUE(trigger("town", 3)->isEnabled());
+        EXPECT_EQ(viewState("town"), "1");
+        EXPECT_EQ(scenePixel(120, 380), kDoorway);
+        EXPECT_EQ(scenePixel(120, 200), kTownBackground);
+
+        clickTrigger(3);
+        ASSERT_TRUE(settleFully("gallery"));
+        std::vector<std::string> names;
+        for (HOG::View* view : mGame->getViewStack()) names.push_back(view->getName());
+        EXPECT_EQ(names.back(), "gallery");
+        EXPECT_TRUE(mGame->getInventory().isItemPresent("key"));
+    }
+    // The inventory panel's choice of an item, which the next click applies.
+    void select(const char* item) {
+        HOG::InventoryItem* found = mGame->getItemDefinitions().findItem(item);
+        ASSERT_NE(found, nullptr) << item;
+        mGame->setActiveInventoryItem(found);
+    }
 };
 
-TEST_F(DemoPuzzleTest, TakeTheKeyCarryItToTheBoxOpenItThenTheDoorLeadsIntoTheGallery) {
-    enterGame();
+// The first puzzle chain, then the rest of the story: the gallery's coin and cabinet, the
+// cave the cabinet opens, and its lamp lit with the oil can, the goal.
+TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveToTheGoal) {
+    playTheFirstChain();
+    ASSERT_FALSE(HasFatalFailure());
+    // The hidden coin is found once a hidden-object scene marks it as one to find.
+    auto* coin = dynamic_cast<HOG::HOSItemTrigger*>(trigger("gallery", 1));
+    ASSERT_NE(coin, nullptr);
+    coin->setActive(true);
     clickTrigger(1);
-    ASSERT_TRUE(settleOnFadedIn("town"));
-    // The door is shut and locked; the gallery behind it cannot be reached yet.
-    EXPECT_EQ(scenePixel(120, 380), kDoor);
-    EXPECT_EQ(scenePixel(120, 200), kTownBackground);
-    EXPECT_FALSE(trigger("town", 5)->isEnabled());
-    EXPECT_FALSE(trigger("town", 3)->isEnabled());
-    clickTrigger(5);
-    ASSERT_TRUE(settleOnFadedIn("town"));
-    EXPECT_FALSE(story("door_opened"));
+    ASSERT_TRUE(settleFully("gallery"));
+    EXPECT_TRUE(coin->isDead());
+    EXPECT_TRUE(story("coin_found"));
+    EXPECT_TRUE(mGame->getInventory().isItemPresent("amulet_half_left"));
+    EXPECT_FALSE(node("coin")->isEnabled());
 
+    // The cabinet wants the gallery key: a plain click does nothing, the key opens it.
     clickTrigger(2);
-    ASSERT_TRUE(settleOnFadedIn("town-desk"));
-    // Take the key: it follows the pointer.
+    ASSERT_TRUE(settleFully("gallery"));
+    EXPECT_FALSE(trigger("gallery", 2)->isDead());
+    EXPECT_FALSE(trigger("forest", 1)->isEnabled());
+    select("key");
     clickTrigger(2);
-    EXPECT_EQ(mGame->mTakenObjectId, 2);
-    EXPECT_TRUE(story("key_taken"));
-    SG::ISceneNode* key = node("desk_key");
-    ASSERT_NE(key, nullptr);
-    int boxX = 0, boxY = 0;
-    triggerPoint(3, &boxX, &boxY);
-    const QN::Vector2<float> before = key->getWorldPosition();
-    frame(boxX - 40, boxY - 40, false);
-    frame(boxX, boxY, false);
-    const QN::Vector2<float> carried = key->getWorldPosition();
-    EXPECT_GT((carried - before).length(), 50.0f);
-
-    // Apply it to the box: the lid rises with view changes locked and the ambience dipped.
-    click(boxX, boxY);
-    EXPECT_EQ(mGame->mTakenObjectId, -1);
-    EXPECT_EQ(mGame->mViewChangeLock, 1);
-    EXPECT_TRUE(mGame->isBusy());
-    SG::ISceneNode* lid = node("box_lid");
-    ASSERT_NE(lid, nullptr);
-    EXPECT_TRUE(lid->isPlaying());
-    const float shut = lid->getPosition().y;
-    ASSERT_NE(QN::SoundManager::getInstancePtr(), nullptr);
-    EXPECT_TRUE(QN::SoundManager::getInstancePtr()->getVolumeFilter(2).active);
-    EXPECT_FALSE(key->isEnabled());
+    ASSERT_TRUE(settleFully("gallery"));
+    EXPECT_TRUE(trigger("gallery", 2)->isDead());
     EXPECT_FALSE(mGame->getInventory().isItemPresent("key"));
-    ASSERT_TRUE(settleOnFadedIn("town-desk"));
-    EXPECT_EQ(mGame->mViewChangeLock, 0);
-    EXPECT_LT(lid->getPosition().y, shut - 50.0f);
-    EXPECT_TRUE(mGame->getInventory().isItemPresent("key"));
-    EXPECT_TRUE(story("box_opened"));
-    EXPECT_TRUE(trigger("town-desk", 2)->isDead());
-    EXPECT_FALSE(trigger("town-desk", 2)->isEnabled());
-    EXPECT_TRUE(trigger("town-desk", 3)->isDead());
-    EXPECT_FALSE(trigger("town-desk", 3)->isEnabled());
-    EXPECT_EQ(viewState("town-desk"), 1);
-    EXPECT_TRUE(trigger("town", 5)->isEnabled());
+    EXPECT_TRUE(mGame->getInventory().isItemPresent("oil_can"));
+    EXPECT_EQ(viewState("gallery"), "1");
+    EXPECT_TRUE(trigger("forest", 1)->isEnabled());
+    EXPECT_LT(node("cabinet_door")->getScaleX(), 0.5f);
 
-    // Back in the town the door opens after its animation and the passage is enabled.
+    // Through the town into the forest, whose cave is open now and whose mine stays shut.
     clickTrigger(0);
-    ASSERT_TRUE(settleOnFadedIn("town"));
-    EXPECT_EQ(scenePixel(120, 380), kDoor);
-    clickTrigger(5);
-    EXPECT_TRUE(mGame->isBusy());
-    ASSERT_TRUE(settleOnFadedIn("town"));
-    EXPECT_TRUE(story("door_opened"));
-    EXPECT_TRUE(trigger("town", 5)->isDead());
-    EXPECT_TRUE(trigger("town", 3)->isEnabled());
-    EXPECT_EQ(viewState("town"), 1);
-    EXPECT_EQ(scenePixel(120, 380), kDoorway);
-    EXPECT_EQ(scenePixel(120, 200), kTownBackground);
-
-    clickTrigger(3);
-    ASSERT_TRUE(settleOnFadedIn("gallery"));
-    EXPECT_EQ(stack().back(), "gallery");
-    EXPECT_TRUE(mGame->getInventory().isItemPresent("key"));
+    ASSERT_TRUE(settleFully("town"));
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("forest"));
+    EXPECT_TRUE(trigger("forest", 2)->isDead());
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("cave"));
+    EXPECT_EQ(scenePixel(683, 330), kUnlitLamp);
+    EXPECT_FALSE(story("done"));
+    select("oil_can");
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("cave"));
+    EXPECT_TRUE(story("done"));
+    EXPECT_EQ(viewState("cave"), "1");
+    EXPECT_TRUE(trigger("cave", 1)->isDead());
+    // The can has uses left.
+    EXPECT_TRUE(mGame->getInventory().isItemPresent("oil_can"));
+    EXPECT_EQ(scenePixel(683, 330), kGoal);
 }
 
 }  // namespace

@@ -165,12 +165,22 @@ struct ClassEvents {
 };
 const ClassEvents kClassEvents[] = {
     {0,
-     {{"AT", "onInit"}, {"AT", "onLocationShowed"}, {"AT", "onClick"}, {"AT", "onMouseOver"}, {"AT", "onMouseLeave"},
-      {"AT", "onObjectApplied"}, {"AT", "onInventoryItemApplied"}, {"AT", "getApplicableItemNameScript"},
+     {{"AT", "onInit"},
+      {"AT", "onLocationShowed"},
+      {"AT", "onClick"},
+      {"AT", "onMouseOver"},
+      {"AT", "onMouseLeave"},
+      {"AT", "onObjectApplied"},
+      {"AT", "onInventoryItemApplied"},
+      {"AT", "getApplicableItemNameScript"},
       {"AT", "canInteractHandlerScript"}}},
     {1,
-     {{"TO", "onInit"}, {"TO", "onLocationShowed"}, {"TO", "onMouseOver"}, {"TO", "onMouseLeave"},
-      {"AT", "onObjectToken"}, {"AT", "onObjectDropped"}}},
+     {{"TO", "onInit"},
+      {"TO", "onLocationShowed"},
+      {"TO", "onMouseOver"},
+      {"TO", "onMouseLeave"},
+      {"AT", "onObjectToken"},
+      {"AT", "onObjectDropped"}}},
     {2, {{"AT", "beforeActionDone"}}},
     {3, {{"AT", "beforeActionDone"}, {"AT", "onActionDone"}}},
     {4, {{"AT", "beforeAnimationPlayed"}, {"AT", "onAnimationPlayed"}}},
@@ -233,8 +243,9 @@ TEST_F(DemoWorldTest, EveryHandlerATriggerCallsIsDefinedAndAnswersWithoutAStory)
     EXPECT_EQ(host.lua.callIntFunction(GameLuaState::triggerHandlerName(2, 4, "onObjectApplied").c_str(), 2u), 0);
     EXPECT_EQ(host.lua.callIntFunction(GameLuaState::triggerHandlerName(2, 4, "onInventoryItemApplied").c_str(), "key"),
               0);
-    EXPECT_EQ(host.lua.callStringFunction(GameLuaState::triggerHandlerName(2, 4, "getApplicableItemNameScript").c_str()),
-              "0");
+    EXPECT_EQ(
+        host.lua.callStringFunction(GameLuaState::triggerHandlerName(2, 4, "getApplicableItemNameScript").c_str()),
+        "0");
     EXPECT_FALSE(sky->canInteract());
     EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
 }
@@ -252,8 +263,9 @@ TEST_F(DemoWorldTest, TheStoryHangsItsHandlersOnlyOnEventsThatAreCalledInBothBui
         // An event that nothing calls is refused at once, so a mistyped view, id or event
         // cannot hide a handler that never runs.
         lua_State* state = lua.getState();
-        for (const char* wrong : {"demo_world.on('town', 9, 'onClick', print)", "demo_world.on('twon', 4, 'onClick', print)",
-                                  "demo_world.on('town', 4, 'onActionDone', print)"}) {
+        for (const char* wrong :
+             {"demo_world.on('town', 9, 'onClick', print)", "demo_world.on('twon', 4, 'onClick', print)",
+              "demo_world.on('town', 4, 'onActionDone', print)"}) {
             EXPECT_NE(luaL_dostring(state, wrong), 0) << wrong;
             const std::string error = lua_tostring(state, -1);
             lua_pop(state, 1);
