@@ -512,6 +512,13 @@ View* Game::findViewByName(const char* name) const {
 }
 
 namespace {
+// The streamer may be unloading a view that is no longer the top one: its scene is stopped
+// only under the view's lock, and a view the streamer holds has no scene to stop.
+void stopSceneUnlessStreamed(View* view) {
+    if (view == nullptr || view->getMutex().tryLock() != 0) return;
+    if (SG::ISceneNode* scene = view->getScene()) scene->stop(true);
+    view->getMutex().unlock();
+}
 bool sameName(const View* view, const char* name) {
     return view != nullptr && name != nullptr && std::strcmp(view->getName(), name) == 0;
 }
@@ -550,7 +557,7 @@ void Game::pushView(View* view) {
     onViewEntered(view);
     if (!view->isCloseup() && mSkipNextFadeIn == 0) {
         mFadeIn.start();
-        if (previous != nullptr && previous->getScene() != nullptr) previous->getScene()->stop(true);
+        stopSceneUnlessStreamed(previous);
     }
     mSkipNextFadeIn = 0;
     {
@@ -733,9 +740,7 @@ void Game::OwnViews::update(View* view, float dt) { view->update(dt); }
 bool Game::OwnViews::containsPoint(const View* view, const QN::Vector2<float>& point) const {
     return view->containsPoint(point);
 }
-void Game::OwnViews::stopScene(View* view) {
-    if (SG::ISceneNode* scene = view->getScene()) scene->stop(true);
-}
+void Game::OwnViews::stopScene(View* view) { stopSceneUnlessStreamed(view); }
 
 void Game::OwnViews::draw(View* view, bool /*isTop*/) {
     QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();

@@ -51,7 +51,7 @@ int Inventory::addItem(const char* name, bool notify) {
 
 void Inventory::addItemAsSingleObject(InventoryItem* item) {
     QN::log("Inventory::addItemAsSingleObject(%s) Success", item->name);
-    item->present = 1;
+    item->setPresent(true);
     item->usesLeft = item->useCount;
     mItems.push_back(item);
 }
@@ -68,7 +68,7 @@ int Inventory::addItemToGroup(InventoryItem* item) {
         QN::log("Inventory::addItem(%s) ERROR: Item group is not exists!", item->groupName);
         return 1;
     }
-    group->present = 1;
+    group->setPresent(true);
     // A group item that left before comes back with all its uses, or it could never leave
     // again.
     group->usesLeft = group->useCount;
@@ -102,7 +102,7 @@ int Inventory::removeItem(const char* name) {
     releaseHeldItemOf(name);
     sendMessage(GameMessage::withObject(GMT_ITEM_REMOVED, item, this));
     if (item->isGroup != 0) item->groupCount = 0;
-    item->present = 0;
+    item->setPresent(false);
     // The handlers may have changed the list: find the record again.
     it = std::find(mItems.begin(), mItems.end(), item);
     if (it != mItems.end()) mItems.erase(it);
@@ -119,7 +119,7 @@ void Inventory::removeGroupMembers(const char* groupName) {
         }
         if (mHeld != nullptr && mHeld->getActiveInventoryItem() == item) mHeld->setActiveInventoryItem(nullptr);
         sendMessage(GameMessage::withObject(GMT_ITEM_REMOVED, item, this));
-        item->present = 0;
+        item->setPresent(false);
         if (i < mItems.size() && mItems[i] == item) {
             mItems.erase(mItems.begin() + static_cast<std::ptrdiff_t>(i));
         }

@@ -133,7 +133,7 @@ void InventoryItemFactory::releaseSprites() {
 }
 
 void InventoryItemFactory::loadSprite(InventoryItem* item) {
-    if (item == nullptr || item->spriteLoaded != 0) return;
+    if (item == nullptr || item->isSpriteLoaded()) return;
     if (item->spriteFile[0] == '\0' || item->spriteTable[0] == '\0') return;
     QN::SpriteManager<QN::FastSprite>* sprites = fastSprites();
     if (sprites == nullptr) return;
@@ -141,7 +141,7 @@ void InventoryItemFactory::loadSprite(InventoryItem* item) {
     QN::FastSprite* sprite = sprites->tryLoadSprite(item->spriteFile, item->spriteTable, "default");
     if (sprite == nullptr) return;
     mSprites[mPool.indexOf(item)] = sprite;
-    item->spriteLoaded = 1;
+    item->setSpriteLoaded(true);
 }
 
 void InventoryItemFactory::releaseSprite(InventoryItem* item) {
@@ -151,19 +151,19 @@ void InventoryItemFactory::releaseSprite(InventoryItem* item) {
         if (QN::SpriteManager<QN::FastSprite>* sprites = fastSprites()) sprites->releaseSprite(sprite);
     }
     sprite = nullptr;
-    item->spriteLoaded = 0;
+    item->setSpriteLoaded(false);
 }
 
 QN::FastSprite* InventoryItemFactory::getSprite(const InventoryItem* item) const {
-    if (item == nullptr || item->spriteLoaded == 0) return nullptr;
+    if (item == nullptr || !item->isSpriteLoaded()) return nullptr;
     return mSprites[mPool.indexOf(item)];
 }
 
 void InventoryItemFactory::updateSprites() {
     for (InventoryItem* item : mItems) {
-        if (item->present == 0 && item->spriteLoaded != 0) {
+        if (!item->isPresent() && item->isSpriteLoaded()) {
             releaseSprite(item);
-        } else if (item->present != 0 && item->spriteLoaded == 0) {
+        } else if (item->isPresent() && !item->isSpriteLoaded()) {
             loadSprite(item);
         }
     }

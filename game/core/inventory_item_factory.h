@@ -38,6 +38,18 @@ struct InventoryItem {
     // The state of a block freshly taken from the pool.
     void reset();
     bool hasGroup() const { return groupName[0] != '\0'; }
+
+    // The view streamer's thread reads these two flags while the main thread changes the
+    // inventory, and the main thread reads the picture the streamer loads: every access but
+    // a copy of the whole record (the save game's, under the streamer's lock) is atomic. The
+    // record stays raw bytes, so these are the compiler's atomic operations on its fields.
+    bool isPresent() const { return __atomic_load_n(&present, __ATOMIC_ACQUIRE) != 0; }
+    void setPresent(bool value) { __atomic_store_n(&present, static_cast<uint8_t>(value ? 1 : 0), __ATOMIC_RELEASE); }
+    bool isSpriteLoaded() const { return __atomic_load_n(&spriteLoaded, __ATOMIC_ACQUIRE) != 0; }
+    // Set after the picture is in place, so a reader that sees the flag sees the picture.
+    void setSpriteLoaded(bool value) {
+        __atomic_store_n(&spriteLoaded, static_cast<uint8_t>(value ? 1 : 0), __ATOMIC_RELEASE);
+    }
 };
 static_assert(sizeof(InventoryItem) == 284, "an item record is 284 bytes in the save game");
 static_assert(alignof(InventoryItem) == 4, "item records sit back to back in the pool");

@@ -47,10 +47,10 @@ void ViewStreamer::stop() {
 }
 
 void ViewStreamer::wake() {
-    {
-        std::lock_guard<std::mutex> guard(mWakeMutex);
-        mWakeRequested = true;
-    }
+    // Without the lock and relaxed: the wake must not order the two threads' work, which the
+    // game's own frames do not either, or ThreadSanitizer would miss races behind it. A wake
+    // that comes just before the thread begins to wait is lost, and that sleep runs its time.
+    mWakeRequested.store(true, std::memory_order_relaxed);
     mWake.notify_all();
 }
 
@@ -66,8 +66,9 @@ void ViewStreamer::sleepUnlessStopped(unsigned milliseconds) {
         return;
     }
     std::unique_lock<std::mutex> guard(mWakeMutex);
-    mWake.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return isStopped() || mWakeRequested; });
-    mWakeRequested = false;
+    mWake.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                   [this] { return isStopped() || mWakeRequested.load(std::memory_order_relaxed); });
+    mWakeRequested.store(false, std::memory_order_relaxed);
 }
 
 unsigned ViewStreamer::runOnce() {
@@ -81,7 +82,8 @@ uint32_t ViewStreamer::runPass() {
     buildLoadingQueue();
     releaseUnusedResources();
     processLoadingQueue();
-    mPassCount.fetch_add(1);
+    // Relaxed, like the wake: counting passes orders nothing.
+    mPassCount.fetch_add(1, std::memory_order_relaxed);
     return mPending.load();
 }
 
@@ -206,10 +208,10 @@ void ViewStreamer::processLoadingQueue() {
 
 size_t InventoryItemPictures::getItemCount() const { return mDefinitions->getItems().size(); }
 
-bool InventoryItemPictures::isItemPresent(size_t index) const { return mDefinitions->getItems()[index]->present != 0; }
+bool InventoryItemPictures::isItemPresent(size_t index) const { return mDefinitions->getItems()[index]->isPresent(); }
 
 bool InventoryItemPictures::isPictureLoaded(size_t index) const {
-    return mDefinitions->getItems()[index]->spriteLoaded != 0;
+    return mDefinitions->getItems()[index]->isSpriteLoaded();
 }
 
 void InventoryItemPictures::loadPicture(size_t index) { mDefinitions->loadSprite(mDefinitions->getItems()[index]); }

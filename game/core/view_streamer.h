@@ -129,7 +129,7 @@ public:
     uint32_t getVisited() const { return mVisited; }
     uint32_t getPending() const { return mPending.load(); }
     // Passes finished since construction, on any thread.
-    uint64_t getPassCount() const { return mPassCount.load(); }
+    uint64_t getPassCount() const { return mPassCount.load(std::memory_order_relaxed); }
     uint32_t getQueueLength() const { return mQueueLength; }
     const QueueEntry& getQueueEntry(uint32_t index) const { return mQueue[index]; }
 
@@ -153,8 +153,7 @@ private:
     QN::Thread mThread;
     std::mutex mWakeMutex;
     std::condition_variable mWake;
-    // Guarded by the wake mutex.
-    bool mWakeRequested = false;
+    std::atomic<bool> mWakeRequested{false};
     QN::Mutex mStateMutex;
     mutable QN::Mutex mTaskMutex;
     std::atomic<uint8_t> mStop{0};

@@ -23,6 +23,7 @@
 #include "game_message_dispatcher.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
+#include "game_state/view_effect.h"
 #include "game_state/view_factory.h"
 #include "mutex.h"
 #include "timer_manager.h"
@@ -112,7 +113,10 @@ protected:
         GameAppTest::SetUp();
     }
     void TearDown() override {
-        if (mGame != nullptr) mGame->getDispatcher().removeListener(&mMessages);
+        if (mGame != nullptr) {
+            mGame->getDispatcher().removeListener(&mMessages);
+            mGame->setViewStopwatch(nullptr);
+        }
         mGame = nullptr;
         GameAppTest::TearDown();
         Application::resetTimerCounter();
@@ -125,8 +129,8 @@ protected:
         HOG::AppStateManager::getInstance()->setState("Game");
         mGame = HOG::Game::getInstance();
         ASSERT_NE(mGame, nullptr);
-        // PENDING(view controllers): mStopwatch goes to the Game here, which hands it to every
-        // view's transformation controller, so double-clicks are timed on the game clock.
+        // Double-clicks on a view are timed on the game clock, not the machine's.
+        mGame->setViewStopwatch(&mStopwatch);
         ASSERT_TRUE(settleOn("location01"));
         mGame->getDispatcher().addListener(&mMessages);
     }
@@ -152,14 +156,20 @@ protected:
         frame(x, y, true);
         frame(x, y, false);
     }
-    // A click on the middle of a trigger of the top view, mapped to the screen.
-    void clickTrigger(int32_t triggerId) {
+    // Where the middle of a trigger of the top view lies on the screen.
+    void triggerPoint(int32_t triggerId, int* x, int* y) {
         HOG::View* top = mGame->getTopView();
         ASSERT_NE(top, nullptr);
-        HOG::IBaseAreaTrigger* trigger = top->findTrigger(triggerId);
-        ASSERT_NE(trigger, nullptr) << top->getName() << " has no trigger " << triggerId;
-        const QN::Vector2<float> at = top->getTransform().transform(HOG::View::getTriggerCenter(top, trigger));
-        click(static_cast<int>(at.x), static_cast<int>(at.y));
+        HOG::IBaseAreaTrigger* found = top->findTrigger(triggerId);
+        ASSERT_NE(found, nullptr) << top->getName() << " has no trigger " << triggerId;
+        const QN::Vector2<float> at = top->getTransform().transform(HOG::View::getTriggerCenter(top, found));
+        *x = static_cast<int>(at.x);
+        *y = static_cast<int>(at.y);
+    }
+    void clickTrigger(int32_t triggerId) {
+        int x = 0, y = 0;
+        triggerPoint(triggerId, &x, &y);
+        click(x, y);
     }
 
     // Frames until the condition holds, at most maxFrames; false when it never did.
@@ -171,13 +181,18 @@ protected:
         return condition();
     }
     // Frames until the top view is the named one, loaded and active, with the game not busy
-    // and no task waiting.
-    bool settleOn(const char* name, int maxFrames = kSettleFrames) {
+    // and no task waiting: the player can go on.
+    bool settleOn(const char* name, int maxFrames = kSettleFrames) { return settle(name, false, maxFrames); }
+    // The same and the fade-in over, so the pixels are the view's own.
+    bool settleOnFadedIn(const char* name, int maxFrames = kSettleFrames) { return settle(name, true, maxFrames); }
+    bool settle(const char* name, bool fadedIn, int maxFrames) {
         const bool settled = playUntil(
             [&] {
                 HOG::View* top = mGame->getTopView();
+                const HOG::ViewFadeInEffect& fade = mGame->getFadeInEffect();
                 return top != nullptr && std::string(top->getName()) == name && top->isLoaded() && top->isActive() &&
-                       !mGame->isBusy() && mGame->getTaskManager().getTaskCount() == 0;
+                       !mGame->isBusy() && mGame->getTaskManager().getTaskCount() == 0 &&
+                       (!fadedIn || !fade.isActive() || fade.getElapsed() >= fade.getDuration());
             },
             maxFrames);
         if (!settled) ADD_FAILURE() << "not settled on " << name << " after " << maxFrames << " frames";
@@ -191,8 +206,9 @@ protected:
         const uint64_t seen = streamer.getPassCount() + 2;
         return playUntil(
             [&] {
-                if (streamer.getPassCount() < seen) return false;
-                QN::ScopedLock lock(&streamer.getStateMutex());
+                if (streamer.getPassCount() < seen || streamer.getPending() != 0) return false;
+                // The flags are read without the streamer's lock, as the game's frames read
+                // them, so the test orders the threads no more than the game does.
                 for (const HOG::View* view : mGame->getViewFactory()->getViews()) {
                     if (view->isWanted() != view->isLoaded()) return false;
                 }
@@ -210,7 +226,6 @@ protected:
     }
     // The loaded views' names in database order.
     std::vector<std::string> loadedViews() {
-        QN::ScopedLock lock(&mGame->getViewStreamer().getStateMutex());
         std::vector<std::string> names;
         for (const HOG::View* view : mGame->getViewFactory()->getViews()) {
             if (view->isLoaded()) names.push_back(view->getName());
@@ -218,6 +233,12 @@ protected:
         return names;
     }
     HOG::View* view(const char* name) { return mGame->getViewFactory()->findView(name); }
+    // A trigger of any view of the database, or null.
+    HOG::IBaseAreaTrigger* trigger(const char* viewName, int32_t id) {
+        HOG::View* found = view(viewName);
+        return found != nullptr ? found->findTrigger(id) : nullptr;
+    }
+    bool carries(const char* item) { return mGame->getInventory().isItemPresent(item); }
 
     // A step of the story as a script call in the game's Lua state; empty when it ran, else
     // the error.

@@ -45,4 +45,26 @@ TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades) {
     EXPECT_TRUE(view("town")->isLoaded());
 }
 
+// Two clicks on the town's sky: a double-click when their releases are at most a quarter of a
+// second apart on the game clock (the camera takes the second one), two clicks otherwise.
+TEST_F(DemoPlayTest, DoubleClicksOnALocationAreTimedOnTheGameClock) {
+    enterGame();
+    mGame->openView("town");
+    ASSERT_TRUE(settleOn("town"));
+    struct Case {
+        int framesBetween;
+        const char* clicks;
+    };
+    // Releases 5 and 16 frames apart (1/12 s, 4/15 s) and 32 frames apart (8/15 s).
+    for (const Case& c : {Case{3, "1"}, Case{14, "2"}, Case{30, "2"}}) {
+        ASSERT_EQ(runLua("demo_world.story.sky_clicks = 0"), "");
+        clickTrigger(4);
+        for (int i = 0; i < c.framesBetween; ++i) frame();
+        clickTrigger(4);
+        EXPECT_EQ(luaValue("demo_world.story.sky_clicks"), c.clicks) << c.framesBetween << " frames between";
+        // Long enough that the next case's first release is no double-click.
+        for (int i = 0; i < 30; ++i) frame();
+    }
+}
+
 }  // namespace

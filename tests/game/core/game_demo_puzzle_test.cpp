@@ -8,7 +8,6 @@
 
 #include "demo_play.h"
 #include "game_state/triggers.h"
-#include "game_state/view_effect.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "scene/scene_node.h"
@@ -25,33 +24,12 @@ constexpr uint32_t kGoal = 0xFFF0A0;
 
 class DemoPuzzleTest : public testsupport::DemoPlayTest {
 protected:
-    void enter() {
-        enterGame();
-        // Double-clicks are timed on the game clock, so clicks spaced in frames never zoom.
-        mGame->setViewStopwatch(&mStopwatch);
-    }
     // Settled on the view with its fade-in over, so its pixels are its own, and then half a
     // second more, so that the next click is never the second of a double-click.
     bool settleFully(const char* name) {
-        if (!settleOn(name)) return false;
-        const HOG::ViewFadeInEffect& fade = mGame->getFadeInEffect();
-        if (!playUntil([&] { return !fade.isActive() || fade.getElapsed() >= fade.getDuration(); })) return false;
+        if (!settleOnFadedIn(name)) return false;
         for (int i = 0; i < 30; ++i) frame(10, 10, false);
         return true;
-    }
-    // Where a trigger of the top view lies on the screen.
-    void triggerPoint(int triggerId, int* x, int* y) {
-        HOG::View* view = mGame->getTopView();
-        ASSERT_NE(view, nullptr);
-        HOG::IBaseAreaTrigger* trigger = view->findTrigger(triggerId);
-        ASSERT_NE(trigger, nullptr) << triggerId;
-        const QN::Vector2<float> p = view->getTransform().transform(HOG::View::getTriggerCenter(view, trigger));
-        *x = static_cast<int>(p.x);
-        *y = static_cast<int>(p.y);
-    }
-    HOG::IBaseAreaTrigger* trigger(const char* name, int id) {
-        HOG::View* found = view(name);
-        return found != nullptr ? found->findTrigger(id) : nullptr;
     }
     // A field of demo_world.story, and a view's state slot 0 as the scripts read it.
     bool story(const char* field) { return luaValue(std::string("demo_world.story.") + field) == "true"; }
@@ -63,7 +41,7 @@ protected:
 
     // From a fresh start through the first puzzle chain into the gallery, with its checks.
     void playTheFirstChain() {
-        enter();
+        enterGame();
         ASSERT_TRUE(settleFully("location01"));
         clickTrigger(1);
         ASSERT_TRUE(settleFully("town"));

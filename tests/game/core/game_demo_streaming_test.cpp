@@ -48,19 +48,14 @@ protected:
         EXPECT_EQ(loadedViews(), expectedAround(topName, mGame->getViewStreamer().getMaxStreamingDepth()))
             << "around " << topName;
     }
-    bool carries(const char* item) { return mGame->getInventory().isItemPresent(item); }
-    HOG::IBaseAreaTrigger* trigger(const char* viewName, int32_t id) { return view(viewName)->findTrigger(id); }
     void setStreamingDepth(uint32_t depth) {
         QN::ScopedLock lock(&mGame->getViewStreamer().getStateMutex());
         mGame->getViewStreamer().setMaxStreamingDepth(depth);
     }
 };
 
-TEST_F(DemoStreamingTest, ThePlayThroughReachesEveryPlaceThroughStreamingWithTheStackVisitsItemsAndTriggers) {
+TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePlayer) {
     enterGame();
-    // Double-clicks are timed on the game clock: the door and the passage behind it are
-    // clicked at the same place a second apart.
-    mGame->setViewStopwatch(&mStopwatch);
     // The streamer's depth is the demo's configuration.
     EXPECT_EQ(mGame->getViewStreamer().getMaxStreamingDepth(), 3u);
     expectStreamedAround("location01");
@@ -75,6 +70,9 @@ TEST_F(DemoStreamingTest, ThePlayThroughReachesEveryPlaceThroughStreamingWithThe
     // The first view is behind the town now and nobody's neighbour: it goes.
     expectStreamedAround("town");
     EXPECT_FALSE(view("location01")->isLoaded());
+    // The door is locked and the way to the gallery behind it shut.
+    EXPECT_FALSE(trigger("town", 5)->isEnabled());
+    EXPECT_FALSE(trigger("town", 3)->isEnabled());
 
     // The desk: a close-up over the town, which stays loaded and drawn under it.
     mMessages.clear();
@@ -88,51 +86,38 @@ TEST_F(DemoStreamingTest, ThePlayThroughReachesEveryPlaceThroughStreamingWithThe
     EXPECT_EQ(visible[1], view("town"));
     expectStreamedAround("town-desk");
 
-    // The object on the desk is taken and put where the key lies: the key comes out.
+    // The key on the desk is taken and carried to the box, which opens and gives the
+    // gallery key.
     EXPECT_FALSE(carries("key"));
     clickTrigger(2);
     EXPECT_EQ(mGame->mTakenObjectId, 2);
     EXPECT_EQ(mMessages.count(HOG::GMT_OBJECT_TAKEN), 1);
+    EXPECT_EQ(luaValue("demo_world.story.key_taken"), "true");
     clickTrigger(3);
     ASSERT_TRUE(settleOn("town-desk"));
     EXPECT_TRUE(carries("key"));
     EXPECT_EQ(mMessages.named(HOG::GMT_ITEM_ADDED), (std::vector<std::string>{"key"}));
+    EXPECT_EQ(luaValue("demo_world.story.box_opened"), "true");
     EXPECT_TRUE(trigger("town-desk", 3)->isDead());
-    EXPECT_FALSE(trigger("town-desk", 3)->isEnabled());
     EXPECT_FALSE(trigger("town-desk", 2)->isEnabled());
     EXPECT_EQ(mGame->mTakenObjectId, -1);
+    EXPECT_EQ(mGame->mViewChangeLock, 0);
+    EXPECT_TRUE(trigger("town", 5)->isEnabled());
 
-    // Back to the town through the desk's way back; the key opened its door, which leads
-    // into the gallery once it has opened.
+    // Back in the town the door opens and the way to the gallery with it.
     clickTrigger(0);
     ASSERT_TRUE(settleOn("town"));
     EXPECT_EQ(view("town")->getVisitCount(), 2);
     clickTrigger(5);
     ASSERT_TRUE(settleOn("town"));
+    EXPECT_EQ(luaValue("demo_world.story.door_opened"), "true");
+    EXPECT_TRUE(trigger("town", 5)->isDead());
     EXPECT_TRUE(trigger("town", 3)->isEnabled());
-    clickTrigger(3);
-    ASSERT_TRUE(settleOn("gallery"));
-    expectStreamedAround("gallery");
-    EXPECT_EQ(stack().back(), "gallery");
-    EXPECT_LE(stack().size(), 5u);
 
-    // The key, held as the inventory panel hands it over, opens the gallery's case.
-    mGame->setActiveInventoryItem(mGame->getItemDefinitions().findItem("key"));
-    clickTrigger(2);
-    ASSERT_TRUE(settleOn("gallery"));
-    EXPECT_FALSE(carries("key"));
-    EXPECT_TRUE(carries("oil_can"));
-    EXPECT_TRUE(trigger("gallery", 2)->isDead());
-
-    // Back to the town and on to the forest. The case's opening opened the way to the cave;
-    // a script call closes it again, and closed it takes no click.
-    clickTrigger(0);
-    ASSERT_TRUE(settleOn("town"));
+    // The forest first: its way into the cave is still closed.
     clickTrigger(1);
     ASSERT_TRUE(settleOn("forest"));
     expectStreamedAround("forest");
-    EXPECT_TRUE(trigger("forest", 1)->isEnabled());
-    ASSERT_EQ(runLua("gView.setTriggerEnabledS(\"forest\", 1, false)"), "");
     EXPECT_FALSE(trigger("forest", 1)->isEnabled());
     mMessages.clear();
     clickTrigger(1);
@@ -140,25 +125,56 @@ TEST_F(DemoStreamingTest, ThePlayThroughReachesEveryPlaceThroughStreamingWithThe
     EXPECT_EQ(stack().back(), "forest");
     EXPECT_EQ(mMessages.count(HOG::GMT_ACTIVE_VIEW_CHANGED), 0);
 
-    // A script call opens the way; the cave is reached through it.
-    ASSERT_EQ(runLua("gView.setTriggerEnabledS(\"forest\", 1, true)"), "");
+    // Through the town and the open door into the gallery; the gallery key, held as the
+    // inventory panel hands it over, opens the cabinet: the oil can, and the cave opens.
+    clickTrigger(0);
+    ASSERT_TRUE(settleOn("town"));
+    clickTrigger(3);
+    ASSERT_TRUE(settleOn("gallery"));
+    expectStreamedAround("gallery");
+    EXPECT_EQ(stack().back(), "gallery");
+    EXPECT_EQ(stack().size(), 5u);
+    mMessages.clear();
+    mGame->setActiveInventoryItem(mGame->getItemDefinitions().findItem("key"));
+    clickTrigger(2);
+    ASSERT_TRUE(settleOn("gallery"));
+    EXPECT_FALSE(carries("key"));
+    EXPECT_TRUE(carries("oil_can"));
+    EXPECT_TRUE(trigger("gallery", 2)->isDead());
+    EXPECT_EQ(luaValue("demo_world.story.cabinet_opened"), "true");
     EXPECT_TRUE(trigger("forest", 1)->isEnabled());
     EXPECT_EQ(mMessages.count(HOG::GMT_TRIGGER_STATE_CHANGED), 1);
+
+    // Back to the forest and into the cave, where the oil lights the lamp: the goal.
+    clickTrigger(0);
+    ASSERT_TRUE(settleOn("town"));
+    clickTrigger(1);
+    ASSERT_TRUE(settleOn("forest"));
     clickTrigger(1);
     ASSERT_TRUE(settleOn("cave"));
     expectStreamedAround("cave");
     EXPECT_EQ(view("cave")->getVisitCount(), 1);
-    EXPECT_EQ(luaValue("demo_world.visits[\"cave\"]"), "1");
+    mGame->setActiveInventoryItem(mGame->getItemDefinitions().findItem("oil_can"));
+    clickTrigger(1);
+    ASSERT_TRUE(settleOn("cave"));
+    // The can holds oil for three uses; one is spent.
+    EXPECT_TRUE(carries("oil_can"));
+    EXPECT_TRUE(trigger("cave", 1)->isDead());
+    EXPECT_EQ(luaValue("demo_world.story.done"), "true");
+    EXPECT_EQ(luaValue("gGame.getViewStateS(\"cave\", 0)"), "1");
 
     // The mine's way is dead; a script call takes the player there without fades.
     ASSERT_EQ(runLua("gGame.openViewImmediatly(\"mine\")"), "");
     ASSERT_TRUE(settleOn("mine"));
     expectStreamedAround("mine");
     EXPECT_EQ(luaValue("demo_world.active"), "mine");
-    // Every view the play-through stood in was visited once per arrival.
-    EXPECT_EQ(luaValue("demo_world.visits[\"town\"]"), "3");
-    EXPECT_EQ(luaValue("demo_world.visits[\"forest\"]"), "1");
-    EXPECT_EQ(luaValue("demo_world.visits[\"gallery\"]"), "1");
+    // Each arrival counted one visit, in the view and in the scripts alike.
+    const std::vector<std::pair<const char*, int>> visits = {
+        {"town", 4}, {"town-desk", 1}, {"forest", 2}, {"gallery", 1}, {"cave", 1}, {"mine", 1}};
+    for (const auto& [name, count] : visits) {
+        EXPECT_EQ(view(name)->getVisitCount(), count) << name;
+        EXPECT_EQ(luaValue(std::string("demo_world.visits[\"") + name + "\"]"), std::to_string(count)) << name;
+    }
 }
 
 TEST_F(DemoStreamingTest, AShallowerDepthUnloadsTheViewsBeyondItWhileThePlayerMoves) {

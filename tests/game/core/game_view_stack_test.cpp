@@ -2,6 +2,7 @@
 // the fade with its sound dip, the carried object and held item, and the input road.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -249,6 +250,39 @@ TEST_F(GameViewStackTest, OnlyAMinigameOpenedFromAMinigameSkipsTheFadeInAndKeeps
         EXPECT_EQ(view(c.from)->getScene()->isPlaying(), !c.fadesIn);
         EXPECT_EQ(game->mSkipNextFadeIn, 0);
     }
+}
+
+// The streamer holds a view's lock while it loads or unloads it: the location left under the
+// new one is stopped only when its lock is free, never while its scene may be going away.
+TEST_F(GameViewStackTest, ALocationTheStreamerHoldsIsCoveredWithoutTouchingItsScene) {
+    world.files.addFile("scene_xml", "<Scene><Object name=\"n\"><Parameters X=\"0\" Y=\"0\"/></Object></Scene>");
+    const std::string withScene = vectorKey("size", 1024.0f, 768.0f) + key("sceneFile", "scene_xml");
+    world.addViews({viewEntry("town", 1, withScene), viewEntry("forest", 2, withScene), viewEntry("cave", 3, withScene)});
+    ASSERT_EQ(world.factory.loadViews(), 0);
+    for (HOG::View* v : world.factory.getViews()) v->load();
+    game->openView("town");
+    activateTop();
+    ASSERT_TRUE(view("town")->getScene()->isPlaying());
+
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread streamer([&] {
+        QN::ScopedLock lock(&view("town")->getMutex());
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    game->pushView(view("forest"));
+    EXPECT_EQ(stackNames().back(), "forest");
+    EXPECT_TRUE(view("town")->getScene()->isPlaying());
+    release.set_value();
+    streamer.join();
+
+    // With the lock free the covered location stops as before.
+    game->getTopView()->update(0.0f);
+    ASSERT_TRUE(view("forest")->getScene()->isPlaying());
+    game->pushView(view("cave"));
+    EXPECT_FALSE(view("forest")->getScene()->isPlaying());
 }
 
 TEST_F(GameViewStackTest, ClickDuringTheFadeIsLost) {

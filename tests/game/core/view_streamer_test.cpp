@@ -9,6 +9,7 @@
 #include "fast_sprite.h"
 #include "game_state/view.h"
 #include "game_task_manager.h"
+#include "inventory.h"
 #include "inventory_item_factory.h"
 #include "log_capture.h"
 #include "mutex.h"
@@ -370,37 +371,86 @@ TEST_F(ViewStreamerTest, ItemPicturesLoadOnThePassAndAreReleasedOnlyByTheMainThr
     EXPECT_TRUE(pictures.pictureLoaded[0]);
 }
 
-TEST_F(ViewStreamerTest, TheItemDefinitionsPicturesStayUntilTheMainThreadsTurn) {
+// The item "key" with its picture in a small atlas, and the managers its picture needs.
+class KeyItem {
+public:
+    explicit KeyItem(xmltest::XmlEnvironment& env) {
+        mAtlas = textures.createTexture(new RawImage(4, 4, QN::PF_RGBA, std::vector<uint8_t>(64, 0xFF)), "atlas",
+                                        "default");
+        mAtlas->addRef();
+        env.addFile("items_lua", "key = { Image0 = \"atlas\" }");
+        env.addFile("inventory_items_xml", "<root><items><v0><name v=\"key\"/><spriteFile v=\"items_lua\"/>"
+                                           "<spriteTable v=\"key\"/></v0></items></root>");
+        definitions.load();
+        key = definitions.findItem("key");
+    }
+    ~KeyItem() {
+        definitions.clear();
+        textures.releaseTexture(mAtlas);
+    }
+
     QN::TextureManager textures;
     QN::SpriteManager<QN::FastSprite> sprites;
-    QN::Texture* atlas = textures.createTexture(new RawImage(4, 4, QN::PF_RGBA, std::vector<uint8_t>(64, 0xFF)),
-                                                "atlas", "default");
-    atlas->addRef();
-    mEnv.addFile("items_lua", "key = { Image0 = \"atlas\" }");
-    mEnv.addFile("inventory_items_xml", "<root><items><v0><name v=\"key\"/><spriteFile v=\"items_lua\"/>"
-                                        "<spriteTable v=\"key\"/></v0></items></root>");
     HOG::InventoryItemFactory definitions;
-    definitions.load();
-    HOG::InventoryItem* key = definitions.findItem("key");
+    HOG::InventoryItemPictures pictures{&definitions};
+    HOG::InventoryItem* key = nullptr;
+
+private:
+    QN::Texture* mAtlas = nullptr;
+};
+
+TEST_F(ViewStreamerTest, TheItemDefinitionsPicturesStayUntilTheMainThreadsTurn) {
+    KeyItem item(mEnv);
+    HOG::InventoryItem* key = item.key;
     ASSERT_NE(key, nullptr);
-    HOG::InventoryItemPictures pictures(&definitions);
     ViewStreamer& streamer = makeStreamer();
-    streamer.setItemPictures(&pictures);
+    streamer.setItemPictures(&item.pictures);
 
     key->present = 1;
     streamer.runPass();
-    QN::FastSprite* picture = definitions.getSprite(key);
+    QN::FastSprite* picture = item.definitions.getSprite(key);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(sprites.getSpriteCount(), 1u);
+    EXPECT_EQ(item.sprites.getSpriteCount(), 1u);
     key->present = 0;
     streamer.runPass();
-    EXPECT_EQ(definitions.getSprite(key), picture);
-    EXPECT_TRUE(sprites.ownsSprite(picture));
+    EXPECT_EQ(item.definitions.getSprite(key), picture);
+    EXPECT_TRUE(item.sprites.ownsSprite(picture));
     streamer.releaseHandedOverPictures();
-    EXPECT_EQ(definitions.getSprite(key), nullptr);
-    EXPECT_EQ(sprites.getSpriteCount(), 0u);
-    definitions.clear();
-    textures.releaseTexture(atlas);
+    EXPECT_EQ(item.definitions.getSprite(key), nullptr);
+    EXPECT_EQ(item.sprites.getSpriteCount(), 0u);
+}
+
+// The thread keeps the pictures in step with the inventory that the main thread changes,
+// and the main thread reads the pictures meanwhile, as the inventory panel does.
+TEST_F(ViewStreamerTest, TheThreadLoadsThePictureOfAnItemTheMainThreadAddsAndLetsItGoAfterItLeaves) {
+    KeyItem item(mEnv);
+    HOG::InventoryItem* key = item.key;
+    ASSERT_NE(key, nullptr);
+    HOG::Inventory inventory(&item.definitions);
+    ViewStreamer& streamer = makeStreamer();
+    streamer.setItemPictures(&item.pictures);
+    ASSERT_EQ(streamer.start(), 0);
+    streamer.setPaused(false);
+    // Bounded waits; nothing here depends on speed.
+    auto waitFor = [&](auto condition) {
+        for (int tries = 0; tries < 20000 && !condition(); ++tries) {
+            streamer.wake();
+            QN::sleep(1);
+        }
+        return condition();
+    };
+
+    // No early return while the thread reads the item: it is stopped below.
+    EXPECT_EQ(inventory.addItem("key", false), 0);
+    EXPECT_TRUE(waitFor([&] { return item.definitions.getSprite(key) != nullptr; }));
+    inventory.removeItem("key");
+    // The thread hands the picture over; only the main thread's turn lets it go.
+    EXPECT_TRUE(waitFor([&] {
+        streamer.releaseHandedOverPictures();
+        return item.definitions.getSprite(key) == nullptr;
+    }));
+    streamer.stop();
+    EXPECT_EQ(item.sprites.getSpriteCount(), 0u);
 }
 
 TEST_F(ViewStreamerTest, TheThreadStreamsTheNeighbourhoodOfTheTopViewAsItMovesAndStopsOnRequest) {
