@@ -216,7 +216,8 @@ TEST_F(SoundManagerTest, OptionsChangeDuringAFadeIsKept) {
 TEST_F(SoundManagerTest, LoadsOfOneNameFromSeveralThreadsShareOneId) {
     files.add("shared", recipe("tone", 2, 44100 * 3));
     std::vector<int> ids(6, -1);
-    std::vector<bool> hadResource(6, false);
+    // Not vector<bool>: its elements share bytes, so the threads' writes would race.
+    std::vector<char> hadResource(6, 0);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < ids.size(); ++t) {
         threads.emplace_back([&, t] {
@@ -224,13 +225,13 @@ TEST_F(SoundManagerTest, LoadsOfOneNameFromSeveralThreadsShareOneId) {
             if (id == 0) id = manager.loadSound(SoundParams("shared", 1, 1.0f, false, 0));
             if (id == 0) id = manager.findSound("shared");
             ids[t] = id;
-            hadResource[t] = manager.getResource(id) != nullptr;
+            hadResource[t] = manager.getResource(id) != nullptr ? 1 : 0;
         });
     }
     for (std::thread& thread : threads) thread.join();
     for (size_t t = 0; t < ids.size(); ++t) {
         EXPECT_EQ(ids[t], ids[0]) << t;
-        EXPECT_TRUE(hadResource[t]) << t;
+        EXPECT_EQ(hadResource[t], 1) << t;
     }
     EXPECT_NE(ids[0], 0);
     EXPECT_EQ(manager.getResource(ids[0])->mRefCount, 6);
