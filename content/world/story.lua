@@ -59,6 +59,8 @@ end)
 -- The cave: the oiled lamp lights up, the goal.
 on("cave", 1, "onActionDone", function()
     gScene.setNodeEnableS("cave", "goal", true)
+    -- The light swells as it comes on.
+    gScene.setNodePlayS("cave", "goal", true)
     gGame.setViewStateS("cave", 0, 1)
     story.done = true
 end)

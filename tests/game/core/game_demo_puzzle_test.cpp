@@ -167,13 +167,21 @@ TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveTo
     EXPECT_FALSE(story("done"));
     select("oil_can");
     clickTrigger(1);
+    // The story lights the goal and plays its swelling.
+    SG::ISceneNode* goal = node("goal");
+    ASSERT_NE(goal, nullptr);
+    EXPECT_TRUE(playUntil([&] { return goal->isPlaying() && goal->getScaleY() < 1.0f; }, 600));
     ASSERT_TRUE(settleFully("cave"));
+    EXPECT_TRUE(playUntil([&] { return goal->getScaleY() >= 1.0f; }, 600));
     EXPECT_TRUE(story("done"));
     EXPECT_EQ(viewState("cave"), "1");
     EXPECT_TRUE(trigger("cave", 1)->isDead());
     // The can has uses left.
     EXPECT_TRUE(mGame->getInventory().isItemPresent("oil_can"));
     EXPECT_EQ(scenePixel(683, 330), kGoal);
+    // The swelling played to its end.
+    EXPECT_TRUE(goal->isEnabled());
+    EXPECT_FLOAT_EQ(goal->getScaleY(), 1.0f);
 }
 
 }  // namespace
