@@ -5,10 +5,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "log_system.h"
+#include "platform/standard_error_capture.h"
 
 namespace QN {
 namespace {
@@ -19,6 +22,23 @@ SoundDeviceOptions gOptions;
 const char* baseName(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
+}
+
+// What the audio libraries printed while the device was opened goes to the log, line by
+// line: the player gets one line of ours instead.
+void logLibraryOutput(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) log("Audio library: %s", text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+void sayWithoutSound(const char* line) {
+    log("%s", line);
+    std::fprintf(stderr, "%s\n", line);
 }
 
 }  // namespace
@@ -48,17 +68,24 @@ int SoundDevice::open(const uint8_t* activeFlag) {
     log("Creating AL Device...");
     const char* name = options.name.empty() ? nullptr : options.name.c_str();
     mLoopback = options.loopback;
+    platform::StandardErrorCapture openOutput;
     mDevice = mLoopback ? alcLoopbackOpenDeviceSOFT(name) : alcOpenDevice(name);
+    logLibraryOutput(openOutput.finish());
     if (mDevice == nullptr) {
         log("ERROR: Failed to create AL Device");
+        sayWithoutSound("No audio device was found; the game runs without sound.");
         return 1;
     }
     log("Creating AL Context...");
     const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                          ALC_SHORT_SOFT, ALC_FREQUENCY, options.loopbackRate, 0};
+    platform::StandardErrorCapture contextOutput;
     mContext = alcCreateContext(mDevice, mLoopback ? loopbackAttributes : nullptr);
+    logLibraryOutput(contextOutput.finish());
     if (mContext == nullptr) {
         log("ERROR: Failed to create AL context");
+        sayWithoutSound("The audio device could not be started; the game runs without sound.");
+        close();
         return 1;
     }
     alcMakeContextCurrent(mContext);

@@ -1,10 +1,12 @@
 #include "sound_system/sound_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <AL/al.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +278,26 @@ TEST(SoundManagerFailure, NoDeviceAnswersEmpty) {
     EXPECT_EQ(manager.getGroupVolume(1), 0.0f);
     manager.update();
     manager.releaseSound(1);
+}
+
+// Without a device the player reads one line of ours, once; what the audio library prints
+// goes to the log instead. The library reads its log level at its first call, so the
+// check runs in a fresh child.
+TEST(SoundManagerFailure, NoDeviceIsSaidOnceAndTheLibrarysOwnLinesGoToTheLog) {
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_LOGLEVEL", "2", 1);
+            testfiles::MemoryFileSystem files;
+            LogCapture log;
+            QN::SoundDeviceOptions options;
+            options.name = "no such sound device";
+            QN::SoundDevice::setOptions(options);
+            { SoundManager manager; }
+            bool libraryLogged = false;
+            for (const std::string& line : log.lines()) libraryLogged |= line.rfind("Audio library: AL lib: ", 0) == 0;
+            _exit(libraryLogged ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^No audio device was found; the game runs without sound\\.\n$");
 }
 
 }  // namespace
