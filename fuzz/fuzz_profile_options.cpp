@@ -2,11 +2,15 @@
 #include "profile_fuzz_body.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzprofile::InputFolder folder("profile0.opt", data, size);
+    // The placeholder owns no file: the bytes become the option file of a created player.
+    fuzzprofile::InputFolder folder("input", data, size);
     HOG::ProfileSystem profiles(folder.path());
+    if (!profiles.createProfile(u"Fuzz")) __builtin_trap();
+    std::filesystem::rename(folder.path() + "input", profiles.getProfileOptionsPath(0));
     int read = 0;
     std::unique_ptr<uint8_t[]> bytes = profiles.readProfileOptions(0, &read);
     // The options block itself, whatever the checksum says.

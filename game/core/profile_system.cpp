@@ -1,9 +1,11 @@
 #include "profile_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "application.h"
 #include "file_system.h"
@@ -83,6 +85,23 @@ constexpr size_t kChecksumSize = 4;
 
 float groupVolume(float volume) { return std::max(0.0f, volume - 0.1f) / 0.9f; }
 
+// A failure to read is reported here; a missing file is no trouble, and damage is for
+// the caller to judge. why holds the reason a file too large was refused.
+UserFileRead readPlayerFile(const std::string& path, std::string* data, std::string* why) {
+    const UserFileRead read = readUserFile(path, ProfileSystem::kMaxFileSize, data, why);
+    if (read == UserFileRead::Failed) {
+        reportUserFileTrouble(QN::formatString("Cannot read the player file %s: %s", path.c_str(), why->c_str()));
+    }
+    return read;
+}
+
+bool writePlayerFile(const std::string& path, const std::string& bytes) {
+    std::string why;
+    if (writeUserFile(path, bytes.data(), bytes.size(), &why)) return true;
+    reportUserFileTrouble(QN::formatString("Cannot write the player file %s: %s", path.c_str(), why.c_str()));
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -149,16 +168,22 @@ void PlayerProfile::applyWindowOptions() const {
 
 ProfileSystem::ProfileSystem() {
     QN::getUserDataPath(mFolder, "Quorvale", "Kelbin");
+    openUserFolder(mFolder, &isOwnFileName);
     addPlaceholder();
 }
 
-ProfileSystem::ProfileSystem(std::string folder) : mFolder(std::move(folder)) { addPlaceholder(); }
+ProfileSystem::ProfileSystem(std::string folder) : mFolder(std::move(folder)) {
+    openUserFolder(mFolder, &isOwnFileName);
+    addPlaceholder();
+}
 
 ProfileSystem::~ProfileSystem() = default;
 
 void ProfileSystem::addPlaceholder() {
     auto placeholder = std::make_unique<PlayerProfile>();
     placeholder->mName = u"Player";
+    // 0 in an empty folder; files of profiles that are not in the list keep their ids.
+    placeholder->mId = nextFreeId();
     mProfiles.push_back(std::move(placeholder));
     mCurrentIndex = 0;
 }
@@ -174,11 +199,9 @@ bool ProfileSystem::createProfile(const std::u16string& name) {
         if (profile->mCreated != 0 && profile->mName == name) return false;
     }
     if (!mProfiles.empty() && mProfiles.front()->mCreated == 0) deleteProfile(0);
-    int32_t id = 0;
-    for (const auto& profile : mProfiles) id = std::max(id, profile->mId + 1);
     auto profile = std::make_unique<PlayerProfile>();
     profile->mName = name;
-    profile->mId = id;
+    profile->mId = nextFreeId();
     profile->mCreated = 1;
     mProfiles.push_back(std::move(profile));
     mCurrentIndex = static_cast<int32_t>(mProfiles.size()) - 1;
@@ -188,8 +211,8 @@ bool ProfileSystem::createProfile(const std::u16string& name) {
 void ProfileSystem::deleteProfile(unsigned index) {
     if (index >= mProfiles.size()) return;
     if (mProfiles.size() == 1 && mProfiles.front()->mCreated != 0) return;
-    removeUserFile(getProfileOptionsPath(index));
-    removeUserFile(getSaveGamePath(index));
+    removeProfileFile(getProfileOptionsPath(index));
+    removeProfileFile(getSaveGamePath(index));
     const int32_t deleted = static_cast<int32_t>(index);
     const int32_t last = static_cast<int32_t>(mProfiles.size()) - 1;
     // The current profile stays current when an earlier one goes; when the current one
@@ -208,7 +231,35 @@ void ProfileSystem::restartCurrentProfile() {
     profile->mOptions.notebookButtonEnabled = 0;
     profile->mGameBegin = 1;
     profile->mMarker = PlayerProfile::kMarkerNew;
-    removeUserFile(getSaveGamePath(static_cast<unsigned>(mCurrentIndex)));
+    removeProfileFile(getSaveGamePath(static_cast<unsigned>(mCurrentIndex)));
+}
+
+int32_t ProfileSystem::nextFreeId() const {
+    int64_t largest = -1;
+    for (const auto& profile : mProfiles) largest = std::max<int64_t>(largest, profile->mId);
+    auto taken = [this](int64_t id) {
+        for (const auto& profile : mProfiles) {
+            if (profile->mId == id) return true;
+        }
+        const auto narrow = static_cast<int32_t>(id);
+        return userFileExists(filePath("profile", narrow, "opt")) ||
+               userFileExists(filePath("savegame", narrow, "sav"));
+    };
+    // Past the largest id a loaded list may hold, the search goes on from 0.
+    int64_t id = largest + 1;
+    for (int64_t tried = 0; tried < std::numeric_limits<int32_t>::max(); ++tried, ++id) {
+        if (id > std::numeric_limits<int32_t>::max()) id = 0;
+        if (!taken(id)) break;
+    }
+    return static_cast<int32_t>(id);
+}
+
+void ProfileSystem::removeProfileFile(const std::string& path) const {
+    if (path.empty()) return;
+    std::string why;
+    if (!removeUserFile(path, &why)) {
+        reportUserFileTrouble(QN::formatString("Cannot remove the player file %s: %s", path.c_str(), why.c_str()));
+    }
 }
 
 uint32_t ProfileSystem::computeChecksum(const uint8_t* bytes, size_t size) {
@@ -251,12 +302,15 @@ bool ProfileSystem::saveProfileList() {
     appendU32(file, count);
     appendI32(file, mCurrentIndex);
     file += records;
-    return writeUserFile(mFolder + kListFileName, file.data(), file.size());
+    return writePlayerFile(mFolder + kListFileName, file);
 }
 
 bool ProfileSystem::decodeProfileList(const uint8_t* bytes, size_t size, std::vector<StoredProfile>* profiles,
-                                      int32_t* currentIndex) {
+                                      int32_t* currentIndex, const char** why) {
     profiles->clear();
+    const char* ignored = nullptr;
+    if (why == nullptr) why = &ignored;
+    *why = "shorter than its header";
     if (bytes == nullptr || size < kListHeaderSize) return false;
     const uint32_t version = getU32(bytes);
     const uint32_t checksum = getU32(bytes + 4);
@@ -264,9 +318,13 @@ bool ProfileSystem::decodeProfileList(const uint8_t* bytes, size_t size, std::ve
     const int32_t current = getI32(bytes + 12);
     const uint8_t* rest = bytes + kListHeaderSize;
     const size_t restSize = size - kListHeaderSize;
+    *why = "not of version 94";
     if (version != kListVersion) return false;
+    *why = "wrong checksum";
     if (checksum != computeChecksum(rest, restSize) + static_cast<uint32_t>(current) + count) return false;
+    *why = "wrong count or current index";
     if (count > kMaxProfiles || current < 0 || static_cast<uint32_t>(current) >= count) return false;
+    *why = "records cut short";
     size_t at = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (restSize - at < 4) return false;
@@ -292,21 +350,50 @@ bool ProfileSystem::decodeProfileList(const uint8_t* bytes, size_t size, std::ve
     return true;
 }
 
-void ProfileSystem::markListDamaged() {
+bool ProfileSystem::isOwnFileName(const std::string& name) {
+    if (name == kListFileName) return true;
+    // A prefix, a decimal id that may be negative, and the extension.
+    auto numbered = [&name](const std::string& prefix, const std::string& extension) {
+        if (name.size() <= prefix.size() + extension.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+            return false;
+        }
+        std::string id = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        if (id[0] == '-') id.erase(0, 1);
+        return !id.empty() && id.size() <= 10 && id.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return numbered("profile", ".opt") || numbered("savegame", ".sav");
+}
+
+void ProfileSystem::markListDamaged(const std::string& why) {
     mDamaged = 1;
     mCurrentIndex = 0;
     const std::string list = mFolder + kListFileName;
-    std::rename(list.c_str(), (mFolder + kDamagedListFileName).c_str());
+    const std::string kept = mFolder + kDamagedListFileName;
+    if (std::rename(list.c_str(), kept.c_str()) == 0) {
+        reportUserFileTrouble(QN::formatString("The player file %s is damaged (%s); it is kept as %s", list.c_str(),
+                                               why.c_str(), kept.c_str()));
+    } else {
+        reportUserFileTrouble(QN::formatString("The player file %s is damaged (%s) and cannot be kept as %s: %s",
+                                               list.c_str(), why.c_str(), kept.c_str(), std::strerror(errno)));
+    }
 }
 
 bool ProfileSystem::loadProfileList() {
+    const std::string path = mFolder + kListFileName;
     std::string data;
-    bool tooLarge = false;
-    if (!readUserFile(mFolder + kListFileName, kMaxFileSize, &data, &tooLarge) && !tooLarge) return false;
+    std::string why;
+    const UserFileRead read = readPlayerFile(path, &data, &why);
+    if (read == UserFileRead::Missing || read == UserFileRead::Failed) return false;
     std::vector<StoredProfile> stored;
     int32_t current = -1;
-    if (tooLarge || !decodeProfileList(reinterpret_cast<const uint8_t*>(data.data()), data.size(), &stored, &current)) {
-        markListDamaged();
+    const char* damage = nullptr;
+    if (read == UserFileRead::TooLarge) {
+        markListDamaged(why);
+        return false;
+    }
+    if (!decodeProfileList(reinterpret_cast<const uint8_t*>(data.data()), data.size(), &stored, &current, &damage)) {
+        markListDamaged(damage);
         return false;
     }
     // The file's profiles replace those in memory.
@@ -334,23 +421,35 @@ bool ProfileSystem::saveProfileOptions(unsigned index) {
 }
 
 bool ProfileSystem::writeProfileOptions(unsigned index, const uint8_t* bytes, int size) {
-    if (index >= mProfiles.size() || bytes == nullptr || size <= 0) return false;
+    const std::string path = getProfileOptionsPath(index);
+    if (path.empty() || bytes == nullptr || size <= 0) return false;
     std::string file;
     appendU32(file, computeChecksum(bytes, static_cast<size_t>(size)));
     file.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
-    return writeUserFile(getProfileOptionsPath(index), file.data(), file.size());
+    return writePlayerFile(path, file);
 }
 
 std::unique_ptr<uint8_t[]> ProfileSystem::readProfileOptions(unsigned index, int* size) {
     if (size != nullptr) *size = 0;
-    if (index >= mProfiles.size()) return nullptr;
+    const std::string path = getProfileOptionsPath(index);
+    if (path.empty()) return nullptr;
     std::string data;
-    bool tooLarge = false;
-    if (!readUserFile(getProfileOptionsPath(index), kMaxFileSize, &data, &tooLarge) && !tooLarge) return nullptr;
+    std::string why;
+    const UserFileRead read = readPlayerFile(path, &data, &why);
+    if (read == UserFileRead::Missing || read == UserFileRead::Failed) return nullptr;
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-    if (tooLarge || data.size() <= kChecksumSize ||
-        getU32(bytes) != computeChecksum(bytes + kChecksumSize, data.size() - kChecksumSize)) {
+    std::string damage;
+    if (read == UserFileRead::TooLarge) {
+        damage = why;
+    } else if (data.size() <= kChecksumSize) {
+        damage = "shorter than its checksum";
+    } else if (getU32(bytes) != computeChecksum(bytes + kChecksumSize, data.size() - kChecksumSize)) {
+        damage = "wrong checksum";
+    }
+    if (!damage.empty()) {
         mDamaged = 1;
+        reportUserFileTrouble(QN::formatString("The player file %s is damaged (%s); the profile keeps its options",
+                                               path.c_str(), damage.c_str()));
         return nullptr;
     }
     const size_t payload = data.size() - kChecksumSize;
@@ -371,12 +470,12 @@ std::string ProfileSystem::filePath(const char* prefix, int32_t id, const char* 
 }
 
 std::string ProfileSystem::getProfileOptionsPath(unsigned index) const {
-    if (index >= mProfiles.size()) return std::string();
+    if (index >= mProfiles.size() || mProfiles[index]->mCreated == 0) return std::string();
     return filePath("profile", mProfiles[index]->mId, "opt");
 }
 
 std::string ProfileSystem::getSaveGamePath(unsigned index) const {
-    if (index >= mProfiles.size()) return std::string();
+    if (index >= mProfiles.size() || mProfiles[index]->mCreated == 0) return std::string();
     return filePath("savegame", mProfiles[index]->mId, "sav");
 }
 

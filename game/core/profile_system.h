@@ -50,7 +50,8 @@ public:
 
     std::u16string mName;
     int32_t mId = 0;
-    // 0 only for the placeholder that stands in until the first profile is created.
+    // 0 only for the placeholder that stands in until the first profile is created. It is
+    // not in the list and owns no file: it reads, writes and deletes none.
     uint8_t mCreated = 0;
     // 1 until the game has begun: the next entry into the game plays the intro.
     int32_t mGameBegin = 1;
@@ -76,7 +77,8 @@ public:
     // Larger files are not profile files; they count as damaged.
     static constexpr size_t kMaxFileSize = 1 << 20;
 
-    // The per-user folder of the game.
+    // The per-user folder of the game. Opening a folder removes the temporaries that writes
+    // cut short left there.
     ProfileSystem();
     // Files in folder (ending in '/').
     explicit ProfileSystem(std::string folder);
@@ -107,6 +109,8 @@ public:
     std::unique_ptr<uint8_t[]> readProfileOptions(unsigned index, int* size);
     void setProfileOptions(const uint8_t* bytes, unsigned index, int size);
 
+    // Empty outside the list and for the placeholder: a profile that is not in the list
+    // owns no file, so files left by a list that was kept aside as damaged stay untouched.
     std::string getProfileOptionsPath(unsigned index) const;
     std::string getSaveGamePath(unsigned index) const;
     const std::string& getFolder() const { return mFolder; }
@@ -115,16 +119,22 @@ public:
     static uint32_t computeChecksum(const uint8_t* bytes, size_t size);
     // The records of the created profiles, in list order.
     std::string serializeProfiles() const;
-    // The profiles and the current index of a list file; false when it is damaged.
+    // The profiles and the current index of a list file; false when it is damaged, with
+    // what is wrong in why when given.
     static bool decodeProfileList(const uint8_t* bytes, size_t size, std::vector<StoredProfile>* profiles,
-                                  int32_t* currentIndex);
+                                  int32_t* currentIndex, const char** why = nullptr);
+    // "profilelist.dat", "profile<id>.opt" and "savegame<id>.sav".
+    static bool isOwnFileName(const std::string& name);
 
 private:
     void addPlaceholder();
     std::string filePath(const char* prefix, int32_t id, const char* extension) const;
+    // Past the largest id of the list and not naming a file on disk.
+    int32_t nextFreeId() const;
+    void removeProfileFile(const std::string& path) const;
     // Sets the damaged byte and keeps the damaged list aside, so that no later save
     // replaces what may still be recovered from it.
-    void markListDamaged();
+    void markListDamaged(const std::string& why);
 
     std::vector<std::unique_ptr<PlayerProfile>> mProfiles;
     int32_t mCurrentIndex = -1;

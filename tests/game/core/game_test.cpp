@@ -248,14 +248,15 @@ TEST_F(GameTest, AutosaveRunsOnlyOnceTheElapsedTimeExceedsSixtySeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Game& game = makeGame();
-        mSaves.saves = 0;
         HOG::removeUserFile(mFolder + "profile0.opt");
+        Game& game = makeGame();
+        ASSERT_TRUE(game.getProfiles().createProfile(u"Ann"));
+        mSaves.saves = 0;
         game.mAutosaveEnabled = c.enabled;
         for (float dt : c.frames) game.update(dt);
         EXPECT_EQ(mSaves.saves, c.saves);
         EXPECT_NEAR(game.mAutosaveElapsed, c.elapsedAfter, 1e-3f);
-        // The placeholder's options: the default block, checksum 127, 44 bytes.
+        // The player's options: the default block, checksum 127, 44 bytes.
         const std::string options = readFile(mFolder + "profile0.opt");
         if (!c.optionsWritten) {
             EXPECT_TRUE(options.empty());
@@ -589,6 +590,10 @@ TEST_F(GameTest, ScriptsReachTheGameAndItsInventoryOnlyWhileItExists) {
 
 TEST_F(GameTest, LeavingSavesTheGameWhenEnabledAndTheOptionsAlways) {
     Game& game = makeGame();
+    // The placeholder that stands in until a player is created owns no file.
+    game.onDeactivate();
+    EXPECT_FALSE(std::filesystem::exists(mFolder + "profile0.opt"));
+    ASSERT_TRUE(game.getProfiles().createProfile(u"Ann"));
     for (uint8_t enabled : {uint8_t{1}, uint8_t{0}}) {
         mSaves.saves = 0;
         HOG::removeUserFile(mFolder + "profile0.opt");

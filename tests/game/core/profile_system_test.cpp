@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "game_application.h"
 #include "log_capture.h"
 #include "log_system.h"
+#include "platform/standard_error_capture.h"
 #include "sound_fixture.h"
 #include "system/main_win.h"
 #include "user_file.h"
@@ -137,9 +140,11 @@ TEST_F(ProfileSystemTest, StartsWithThePlaceholderAndNeverWritesItAlone) {
     EXPECT_FALSE(profiles.isDamaged());
     EXPECT_FALSE(profiles.saveProfileList());
     EXPECT_FALSE(exists("profilelist.dat"));
-    // The placeholder's options are still written when asked for.
-    EXPECT_TRUE(profiles.saveProfileOptions(0));
-    EXPECT_EQ(read("profile0.opt"), kDefaultOptions);
+    // Nor its options: a profile that is not in the list owns no file.
+    EXPECT_FALSE(profiles.saveProfileOptions(0));
+    EXPECT_FALSE(exists("profile0.opt"));
+    EXPECT_EQ(profiles.getProfileOptionsPath(0), "");
+    EXPECT_EQ(profiles.getSaveGamePath(0), "");
     EXPECT_FALSE(profiles.loadProfileList()) << "no list yet";
     EXPECT_FALSE(profiles.isDamaged());
 }
@@ -233,30 +238,36 @@ TEST_F(ProfileSystemTest, DamagedListsAreKeptAsideAndChangeNothing) {
     struct Case {
         const char* what;
         Bytes file;
+        const char* reason;  // as the log gives it
     };
+    const char* kCount = "wrong count or current index";
+    const char* kCut = "records cut short";
     const Case cases[] = {
-        {"empty", {}},
-        {"shorter than the header", Bytes(kAnnList.begin(), kAnnList.begin() + 15)},
-        {"cut inside a record", Bytes(kAnnList.begin(), kAnnList.end() - 1)},
-        {"wrong version", listFile(1, 0, one, 93)},
-        {"wrong checksum", listFile(1, 0, one, 94, 1)},
-        {"more records than bytes", listFile(2, 0, one)},
-        {"a count near 2^32", listFile(0xFFFFFFFFu, 0, one)},
-        {"a name longer than the file", listFile(1, 0, huge)},
-        {"current index past the count", listFile(1, 1, one)},
-        {"negative current index", listFile(1, -1, one)},
-        {"no profiles", listFile(0, 0, {})},
+        {"empty", {}, "shorter than its header"},
+        {"shorter than the header", Bytes(kAnnList.begin(), kAnnList.begin() + 15), "shorter than its header"},
+        {"cut inside a record", Bytes(kAnnList.begin(), kAnnList.end() - 1), kCut},
+        {"wrong version", listFile(1, 0, one, 93), "not of version 94"},
+        {"wrong checksum", listFile(1, 0, one, 94, 1), "wrong checksum"},
+        {"more records than bytes", listFile(2, 0, one), kCut},
+        {"a count near 2^32", listFile(0xFFFFFFFFu, 0, one), kCount},
+        {"a name longer than the file", listFile(1, 0, huge), kCut},
+        {"current index past the count", listFile(1, 1, one), kCount},
+        {"negative current index", listFile(1, -1, one), kCount},
+        {"no profiles", listFile(0, 0, {}), kCount},
+        {"larger than a profile file", Bytes(ProfileSystem::kMaxFileSize + 1, 0), "larger than 1048576 bytes"},
         {"eleven profiles",
          [] {
              Bytes records;
              for (int i = 0; i < 11; ++i) records = records + record(u"P", i, 1, 57005);
              return listFile(11, 0, records);
-         }()},
+         }(),
+         kCount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write("profilelist.dat", c.file);
         std::filesystem::remove(mFolder + "profilelist.damaged.dat");
+        LogCapture log;
         ProfileSystem profiles(mFolder);
         EXPECT_FALSE(profiles.loadProfileList());
         EXPECT_TRUE(profiles.isDamaged());
@@ -266,6 +277,9 @@ TEST_F(ProfileSystemTest, DamagedListsAreKeptAsideAndChangeNothing) {
         // The damaged file is kept, under another name, before anything can replace it.
         EXPECT_FALSE(exists("profilelist.dat"));
         EXPECT_EQ(read("profilelist.damaged.dat"), c.file);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"The player file " + mFolder + "profilelist.dat is damaged (" +
+                                                        c.reason + "); it is kept as " + mFolder +
+                                                        "profilelist.damaged.dat"});
         profiles.clearDamaged();
         EXPECT_FALSE(profiles.isDamaged());
     }
@@ -276,12 +290,8 @@ TEST_F(ProfileSystemTest, DamagedListsAreKeptAsideAndChangeNothing) {
 }
 
 TEST_F(ProfileSystemTest, CreatingReplacesThePlaceholderAndStopsAtTen) {
-    write("profile0.opt", kDefaultOptions);
-    write("savegame0.sav", {1, 2, 3});
     ProfileSystem profiles(mFolder);
     ASSERT_TRUE(profiles.createProfile(u"Ann"));
-    EXPECT_FALSE(exists("profile0.opt")) << "the placeholder's files go with it";
-    EXPECT_FALSE(exists("savegame0.sav"));
     ASSERT_TRUE(profiles.createProfile(u"Bo"));
     EXPECT_EQ(names(profiles), (std::vector<std::u16string>{u"Ann", u"Bo"}));
     EXPECT_EQ(ids(profiles), (std::vector<int32_t>{0, 1}));
@@ -351,7 +361,10 @@ TEST_F(ProfileSystemTest, DeletingKeepsTheCurrentProfileWherePossible) {
         for (int32_t id : ids(profiles)) {
             EXPECT_TRUE(exists("profile" + std::to_string(id) + ".opt")) << id;
         }
-        for (int32_t id : {0, 1, 2}) std::filesystem::remove(mFolder + "profile" + std::to_string(id) + ".opt");
+        for (int32_t id : {0, 1, 2}) {
+            std::filesystem::remove(mFolder + "profile" + std::to_string(id) + ".opt");
+            std::filesystem::remove(mFolder + "savegame" + std::to_string(id) + ".sav");
+        }
     }
 }
 
@@ -549,6 +562,223 @@ TEST(ProfileSystemFolder, LivesInTheGamesPerUserFolder) {
     } else {
         unsetenv("XDG_DATA_HOME");
     }
+}
+
+int writeInChild(const std::string& path, size_t size, bool killed);
+
+size_t countOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// The files of the first player beside a list that a flipped byte damaged: the player is
+// not in any list now, and what the list named stays as it is until the list is mended.
+TEST_F(ProfileSystemTest, ADamagedListLeavesTheFilesOfItsProfilesAlone) {
+    Bytes damaged = kAnnList;
+    damaged[20] ^= 0x01;
+    Bytes options = kDefaultOptions;
+    options[4 + 16] = 1;  // hard mode
+    options[0] = static_cast<uint8_t>(options[0] + 1);
+    const Bytes save = {0x5E, 0, 0, 0, 1, 2, 3};
+    write("profilelist.dat", damaged);
+    write("profile0.opt", options);
+    write("savegame0.sav", save);
+    const std::string list = mFolder + "profilelist.dat";
+    const std::string kept = mFolder + "profilelist.damaged.dat";
+
+    LogCapture log;
+    QN::platform::StandardErrorCapture said;
+    {
+        ProfileSystem profiles(mFolder);
+        EXPECT_FALSE(profiles.loadProfileList());
+        EXPECT_TRUE(profiles.isDamaged());
+        PlayerProfile* placeholder = profiles.getCurrentProfile();
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder->mCreated, 0);
+        EXPECT_NE(placeholder->mId, 0) << "the placeholder shares no id with a file on disk";
+        // Start-up reads the current options, leaving the game saves them, a restart
+        // clears the save game: none of it touches the first player's files.
+        int size = 0;
+        EXPECT_EQ(profiles.readProfileOptions(0, &size), nullptr);
+        EXPECT_FALSE(profiles.saveProfileOptions(0));
+        profiles.restartCurrentProfile();
+        EXPECT_FALSE(profiles.saveProfileList());
+        // A new player replaces the placeholder under an id of its own.
+        ASSERT_TRUE(profiles.createProfile(u"Bo"));
+        EXPECT_EQ(profiles.getCurrentProfile()->mId, 1);
+        EXPECT_TRUE(profiles.saveProfileOptions(0));
+        EXPECT_TRUE(profiles.saveProfileList());
+        EXPECT_EQ(read("profile1.opt"), kDefaultOptions);
+    }
+    EXPECT_EQ(read("profile0.opt"), options);
+    EXPECT_EQ(read("savegame0.sav"), save);
+    EXPECT_EQ(read("profilelist.damaged.dat"), damaged);
+    const std::string line = "The player file " + list + " is damaged (wrong checksum); it is kept as " + kept;
+    EXPECT_EQ(countOf(log.lines(), line), 1u);
+    EXPECT_EQ(said.finish(), line + "\n");
+
+    // The ids after the largest one skip files left on disk too.
+    write("savegame2.sav", save);
+    ProfileSystem again(mFolder);
+    ASSERT_TRUE(again.loadProfileList());
+    ASSERT_TRUE(again.createProfile(u"Cy"));
+    EXPECT_EQ(ids(again), (std::vector<int32_t>{1, 3}));
+}
+
+// A full disk, a read-only folder, a folder that cannot be made and files that cannot be
+// read or removed: each failure is logged with the file and the reason and said once on
+// standard error, however often it happens; the old files stay.
+TEST_F(ProfileSystemTest, TroubleWithThePlayerFilesIsLoggedAndSaidOnce) {
+    struct Case {
+        const char* what;
+        HOG::UserFileFaults faults;
+        // Made in the folder before the profiles are opened ("" for none).
+        const char* folderIsAFile;
+        const char* directoryNamed;
+        bool listWritten;
+        std::vector<std::string> lines;  // "F" stands for the folder
+    };
+    const Case cases[] = {
+        {"a full disk",
+         {0, ENOSPC},
+         "",
+         "",
+         false,
+         {"Cannot write the player file F/profile0.opt: No space left on device (writing)",
+          "Cannot write the player file F/profilelist.dat: No space left on device (writing)"}},
+        {"a read-only folder",
+         {EROFS, 0},
+         "",
+         "",
+         false,
+         {"Cannot write the player file F/profile0.opt: Read-only file system (creating the temporary file)",
+          "Cannot write the player file F/profilelist.dat: Read-only file system (creating the temporary file)"}},
+        {"a folder that cannot be made",
+         {},
+         "plain",
+         "",
+         false,
+         {"Cannot open the per-user folder F/: Not a directory",
+          "Cannot read the player file F/profilelist.dat: Not a directory (opening)",
+          "Cannot read the player file F/profile0.opt: Not a directory (opening)",
+          "Cannot write the player file F/profile0.opt: Not a directory (creating the temporary file)",
+          "Cannot remove the player file F/savegame0.sav: Not a directory (removing)",
+          "Cannot write the player file F/profilelist.dat: Not a directory (creating the temporary file)"}},
+        {"files that are folders",
+         {},
+         "",
+         "profile0.opt",
+         true,
+         {"Cannot read the player file F/profile0.opt: not a regular file",
+          "Cannot write the player file F/profile0.opt: Is a directory (renaming over the old file)",
+          "Cannot remove the player file F/savegame0.sav: Is a directory (removing)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string folder = dir.path() + "/Quorvale";
+        if (c.folderIsAFile[0] != '\0') {
+            dir.write(c.folderIsAFile, "not a folder");
+            folder = dir.path() + "/" + c.folderIsAFile + "/Quorvale";
+        } else {
+            std::filesystem::create_directories(folder);
+            dir.write("Quorvale/profilelist.dat", std::string(kAnnList.begin(), kAnnList.end()));
+        }
+        if (c.directoryNamed[0] != '\0') {
+            std::filesystem::create_directories(folder + "/" + c.directoryNamed + "/inside");
+            std::filesystem::create_directories(folder + "/savegame0.sav/inside");
+        }
+        std::vector<std::string> expected;
+        for (std::string line : c.lines) expected.push_back(line.replace(line.find("F/"), 1, folder));
+        LogCapture log;
+        QN::platform::StandardErrorCapture said;
+        {
+            ProfileSystem profiles(folder + "/");
+            HOG::setUserFileFaults(c.faults);
+            profiles.loadProfileList();
+            if (profiles.getCurrentProfile()->mCreated == 0) {
+                EXPECT_TRUE(profiles.createProfile(u"Ann"));
+            }
+            for (int twice = 0; twice < 2; ++twice) {
+                int size = 0;
+                EXPECT_EQ(profiles.readProfileOptions(0, &size), nullptr);
+                EXPECT_FALSE(profiles.saveProfileOptions(0));
+                profiles.restartCurrentProfile();
+                EXPECT_EQ(profiles.saveProfileList(), c.listWritten);
+            }
+            HOG::setUserFileFaults({});
+        }
+        std::string stderrLines;
+        for (const std::string& line : expected) {
+            stderrLines += line + "\n";
+            EXPECT_GE(countOf(log.lines(), line), 1u) << line;
+        }
+        EXPECT_EQ(said.finish(), stderrLines);
+        if (c.folderIsAFile[0] == '\0') {
+            std::ifstream file(folder + "/profilelist.dat", std::ios::binary);
+            EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), kAnnList);
+            size_t entries = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) entries += entry.exists() ? 1 : 0;
+            EXPECT_EQ(entries, c.directoryNamed[0] != '\0' ? 3u : 1u) << "no temporaries are left";
+        }
+    }
+}
+
+TEST_F(ProfileSystemTest, AnOptionFileThatFailsItsCheckIsReported) {
+    ProfileSystem profiles(mFolder);
+    ASSERT_TRUE(profiles.createProfile(u"Ann"));
+    Bytes options = kDefaultOptions;
+    options[8] = 0x3E;
+    write("profile0.opt", options);
+    LogCapture log;
+    QN::platform::StandardErrorCapture said;
+    int size = 0;
+    EXPECT_EQ(profiles.readProfileOptions(0, &size), nullptr);
+    EXPECT_TRUE(profiles.isDamaged());
+    const std::string line =
+        "The player file " + mFolder + "profile0.opt is damaged (wrong checksum); the profile keeps its options";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{line});
+    EXPECT_EQ(said.finish(), line + "\n");
+    EXPECT_EQ(read("profile0.opt"), options);
+}
+
+// Temporaries of the game's own files that a kill cut short go when the folder is opened;
+// whatever merely looks like one stays.
+TEST_F(ProfileSystemTest, OpeningTheFolderRemovesOnlyStaleTemporariesOfItsOwnFiles) {
+    const std::vector<std::string> stale = {"profilelist.dat.Ab3xYz", "profile0.opt.a1B2c3", "profile12.opt.ZZZZZZ",
+                                            "savegame7.sav.000000", "profile-3.opt.abcdef"};
+    const std::vector<std::string> kept = {"profile0.opt",          "profilelist.dat",       "profile0.opt.bak",
+                                           "profile0.opt.abcdefg",  "profile0.opt.abc-ef",   "profile0.opt.abcde",
+                                           "notes.txt.abcdef",      "profileX.opt.abcdef",   "profile.opt.abcdef",
+                                           "profilelist.damaged.dat.abcdef", "savegame1.opt.abcdef",
+                                           "profile0.optXabcdef",   "Profile0.opt.abcdef"};
+    for (const std::string& name : stale) write(name, {1});
+    for (const std::string& name : kept) write(name, {2});
+    // Only files: a folder or a link of such a name is not a write's temporary.
+    std::filesystem::create_directories(mFolder + "profile1.opt.qwerty");
+    std::filesystem::create_symlink(mFolder + "profile0.opt", mFolder + "profile2.opt.qwerty");
+    LogCapture log;
+    QN::platform::StandardErrorCapture said;
+    ProfileSystem profiles(mFolder);
+    EXPECT_EQ(said.finish(), "");
+    EXPECT_TRUE(log.lines().empty());
+    for (const std::string& name : stale) EXPECT_FALSE(exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(read(name), Bytes{2}) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(mFolder + "profile1.opt.qwerty"));
+    EXPECT_TRUE(std::filesystem::is_symlink(mFolder + "profile2.opt.qwerty"));
+    // What a killed write leaves is recognised as such.
+    auto temporaries = [this] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(mFolder)) {
+            count += entry.path().filename().string().rfind("profilelist.dat.", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    const int status = writeInChild(mFolder + "profilelist.dat", 4096, true);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(temporaries(), 1u);
+    ProfileSystem reopened(mFolder);
+    EXPECT_EQ(temporaries(), 0u);
+    EXPECT_EQ(read("profilelist.dat"), Bytes{2});
 }
 
 // The writer in a child process, under a file-size limit that stops it half-way.
