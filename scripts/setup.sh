@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs every Debian package listed in scripts/packages.txt that is missing.
+# Installs the Debian packages that are missing: with "game", those the game needs to build
+# and run (scripts/game_packages.txt); otherwise those and the tests' own
+# (scripts/test_packages.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s*$//' | grep -v '^$')
+lists=("$here/game_packages.txt")
+case "${1:-all}" in
+  game) ;;
+  all) lists+=("$here/test_packages.txt") ;;
+  *)
+    echo "usage: $0 [game]" >&2
+    exit 2
+    ;;
+esac
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed 's/\s*$//' | grep -v '^$')
 missing=()
 for p in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

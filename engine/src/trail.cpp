@@ -43,6 +43,8 @@ Trail::Trail(Sprite* source, Sprite* drawing, const V2& start, float duration, i
         mHalfWidth = source->getSize().y;
         mWidthScale = source->getScale().y;
     }
+    // The head waits at the start point, not at (0, 0): samples taken before the animation
+    // first writes it would otherwise pull the ribbon to the origin.
     reset(start);
     mU = 0.0f;
 }

@@ -1,49 +1,85 @@
 #include "allocation_watch.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdio>
-#include <fstream>
+#include <cstdint>
+#include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QN_TEST_HAS_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QN_TEST_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QN_TEST_HAS_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QN_TEST_SANITIZER_ALLOCATOR 1
 #endif
 #endif
-
-#ifdef QN_TEST_HAS_ASAN
-// The sanitizer runtime's own entry point (GCC ships no header for it).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-#endif
-
-namespace testfiles {
-
-#ifdef QN_TEST_HAS_ASAN
 
 namespace {
 
 std::atomic<bool> gWatching{false};
 std::atomic<size_t> gLargest{0};
 
-void onMalloc(const volatile void*, size_t size) {
+void noteBlock(size_t size) {
     if (!gWatching.load(std::memory_order_relaxed)) return;
     size_t seen = gLargest.load(std::memory_order_relaxed);
     while (size > seen && !gLargest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
 }
 
+}  // namespace
+
+#ifdef QN_TEST_SANITIZER_ALLOCATOR
+
+// The sanitizer runtime's own entry point (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+
+namespace {
+
+void onMalloc(const volatile void*, size_t size) { noteBlock(size); }
 void onFree(const volatile void*) {}
+bool installWatch() { return __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0; }
 
 }  // namespace
 
+#else
+
+// Without a sanitizer's allocator these stand in front of the C library's for the whole
+// process: the shared libraries' calls and operator new come here too. The watch runs in
+// the caller's own process, so what the watched code leaves behind stays visible.
+extern "C" {
+
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+
+void* malloc(size_t size) noexcept {
+    noteBlock(size);
+    return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) noexcept {
+    noteBlock(size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size) noexcept {
+    noteBlock(size);
+    return __libc_realloc(block, size);
+}
+
+}  // extern "C"
+
+namespace {
+
+bool installWatch() { return true; }
+
+}  // namespace
+
+#endif
+
+namespace testfiles {
+
 bool runsWithinMemory(size_t limit, const std::function<void()>& fn, std::string& detail) {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    static const bool installed = installWatch();
     if (!installed) {
         detail = "the sanitizer's allocation hooks could not be installed";
         return false;
@@ -56,41 +92,5 @@ bool runsWithinMemory(size_t limit, const std::function<void()>& fn, std::string
     detail = "largest block asked for: " + std::to_string(largest) + " bytes";
     return largest <= limit;
 }
-
-#else
-
-namespace {
-
-size_t currentAddressSpace() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
-}  // namespace
-
-bool runsWithinMemory(size_t limit, const std::function<void()>& fn, std::string& detail) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        detail = "fork failed";
-        return false;
-    }
-    if (child == 0) {
-        const rlim_t bound = currentAddressSpace() + limit;
-        struct rlimit rl {bound, bound};
-        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(3);
-        fn();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    detail = ok ? "finished within the limit" : "the child failed under the address-space limit";
-    return ok;
-}
-
-#endif
 
 }  // namespace testfiles

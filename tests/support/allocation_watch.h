@@ -9,10 +9,10 @@
 
 namespace testfiles {
 
-// Runs fn and tells whether it never asked for a heap block larger than limit bytes.
-// Sanitized builds watch every allocation through the sanitizer's hooks (their shadow
-// memory rules out an address-space limit); other builds run fn in a child process
-// whose address space may grow by at most limit bytes. detail says what went wrong.
+// Runs fn in the calling thread and tells whether it never asked for a heap block larger
+// than limit bytes (malloc, calloc, realloc and operator new, in any library). Sanitized
+// builds watch through the sanitizer's hooks, other builds through the test program's own
+// malloc in front of the C library's. detail names the largest block asked for.
 bool runsWithinMemory(size_t limit, const std::function<void()>& fn, std::string& detail);
 
 }  // namespace testfiles

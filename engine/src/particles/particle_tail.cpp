@@ -17,6 +17,11 @@ Vector2<float> normalized(Vector2<float> v) {
     return len > 0.0f ? v / len : v;
 }
 
+// Below this length a segment has no direction; framing gives it length 1.
+constexpr float kMinSegmentLength = 0.0001f;
+
+bool isPoint(const ParticleTail::Segment& segment) { return (segment.b - segment.a).length() < kMinSegmentLength; }
+
 }  // namespace
 
 void ParticleTail::setup(Sprite* sprite, const ParticleTailSettings* settings) {
@@ -43,7 +48,7 @@ int ParticleTail::ring(int i) const {
 void ParticleTail::frame(Segment& segment) const {
     segment.delta = segment.b - segment.a;
     segment.length = segment.delta.length();
-    if (segment.length < 0.0001f || segment.length > 10000000.0f) segment.length = 1.0f;
+    if (segment.length < kMinSegmentLength || segment.length > 10000000.0f) segment.length = 1.0f;
     segment.direction = segment.delta / segment.length;
     segment.side = Vector2<float>(-segment.direction.y, segment.direction.x) * mWidth;
 }
@@ -78,7 +83,7 @@ bool ParticleTail::buildHead(const Vector2<float>& position) {
     Vector2<float> d = position - mAnchor;
     float distance = d.length();
     // At the anchor itself the head has no direction.
-    if (mCount >= getRingLength() || !mMoved || !(distance > 0.0f)) return false;
+    if (mCount > getRingLength() || !mMoved || !(distance > 0.0f)) return false;
     const ParticleTailSettings& settings = *mSettings;
     float frameWidth = settings.frameSize.x;
     int c = ring(mHead - 1);
@@ -105,7 +110,10 @@ bool ParticleTail::buildHead(const Vector2<float>& position) {
     join(head, head, head);
     join(body, before, body);
     rejoinEnd(before, body);
-    return distance > static_cast<float>(settings.mHeadSize) * 0.5f + settings.mMinDistSegments + 1.0f;
+    // A full ring takes no new segment, but its head and body still follow the particle:
+    // the slot a new segment would take holds no geometry until the fade frees one.
+    return mCount < getRingLength() &&
+           distance > static_cast<float>(settings.mHeadSize) * 0.5f + settings.mMinDistSegments + 1.0f;
 }
 
 void ParticleTail::update(float dt, const Vector2<float>& position) {
@@ -116,15 +124,23 @@ void ParticleTail::update(float dt, const Vector2<float>& position) {
 
     float fadeSpeed = settings.mFadeSpeed;
     // A frozen step (dt 0 or less) keeps the tail as it is.
-    if (dt > 0.0f && mCount > settings.mMaxSegments) {
+    const bool stepping = dt > 0.0f;
+    if (stepping && mCount > settings.mMaxSegments) {
         fadeSpeed = std::max(0.9f * (mLastPosition - position).length() / dt, settings.mFadeSpeed);
     }
     if (mCount > 0) {
-        float remaining = dt > 0.0f ? fadeSpeed * dt : 0.0f;
+        float remaining = stepping ? fadeSpeed * dt : 0.0f;
         mBodyLength = 0.0f;
         for (int i = 1;; ++i) {
             const Segment& oldest = at(mHead - mCount + 1);
-            if (remaining < oldest.length || i > mCount) break;
+            if (i > mCount) break;
+            // A segment of no length (the restart leaves one) is framed as length 1, more
+            // than a slow fade ever takes in one update: it goes without using the fade.
+            if (stepping && isPoint(oldest)) {
+                --mCount;
+                continue;
+            }
+            if (remaining < oldest.length) break;
             --mCount;
             remaining -= oldest.length;
         }

@@ -62,7 +62,8 @@ private:
     void join(Segment& segment, const Segment& prev, const Segment& next) const;
     void rejoinEnd(Segment& segment, const Segment& next) const;
     void foldCheck(Segment& segment) const;
-    // Returns whether the particle is far enough from the anchor for a new segment.
+    // Returns whether the ring has room and the particle is far enough from the anchor for a
+    // new segment.
     bool buildHead(const Vector2<float>& position);
 
     Sprite* mSprite = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -59,6 +60,27 @@ TEST_F(TrailTest, SamplesOnlyWhenMoreThanTheIntervalHasPassed) {
     trail.update(0.2f);
     EXPECT_EQ(trail.getPoints(), (std::vector<V2>{V2(5, 5), V2(9, 5), V2(20, 5), V2(20, 5)}));
     EXPECT_FALSE(trail.isCollapsed());
+}
+
+TEST_F(TrailTest, BeforeTheAnimationWritesTheHeadTheRibbonStaysAtItsStart) {
+    QN::Animation animation;
+    Trail trail(&mSource, nullptr, V2(100, 50), 1.0f, 4);
+    trail.bindAnimation(animation);
+    EXPECT_EQ(trail.getHead(), V2(100, 50));
+    for (int i = 0; i < 3; ++i) trail.update(0.3f);
+    EXPECT_EQ(trail.getPoints(), std::vector<V2>(4, V2(100, 50))) << "no point drawn to the origin";
+    EXPECT_TRUE(trail.isCollapsed());
+    // Once the animation moves the head the ribbon runs from the start to it.
+    animation.addFrame(1.0f);
+    animation.addFrame(0.0f);
+    animation.getParameterValue<V2>("pos", 0) = V2(140, 50);
+    animation.getParameterValue<V2>("pos", 1) = V2(140, 50);
+    animation.update(0.0f);
+    trail.update(0.3f);
+    EXPECT_EQ(trail.getPoints(), (std::vector<V2>{V2(100, 50), V2(100, 50), V2(140, 50), V2(140, 50)}));
+    for (const Trail::Edge& e : trail.getEdges()) {
+        EXPECT_GE(std::min(e.first.x, e.second.x), 100.0f - 1e-3f) << "an edge reaches back past the start";
+    }
 }
 
 TEST_F(TrailTest, UGrowsWhileMovingOnSamplingUpdatesAndResetStartsOver) {

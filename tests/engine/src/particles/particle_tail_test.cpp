@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "particles/particle_tail.h"
@@ -49,6 +50,70 @@ void run(ParticleTail& tail, V& at, float speed, int steps, float dt = 0.1f) {
         at.x += speed * dt;
         tail.update(dt, at);
     }
+}
+
+const ParticleTail::Segment& oldestOf(const ParticleTail& tail) {
+    return tail.getSegment(tail.getHead() - tail.getCount() + 1);
+}
+
+// Where the ribbon ends in front of and behind a particle moving along +x.
+float frontOf(const ParticleTail& tail) { return tail.getSegment(tail.getHead()).b.x; }
+float rearOf(const ParticleTail& tail) { return oldestOf(tail).a.x; }
+
+TEST(ParticleTailTest, AFadeOfLessThanAUnitAnUpdateShortensTheTailAtItsSpeed) {
+    // 5 units a second in 0.1 s steps: half a unit an update, less than the length 1 the
+    // restart's point-like oldest segment is framed with.
+    TailRig rig(makeSettings(50, 5.0f), 2.0f);
+    ParticleTail& tail = rig.tail;
+    const float half = 0.5f * static_cast<float>(rig.settings.mHeadSize);
+    V at;
+    run(tail, at, 30.0f, 1);
+    const float start = at.x;
+    const int moving = 30;
+    for (int i = 0; i < moving; ++i) {
+        run(tail, at, 30.0f, 1);
+        ASSERT_FLOAT_EQ(frontOf(tail), at.x + half) << "update " << i;
+    }
+    ASSERT_LT(tail.getCount(), tail.getRingLength());
+    // Each update takes half a unit off the rear; where a segment goes, the next one's
+    // start lies 0.1 behind its end.
+    EXPECT_GT(rearOf(tail) - start, 0.4f * (moving - 2)) << "the rear follows at the fade speed";
+    EXPECT_LE(rearOf(tail) - start, 0.5f * moving);
+    // The particle stops: the rear closes in on it at the fade speed until the tail is gone.
+    int updates = 0;
+    float rear = rearOf(tail);
+    const float front = frontOf(tail);
+    while (tail.getCount() >= 2) {
+        ASSERT_LT(++updates, 1000) << "the tail never faded";
+        tail.update(0.1f, at);
+        if (tail.getCount() < 2) break;
+        ASSERT_FLOAT_EQ(frontOf(tail), front) << "update " << updates;
+        ASSERT_NEAR(rearOf(tail) - rear, 0.45f, 0.05f + 1e-4f) << "update " << updates;
+        rear = rearOf(tail);
+    }
+}
+
+TEST(ParticleTailTest, OverTheSegmentLimitWithoutFadeTheTailKeepsReachingItsParticle) {
+    // One unit an update: over the limit the tail shortens by 0.9 an update, less than
+    // the length 1 of the restart's point-like oldest segment, and slower than new
+    // segments come, so the ring fills.
+    TailRig rig(makeSettings(3, 0.0f), 2.0f);
+    ParticleTail& tail = rig.tail;
+    const ParticleTailSettings& settings = rig.settings;
+    const float half = 0.5f * static_cast<float>(settings.mHeadSize);
+    const float segment = half + settings.mMinDistSegments + 1.0f;
+    V at;
+    run(tail, at, 10.0f, 1);
+    int fullUpdates = 0;
+    for (int i = 0; i < 300; ++i) {
+        run(tail, at, 10.0f, 1);
+        ASSERT_GE(tail.getCount(), 2) << "update " << i;
+        ASSERT_LE(tail.getCount(), tail.getRingLength()) << "update " << i;
+        if (tail.getCount() == tail.getRingLength()) ++fullUpdates;
+        ASSERT_FLOAT_EQ(frontOf(tail), at.x + half) << "the ribbon fell behind its particle at update " << i;
+    }
+    EXPECT_GT(fullUpdates, 20) << "the ring never filled";
+    EXPECT_LT(at.x - rearOf(tail), tail.getRingLength() * (segment + 1.0f)) << "the old end keeps up";
 }
 
 TEST(ParticleTailTest, StillParticleNeverStarts) {
