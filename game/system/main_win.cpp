@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app_state_manager.h"
 #include "application.h"
 #include "config_manager.h"
 #include "fatal_error.h"
@@ -362,22 +363,28 @@ int64_t wndProc(MainWindow* window, const WindowMessage& message) {
 }
 
 int WinMain(void* /*instance*/, void* /*previousInstance*/, char* /*commandLine*/, int /*showCommand*/) {
+    return runProgram(nullptr);
+}
+
+int runProgram(const char* firstState) {
     if (isAnotherInstanceRunning()) return 1;
     // The system timer and the thread library need no set-up here.
     createMemoryManager();
     initDataPaths();
 
+    // The log has no sink of its own; a test that runs the program reads it this way. The
+    // listener is in place before the application builds its managers, whose lines count too.
+    if (const char* toStderr = std::getenv("QN_LOG_STDERR"); toStderr != nullptr && toStderr[0] == '1') {
+        QN::LogSystem::addStartListener(new StderrLogListener());
+    }
     gApplication = new GameApplication();
     gApplication->mInitialized = 0;
-    // The log has no sink of its own; a test that runs the program reads it this way.
-    if (const char* toStderr = std::getenv("QN_LOG_STDERR"); toStderr != nullptr && toStderr[0] == '1') {
-        QN::LogSystem::getInstance()->addListener(new StderrLogListener());
-    }
 
     createMainWindow();
     gApplication->initDevices();
     gApplication->onInit();
     gApplication->mInitialized = 1;
+    if (firstState != nullptr) HOG::AppStateManager::getInstance()->setState(firstState);
 
     runMessageLoop();
 

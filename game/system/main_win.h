@@ -23,6 +23,9 @@ extern std::string gContentDirectory;
 extern Application* gApplication;
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
+// The program from its start to its exit code. firstState, when given, is entered once the
+// application has started (for test programs: no menu leads into "Game" yet).
+int runProgram(const char* firstState);
 
 bool isAnotherInstanceRunning();
 void initDataPaths();
