@@ -599,10 +599,7 @@ LuaState::~LuaState() {
     if (mOwner) lua_close(mState);
 }
 
-bool LuaState::load(const char* name) {
-    std::string error;
-    return runDataFile(mState, name, "default", false, &error);
-}
+bool LuaState::load(const char* name) { return runDataFile(mState, name, "default", false, &mError); }
 
 LuaValue LuaState::getGlobal(const char* name) {
     pushField(mState, LUA_GLOBALSINDEX, name);

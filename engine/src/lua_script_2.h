@@ -151,6 +151,8 @@ public:
     LuaState& operator=(const LuaState&) = delete;
 
     bool load(const char* name);
+    // Why the last load failed, as LuaScript::getError says it.
+    const std::string& getError() const { return mError; }
 
     LuaValue getGlobal(const char* name);
     LuaValue getValue(int index);
@@ -164,6 +166,7 @@ public:
 private:
     lua_State* mState;
     bool mOwner;
+    std::string mError;
 };
 
 }  // namespace QN

@@ -94,7 +94,12 @@ bool isAnotherInstanceRunning() {
 
 void initDataPaths() {
     std::string folder = pf::getProgramDirectory();
-    if (folder.size() > kMaxProgramPath) QN::reportAssert("QN", "", "main_win", 691);
+    if (folder.size() > kMaxProgramPath) {
+        QN::reportAssert("QN",
+                         QN::formatString("The program folder's path has %zu characters, more than %zu", folder.size(),
+                                          kMaxProgramPath),
+                         "main_win", 691);
+    }
     // Without a known program folder the working folder stands in, never the root.
     if (folder.empty()) folder = ".";
     gContentDirectory = folder + "/media/";
