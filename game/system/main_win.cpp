@@ -33,6 +33,7 @@ Vector2<int> gMaxTrackSize;
 Vector2<int> gDesktopResolution;
 std::string gContentDirectory;
 Application* gApplication = nullptr;
+const char* gFirstState = nullptr;
 
 namespace {
 
@@ -368,10 +369,6 @@ int64_t wndProc(MainWindow* window, const WindowMessage& message) {
 }
 
 int WinMain(void* /*instance*/, void* /*previousInstance*/, char* /*commandLine*/, int /*showCommand*/) {
-    return runProgram(nullptr);
-}
-
-int runProgram(const char* firstState) {
     if (isAnotherInstanceRunning()) return 1;
     // The system timer and the thread library need no set-up here.
     createMemoryManager();
@@ -389,7 +386,7 @@ int runProgram(const char* firstState) {
     gApplication->initDevices();
     gApplication->onInit();
     gApplication->mInitialized = 1;
-    if (firstState != nullptr) HOG::AppStateManager::getInstance()->setState(firstState);
+    if (gFirstState != nullptr) HOG::AppStateManager::getInstance()->setState(gFirstState);
 
     runMessageLoop();
 

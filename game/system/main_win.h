@@ -22,10 +22,11 @@ extern QN::Vector2<int> gDesktopResolution;
 extern std::string gContentDirectory;
 extern Application* gApplication;
 
+// A state WinMain enters once the application has started, when set (for test programs:
+// no menu leads into "Game" yet).
+extern const char* gFirstState;
+
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
-// The program from its start to its exit code. firstState, when given, is entered once the
-// application has started (for test programs: no menu leads into "Game" yet).
-int runProgram(const char* firstState);
 
 bool isAnotherInstanceRunning();
 void initDataPaths();

@@ -4,4 +4,7 @@
 // Like the program, it reads the folder "media/" beside itself.
 #include "system/main_win.h"
 
-int main() { return runProgram("Game"); }
+int main() {
+    gFirstState = "Game";
+    return WinMain(nullptr, nullptr, nullptr, 0);
+}
