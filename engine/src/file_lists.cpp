@@ -36,13 +36,27 @@ void FileSystem::loadFilelist(const char* directory) {
     ScopedLock lock(&mMutex);
     LuaScript script;
     if (!script.load("filelist.lua", "default")) reportAssert("QN", "Failed to load filelist.lua", kSource, __LINE__);
-    if (!script.openTable("directories")) reportAssert("QN", "", kSource, __LINE__);
-    if (!script.openTable(directory)) reportAssert("QN", "", kSource, __LINE__);
+    if (!script.openTable("directories"))
+        reportAssert("QN", "filelist.lua: no table \"directories\"", kSource, __LINE__);
+    if (!script.openTable(directory)) {
+        reportAssert("QN", formatString("filelist.lua: no table \"directories.%s\"", directory), kSource, __LINE__);
+    }
 
+    int entry = 0;
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
-        if (!script.openCurrentTable()) reportAssert("QN", "", kSource, __LINE__);
+        ++entry;
+        if (!script.openCurrentTable()) {
+            reportAssert("QN",
+                         formatString("filelist.lua: entry %d of \"directories.%s\" is not a table", entry, directory),
+                         kSource, __LINE__);
+        }
         std::string listName;
-        if (!script.getStringAt(1, &listName)) reportAssert("QN", "", kSource, __LINE__);
+        if (!script.getStringAt(1, &listName)) {
+            reportAssert("QN",
+                         formatString("filelist.lua: entry %d of \"directories.%s\" has no file list name as its [1]",
+                                      entry, directory),
+                         kSource, __LINE__);
+        }
         script.closeTable();
 
         // A package file list is addressed by its own path.
@@ -61,15 +75,31 @@ void FileSystem::loadPackageFilelist(const char* name) {
     if (!script.load(name, "default")) return;
 
     std::string package;
-    if (!script.getString("name", &package)) reportAssert("QN", "", kSource, __LINE__);
-    if (!script.openTable("filelist")) reportAssert("QN", "", kSource, __LINE__);
+    if (!script.getString("name", &package)) {
+        reportAssert("QN", formatString("%s: no string \"name\" (the package)", name), kSource, __LINE__);
+    }
+    if (!script.openTable("filelist"))
+        reportAssert("QN", formatString("%s: no table \"filelist\"", name), kSource, __LINE__);
 
+    int entry = 0;
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
-        if (!script.openCurrentTable()) reportAssert("QN", "", kSource, __LINE__);
+        ++entry;
+        if (!script.openCurrentTable()) {
+            reportAssert("QN", formatString("%s: entry %d of \"filelist\" is not a table", name, entry), kSource,
+                         __LINE__);
+        }
         std::string logicalName;
         std::string path;
-        if (!script.getString("name", &logicalName)) reportAssert("QN", "", kSource, __LINE__);
-        if (!script.getString("filename", &path)) reportAssert("QN", "", kSource, __LINE__);
+        if (!script.getString("name", &logicalName)) {
+            reportAssert("QN", formatString("%s: entry %d of \"filelist\" has no string \"name\"", name, entry),
+                         kSource, __LINE__);
+        }
+        if (!script.getString("filename", &path)) {
+            reportAssert("QN",
+                         formatString("%s: entry %d of \"filelist\" (\"%s\") has no string \"filename\"", name, entry,
+                                      logicalName.c_str()),
+                         kSource, __LINE__);
+        }
         setPath(logicalName.c_str(), path.c_str(), package.c_str());
         script.closeTable();
     }

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "fatal_error.h"
+#include "log_system.h"
 #include "lua_script_2.h"
 #include "rect.h"
 #include "sprite.h"
@@ -21,14 +22,19 @@ struct Entry {
 
 Font::Font(const char* name) {
     LuaState state;
-    if (!state.load(name)) reportAssert("QN", "", kSource, __LINE__);
+    if (!state.load(name)) {
+        reportAssert("QN", formatString("Failed to load font %s: %s", name, state.getError().c_str()), kSource,
+                     __LINE__);
+    }
     LuaStackGuard guard(state);
     // The glyphs always come from the one shared image; "Image" only has to be there.
-    if (!state.getGlobal("Image").isString()) reportAssert("QN", "", kSource, __LINE__);
+    if (!state.getGlobal("Image").isString()) {
+        reportAssert("QN", formatString("Font %s: no string \"Image\"", name), kSource, __LINE__);
+    }
     mSprite = SpriteManager<Sprite>::getInstance()->createSprite("font2_image", "default");
 
     LuaValue list = state.getGlobal("CharList");
-    if (!list.isTable()) reportAssert("QN", "", kSource, __LINE__);
+    if (!list.isTable()) reportAssert("QN", formatString("Font %s: no table \"CharList\"", name), kSource, __LINE__);
     std::vector<Entry> entries;
     lua_State* L = state.getLuaState();
     const size_t length = lua_objlen(L, list.getIndex());
@@ -45,7 +51,13 @@ Font::Font(const char* name) {
     mFirst = entries.front().code;
     mLast = entries.back().code;
     const long long size = static_cast<long long>(mLast) - mFirst + 1;
-    if (size < static_cast<long long>(entries.size())) reportAssert("QN", "", kSource, __LINE__);
+    if (size < static_cast<long long>(entries.size())) {
+        reportAssert(
+            "QN",
+            formatString("Font %s: the %zu codes of \"CharList\" do not rise from its first (%d) to its last (%d)",
+                         name, entries.size(), mFirst, mLast),
+            kSource, __LINE__);
+    }
     // Codes are bytes; a wider claimed range can only hold empty slots past 255.
     const long long kept = size > 256 ? 256 : size;
     mGlyphs.assign(static_cast<size_t>(kept), Glyph());

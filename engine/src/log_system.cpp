@@ -8,12 +8,29 @@
 
 namespace QN {
 
+namespace {
+std::mutex gStartListenerLock;
+std::vector<ILogListener*>& startListeners() {
+    static std::vector<ILogListener*> listeners;
+    return listeners;
+}
+}  // namespace
+
 LogSystem::LogSystem() {
     // The platform layer's lines come here too.
     platform::setLogSink(&logV);
     mMutex.init(0);
     mMutex.lock();
     mMutex.unlock();
+    std::lock_guard<std::mutex> guard(gStartListenerLock);
+    for (ILogListener* listener : startListeners()) addListener(listener);
+    startListeners().clear();
+}
+
+void LogSystem::addStartListener(ILogListener* listener) {
+    if (listener == nullptr) return;
+    std::lock_guard<std::mutex> guard(gStartListenerLock);
+    startListeners().push_back(listener);
 }
 
 LogSystem::~LogSystem() {

@@ -30,6 +30,9 @@ public:
     void addListener(ILogListener* listener);
     // Removes (and deletes) a listener that was added earlier.
     void removeListener(ILogListener* listener);
+    // A listener for the next log system to be made, from its first line on (the program
+    // makes its log system deep inside the application's start-up); owned alike.
+    static void addStartListener(ILogListener* listener);
 
 private:
     std::vector<ILogListener*> mListeners;

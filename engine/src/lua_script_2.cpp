@@ -2,6 +2,7 @@
 #include "lua_script_2.h"
 
 #include <cmath>
+#include <cstring>
 #include <lua.hpp>
 #include <vector>
 
@@ -129,6 +130,32 @@ int engineRandomSeed(lua_State* state) {
 // and line; real data files stay far below the limit.
 constexpr int kInstructionLimit = 20000000;
 
+// The global name of the function at the bottom of the running call (the one a caller
+// called by name), pushed; nothing is pushed when that function is no global.
+bool pushCalledGlobalName(lua_State* state) {
+    lua_Debug frame;
+    int outermost = -1;
+    while (lua_getstack(state, outermost + 1, &frame) != 0) ++outermost;
+    if (outermost < 0 || lua_getstack(state, outermost, &frame) == 0) return false;
+    if (lua_getinfo(state, "Sf", &frame) == 0) return false;
+    if (frame.what == nullptr || std::strcmp(frame.what, "Lua") != 0) {
+        lua_pop(state, 1);
+        return false;
+    }
+    const int function = lua_gettop(state);
+    lua_pushnil(state);
+    while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
+        if (lua_type(state, -2) == LUA_TSTRING && lua_rawequal(state, -1, function) != 0) {
+            lua_pop(state, 1);
+            lua_remove(state, function);
+            return true;
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return false;
+}
+
 void stopRunawayChunk(lua_State* state, lua_Debug*) {
     lua_Debug where;
     if (lua_getstack(state, 0, &where) != 0 && lua_getinfo(state, "Sl", &where) != 0 && where.currentline > 0) {
@@ -136,16 +163,21 @@ void stopRunawayChunk(lua_State* state, lua_Debug*) {
     } else {
         lua_pushliteral(state, "");
     }
-    lua_pushfstring(state, "stopped after %d instructions (an endless loop?)", kInstructionLimit);
+    const int limit = lua_gethookcount(state);
+    if (pushCalledGlobalName(state)) {
+        lua_pushfstring(state, "stopped in %s after %d instructions (an endless loop?)", lua_tostring(state, -1),
+                        limit);
+        lua_remove(state, -2);
+    } else {
+        lua_pushfstring(state, "stopped after %d instructions (an endless loop?)", limit);
+    }
     lua_concat(state, 2);
     lua_error(state);
 }
 
-// lua_pcall with the full instruction budget again for a data-reader state; a state
-// made elsewhere keeps its own hook.
+// lua_pcall without an error handler, under the state's limit.
 int protectedCall(lua_State* state, int arguments, int results) {
-    if (lua_gethook(state) == stopRunawayChunk) lua_sethook(state, stopRunawayChunk, LUA_MASKCOUNT, kInstructionLimit);
-    return lua_pcall(state, arguments, results, 0);
+    return callWithinLimit(state, arguments, results, 0);
 }
 
 // lua_gettable for a (table, key) pair below the top; pushes the value.
@@ -178,7 +210,7 @@ lua_State* newDataState() {
     lua_State* state = luaL_newstate();
     luaL_openlibs(state);
     installEngineRandom(state);
-    lua_sethook(state, stopRunawayChunk, LUA_MASKCOUNT, kInstructionLimit);
+    limitInstructions(state, kInstructionLimit);
     return state;
 }
 
@@ -231,6 +263,18 @@ struct RectReference {
 thread_local std::vector<RectReference> tRectReferences;
 
 }  // namespace
+
+void limitInstructions(lua_State* state, int limit) { lua_sethook(state, stopRunawayChunk, LUA_MASKCOUNT, limit); }
+
+int callWithinLimit(lua_State* state, int arguments, int results, int errorHandler) {
+    lua_Debug running;
+    // A call made from inside a running one spends what is left of the outer budget, so
+    // a loop through native calls back into Lua still meets the limit.
+    if (lua_gethook(state) == stopRunawayChunk && lua_getstack(state, 0, &running) == 0) {
+        lua_sethook(state, stopRunawayChunk, LUA_MASKCOUNT, lua_gethookcount(state));
+    }
+    return lua_pcall(state, arguments, results, errorHandler);
+}
 
 void installEngineRandom(lua_State* state) {
     lua_getglobal(state, "math");
@@ -555,10 +599,7 @@ LuaState::~LuaState() {
     if (mOwner) lua_close(mState);
 }
 
-bool LuaState::load(const char* name) {
-    std::string error;
-    return runDataFile(mState, name, "default", false, &error);
-}
+bool LuaState::load(const char* name) { return runDataFile(mState, name, "default", false, &mError); }
 
 LuaValue LuaState::getGlobal(const char* name) {
     pushField(mState, LUA_GLOBALSINDEX, name);

@@ -16,6 +16,14 @@ namespace QN {
 // so scripts and engine share one sequence.
 void installEngineRandom(lua_State* state);
 
+// Every Lua state runs under an instruction limit: past it the running chunk or call fails
+// with "script:line: stopped after N instructions (an endless loop?)", or "stopped in NAME
+// after ..." when the call began in the global function NAME.
+void limitInstructions(lua_State* state, int limit);
+// lua_pcall under the state's limit: an outermost call starts with the whole budget, a call
+// from inside a running one spends what is left of it.
+int callWithinLimit(lua_State* state, int arguments, int results, int errorHandler);
+
 // Reader of Lua data files: runs a file in a state of its own and walks the tables it
 // defined. Getters return false and a zero value for a missing key or a wrong type.
 class LuaScript {
@@ -143,6 +151,8 @@ public:
     LuaState& operator=(const LuaState&) = delete;
 
     bool load(const char* name);
+    // Why the last load failed, as LuaScript::getError says it.
+    const std::string& getError() const { return mError; }
 
     LuaValue getGlobal(const char* name);
     LuaValue getValue(int index);
@@ -156,6 +166,7 @@ public:
 private:
     lua_State* mState;
     bool mOwner;
+    std::string mError;
 };
 
 }  // namespace QN

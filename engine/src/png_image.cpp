@@ -108,7 +108,7 @@ int PngImage::load(const char* name, const char* package) {
     // A wrong signature and every libpng error are fatal alike.
     if (decode(reinterpret_cast<const uint8_t*>(whole.data.get()), static_cast<size_t>(whole.size), error) !=
         IMAGE_DECODED) {
-        reportAssert("QN", "", "png_image", __LINE__);
+        reportAssert("QN", formatString("PNG image %s: %s", name, error.c_str()), "png_image", __LINE__);
     }
     return 0;
 }

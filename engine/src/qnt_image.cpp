@@ -145,7 +145,9 @@ int QNTImage::load(const char* name, const char* package) {
         return 1;
     }
     const Header header = parseHeader(raw);
-    if (header.kind != kKind32 && header.kind != kKindPalette8) reportAssert("QN", "", "qnt_image", __LINE__);
+    if (header.kind != kKind32 && header.kind != kKindPalette8) {
+        reportAssert("QN", formatString("QNT image %s: unknown kind %i", name, header.kind), "qnt_image", __LINE__);
+    }
     std::string error;
     const int64_t available = static_cast<int64_t>(file->getSize()) - kHeaderSize;
     if (!checkHeader(header, available, error)) {

@@ -86,10 +86,14 @@ bool XmlDataReader::load(const char* name, const char* package) {
     int32_t total = 0;
     const WholeFileStatus status = FileSystem::readWhole(
         *file, name,
-        [this, buddy](size_t bytes) -> char* {
+        [this, buddy, name](size_t bytes) -> char* {
             void* block = buddy != nullptr ? buddy->alloc(bytes) : nullptr;
             // Out of buddy memory, like a file that does not parse, is fatal.
-            if (block == nullptr) reportAssert("QN", "", "xml_data_reader", __LINE__);
+            if (block == nullptr) {
+                reportAssert("QN",
+                             formatString("XML file %s: no room for its %zu bytes in the buddy allocator", name, bytes),
+                             "xml_data_reader", __LINE__);
+            }
             mBuffer = block;
             mBufferSize = bytes;
             return static_cast<char*>(block);
@@ -106,7 +110,10 @@ bool XmlDataReader::load(const char* name, const char* package) {
     if (!result && result.status != pugi::status_no_document_element) {
         log("Failed to parse XML file: %s", name);
         log("Error description: %s", result.description());
-        reportAssert("QN", "", "xml_data_reader", __LINE__);
+        reportAssert("QN",
+                     formatString("Failed to parse XML file: %s: %s at byte %lld", name, result.description(),
+                                  static_cast<long long>(result.offset)),
+                     "xml_data_reader", __LINE__);
     }
     mCursor = mDocument.child("root");
     return true;

@@ -16,7 +16,7 @@ float floatOf(const pugi::xml_node& node, const char* attribute) {
 
 }  // namespace
 
-XmlIArchive::XmlIArchive(const char* file, const char* package, bool fatalIfMissing) {
+XmlIArchive::XmlIArchive(const char* file, const char* package, bool fatalIfMissing, bool documentRequired) {
     std::unique_ptr<File> opened(FileSystem::getInstance()->open(file, package));
     if (!opened) {
         std::string message = formatString("Failed to open file to load xml_iarchive: %s", file);
@@ -33,7 +33,8 @@ XmlIArchive::XmlIArchive(const char* file, const char* package, bool fatalIfMiss
     if (status == WholeFileStatus::Read) {
         result = mDocument.load_buffer(whole.data.get(), static_cast<size_t>(whole.size));
     }
-    if (status != WholeFileStatus::Read || (!result && result.status != pugi::status_no_document_element)) {
+    const bool parsed = result || (!documentRequired && result.status == pugi::status_no_document_element);
+    if (status != WholeFileStatus::Read || !parsed) {
         reportAssert("QN", "Failed to parse xml", "xml_iarchive", __LINE__);
     }
     mStack.push_back(mDocument.child("root"));

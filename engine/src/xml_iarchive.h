@@ -23,7 +23,9 @@ namespace QN {
 // (a missing vector is left as it is).
 class XmlIArchive {
 public:
-    XmlIArchive(const char* file, const char* package, bool fatalIfMissing);
+    // With documentRequired, a file without a document element (empty, only whitespace or
+    // only the declaration) does not parse either.
+    XmlIArchive(const char* file, const char* package, bool fatalIfMissing, bool documentRequired = false);
     ~XmlIArchive();
     XmlIArchive(const XmlIArchive&) = delete;
     XmlIArchive& operator=(const XmlIArchive&) = delete;

@@ -16,6 +16,9 @@ namespace {
 
 constexpr unsigned char kPrecompiledSignature = 0x1B;
 constexpr char kUnknown[] = "<unknown>";
+// Far above any honest handler; a runaway loop meets it within a second or so, and the
+// game goes on (and still answers a request to end).
+constexpr int kHandlerInstructionLimit = 100000000;
 
 bool isPrecompiled(const char* data, size_t size) {
     return size > 0 && static_cast<unsigned char>(data[0]) == kPrecompiledSignature;
@@ -219,6 +222,7 @@ void GameLuaState::create() {
     luaL_openlibs(mState);
     restrictLibraries(mState);
     QN::installEngineRandom(mState);
+    QN::limitInstructions(mState, kHandlerInstructionLimit);
     mLuaIntegrationState = mState;
     QN::log("GameLuaState initialized");
 }
@@ -255,7 +259,7 @@ int GameLuaState::runScript(const char* name, lua_State* state) {
                 lua_pushcfunction(state, onError);
                 lua_insert(state, -2);
                 const int handler = lua_gettop(state) - 1;
-                result = lua_pcall(state, 0, LUA_MULTRET, handler) != 0 ? 1 : 0;
+                result = QN::callWithinLimit(state, 0, LUA_MULTRET, handler) != 0 ? 1 : 0;
                 // The chunk's results and the handler, or the handler and the error.
                 lua_settop(state, handler - 1);
             }
@@ -289,7 +293,7 @@ int GameLuaState::pushCall(const char* name) {
 }
 
 bool GameLuaState::finishCall(int handler, int arguments, int results) {
-    const bool ok = lua_pcall(mLuaIntegrationState, arguments, results, handler) == 0;
+    const bool ok = QN::callWithinLimit(mLuaIntegrationState, arguments, results, handler) == 0;
     if (!ok)
         lua_settop(mLuaIntegrationState, handler - 1);
     else

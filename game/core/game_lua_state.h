@@ -29,6 +29,8 @@ public:
 
     // The call shapes of the script handlers. A handler the script does not define fails
     // as a nil call and is logged like any other failure; a failed call gives 0 or no text.
+    // A call (or a script's run) that passes the state's instruction limit fails so too,
+    // its message naming the script, the handler and the line.
     void callFunction(const char* name);
     int32_t callIntFunction(const char* name);
     int32_t callIntFunction(const char* name, uint32_t argument);

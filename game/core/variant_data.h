@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "fatal_error.h"
+#include "log_system.h"
 
 namespace HOG {
 
@@ -25,7 +26,8 @@ public:
     // (negative ones too) is fatal.
     void* at(int32_t index) const {
         if (index < 0 || static_cast<int64_t>(index) * kWidth + kWidth > static_cast<int64_t>(kBytes)) {
-            QN::reportAssert("QN", "", "variant_data", 40);
+            QN::reportAssert("QN", QN::formatString("Variant data slot %i is outside the %i slots", index, kCount),
+                             "variant_data", 40);
         }
         if (mData == nullptr) return nullptr;
         return mData + static_cast<size_t>(index) * kWidth;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app_state_manager.h"
 #include "application.h"
 #include "config_manager.h"
 #include "fatal_error.h"
@@ -32,6 +33,7 @@ Vector2<int> gMaxTrackSize;
 Vector2<int> gDesktopResolution;
 std::string gContentDirectory;
 Application* gApplication = nullptr;
+const char* gFirstState = nullptr;
 
 namespace {
 
@@ -93,7 +95,12 @@ bool isAnotherInstanceRunning() {
 
 void initDataPaths() {
     std::string folder = pf::getProgramDirectory();
-    if (folder.size() > kMaxProgramPath) QN::reportAssert("QN", "", "main_win", 691);
+    if (folder.size() > kMaxProgramPath) {
+        QN::reportAssert("QN",
+                         QN::formatString("The program folder's path has %zu characters, more than %zu", folder.size(),
+                                          kMaxProgramPath),
+                         "main_win", 691);
+    }
     // Without a known program folder the working folder stands in, never the root.
     if (folder.empty()) folder = ".";
     gContentDirectory = folder + "/media/";
@@ -367,17 +374,19 @@ int WinMain(void* /*instance*/, void* /*previousInstance*/, char* /*commandLine*
     createMemoryManager();
     initDataPaths();
 
+    // The log has no sink of its own; a test that runs the program reads it this way. The
+    // listener is in place before the application builds its managers, whose lines count too.
+    if (const char* toStderr = std::getenv("QN_LOG_STDERR"); toStderr != nullptr && toStderr[0] == '1') {
+        QN::LogSystem::addStartListener(new StderrLogListener());
+    }
     gApplication = new GameApplication();
     gApplication->mInitialized = 0;
-    // The log has no sink of its own; a test that runs the program reads it this way.
-    if (const char* toStderr = std::getenv("QN_LOG_STDERR"); toStderr != nullptr && toStderr[0] == '1') {
-        QN::LogSystem::getInstance()->addListener(new StderrLogListener());
-    }
 
     createMainWindow();
     gApplication->initDevices();
     gApplication->onInit();
     gApplication->mInitialized = 1;
+    if (gFirstState != nullptr) HOG::AppStateManager::getInstance()->setState(gFirstState);
 
     runMessageLoop();
 

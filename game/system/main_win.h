@@ -22,6 +22,10 @@ extern QN::Vector2<int> gDesktopResolution;
 extern std::string gContentDirectory;
 extern Application* gApplication;
 
+// A state WinMain enters once the application has started, when set (for test programs:
+// no menu leads into "Game" yet).
+extern const char* gFirstState;
+
 int WinMain(void* instance, void* previousInstance, char* commandLine, int showCommand);
 
 bool isAnotherInstanceRunning();

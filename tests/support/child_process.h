@@ -45,4 +45,19 @@ pid_t startChild(const ChildSpec& spec);
 // Runs the program to its end with its standard output and error captured.
 ChildResult runChild(const ChildSpec& spec);
 
+// Starts the program with its standard error on a pipe; *errorPipe is the reading end
+// (the caller closes it), -1 when the program did not start.
+pid_t startChildWithErrorPipe(const ChildSpec& spec, int* errorPipe);
+// Reads fd until text has come, appending what was read to seen; false when the writer
+// closed its end first.
+bool readUntil(int fd, const std::string& text, std::string* seen);
+
+// The game's program (or a helper that runs it) on SDL's offscreen driver without sound
+// hardware, with home, runtime and data folders below home and its log on standard error.
+ChildSpec gameProgramSpec(const std::string& program, const std::string& home);
+
+// Puts the program (a hard link, or a copy) beside a copy of the media folder in folder,
+// so that a test may change the content the program reads from beside itself.
+bool stageProgram(const std::string& program, const std::string& media, const std::string& folder);
+
 }  // namespace testsupport

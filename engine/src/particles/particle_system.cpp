@@ -54,7 +54,8 @@ ParticleFX* ParticleSystem::createEffect(const std::string& name, bool fatalIfMi
     // The file is read without the lock, so another thread may read the same file.
     ParticleFX* read = nullptr;
     {
-        XmlIArchive archive(name.c_str(), "default", fatalIfMissing);
+        // An effect file without a document is as broken as one that does not parse.
+        XmlIArchive archive(name.c_str(), "default", fatalIfMissing, true);
         if (!archive.isOpened()) return nullptr;
         archive >> makeNvp("ParticleFX", &read);
     }

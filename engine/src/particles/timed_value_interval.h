@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "color.h"
 #include "fatal_error.h"
+#include "log_system.h"
 #include "nvp.h"
 #include "object_factory.h"
 #include "random.h"
@@ -105,14 +107,20 @@ public:
         }
     }
 
+    // The fatal error's text for a line the curve does not have.
+    std::string badLine(const char* what, int line) const {
+        return formatString("Cannot %s line %d of a curve of %d lines", what, line, mLinesCount);
+    }
+
     void addPoint(int line, int time, T value) {
-        if (line < 0 || line >= mLinesCount) reportAssert("QN", "", "timed_value_interval", 183);
+        if (line < 0 || line >= mLinesCount)
+            reportAssert("QN", badLine("add a point to", line), "timed_value_interval", 183);
         if (static_cast<int>(mValues.size()) <= line) mValues.resize(static_cast<size_t>(line) + 1);
         mValues[line].push_back(new timevalue(time, value));
     }
 
     T getValue(int line, int time) const {
-        if (line < 0 || line >= mLinesCount) reportAssert("QN", "", "timed_value_interval", 213);
+        if (line < 0 || line >= mLinesCount) reportAssert("QN", badLine("read", line), "timed_value_interval", 213);
         if (line >= static_cast<int>(mValues.size()) || mValues[line].empty()) {
             return timed_value_detail::zeroValue(static_cast<T*>(nullptr));
         }

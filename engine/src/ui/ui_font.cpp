@@ -87,7 +87,11 @@ void UIFont::load() {
     selectLevel();
 
     lua_State* L = script.getLuaState();
-    if (!script.openTable("CharList")) reportAssert("QN", "", kSource, __LINE__);
+    if (!script.openTable("CharList")) {
+        reportAssert("QN",
+                     formatString("Font %s in %s package: no table \"CharList\"", mName.c_str(), mPackage.c_str()),
+                     kSource, __LINE__);
+    }
     mGlyphCount = lua_objlen(L, -1);
     script.closeTable();
 
@@ -100,9 +104,20 @@ void UIFont::load() {
         const size_t entries = lua_objlen(L, -1);
         for (size_t k = 0; k < entries && k < mGlyphCount; ++k) {
             lua_rawgeti(L, -1, static_cast<int>(k + 1));
-            if (!lua_istable(L, -1)) reportAssert("QN", "", kSource, __LINE__);
+            if (!lua_istable(L, -1)) {
+                reportAssert("QN",
+                             formatString("Font %s in %s package: entry %zu of \"%s\" is not a table", mName.c_str(),
+                                          mPackage.c_str(), k + 1, list.c_str()),
+                             kSource, __LINE__);
+            }
             const uint16_t code = static_cast<uint16_t>(static_cast<int64_t>(numberAt(L, 1)));
-            if (code == kNoGlyph) reportAssert("QN", "", kSource, __LINE__);
+            if (code == kNoGlyph) {
+                reportAssert(
+                    "QN",
+                    formatString("Font %s in %s package: entry %zu of \"%s\" has the code 65535, which marks no glyph",
+                                 mName.c_str(), mPackage.c_str(), k + 1, list.c_str()),
+                    kSource, __LINE__);
+            }
             Glyph& glyph = level.glyphs[k];
             glyph.x = static_cast<float>(numberAt(L, 2));
             glyph.y = static_cast<float>(numberAt(L, 3));

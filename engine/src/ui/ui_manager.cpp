@@ -325,7 +325,9 @@ void UIManager::showForcibly(const std::string& name) {
 UIWidget* UIManager::loadUI(const std::string& scriptName, const std::string& table, UIWidget* parent,
                             const std::string& package) {
     LuaScript script;
-    if (!script.load(scriptName.c_str(), package.c_str())) fail(formatString("Failed to load ui script %s", scriptName.c_str()));
+    if (!script.load(scriptName.c_str(), package.c_str())) {
+        fail(formatString("Failed to load ui script %s: %s", scriptName.c_str(), script.getError().c_str()));
+    }
     return buildFromScript(script, scriptName, table, parent, true);
 }
 
@@ -333,7 +335,7 @@ UIWidget* UIManager::tryLoadUI(const std::string& scriptName, const std::string&
                                const std::string& package) {
     LuaScript script;
     if (!script.load(scriptName.c_str(), package.c_str())) {
-        log("Failed to load ui script %s", scriptName.c_str());
+        log("Failed to load ui script %s: %s", scriptName.c_str(), script.getError().c_str());
         return nullptr;
     }
     return buildFromScript(script, scriptName, table, parent, false);

@@ -82,22 +82,28 @@ TEST_F(FontLoadTest, AnEmptyCharListLoadsWithoutGlyphs) {
     font.drawText(QN::Vector2<float>(0, 0), "abc", 1.0f, QN::Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
+// Each broken font file is fatal with what is wrong and where.
 TEST_F(FontLoadTest, BrokenFontFilesAreFatal) {
     struct Case {
         const char* what;
         const char* text;  // null: no file
+        const char* description;  // a pattern
     };
-    const Case cases[] = {{"missing file", nullptr},
-                          {"no Image", "CharList = {}\n"},
-                          {"Image not a string", "Image = {}\nCharList = {}\n"},
-                          {"no CharList", "Image = \"x\"\n"},
-                          {"codes out of order", "Image = \"x\"\nCharList = { { 66, 0, 0, 1, 1 }, { 65, 0, 0, 1, 1 } }\n"},
-                          {"code repeated", "Image = \"x\"\nCharList = { { 65, 0, 0, 1, 1 }, { 65, 0, 0, 1, 1 } }\n"},
-                          {"not Lua", "Image = = 1\n"}};
+    const Case cases[] = {
+        {"missing file", nullptr, "Failed to load font broken_fnt: broken_fnt: the file cannot be read"},
+        {"no Image", "CharList = {}\n", "Font broken_fnt: no string \"Image\""},
+        {"Image not a string", "Image = {}\nCharList = {}\n", "Font broken_fnt: no string \"Image\""},
+        {"no CharList", "Image = \"x\"\n", "Font broken_fnt: no table \"CharList\""},
+        {"codes out of order", "Image = \"x\"\nCharList = { { 66, 0, 0, 1, 1 }, { 65, 0, 0, 1, 1 } }\n",
+         "Font broken_fnt: the 2 codes of \"CharList\" do not rise from its first \\(66\\) to its last \\(65\\)"},
+        {"code repeated", "Image = \"x\"\nCharList = { { 65, 0, 0, 1, 1 }, { 65, 0, 0, 1, 1 } }\n",
+         "Font broken_fnt: the 2 codes of \"CharList\" do not rise from its first \\(65\\) to its last \\(65\\)"},
+        {"not Lua", "Image = = 1\n", "Failed to load font broken_fnt: [^\n]*:1: unexpected symbol near '='"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.text != nullptr) addFile("broken_fnt", c.text);
-        QN_EXPECT_FATAL(QN::Font font("broken_fnt"), "");
+        QN_EXPECT_FATAL(QN::Font font("broken_fnt"),
+                        std::string("Description:\n  ") + c.description + "\n\nFile:\n  font.cpp");
     }
 }
 

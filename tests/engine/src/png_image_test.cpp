@@ -217,7 +217,7 @@ TEST_F(PngImageTest, FileFailuresAreFatal) {
             QN::PngImage image;
             image.load("text.png", "default");
         },
-        "File:\n  png_image");
+        "Description:\n  PNG image text.png: not a PNG file\n\nFile:\n  png_image");
     std::vector<uint8_t> cut = encode(patternImage(16, 16), imagegen::PngOptions());
     cut.resize(cut.size() / 2);
     addFile("cut.png", cut);
@@ -226,7 +226,7 @@ TEST_F(PngImageTest, FileFailuresAreFatal) {
             QN::PngImage image;
             image.load("cut.png", "default");
         },
-        "File:\n  png_image");
+        "Description:\n  PNG image cut.png: [^\n]+\n\nFile:\n  png_image");
 }
 
 TEST(NextPowerOfTwoTest, RoundsUp) {

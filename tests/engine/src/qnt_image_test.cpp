@@ -174,7 +174,7 @@ TEST_F(QNTImageTest, LoadFailures) {
             QN::QNTImage image;
             image.load("kind.qnt", "default");
         },
-        "Description:\n  \n\nFile:\n  qnt_image");
+        "Description:\n  QNT image kind.qnt: unknown kind 5\n\nFile:\n  qnt_image");
     addFile("odd.qnt", qntFile(2, 6, 8, 192, 192));
     QN_EXPECT_FATAL(
         {

@@ -316,7 +316,8 @@ TEST(XmlDataReaderDeathTest, MalformedFileIsFatalAfterLoggingItsName) {
             QN::XmlDataReader reader;
             reader.load("broken_xml", "default");
         },
-        "Failed to parse XML file: broken_xml\nError description: [^\n]+\n(.|\n)*File:\n  xml_data_reader");
+        "Failed to parse XML file: broken_xml\nError description: [^\n]+\n(.|\n)*"
+        "Description:\n  Failed to parse XML file: broken_xml: [^\n]+ at byte [0-9]+\n\nFile:\n  xml_data_reader");
 }
 
 TEST(XmlDataReaderDeathTest, FileLargerThanTheArenaIsFatal) {
@@ -327,7 +328,8 @@ TEST(XmlDataReaderDeathTest, FileLargerThanTheArenaIsFatal) {
             QN::XmlDataReader reader;
             reader.load("huge_xml", "default");
         },
-        "File:\n  xml_data_reader");
+        "Description:\n  XML file huge_xml: no room for its 2100014 bytes in the buddy allocator\n\nFile:\n  "
+        "xml_data_reader");
 }
 
 // The demo configuration, read through the content folder that the build lays out.

@@ -1,6 +1,9 @@
 #include "game_lua_state.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "file_fixture.h"
 #include "log_capture.h"
 #include "log_system.h"
 #include "qnp_writer.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -281,6 +286,107 @@ TEST_F(GameLuaStateTest, ScriptsCannotStartProgramsOrLoadNativeOrPrecompiledCode
         EXPECT_TRUE(lua_toboolean(lua.getState(), -1)) << key;
         lua_pop(lua.getState(), 2);
     }
+}
+
+// A handler call that passes the instruction limit fails like any failing call, its error
+// naming the script, the handler and the line; the state goes on, each call with the whole
+// budget again.
+TEST_F(GameLuaStateTest, RunawayHandlersAreStoppedAndTheStateGoesOn) {
+    build({}, {},
+          {{"views.lua",
+            "local function spin() while true do end end\n"
+            "function __Generated_L1_onActivate() while true do end end\n"
+            "function __Generated_L1AT2_onClick() spin() end\n"
+            "function __Generated_L1AT3_canInteractHandlerScript() repeat until false end\n"
+            "function __Generated_L1AT4_getApplicableItemNameScript() local t = {} while t do t[1] = 1 end end\n"
+            "-- About 60 percent of the limit: two calls in a row pass only on a fresh budget each.\n"
+            "function long_but_honest() local n = 0 for i = 1, 30000000 do n = n + 1 end return 7 end\n"
+            "function __Generated_L1_onDeactivate() door = 'shut' end\n"},
+           {"looping.lua", "ready = 1\n\nwhile true do end\n"}});
+    GameLuaState lua;
+    ASSERT_EQ(lua.runScript("views_lua"), 0);
+    const char* const kTail = " after 100000000 instructions (an endless loop?)";
+    struct Case {
+        const char* handler;
+        int shape;  // 0: no result, 1: a number, 2: a text
+        const char* where;
+    };
+    const Case cases[] = {
+        {"__Generated_L1_onActivate", 0, "views_lua:2: stopped in __Generated_L1_onActivate"},
+        {"__Generated_L1AT2_onClick", 0, "views_lua:1: stopped in __Generated_L1AT2_onClick"},
+        {"__Generated_L1AT3_canInteractHandlerScript", 1,
+         "views_lua:4: stopped in __Generated_L1AT3_canInteractHandlerScript"},
+        {"__Generated_L1AT4_getApplicableItemNameScript", 2,
+         "views_lua:5: stopped in __Generated_L1AT4_getApplicableItemNameScript"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        if (c.shape == 0) lua.callFunction(c.handler);
+        if (c.shape == 1) EXPECT_EQ(lua.callIntFunction(c.handler), 0) << c.handler;
+        if (c.shape == 2) EXPECT_EQ(lua.callStringFunction(c.handler), "") << c.handler;
+        ASSERT_FALSE(log.lines().empty()) << c.handler;
+        EXPECT_EQ(log.lines()[0], std::string("[***LUA ERROR***]: ") + c.where + kTail);
+        EXPECT_EQ(lua_gettop(lua.getState()), 0) << c.handler;
+    }
+    LogCapture log;
+    lua.callFunction("__Generated_L1_onDeactivate");
+    lua_getglobal(lua.getState(), "door");
+    EXPECT_STREQ(lua_tostring(lua.getState(), -1), "shut");
+    lua_pop(lua.getState(), 1);
+    EXPECT_EQ(lua.callIntFunction("long_but_honest"), 7);
+    EXPECT_EQ(lua.callIntFunction("long_but_honest"), 7);
+    EXPECT_TRUE(log.lines().empty());
+
+    // A script's own run has the same limit, and names no handler.
+    EXPECT_NE(lua.runScript("looping_lua"), 0);
+    EXPECT_TRUE(log.contains(std::string("[***LUA ERROR***]: looping_lua:3: stopped") + kTail));
+    EXPECT_EQ(global(lua, "ready"), 1);
+    EXPECT_EQ(lua_gettop(lua.getState()), 0);
+}
+
+// The running game, whose first view's activation handler never returns: the handler is
+// stopped with its error in the log, the game goes on, and a termination request sent while
+// the handler loops still ends it normally.
+TEST(GameLuaStateProgram, ARunawayHandlerIsStoppedAndTheGameStillEndsOnTermination) {
+    testfiles::TempDirectory folder;
+    ASSERT_TRUE(folder.made());
+    ASSERT_TRUE(
+        testsupport::stageProgram(QN_TEST_BINARY_DIR "/test_helpers/game_child", QN_TEST_MEDIA_DIR, folder.path()));
+    const std::string fileList = folder.path() + "/media/filelists/pc_default.lua";
+    std::string list;
+    {
+        std::ifstream in(fileList);
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string entry = "filename = \"/world/views.lua\"";
+    const size_t at = list.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    list.replace(at, entry.size(), "filename = \"/world/looping_views.lua\"");
+    folder.write("media/filelists/pc_default.lua", list);
+    folder.write("media/world/looping_views.lua",
+                 "function __Generated_L1_onActivate()\n"
+                 "    io.stderr:write('the handler loops\\n')\n"
+                 "    while true do end\n"
+                 "end\n");
+
+    int errors = -1;
+    const pid_t game = testsupport::startChildWithErrorPipe(
+        testsupport::gameProgramSpec(folder.path() + "/game_child", folder.path()), &errors);
+    ASSERT_GT(game, 0);
+    std::string seen;
+    const bool looping = testsupport::readUntil(errors, "the handler loops\n", &seen);
+    EXPECT_EQ(kill(game, SIGTERM), 0);
+    const std::string stopped =
+        "[***LUA ERROR***]: views_lua:3: stopped in __Generated_L1_onActivate after 100000000 instructions (an "
+        "endless loop?)\n";
+    EXPECT_TRUE(testsupport::readUntil(errors, stopped, &seen)) << seen;
+    // The rest, up to the program's end.
+    testsupport::readUntil(errors, std::string(1, '\0'), &seen);
+    close(errors);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    EXPECT_TRUE(looping) << seen;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << seen;
 }
 
 TEST(GameLuaHandlerNames, FollowTheGeneratedScriptsFormats) {

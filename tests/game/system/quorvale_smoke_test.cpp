@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -131,6 +132,54 @@ TEST(QuorvaleSmoke, EntersTheLogosThenTheMainMenuAndShutsDownOnTermination) {
     }
     // Two different states: the logos, then the main menu.
     EXPECT_NE(entries[1], entries[3]);
+}
+
+// The log lines written while the application is being built reach standard error too: a
+// damaged entry of data.zip read by the translations at start-up, and the managers' own lines.
+TEST(QuorvaleSmoke, TheLogOfTheApplicationsStartReachesStandardError) {
+    testfiles::TempDirectory folder;
+    ASSERT_TRUE(folder.made());
+    ASSERT_TRUE(testsupport::stageProgram(QN_TEST_BINARY_DIR "/quorvale", QN_TEST_MEDIA_DIR, folder.path()));
+    const std::string zipPath = folder.path() + "/media/data.zip";
+    std::string zip;
+    {
+        std::ifstream in(zipPath, std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The entry's local header lies 30 bytes before its name; its data follow the name and
+    // the extra field. A byte in the middle of the data is flipped.
+    const std::string name = "localization/en/strings.xml";
+    const size_t at = zip.find(name);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 30u);
+    auto word = [&](size_t offset, int bytes) {
+        uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(zip[offset + i]);
+        return value;
+    };
+    const size_t header = at - 30;
+    ASSERT_EQ(word(header, 4), 0x04034b50u);
+    const size_t data = at + name.size() + word(header + 28, 2);
+    const uint32_t packed = word(header + 18, 4);
+    ASSERT_GT(packed, 0u);
+    zip[data + packed / 2] = static_cast<char>(zip[data + packed / 2] ^ 0x5A);
+    folder.write("media/data.zip", zip);
+
+    int errors = -1;
+    const pid_t program = testsupport::startChildWithErrorPipe(
+        testsupport::gameProgramSpec(folder.path() + "/quorvale", folder.path()), &errors);
+    ASSERT_GT(program, 0);
+    // Up to the first state's loading, which comes after the whole start-up, or to the end:
+    // the damaged translations do not parse, which is fatal.
+    std::string seen;
+    testsupport::readUntil(errors, "IAppState::loadingThreadFunc", &seen);
+    kill(program, SIGTERM);
+    testsupport::readUntil(errors, std::string(1, '\0'), &seen);
+    close(errors);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_NE(seen.find("Init EngineAllocators ...\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("ERROR: Corrupt zip entry '" + name + "' in "), std::string::npos) << seen;
 }
 
 }  // namespace

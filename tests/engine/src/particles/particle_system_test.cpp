@@ -10,6 +10,7 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "random.h"
+#include "xml_iarchive.h"
 #include "xml_oarchive.h"
 #include "xml_test_files.h"
 
@@ -169,6 +170,28 @@ TEST_F(ParticleSystemTest, MissingFileIsNullWhenNotFatal) {
     ParticleFX* later = system.createEffect("missing.xml", false);
     EXPECT_NE(nullptr, later);
     system.releaseEffect(later);
+}
+
+// A file without a document is a broken effect file like one that does not parse, whether
+// the effect is required or not; a file that does not parse is the row that shows the text.
+TEST_F(ParticleSystemTest, EmptyDocumentsAreBrokenEffectFiles) {
+    const std::pair<const char*, const char*> files[] = {
+        {"empty.xml", ""},
+        {"spaces.xml", " \n\t\r\n "},
+        {"declaration.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"},
+        {"broken.xml", "<root><ParticleFX"},
+    };
+    for (const auto& file : files) env.addFile(file.first, file.second);
+    for (const auto& file : files) {
+        for (bool fatalIfMissing : {true, false}) {
+            QN_EXPECT_FATAL(system.createEffect(file.first, fatalIfMissing),
+                            "Description:\n  Failed to parse xml\n\nFile:\n  xml_iarchive")
+                << file.first;
+        }
+    }
+    // Other readers of serialised objects still take an empty document as one without values.
+    QN::XmlIArchive archive("empty.xml", "default", true);
+    EXPECT_TRUE(archive.isOpened());
 }
 
 TEST_F(ParticleSystemTest, DeadEffectsAreDeletedOnlyWhenMarkedAndAutoUpdating) {

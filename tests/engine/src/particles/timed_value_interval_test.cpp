@@ -117,10 +117,14 @@ TEST(TimedValueIntervalTest, NegativeLineCountGivesNoLines) {
 
 TEST(TimedValueIntervalDeathTest, LineIndexOutsideTheCountIsFatal) {
     FloatCurve curve(2, 0.0f, 10.0f);
-    QN_EXPECT_FATAL(curve.addPoint(2, 0, 1.0f), "timed_value_interval.*183");
-    QN_EXPECT_FATAL(curve.addPoint(-1, 0, 1.0f), "timed_value_interval.*183");
-    QN_EXPECT_FATAL(curve.getValue(2, 0), "timed_value_interval.*213");
-    QN_EXPECT_FATAL(curve.getValue(-1, 0), "timed_value_interval.*213");
+    auto box = [](const std::string& what, int line, int source) {
+        return "Description:\n  Cannot " + what + " line " + std::to_string(line) +
+               " of a curve of 2 lines\n\nFile:\n  timed_value_interval\n\nLine:\n  " + std::to_string(source);
+    };
+    QN_EXPECT_FATAL(curve.addPoint(2, 0, 1.0f), box("add a point to", 2, 183));
+    QN_EXPECT_FATAL(curve.addPoint(-1, 0, 1.0f), box("add a point to", -1, 183));
+    QN_EXPECT_FATAL(curve.getValue(2, 0), box("read", 2, 213));
+    QN_EXPECT_FATAL(curve.getValue(-1, 0), box("read", -1, 213));
 }
 
 TEST(ValueRangeTest, PicksOnTheSegmentWithOneDraw) {

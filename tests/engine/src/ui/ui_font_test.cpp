@@ -212,17 +212,19 @@ TEST_F(UIFontTest, BrokenFontFilesAreFatal) {
     };
     const Case cases[] = {
         {"missing", nullptr, "Failed to load gone_fnt in default package"},
-        {"no CharList", "Image = \"x\"\n", ""},
+        {"no CharList", "Image = \"x\"\n", "Font broken_fnt in default package: no table \"CharList\""},
         {"missing level list", "Image = \"x\"\nMIP1 = \"y\"\nCharList = { { 97, 0, 0, 1, 1 } }\n",
          "Failed to open font CharList table!"},
-        {"entry not a table", "Image = \"x\"\nCharList = { 5 }\n", ""},
-        {"code 0xFFFF", "Image = \"x\"\nCharList = { { 0xFFFF, 0, 0, 1, 1 } }\n", ""},
+        {"entry not a table", "Image = \"x\"\nCharList = { { 97, 0, 0, 1, 1 }, 5 }\n",
+         "Font broken_fnt in default package: entry 2 of \"CharList\" is not a table"},
+        {"code 0xFFFF", "Image = \"x\"\nCharList = { { 0xFFFF, 0, 0, 1, 1 } }\n",
+         "Font broken_fnt in default package: entry 1 of \"CharList\" has the code 65535, which marks no glyph"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const char* name = c.text == nullptr ? "gone_fnt" : "broken_fnt";
         if (c.text != nullptr) addFile(name, c.text);
-        QN_EXPECT_FATAL(QN::UIFont font(name, "default"), c.message);
+        QN_EXPECT_FATAL(QN::UIFont font(name, "default"), std::string("Description:\n  ") + c.message + "\n\nFile:");
     }
 }
 

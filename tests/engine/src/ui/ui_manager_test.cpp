@@ -185,7 +185,32 @@ TEST_F(UIManagerTest, FatalFormsOfScriptsAndTables) {
         addScript("test_ui", std::string("window = ") + c.table);
         QN_EXPECT_FATAL(load("test_ui", "window"), c.pattern);
     }
-    QN_EXPECT_FATAL(load("missing_ui", "window"), "Failed to load ui script missing_ui");
+    QN_EXPECT_FATAL(load("missing_ui", "window"),
+                    "Failed to load ui script missing_ui: missing_ui: the file cannot be read");
+}
+
+// A script that does not load says why, with Lua's message and line, whether the load is
+// required or only tried.
+TEST_F(UIManagerTest, ScriptsThatFailToLoadGiveLuasMessage) {
+    struct Case {
+        const char* text;
+        const char* error;  // after the script's name
+    };
+    const Case cases[] = {
+        {"window = { id = = 1 }", ":1: unexpected symbol near '='"},
+        {"window = {}\n\nerror('no panel here')", ":3: no panel here"},
+        {"window = {}\nwhile true do end", ":2: stopped after 20000000 instructions \\(an endless loop\\?\\)"},
+    };
+    for (const Case& c : cases) {
+        addScript("failing_ui", c.text);
+        QN_EXPECT_FATAL(load("failing_ui", "window"),
+                        std::string("Description:\n  Failed to load ui script failing_ui: ui/failing_ui\\.lua") +
+                            c.error + "\n\nFile:");
+        LogCapture log;
+        EXPECT_EQ(mUI->tryLoadUI("failing_ui", "window", nullptr, "default"), nullptr);
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().back().rfind("Failed to load ui script failing_ui: ", 0), 0u) << log.lines().back();
+    }
 }
 
 TEST_F(UIManagerTest, ScriptsThatIncludeEachOtherStopWithAFatalError) {
@@ -211,7 +236,7 @@ TEST_F(UIManagerTest, TryLoadLogsAndGivesNull) {
     EXPECT_EQ(mUI->tryLoadUI("missing_ui", "t", nullptr, "default"), nullptr);
     addScript("test_ui", "window = {}");
     EXPECT_EQ(mUI->tryLoadUI("test_ui", "nothing", nullptr, "default"), nullptr);
-    EXPECT_TRUE(log.contains("Failed to load ui script missing_ui"));
+    EXPECT_TRUE(log.contains("Failed to load ui script missing_ui: missing_ui: the file cannot be read"));
     EXPECT_TRUE(log.contains("Failed to load UI table nothing from test_ui"));
     EXPECT_TRUE(mUI->getWindows().empty());
 }

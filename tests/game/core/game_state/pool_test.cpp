@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "variant_data.h"
@@ -93,7 +94,8 @@ TEST(VariantDataTest, SlotsAreTwelveBytesAndOutOfRangeIsFatal) {
     EXPECT_EQ(slots.at(0), arena);
     EXPECT_EQ(slots.at(2), arena + 8);
     for (int index : {3, -1}) {
-        QN_EXPECT_FATAL(slots.at(index), "File:.*variant_data.*Line:.*40");
+        QN_EXPECT_FATAL(slots.at(index), "Description:\n  Variant data slot " + std::to_string(index) +
+                                             " is outside the 3 slots\n\nFile:\n  variant_data\n\nLine:\n  40");
     }
 }
 
