@@ -101,6 +101,47 @@ public:
     std::vector<Entry> entries;
 };
 
+// Where a player clicks the demo world's triggers, in workspace coordinates, read off the
+// world description (content/world/demo_world.txt): the middle of each trigger's
+// rectangle, a close-up's moved by its place in the middle of the 1366 x 768 workspace.
+// The points are fixed, never taken from the game's own geometry, so a hit area that
+// drifts from what is drawn misses the click. A location's points hold while its camera
+// is not zoomed.
+struct WorldSpot {
+    const char* view;
+    int32_t trigger;
+    int x, y;
+};
+inline constexpr WorldSpot kWorldSpots[] = {
+    {"location01", 1, 683, 384},
+    {"town", 1, 1250, 420},
+    {"town", 2, 520, 560},
+    {"town", 3, 120, 380},
+    {"town", 4, 900, 200},
+    {"town", 5, 120, 380},
+    // The desk is 900 x 420, at (233, 174).
+    {"town-desk", 0, 683, 564},
+    {"town-desk", 1, 533, 374},
+    {"town-desk", 2, 853, 324},
+    {"town-desk", 3, 933, 474},
+    {"town-desk", 4, 383, 474},
+    {"forest", 0, 100, 420},
+    {"forest", 1, 700, 300},
+    {"forest", 2, 1100, 500},
+    {"cave", 0, 683, 700},
+    {"cave", 1, 683, 330},
+    {"mine", 0, 683, 700},
+    {"gallery", 0, 683, 700},
+    {"gallery", 1, 300, 300},
+    {"gallery", 2, 900, 300},
+};
+inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) {
+    for (const WorldSpot& spot : kWorldSpots) {
+        if (view == spot.view && spot.trigger == trigger) return &spot;
+    }
+    return nullptr;
+}
+
 class DemoPlayTest : public GameAppTest {
 protected:
     // Enough frames for a fade out and in and the streamer loading the view, however slow
@@ -156,15 +197,14 @@ protected:
         frame(x, y, true);
         frame(x, y, false);
     }
-    // Where the middle of a trigger of the top view lies on the screen.
+    // Where the player clicks a trigger of the top view: its fixed place in kWorldSpots.
     void triggerPoint(int32_t triggerId, int* x, int* y) {
         HOG::View* top = mGame->getTopView();
         ASSERT_NE(top, nullptr);
-        HOG::IBaseAreaTrigger* found = top->findTrigger(triggerId);
-        ASSERT_NE(found, nullptr) << top->getName() << " has no trigger " << triggerId;
-        const QN::Vector2<float> at = top->getTransform().transform(HOG::View::getTriggerCenter(top, found));
-        *x = static_cast<int>(at.x);
-        *y = static_cast<int>(at.y);
+        const WorldSpot* spot = findWorldSpot(top->getName(), triggerId);
+        ASSERT_NE(spot, nullptr) << "no place to click trigger " << triggerId << " of " << top->getName();
+        *x = spot->x;
+        *y = spot->y;
     }
     void clickTrigger(int32_t triggerId) {
         int x = 0, y = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "file_system.h"
 #include "video/video_surface.h"
@@ -43,6 +44,8 @@ VideoSurface* VideoSurfaceStreamer::createSurface(const char* name) {
         delete surface;
         return nullptr;
     }
+    // Before the thread can see it, so no time passes on the stopwatch.
+    if (mClockSource) surface->setClockSource(mClockSource);
     mSurfaces[mSurfaceCount++] = surface;
     mWake.notify_all();
     return surface;
@@ -65,6 +68,11 @@ int VideoSurfaceStreamer::releaseSurface(VideoSurface* surface) {
 void VideoSurfaceStreamer::uploadFrames() {
     ScopedLock lock(&mLock);
     for (int i = 0; i < mSurfaceCount; ++i) mSurfaces[i]->uploadFrame();
+}
+
+void VideoSurfaceStreamer::setClockSource(std::function<double()> source) {
+    ScopedLock lock(&mLock);
+    mClockSource = std::move(source);
 }
 
 void VideoSurfaceStreamer::setApplicationActive(bool active) {

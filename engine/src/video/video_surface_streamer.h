@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "mutex.h"
@@ -41,6 +42,10 @@ public:
     // Main thread, during frame composition: uploads the frames the thread decoded.
     void uploadFrames();
 
+    // The clock every surface created from here on starts on (tests drive movies by hand);
+    // null leaves new surfaces on their stopwatches.
+    void setClockSource(std::function<double()> source);
+
     void setApplicationActive(bool active);
     bool isApplicationActive() const { return mApplicationActive.load(); }
     int getSurfaceCount();
@@ -56,6 +61,7 @@ private:
 
     VideoSurface* mSurfaces[kMaxSurfaces] = {};
     int mSurfaceCount = 0;
+    std::function<double()> mClockSource;
     Mutex mLock;
     Mutex mPassLock;
     Thread mThread;

@@ -395,19 +395,44 @@ TEST_F(GameApplicationFrame, StateLoadingOnAJobShowsOnlyTheLoadingSceneUntilItIs
     EXPECT_EQ(state->updates, 1);
 }
 
-TEST_F(GameApplicationFrame, StatesGetTheFrameTimeCappedAtATenth) {
+// The application's timer on a counter the test moves: 1000 ticks a second.
+class GameApplicationFrameTime : public GameApplicationFrame {
+protected:
+    static inline std::atomic<int64_t> sTicks{0};
+    static int64_t readTicks() { return sTicks.load(); }
+    static int64_t ticksPerSecond() { return 1000; }
+
+    void SetUp() override {
+        sTicks = 0;
+        Application::setTimerCounter(QN::CounterSource{&readTicks, &ticksPerSecond});
+        GameApplicationFrame::SetUp();
+    }
+    void TearDown() override {
+        GameApplicationFrame::TearDown();
+        Application::resetTimerCounter();
+    }
+};
+
+TEST_F(GameApplicationFrameTime, StatesGetTheFrameTimeCappedAtATenth) {
     // A state added before the game's own becomes the current one.
     std::vector<float> times;
     new HOG::AppStateManager();
     HOG::AppStateManager::getInstance()->addState(new TimedState(&times));
     mApp->onInit();
+    // The first frame follows the start at once.
     mApp->update();
-    // A frame far longer than the cap.
-    usleep(250 * 1000);
-    mApp->update();
-    ASSERT_EQ(times.size(), 2u);
-    EXPECT_LE(times[0], GameApplication::kMaxFrameTime);
-    EXPECT_FLOAT_EQ(times[1], GameApplication::kMaxFrameTime);
+    ASSERT_EQ(times, std::vector<float>{0.0f});
+    const struct {
+        int64_t ticks;
+        float frameTime;
+    } frames[] = {{50, 0.05f}, {250, 0.1f}, {100, 0.1f}, {99, 0.099f}, {2000, 0.1f}};
+    for (const auto& f : frames) {
+        sTicks += f.ticks;
+        mApp->update();
+        ASSERT_FALSE(times.empty());
+        EXPECT_FLOAT_EQ(times.back(), f.frameTime) << f.ticks << " ms";
+    }
+    EXPECT_EQ(times.size(), 1 + std::size(frames));
 }
 
 TEST_F(GameApplicationFrame, ShutdownDeletesEveryGameSingletonOnceInOrder) {

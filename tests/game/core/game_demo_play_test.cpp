@@ -1,6 +1,7 @@
 // The demo played through the real application: from "town" to "forest" and back through
 // their transitions, clicked through the scripted input source, with the fades, on the
-// fixed game clock and with the view streamer's thread loading the views.
+// fixed game clock and with the view streamer's thread loading the views. The game is
+// entered by a call until the menus lead into it; the tests' names say so.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,14 +13,14 @@ namespace {
 
 using DemoPlayTest = testsupport::DemoPlayTest;
 
-TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades) {
+TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades_StandInUntilMenus) {
     enterGame();
-    mGame->openView("town");
+    clickTrigger(1);
     ASSERT_TRUE(settleOn("town"));
     mMessages.clear();
 
     // The transition on the right of the town leads to the forest, after the fade out.
-    click(1250, 420);
+    clickTrigger(1);
     EXPECT_TRUE(mGame->isBusy());
     // The fade out holds the change for its whole length, in frames of the game clock.
     const float fadeOut = mGame->getFadeOutEffect().getDuration();
@@ -35,7 +36,7 @@ TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades) {
 
     // The way back on the left of the forest.
     mMessages.clear();
-    click(100, 420);
+    clickTrigger(0);
     ASSERT_TRUE(settleOn("town"));
     EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town", "forest", "town"}));
     EXPECT_EQ(mMessages.count(HOG::GMT_ACTIVE_VIEW_CHANGED), 1);
@@ -47,16 +48,17 @@ TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades) {
 
 // Two clicks on the town's sky: a double-click when their releases are at most a quarter of a
 // second apart on the game clock (the camera takes the second one), two clicks otherwise.
-TEST_F(DemoPlayTest, DoubleClicksOnALocationAreTimedOnTheGameClock) {
+TEST_F(DemoPlayTest, DoubleClicksOnALocationAreTimedOnTheGameClock_StandInUntilMenus) {
     enterGame();
-    mGame->openView("town");
+    clickTrigger(1);
     ASSERT_TRUE(settleOn("town"));
     struct Case {
         int framesBetween;
         const char* clicks;
     };
-    // Releases 5 and 16 frames apart (1/12 s, 4/15 s) and 32 frames apart (8/15 s).
-    for (const Case& c : {Case{3, "1"}, Case{14, "2"}, Case{30, "2"}}) {
+    // Releases 32 and 16 frames apart (8/15 s, 4/15 s) and 5 frames apart (1/12 s); the
+    // double-click comes last, as the zoom it starts moves the sky on the screen.
+    for (const Case& c : {Case{30, "2"}, Case{14, "2"}, Case{3, "1"}}) {
         ASSERT_EQ(runLua("demo_world.story.sky_clicks = 0"), "");
         clickTrigger(4);
         for (int i = 0; i < c.framesBetween; ++i) frame();

@@ -1,7 +1,10 @@
 // The demo's story played through the real application by scripted clicks. The first puzzle
 // chain: on the town's desk the key is taken and carried to the box, the box opens and gives
 // the gallery key, the town's door opens after its animation and leads into the gallery.
-// Items are chosen as the inventory panel will choose them, through the game's selection.
+// Every click lands on the place the world description gives, on what is drawn there. Until
+// the menus, the inventory panel and the hidden-object scene arrive, the game is entered by
+// a call, items are chosen through the game's selection and the coin is marked to be found
+// by hand; the test's name says so.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +22,13 @@ namespace {
 constexpr uint32_t kDoor = 0x8A5A2A;
 constexpr uint32_t kDoorway = 0x181410;
 constexpr uint32_t kTownBackground = 0x507090;
+constexpr uint32_t kDesk = 0x806040;
+constexpr uint32_t kKey = 0xE0C040;
+constexpr uint32_t kBox = 0x6A3A18;
+constexpr uint32_t kGalleryBackground = 0x605070;
+constexpr uint32_t kCoin = 0xD0D0D0;
+constexpr uint32_t kCabinet = 0x503020;
+constexpr uint32_t kCabinetDoor = 0xA08060;
 constexpr uint32_t kUnlitLamp = 0x404040;
 constexpr uint32_t kGoal = 0xFFF0A0;
 
@@ -38,6 +48,12 @@ protected:
         HOG::View* top = mGame->getTopView();
         return top != nullptr && top->getScene() != nullptr ? SG::findNode(name, top->getScene()) : nullptr;
     }
+    // What is drawn where the player clicks a trigger of the top view.
+    uint32_t pixelUnder(int32_t triggerId) {
+        int x = 0, y = 0;
+        triggerPoint(triggerId, &x, &y);
+        return scenePixel(x, y);
+    }
 
     // From a fresh start through the first puzzle chain into the gallery, with its checks.
     void playTheFirstChain() {
@@ -46,7 +62,7 @@ protected:
         clickTrigger(1);
         ASSERT_TRUE(settleFully("town"));
         // The door is shut and locked; the gallery behind it cannot be reached yet.
-        EXPECT_EQ(scenePixel(120, 380), kDoor);
+        EXPECT_EQ(pixelUnder(5), kDoor);
         EXPECT_EQ(scenePixel(120, 200), kTownBackground);
         EXPECT_FALSE(trigger("town", 5)->isEnabled());
         EXPECT_FALSE(trigger("town", 3)->isEnabled());
@@ -56,9 +72,10 @@ protected:
 
         clickTrigger(2);
         ASSERT_TRUE(settleFully("town-desk"));
-        // Take the key: it follows the pointer.
+        EXPECT_EQ(pixelUnder(2), kKey);
+        EXPECT_EQ(pixelUnder(3), kBox);
+        // Take the key: it follows the pointer and leaves the desk bare.
         clickTrigger(2);
-        EXPECT_EQ(mGame->mTakenObjectId, 2);
         EXPECT_TRUE(story("key_taken"));
         SG::ISceneNode* key = node("desk_key");
         ASSERT_NE(key, nullptr);
@@ -69,11 +86,10 @@ protected:
         frame(boxX, boxY, false);
         const QN::Vector2<float> carried = key->getWorldPosition();
         EXPECT_GT((carried - before).length(), 50.0f);
+        EXPECT_EQ(pixelUnder(2), kDesk);
 
-        // Apply it to the box: the lid rises with view changes locked and the ambience dipped.
+        // Apply it to the box: the lid rises with the game busy and the ambience dipped.
         click(boxX, boxY);
-        EXPECT_EQ(mGame->mTakenObjectId, -1);
-        EXPECT_EQ(mGame->mViewChangeLock, 1);
         EXPECT_TRUE(mGame->isBusy());
         SG::ISceneNode* lid = node("box_lid");
         ASSERT_NE(lid, nullptr);
@@ -83,9 +99,15 @@ protected:
         EXPECT_TRUE(QN::SoundManager::getInstancePtr()->getVolumeFilter(2).active);
         EXPECT_FALSE(key->isEnabled());
         EXPECT_FALSE(mGame->getInventory().isItemPresent("key"));
+        // While it rises the way back leads nowhere.
+        const std::vector<std::string> stackWhileOpening = stack();
+        clickTrigger(0);
         ASSERT_TRUE(settleFully("town-desk"));
-        EXPECT_EQ(mGame->mViewChangeLock, 0);
+        EXPECT_EQ(stack(), stackWhileOpening);
         EXPECT_LT(lid->getPosition().y, shut - 50.0f);
+        // The key went into the box: neither the desk nor the box shows it.
+        EXPECT_EQ(pixelUnder(2), kDesk);
+        EXPECT_EQ(pixelUnder(3), kBox);
         EXPECT_TRUE(mGame->getInventory().isItemPresent("key"));
         EXPECT_TRUE(story("box_opened"));
         EXPECT_TRUE(trigger("town-desk", 2)->isDead());
@@ -95,10 +117,11 @@ protected:
         EXPECT_EQ(viewState("town-desk"), "1");
         EXPECT_TRUE(trigger("town", 5)->isEnabled());
 
-        // Back in the town the door opens after its animation and the passage is enabled.
+        // Once the lid is up the same click on the way back leads to the town, where the door
+        // opens after its animation and the passage is enabled.
         clickTrigger(0);
         ASSERT_TRUE(settleFully("town"));
-        EXPECT_EQ(scenePixel(120, 380), kDoor);
+        EXPECT_EQ(pixelUnder(5), kDoor);
         clickTrigger(5);
         EXPECT_TRUE(mGame->isBusy());
         ASSERT_TRUE(settleFully("town"));
@@ -106,7 +129,7 @@ protected:
         EXPECT_TRUE(trigger("town", 5)->isDead());
         EXPECT_TRUE(trigger("town", 3)->isEnabled());
         EXPECT_EQ(viewState("town"), "1");
-        EXPECT_EQ(scenePixel(120, 380), kDoorway);
+        EXPECT_EQ(pixelUnder(3), kDoorway);
         EXPECT_EQ(scenePixel(120, 200), kTownBackground);
 
         clickTrigger(3);
@@ -126,21 +149,25 @@ protected:
 
 // The first puzzle chain, then the rest of the story: the gallery's coin and cabinet, the
 // cave the cabinet opens, and its lamp lit with the oil can, the goal.
-TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveToTheGoal) {
+TEST_F(DemoPuzzleTest,
+       FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveToTheGoal_StandInUntilPanelHiddenObjectSceneAndMenus) {
     playTheFirstChain();
     ASSERT_FALSE(HasFatalFailure());
     // The hidden coin is found once a hidden-object scene marks it as one to find.
     auto* coin = dynamic_cast<HOG::HOSItemTrigger*>(trigger("gallery", 1));
     ASSERT_NE(coin, nullptr);
     coin->setActive(true);
+    EXPECT_EQ(pixelUnder(1), kCoin);
     clickTrigger(1);
     ASSERT_TRUE(settleFully("gallery"));
     EXPECT_TRUE(coin->isDead());
     EXPECT_TRUE(story("coin_found"));
     EXPECT_TRUE(mGame->getInventory().isItemPresent("amulet_half_left"));
     EXPECT_FALSE(node("coin")->isEnabled());
+    EXPECT_EQ(pixelUnder(1), kGalleryBackground);
 
     // The cabinet wants the gallery key: a plain click does nothing, the key opens it.
+    EXPECT_EQ(pixelUnder(2), kCabinetDoor);
     clickTrigger(2);
     ASSERT_TRUE(settleFully("gallery"));
     EXPECT_FALSE(trigger("gallery", 2)->isDead());
@@ -154,6 +181,7 @@ TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveTo
     EXPECT_EQ(viewState("gallery"), "1");
     EXPECT_TRUE(trigger("forest", 1)->isEnabled());
     EXPECT_LT(node("cabinet_door")->getScaleX(), 0.5f);
+    EXPECT_EQ(pixelUnder(2), kCabinet);
 
     // Through the town into the forest, whose cave is open now and whose mine stays shut.
     clickTrigger(0);
@@ -163,7 +191,7 @@ TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveTo
     EXPECT_TRUE(trigger("forest", 2)->isDead());
     clickTrigger(1);
     ASSERT_TRUE(settleFully("cave"));
-    EXPECT_EQ(scenePixel(683, 330), kUnlitLamp);
+    EXPECT_EQ(pixelUnder(1), kUnlitLamp);
     EXPECT_FALSE(story("done"));
     select("oil_can");
     clickTrigger(1);
@@ -178,7 +206,7 @@ TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveTo
     EXPECT_TRUE(trigger("cave", 1)->isDead());
     // The can has uses left.
     EXPECT_TRUE(mGame->getInventory().isItemPresent("oil_can"));
-    EXPECT_EQ(scenePixel(683, 330), kGoal);
+    EXPECT_EQ(pixelUnder(1), kGoal);
     // The swelling played to its end.
     EXPECT_TRUE(goal->isEnabled());
     EXPECT_FLOAT_EQ(goal->getScaleY(), 1.0f);

@@ -1,7 +1,9 @@
 // The demo played through its views with the view streamer's thread running: scripted
 // clicks and script calls move the player, and every view comes in through streaming. At
 // each place the stack, the views loaded around the top view, the visits, the inventory and
-// the triggers are checked.
+// the triggers are checked. Until the menus and the inventory panel arrive, the game is
+// entered by a call and items are chosen through the game's selection; the tests' names say
+// so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "demo_play.h"
 #include "inventory_item_factory.h"
+#include "scene/scene_node.h"
 
 namespace {
 
@@ -54,14 +57,14 @@ protected:
     }
 };
 
-TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePlayer) {
+TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePlayer_StandInUntilPanelAndMenus) {
     enterGame();
     // The streamer's depth is the demo's configuration.
     EXPECT_EQ(mGame->getViewStreamer().getMaxStreamingDepth(), 3u);
     expectStreamedAround("location01");
 
-    // A script call opens the town with the fades.
-    ASSERT_EQ(runLua("gGame.openView(\"town\")"), "");
+    // The way into the town, with the fades.
+    clickTrigger(1);
     ASSERT_TRUE(settleOn("town"));
     EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town"}));
     EXPECT_EQ(view("town")->getVisitCount(), 1);
@@ -89,10 +92,16 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     // The key on the desk is taken and carried to the box, which opens and gives the
     // gallery key.
     EXPECT_FALSE(carries("key"));
+    SG::ISceneNode* key = SG::findNode("desk_key", view("town-desk")->getScene());
+    ASSERT_NE(key, nullptr);
+    const QN::Vector2<float> onTheDesk = key->getWorldPosition();
     clickTrigger(2);
-    EXPECT_EQ(mGame->mTakenObjectId, 2);
     EXPECT_EQ(mMessages.count(HOG::GMT_OBJECT_TAKEN), 1);
     EXPECT_EQ(luaValue("demo_world.story.key_taken"), "true");
+    int boxX = 0, boxY = 0;
+    triggerPoint(3, &boxX, &boxY);
+    frame(boxX, boxY, false);
+    EXPECT_GT((key->getWorldPosition() - onTheDesk).length(), 50.0f) << "the key does not follow the pointer";
     clickTrigger(3);
     ASSERT_TRUE(settleOn("town-desk"));
     EXPECT_TRUE(carries("key"));
@@ -100,11 +109,10 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     EXPECT_EQ(luaValue("demo_world.story.box_opened"), "true");
     EXPECT_TRUE(trigger("town-desk", 3)->isDead());
     EXPECT_FALSE(trigger("town-desk", 2)->isEnabled());
-    EXPECT_EQ(mGame->mTakenObjectId, -1);
-    EXPECT_EQ(mGame->mViewChangeLock, 0);
+    EXPECT_FALSE(key->isEnabled());
     EXPECT_TRUE(trigger("town", 5)->isEnabled());
 
-    // Back in the town the door opens and the way to the gallery with it.
+    // Back in the town, where the door opens and the way to the gallery with it.
     clickTrigger(0);
     ASSERT_TRUE(settleOn("town"));
     EXPECT_EQ(view("town")->getVisitCount(), 2);
@@ -177,10 +185,10 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     }
 }
 
-TEST_F(DemoStreamingTest, AShallowerDepthUnloadsTheViewsBeyondItWhileThePlayerMoves) {
+TEST_F(DemoStreamingTest, AShallowerDepthUnloadsTheViewsBeyondItWhileThePlayerMoves_StandInUntilMenus) {
     enterGame();
     setStreamingDepth(1);
-    ASSERT_EQ(runLua("gGame.openView(\"town\")"), "");
+    clickTrigger(1);
     ASSERT_TRUE(settleOn("town"));
     expectStreamedAround("town");
     EXPECT_EQ(loadedViews(), (std::vector<std::string>{"town", "town-desk", "forest", "gallery"}));

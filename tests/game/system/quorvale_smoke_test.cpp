@@ -47,39 +47,23 @@ pid_t startProgram(const std::string& home, const std::string& logFile = std::st
     return testsupport::startChild(spec);
 }
 
-// The exit status, or -1 when the child did not end within the time.
+// The exit status, or -1 when the child did not end within the time (0: it is looked at
+// once).
 int waitFor(pid_t child, int seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    for (;;) {
         int status = 0;
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() >= end) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return -1;
 }
 
-TEST(QuorvaleSmoke, RunsAsOneInstanceAndEndsOnTermination) {
-    testfiles::TempDirectory folder;
-    ASSERT_TRUE(folder.made());
-    const std::string& home = folder.path();
-
-    pid_t first = startProgram(home);
-    ASSERT_GT(first, 0);
-    // Frames run for a second; the program is still there.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_EQ(waitFor(first, 0), -1) << "the program ended early";
-
-    pid_t second = startProgram(home);
-    ASSERT_GT(second, 0);
-    int secondStatus = waitFor(second, 60);
-    if (secondStatus == -1) kill(second, SIGKILL);
-    EXPECT_EQ(secondStatus, 1);
-
-    ASSERT_EQ(kill(first, SIGTERM), 0);
-    int firstStatus = waitFor(first, 60);
-    if (firstStatus == -1) kill(first, SIGKILL);
-    EXPECT_EQ(firstStatus, 0);
+// Whether the child has ended; it stays unreaped, so its id stays its own.
+bool hasEnded(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
 }
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -95,6 +79,47 @@ size_t countStarting(const std::vector<std::string>& lines, const std::string& s
     }));
 }
 
+// Whether the program's log comes to hold `count` lines starting with `start` while it
+// runs, within a minute; `lines` is the log as last read.
+bool waitForLog(pid_t program, const std::string& path, const std::string& start, size_t count,
+                std::vector<std::string>& lines) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        lines = readLines(path);
+        if (countStarting(lines, start) >= count) return true;
+        if (std::chrono::steady_clock::now() >= end || hasEnded(program)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+TEST(QuorvaleSmoke, RunsAsOneInstanceAndEndsOnTermination) {
+    testfiles::TempDirectory folder;
+    ASSERT_TRUE(folder.made());
+    const std::string& home = folder.path();
+
+    pid_t first = startProgram(home, home + "/first.txt");
+    ASSERT_GT(first, 0);
+    // The lock is taken before the first log line; once the logos have loaded, frames run.
+    std::vector<std::string> lines;
+    const bool running = waitForLog(first, home + "/first.txt", "IAppState::loadingThreadFunc", 1, lines);
+    if (!running) {
+        kill(first, SIGKILL);
+        waitFor(first, 60);
+    }
+    ASSERT_TRUE(running) << "the first program ended or never loaded its logos";
+
+    pid_t second = startProgram(home);
+    ASSERT_GT(second, 0);
+    int secondStatus = waitFor(second, 60);
+    if (secondStatus == -1) kill(second, SIGKILL);
+    EXPECT_EQ(secondStatus, 1);
+
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    int firstStatus = waitFor(first, 60);
+    if (firstStatus == -1) kill(first, SIGKILL);
+    EXPECT_EQ(firstStatus, 0);
+}
+
 TEST(QuorvaleSmoke, EntersTheLogosThenTheMainMenuAndShutsDownOnTermination) {
     testfiles::TempDirectory folder;
     ASSERT_TRUE(folder.made());
@@ -103,11 +128,12 @@ TEST(QuorvaleSmoke, EntersTheLogosThenTheMainMenuAndShutsDownOnTermination) {
     ASSERT_GT(program, 0);
     // Both states are entered during the first frames; wait until the log shows them.
     std::vector<std::string> lines;
-    for (int i = 0; i < 600 && countStarting(lines, "IAppState::loadingThreadFunc") < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        lines = readLines(log);
+    const bool running = waitForLog(program, log, "IAppState::loadingThreadFunc", 2, lines);
+    if (!running) {
+        kill(program, SIGKILL);
+        waitFor(program, 60);
     }
-    ASSERT_EQ(waitFor(program, 0), -1) << "the program ended early";
+    ASSERT_TRUE(running) << "the program ended early or never reached the main menu";
     ASSERT_EQ(kill(program, SIGTERM), 0);
     int status = waitFor(program, 60);
     if (status == -1) kill(program, SIGKILL);

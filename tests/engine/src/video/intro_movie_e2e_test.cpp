@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "sound_system/sound_manager.h"
 #include "video/video_player.h"
 #include "video/video_surface.h"
+#include "video/video_surface_streamer.h"
 #include "video_writer.h"
 
 namespace {
@@ -51,6 +50,11 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
     if (IsSkipped()) return;
     QN::VideoPlayer* player = mApp->getVideoPlayer();
     ASSERT_NE(player, nullptr);
+    // The movie's clock moves by 1/50 s a frame, and the video frame it makes due is decoded
+    // before the game's frame is drawn, however slowly a loaded machine runs.
+    auto movieSeconds = std::make_shared<std::atomic<double>>(0.0);
+    ASSERT_NE(QN::VideoSurfaceStreamer::getInstancePtr(), nullptr);
+    QN::VideoSurfaceStreamer::getInstancePtr()->setClockSource([movieSeconds] { return movieSeconds->load(); });
     ASSERT_EQ(player->playMovie("intro_movie_xml"), 0);
     QN::SoundManager* sounds = QN::SoundManager::getInstance();
 
@@ -68,30 +72,17 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
     bool subtitleWithoutEntry = false;
     bool labelShown = false;
     int frames = 0;
-    // The movie's clock moves by 1/50 s a frame once the decoding thread has caught up,
-    // however slowly a loaded machine runs it, so no part of the movie is passed over.
-    auto movieSeconds = std::make_shared<std::atomic<double>>(0.0);
-    QN::VideoSurface* clocked = nullptr;
-    int held = 0;
     for (; frames < 4000 && player->isPlaying(); ++frames) {
-        // A frame due now and not yet decoded holds the clock a little (bounded: at the
-        // end of the file nothing more is decoded).
-        if (clocked != nullptr && clocked->getTimeToNextFrame() == 0.0f && held < 20) {
-            ++held;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } else {
-            held = 0;
-            movieSeconds->store(movieSeconds->load() + 0.02);
+        movieSeconds->store(movieSeconds->load() + 0.02);
+        // Decoded here, unless the decoding thread took it first.
+        if (player->getCurrentIndex() == 0 && player->getMovie(0).surface != nullptr) {
+            player->getMovie(0).surface->advance();
         }
         mApp->update();
         mApp->render();
         if (player->getCurrentIndex() != 0) continue;
         const QN::VideoPlayer::Movie& movie = player->getMovie(0);
         ASSERT_NE(movie.surface, nullptr);
-        if (clocked != movie.surface) {
-            clocked = movie.surface;
-            clocked->setClockSource([movieSeconds] { return movieSeconds->load(); });
-        }
         if (!trackPlayed && movie.soundHandle != 0 && sounds->isPlaying(movie.soundHandle)) {
             trackPlayed = true;
             trackLevel = soundtest::level(soundtest::render(*sounds, 4410));

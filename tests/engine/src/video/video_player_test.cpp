@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -72,9 +73,8 @@ protected:
                 "<root><string><text>SKIP</text><translate>SKIP</translate></string>"
                 "<string><text>LINE</text><translate>a</translate></string></root>");
         addFile("movie_xml", movieXml(MovieFields()));
-        // Ten seconds of grey: it plays on through every test that does not wait for its end.
-        addFile("clip_ogv", greyClip(250));
-        addFile("short_ogv", greyClip(10));
+        // Ten frames of grey: a movie plays on until a test moves the movie clock past them.
+        addFile("clip_ogv", greyClip(10));
         mFonts = std::make_unique<QN::UIFontManager>();
         mTexts = std::make_unique<QN::TextManager>();
         mTexts->loadFile("strings_xml", "default");
@@ -82,6 +82,7 @@ protected:
         mInput = std::make_unique<QN::InputManager>(nullptr, &mSource);
         mInput->initDevices();
         mStreamer = std::make_unique<QN::VideoSurfaceStreamer>();
+        mStreamer->setClockSource([this] { return mMovieSeconds.load(); });
         mStreamer->setApplicationActive(true);
         mPlayer = std::make_unique<QN::VideoPlayer>();
     }
@@ -112,12 +113,17 @@ protected:
         mInput->update();
     }
 
-    // Updates and draws until the queue has `count` movies left; false after `frames` frames.
-    bool playUntilQueued(int count, int frames = 600) {
+    // Updates and draws, the movie clock one video frame on each time, until the queue has
+    // `count` movies left; false after `frames` frames.
+    bool playUntilQueued(int count, int frames = 100) {
         for (int i = 0; i < frames; ++i) {
             if (mPlayer->getQueuedCount() == count) return true;
             if (mPlayer->getCurrentIndex() == 0 && mPlayer->getMovie(0).surface != nullptr) {
-                mLastFrames = mPlayer->getMovie(0).surface->getFramesDecoded();
+                QN::VideoSurface* surface = mPlayer->getMovie(0).surface;
+                mLastFrames = surface->getFramesDecoded();
+                mMovieSeconds = mMovieSeconds.load() + 1.0 / surface->getFrameRate();
+                // The frame now due is decoded here, unless the decoding thread took it first.
+                surface->advance();
             }
             mPlayer->update();
             mPlayer->render();
@@ -125,6 +131,9 @@ protected:
         return mPlayer->getQueuedCount() == count;
     }
 
+    // The movies' clock in seconds: every surface runs on it, and it stands until a test
+    // moves it.
+    std::atomic<double> mMovieSeconds{0.0};
     int mLastFrames = 0;  // decoded by the current movie before the last update
     QN::EngineAllocators mAllocators;
     std::unique_ptr<QN::UIFontManager> mFonts;
@@ -338,10 +347,8 @@ TEST_F(VideoPlayerTest, ClickOnTheLabelWithEitherButtonSkips) {
 
 TEST_F(VideoPlayerTest, FinishedMovieEndsAndTheNextStartsOnTheFollowingUpdate) {
     if (IsSkipped()) return;
-    MovieFields shortOne;
-    shortOne.video = "short_ogv";
-    ASSERT_EQ(queue(shortOne), 0);
-    ASSERT_EQ(queue(shortOne), 0);
+    ASSERT_EQ(mPlayer->playMovie("movie_xml"), 0);
+    ASSERT_EQ(mPlayer->playMovie("movie_xml"), 0);
     mPlayer->update();
     ASSERT_NE(mPlayer->getMovie(0).surface, nullptr);
     ASSERT_TRUE(playUntilQueued(1));

@@ -311,6 +311,27 @@ TEST_F(VideoStreamerTest, MissingAndRefusedFilesGiveNoSurface) {
     EXPECT_EQ(mStreamer.getSurfaceCount(), 0);
 }
 
+TEST_F(VideoStreamerTest, SurfacesCreatedWhileAClockSourceIsSetRunOnIt) {
+    mStreamer.setApplicationActive(true);
+    mStreamer.setClockSource(mClock.source());
+    *mClock.now = 2.0;
+    VideoSurface* clocked = mStreamer.createSurface("small_ogv");
+    ASSERT_NE(clocked, nullptr);
+    // Its time is the clock's since it began, whichever thread advanced it last.
+    *mClock.now = 2.5;
+    clocked->advance();
+    EXPECT_FLOAT_EQ(clocked->getTime(), 0.5f);
+    // Without the source the next surface keeps its own stopwatch.
+    mStreamer.setClockSource(nullptr);
+    VideoSurface* own = mStreamer.createSurface("small_ogv");
+    ASSERT_NE(own, nullptr);
+    *mClock.now = 100.0;
+    own->advance();
+    EXPECT_LT(own->getTime(), 50.0f);
+    EXPECT_EQ(mStreamer.releaseSurface(clocked), 0);
+    EXPECT_EQ(mStreamer.releaseSurface(own), 0);
+}
+
 TEST_F(VideoStreamerTest, TheThreadAdvancesSurfacesOnlyWhileTheApplicationIsActive) {
     VideoSurface* surface = mStreamer.createSurface("small_ogv");
     ASSERT_NE(surface, nullptr);
