@@ -838,11 +838,10 @@ void Game::World::showMessage(const char* key, float /*seconds*/) {
 }
 
 void Game::World::openView(const char* name, bool immediate) {
-    if (immediate) {
-        mGame.mTaskManager.queueCall(&mGame, static_cast<void (Game::*)(const char*)>(&Game::openView), name);
-    } else {
-        mGame.requestOpenView(name);
-    }
+    // Queued behind what the trigger's own handlers queued, so a handler that locks view
+    // changes stops the passage before anything of it shows.
+    void (Game::*open)(const char*) = immediate ? &Game::openView : &Game::requestOpenView;
+    mGame.mTaskManager.queueCall(&mGame, open, name);
 }
 
 void Game::World::playEventSound(int32_t type) {

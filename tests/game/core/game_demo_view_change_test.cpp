@@ -1,5 +1,6 @@
-// The demo played where view changes meet what the player carries: the desk's key dropped
-// as the desk closes, and the desk streamed out and back.
+// The demo played where view changes meet what the player carries and what the scripts
+// do: the desk's key dropped as the desk closes and the desk streamed out and back, and a
+// passage whose own handler locks view changes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +82,42 @@ TEST_F(DemoViewChangeTest, TheDesksKeyDroppedAsTheDeskClosesIsHomeWhenTheDeskCom
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->getName(), "desk_key");
     EXPECT_EQ(luaValue("demo_world.story.key_taken"), "true");
+}
+
+// A passage whose "beforeActionDone" handler locks view changes is vetoed with nothing
+// shown: no fade-out, no lock time, the game never busy. Unlocked, it leads on.
+TEST_F(DemoViewChangeTest, APassageItsOwnHandlerLocksShowsNothing) {
+    enterGame();
+    ASSERT_EQ(runLua("gGame.openView(\"town\")"), "");
+    ASSERT_TRUE(settleOn("town"));
+    ASSERT_EQ(runLua("demo_world.on(\"town\", 1, \"beforeActionDone\", function() gView.lockViewChanging(true) end)"),
+              "");
+    // The fade-out that brought the player here has run its course.
+    ASSERT_TRUE(playUntil([&] { return !mGame->getFadeOutEffect().isActive(); }));
+    mMessages.clear();
+
+    clickTrigger(1);
+    EXPECT_EQ(mGame->mViewChangeLock, 1);
+    for (int i = 0; i < 90; ++i) {
+        EXPECT_FALSE(mGame->isBusy()) << "frame " << i;
+        EXPECT_FALSE(mGame->getFadeOutEffect().isActive()) << "frame " << i;
+        EXPECT_FALSE(mGame->getLockTimer().isRunning()) << "frame " << i;
+        if (HasFailure()) break;
+        frame(10, 10, false);
+    }
+    EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town"}));
+    EXPECT_EQ(mMessages.count(HOG::GMT_ACTIVE_VIEW_CHANGED), 0);
+    EXPECT_EQ(mGame->getTaskManager().getTaskCount(), 0);
+    EXPECT_EQ(mGame->getTaskManager().getImmediateTaskCount(), 0);
+
+    ASSERT_EQ(runLua("demo_world.on(\"town\", 1, \"beforeActionDone\", nil)"), "");
+    ASSERT_EQ(runLua("gView.lockViewChanging(false)"), "");
+    frame(10, 10, false);
+    EXPECT_EQ(mGame->mViewChangeLock, 0);
+    clickTrigger(1);
+    EXPECT_TRUE(mGame->isBusy());
+    ASSERT_TRUE(settleOn("forest"));
+    EXPECT_EQ(mMessages.count(HOG::GMT_ACTIVE_VIEW_CHANGED), 1);
 }
 
 }  // namespace
