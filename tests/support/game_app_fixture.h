@@ -16,6 +16,7 @@
 #include "render_system.h"
 #include "scripted_input_source.h"
 #include "texture_dx8.h"
+#include "video/video_player.h"
 
 namespace testsupport {
 
@@ -49,6 +50,19 @@ protected:
         QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
         EXPECT_TRUE(mRender->getDevice()->readPixels(surface, x, y, 1, 1, out));
         return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+    }
+
+    // Where a player presses to skip the movie playing now: the middle of its skip label,
+    // once the player has laid the label out. False while no movie shows one.
+    bool movieSkipPoint(int* x, int* y) {
+        QN::VideoPlayer* player = mApp->getVideoPlayer();
+        const int current = player != nullptr ? player->getCurrentIndex() : -1;
+        if (current < 0) return false;
+        const QN::VideoPlayer::Movie& movie = player->getMovie(current);
+        if (movie.labelSize.x <= 0.0f || movie.labelPosition.x <= 0.0f) return false;
+        *x = static_cast<int>(movie.labelPosition.x + movie.labelSize.x / 2.0f);
+        *y = static_cast<int>(movie.labelPosition.y + movie.labelSize.y / 2.0f);
+        return true;
     }
 
     GameApplication* mApp = nullptr;

@@ -51,7 +51,7 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
     if (IsSkipped()) return;
     QN::VideoPlayer* player = mApp->getVideoPlayer();
     ASSERT_NE(player, nullptr);
-    ASSERT_EQ(player->playMovie("intro_movie_xml"), 0);
+    ASSERT_EQ(player->playMovie("movie_intro_xml"), 0);
     QN::SoundManager* sounds = QN::SoundManager::getInstance();
 
     // The workspace is 1366 x 768: the 320 x 240 movie is fitted to 1024 x 768 at x 171.
