@@ -17,6 +17,7 @@
 #include "scripted_input_source.h"
 #include "texture_dx8.h"
 #include "video/video_player.h"
+#include "video/video_surface.h"
 
 namespace testsupport {
 
@@ -62,6 +63,17 @@ protected:
         if (movie.labelSize.x <= 0.0f || movie.labelPosition.x <= 0.0f) return false;
         *x = static_cast<int>(movie.labelPosition.x + movie.labelSize.x / 2.0f);
         *y = static_cast<int>(movie.labelPosition.y + movie.labelSize.y / 2.0f);
+        return true;
+    }
+
+    // The movie playing now holds still on its own clock, so only a press on its label
+    // ends it however slowly the frames run. False while none has started.
+    bool holdMovieClock() {
+        QN::VideoPlayer* player = mApp->getVideoPlayer();
+        const int current = player != nullptr ? player->getCurrentIndex() : -1;
+        QN::VideoSurface* surface = current >= 0 ? player->getMovie(current).surface : nullptr;
+        if (surface == nullptr) return false;
+        surface->setClockSource([] { return 0.0; });
         return true;
     }
 

@@ -535,6 +535,8 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
     // press on its label.
     ASSERT_TRUE(mApp->isMoviePlaying());
     EXPECT_STREQ(mApp->getVideoPlayer()->getMovie(0).videoFile, "intro_ogv");
+    frameWithPointer(400, 300);
+    ASSERT_TRUE(holdMovieClock());
     int skipX = 0, skipY = 0;
     for (int frame = 0; frame < 100 && !movieSkipPoint(&skipX, &skipY); ++frame) frameWithPointer(400, 300);
     ASSERT_TRUE(movieSkipPoint(&skipX, &skipY));

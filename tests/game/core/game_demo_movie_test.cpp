@@ -31,6 +31,8 @@ TEST_F(DemoMovieTest, ANewPlayerSeesTheIntroOnceAndAScriptPlaysAMovie) {
     ASSERT_EQ(player()->getQueuedCount(), 1);
     EXPECT_STREQ(player()->getMovie(0).videoFile, "intro_ogv");
     const float autosave = mGame->mAutosaveElapsed;
+    frame(10, 10, false);
+    ASSERT_TRUE(holdMovieClock());
     for (int i = 0; i < 10; ++i) frame(10, 10, false);
     EXPECT_TRUE(mApp->isMoviePlaying());
     EXPECT_EQ(player()->getCurrentIndex(), 0);
@@ -52,6 +54,8 @@ TEST_F(DemoMovieTest, ANewPlayerSeesTheIntroOnceAndAScriptPlaysAMovie) {
     EXPECT_EQ(player()->getQueuedCount(), 0);
     frame(10, 10, false);
     EXPECT_EQ(player()->getQueuedCount(), 1);
+    frame(10, 10, false);
+    ASSERT_TRUE(holdMovieClock());
     EXPECT_EQ(skipMovies(), 1);
     ASSERT_TRUE(settleOn("location01"));
 }
