@@ -29,6 +29,7 @@
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "video/video_player.h"
 #include "view_streamer.h"
 #include "xml_data_reader.h"
 
@@ -101,6 +102,7 @@ Game::Game() {
     targets.messages = &mDispatcher;
     targets.game = &mScriptTargets;
     targets.views = &mScriptViews;
+    targets.media = &mScriptMedia;
     LuaIntegration::registerFunctions(mLuaState.getState());
     loadConfig();
     mFadeIn.create();
@@ -171,6 +173,7 @@ Game::~Game() {
         targets.game = nullptr;
         targets.inventory = nullptr;
         targets.views = nullptr;
+        targets.media = nullptr;
     }
     // Nothing may point into the database once it is gone.
     {
@@ -446,7 +449,7 @@ void Game::onActivate() {
     mViewStreamer->setPaused(false);
     PlayerProfile* profile = mProfiles.getCurrentProfile();
     if (profile != nullptr && profile->mGameBegin != 0) {
-        // PENDING(video player): the movie "movie_intro_xml" plays here.
+        playMovie(kIntroMovie);
         profile->mGameBegin = 0;
     } else {
         // PENDING(music player): started here.
@@ -838,11 +841,10 @@ void Game::World::showMessage(const char* key, float /*seconds*/) {
 }
 
 void Game::World::openView(const char* name, bool immediate) {
-    if (immediate) {
-        mGame.mTaskManager.queueCall(&mGame, static_cast<void (Game::*)(const char*)>(&Game::openView), name);
-    } else {
-        mGame.requestOpenView(name);
-    }
+    // Queued behind what the trigger's own handlers queued, so a handler that locks view
+    // changes stops the passage before anything of it shows.
+    void (Game::*open)(const char*) = immediate ? &Game::openView : &Game::requestOpenView;
+    mGame.mTaskManager.queueCall(&mGame, open, name);
 }
 
 void Game::World::playEventSound(int32_t type) {
@@ -872,6 +874,22 @@ void Game::World::removeItem(const char* name) { mGame.mInventory->removeItem(na
 void Game::World::addItem(const char* name) {
     if (name == nullptr || name[0] == '\0') return;
     mGame.mTaskManager.queueCall(&mGame, &Game::addItemNotified, name);
+}
+
+int Game::playMovie(const char* name) {
+    QN::VideoPlayer* player = QN::VideoPlayer::getInstancePtr();
+    if (player == nullptr) {
+        QN::log("Game: no video player for the movie %s", name);
+        return 1;
+    }
+    const int result = player->playMovie(name);
+    if (result != 0) QN::log("Game: the movie %s was not queued", name);
+    return result;
+}
+
+void Game::ScriptMedia::playMovie(const char* name) {
+    if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(0);
+    mGame.playMovie(name);
 }
 
 void Game::addItemNotified(const char* name) { mInventory->addItem(name, true); }

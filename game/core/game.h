@@ -154,6 +154,8 @@ public:
     // The in-game interface's top-level UI window; while the pointer is over it the views
     // wish the plain cursor.
     static constexpr const char* kInterfaceWindowName = "ingame_ui";
+    // Played at a profile's first entry into the game.
+    static constexpr const char* kIntroMovie = "movie_intro_xml";
 
     Game();
     ~Game() override;
@@ -231,6 +233,9 @@ public:
     int collectVisibleViews(View* out[kMaxVisibleViews]);
     template <typename V, typename IsCloseUp>
     static int collectVisibleViews(const std::vector<V*>& stack, IsCloseUp isCloseUp, V* out[kMaxVisibleViews]);
+
+    // Queues a movie with the video player: 0 queued, 1 refused or no player (logged).
+    int playMovie(const char* name);
 
     // 0 read, 1 file or section missing (the defaults stay).
     int loadConfig();
@@ -357,6 +362,18 @@ private:
         Game& mGame;
     };
 
+    // What the scripts' movie functions act on.
+    class ScriptMedia : public LuaMediaTarget {
+    public:
+        explicit ScriptMedia(Game& game) : mGame(game) {}
+        void playMovie(const char* name) override;
+        // The marketing tools offer nothing on this platform.
+        void showInterstitial(const char* /*name*/) override {}
+
+    private:
+        Game& mGame;
+    };
+
     // The frame's access through the views' own update and drawing.
     class OwnViews : public GameViewAccess {
     public:
@@ -413,6 +430,7 @@ private:
     GameViewInput* mViewInput = &mOwnViewInput;
     World mWorld{*this};
     ScriptTargets mScriptTargets{*this};
+    ScriptMedia mScriptMedia{*this};
     ScriptViewDatabase mScriptViews;
     GameSaveAccess* mSaves = nullptr;
     std::unique_ptr<ViewStreamer> mViewStreamer;

@@ -69,13 +69,12 @@ void GameTaskManager::add(TaskList& list, QN::IFunction* task) {
         destroyTask(task);
         return;
     }
-    if (list.running < 0) {
+    if (!list.queueInFront) {
         list.tasks[list.count] = task;
     } else {
         // A task queued by the running one runs next.
-        const int32_t at = list.running + 1;
-        std::memmove(&list.tasks[at + 1], &list.tasks[at], sizeof(list.tasks[0]) * static_cast<size_t>(list.count - at));
-        list.tasks[at] = task;
+        std::memmove(&list.tasks[1], &list.tasks[0], sizeof(list.tasks[0]) * static_cast<size_t>(list.count));
+        list.tasks[0] = task;
     }
     ++list.count;
 }
@@ -94,32 +93,23 @@ void GameTaskManager::runAll() {
 }
 
 void GameTaskManager::runList(TaskList& list, View* topView, bool ignoreBusy, bool ignoreAll) {
-    int32_t i = 0;
+    // A run from inside a task of this list gives the outer task its queueing back.
+    const bool outerQueueInFront = list.queueInFront;
     // The count is read again after every task: tasks it adds run in this pass.
-    for (; i < list.count; ++i) {
+    while (list.count > 0) {
         if (!ignoreAll) {
             if (!ignoreBusy && isBusy()) break;
             if (topView != nullptr && mGate != nullptr && !mGate->isViewActive(topView)) break;
         }
-        list.running = i == list.count - 1 ? -1 : i;
-        QN::IFunction* task = list.tasks[i];
-        list.runningTask = task;
-        const uint32_t clears = mClearCount;
+        QN::IFunction* task = list.tasks[0];
+        --list.count;
+        std::memmove(&list.tasks[0], &list.tasks[1], sizeof(list.tasks[0]) * static_cast<size_t>(list.count));
+        list.tasks[list.count] = nullptr;
+        list.queueInFront = list.count > 0;
         task->callBound();
-        list.runningTask = nullptr;
         destroyTask(task);
-        if (clears != mClearCount) {
-            // The task cleared the lists: the run goes on with what it queued since.
-            i = -1;
-            continue;
-        }
-        list.tasks[i] = nullptr;
     }
-    const int32_t left = list.count - i;
-    if (i > 0 && left > 0) std::memmove(&list.tasks[0], &list.tasks[i], sizeof(list.tasks[0]) * static_cast<size_t>(left));
-    for (int32_t k = left; k < list.count; ++k) list.tasks[k] = nullptr;
-    list.count = left;
-    list.running = -1;
+    list.queueInFront = outerQueueInFront;
 }
 
 void GameTaskManager::destroyTask(QN::IFunction* task) {
@@ -129,15 +119,14 @@ void GameTaskManager::destroyTask(QN::IFunction* task) {
 
 void GameTaskManager::destroyAll(TaskList& list) {
     for (int32_t i = 0; i < list.count; ++i) {
-        if (list.tasks[i] != list.runningTask) destroyTask(list.tasks[i]);
+        destroyTask(list.tasks[i]);
         list.tasks[i] = nullptr;
     }
     list.count = 0;
-    list.running = -1;
+    list.queueInFront = false;
 }
 
 void GameTaskManager::clear() {
-    ++mClearCount;
     destroyAll(mImmediate);
     destroyAll(mDeferred);
 }

@@ -139,13 +139,14 @@ public:
     int getImmediateTaskCount() const { return mImmediate.count; }
 
 private:
+    // Only tasks waiting to run: a run takes each task out before calling it, so a clear
+    // or a run from inside a task never meets it or one already run.
     struct TaskList {
         QN::IFunction* tasks[kListSize] = {};
         int32_t count = 0;
-        // The entry being run, or -1 (also while the last entry runs).
-        int32_t running = -1;
-        // The task being run, which a clear from inside it leaves to the run.
-        QN::IFunction* runningTask = nullptr;
+        // A task of this list runs with others waiting behind it: what it queues goes to the
+        // front and runs next (while the last one runs it is appended instead).
+        bool queueInFront = false;
     };
 
     template <typename Task>
@@ -168,8 +169,6 @@ private:
     int32_t mFreeCount = 0;
     TaskList mDeferred;
     TaskList mImmediate;
-    // Counts the clears, so that a run notices one made by the task it ran.
-    uint32_t mClearCount = 0;
 };
 
 }  // namespace HOG

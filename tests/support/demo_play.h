@@ -172,6 +172,8 @@ protected:
         ASSERT_NE(mGame, nullptr);
         // Double-clicks on a view are timed on the game clock, not the machine's.
         mGame->setViewStopwatch(&mStopwatch);
+        // A new player's intro movie, skipped as a player would.
+        skipMovies();
         ASSERT_TRUE(settleOn("location01"));
         mGame->getDispatcher().addListener(&mMessages);
     }
@@ -197,6 +199,25 @@ protected:
         frame(x, y, true);
         frame(x, y, false);
     }
+    // While a movie holds the game: a press on its skip label, released away from it.
+    // Returns how many movies were skipped.
+    int skipMovies(int maxFrames = kSettleFrames) {
+        int skipped = 0;
+        int x = 0, y = 0;
+        for (int i = 0; i < maxFrames && mApp->isMoviePlaying(); ++i) {
+            if (!movieSkipPoint(&x, &y)) {
+                frame(10, 10, false);
+                continue;
+            }
+            const int queued = mApp->getVideoPlayer()->getQueuedCount();
+            // The player reads the input of the frame before: it sees the press one frame on.
+            frame(x, y, true);
+            frame(10, 10, false);
+            if (mApp->getVideoPlayer()->getQueuedCount() < queued) ++skipped;
+        }
+        return skipped;
+    }
+
     // Where the player clicks a trigger of the top view: its fixed place in kWorldSpots.
     void triggerPoint(int32_t triggerId, int* x, int* y) {
         HOG::View* top = mGame->getTopView();

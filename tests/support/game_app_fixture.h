@@ -16,6 +16,8 @@
 #include "render_system.h"
 #include "scripted_input_source.h"
 #include "texture_dx8.h"
+#include "video/video_player.h"
+#include "video/video_surface.h"
 
 namespace testsupport {
 
@@ -49,6 +51,30 @@ protected:
         QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
         EXPECT_TRUE(mRender->getDevice()->readPixels(surface, x, y, 1, 1, out));
         return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+    }
+
+    // Where a player presses to skip the movie playing now: the middle of its skip label,
+    // once the player has laid the label out. False while no movie shows one.
+    bool movieSkipPoint(int* x, int* y) {
+        QN::VideoPlayer* player = mApp->getVideoPlayer();
+        const int current = player != nullptr ? player->getCurrentIndex() : -1;
+        if (current < 0) return false;
+        const QN::VideoPlayer::Movie& movie = player->getMovie(current);
+        if (movie.labelSize.x <= 0.0f || movie.labelPosition.x <= 0.0f) return false;
+        *x = static_cast<int>(movie.labelPosition.x + movie.labelSize.x / 2.0f);
+        *y = static_cast<int>(movie.labelPosition.y + movie.labelSize.y / 2.0f);
+        return true;
+    }
+
+    // The movie playing now holds still on its own clock, so only a press on its label
+    // ends it however slowly the frames run. False while none has started.
+    bool holdMovieClock() {
+        QN::VideoPlayer* player = mApp->getVideoPlayer();
+        const int current = player != nullptr ? player->getCurrentIndex() : -1;
+        QN::VideoSurface* surface = current >= 0 ? player->getMovie(current).surface : nullptr;
+        if (surface == nullptr) return false;
+        surface->setClockSource([] { return 0.0; });
+        return true;
     }
 
     GameApplication* mApp = nullptr;

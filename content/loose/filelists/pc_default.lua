@@ -38,7 +38,7 @@ filelist = {
     { name = "item_amulet_half_left_png", filename = "/textures/items/item_amulet_half_left.png" },
     { name = "item_amulet_half_right_png", filename = "/textures/items/item_amulet_half_right.png" },
     { name = "demo_room_xml", filename = "/scenes/demo_room.xml" },
-    { name = "intro_movie_xml", filename = "/movies/intro_movie.xml" },
+    { name = "movie_intro_xml", filename = "/movies/intro_movie.xml" },
     { name = "room_glow_xml", filename = "/effects/room_glow.xml" },
     { name = "room_drift_xml", filename = "/effects/room_drift.xml" },
     { name = "fx_point_xml", filename = "/effects/fx_point.xml" },

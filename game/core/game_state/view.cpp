@@ -150,6 +150,10 @@ void View::unload() {
     if (mExtension != nullptr) mExtension->onUnload();
     delete mReturnAnimation;
     mReturnAnimation = nullptr;
+    // The carried node went with the scene: a reloaded view carries nothing. A fly-back
+    // ended when the view was left, so no trigger waits to hear of it.
+    mCarriedNode = nullptr;
+    mReturningTrigger = nullptr;
 }
 
 void View::activate() {
@@ -206,6 +210,17 @@ void View::deactivate() {
         QN::ScopedLock lock(&mMutex);
         mExtension->onDeactivate();
     }
+    // A view that is left is no longer updated: a fly-back still on its way lands now,
+    // before the streamer may unload the node. The trigger hears of it outside the lock.
+    TriggerObject* landed = nullptr;
+    {
+        QN::ScopedLock lock(&mMutex);
+        if (isLoaded() && mReturnAnimation != nullptr && mReturnAnimation->isPlaying()) {
+            stopObjectReturn();
+            landed = landCarriedNode();
+        }
+    }
+    if (landed != nullptr) landed->dropped();
     // Under the lock: the streamer binds the controller when it loads the view.
     QN::ScopedLock lock(&mMutex);
     mTransformationController.reset();
@@ -568,9 +583,15 @@ void View::dropTakenObject(TriggerObject* trigger, bool atOnce) {
         restoreCarriedNode();
         hideOrTellDropped(trigger);
         hideOrTellDropped(mReturningTrigger);
+        // A flight on its way ends here too, so its trigger is not told again at its end.
+        stopObjectReturn();
+        mReturningTrigger = nullptr;
         mCarriedNode = nullptr;
         return;
     }
+    // Already on its way home: the input road and the close-up's closing both drop it, and
+    // the second drop, with no object taken, keeps the flight and the trigger it tells.
+    if (mReturnAnimation != nullptr && mReturnAnimation->isPlaying()) return;
     mReturningTrigger = trigger;
     if (mScene == nullptr || mCarriedNode == nullptr) return;
     if (trigger != nullptr && trigger->isDead()) {
@@ -588,8 +609,12 @@ void View::createReturnAnimation() {
     mReturnAnimation->setSmooth(true);
     mReturnAnimation->bindParameter<QN::Vector2<float>>("p", &mReturnPoint);
     for (float duration : {0.6f, 0.4f, 0.2f, 0.15f, 0.0f}) mReturnAnimation->addFrame(duration);
-    // Rests at its end, so it is not playing until an object is dropped.
-    mReturnAnimation->setTime(mReturnAnimation->getTotalDuration());
+    stopObjectReturn();
+}
+
+void View::stopObjectReturn() {
+    // Resting at its end, the animation is not playing until an object is dropped.
+    if (mReturnAnimation != nullptr) mReturnAnimation->setTime(mReturnAnimation->getTotalDuration());
 }
 
 void View::startObjectReturn() {
@@ -620,15 +645,23 @@ void View::updateObjectReturn(float dt) {
 }
 
 void View::finishObjectReturn() {
+    if (TriggerObject* landed = landCarriedNode()) landed->dropped();
+}
+
+TriggerObject* View::landCarriedNode() {
     if (mScene != nullptr && mCarriedNode != nullptr) restoreCarriedNode();
+    TriggerObject* live = nullptr;
     if (mReturningTrigger != nullptr) {
         if (mReturningTrigger->isDead()) {
             if (mCarriedNode != nullptr) mCarriedNode->setColor(1.0f, 1.0f, 1.0f, 0.0f);
         } else {
-            mReturningTrigger->dropped();
+            live = mReturningTrigger;
         }
     }
+    // Home: a later drop at once has no flight left to tell of.
+    mReturningTrigger = nullptr;
     mCarriedNode = nullptr;
+    return live;
 }
 
 }  // namespace HOG

@@ -203,6 +203,9 @@ private:
     void restoreCarriedNode();
     // The end of the way back: the node is home and the trigger hears of it.
     void finishObjectReturn();
+    // The node home and the flight forgotten; the live trigger that must hear of it, or null.
+    TriggerObject* landCarriedNode();
+    void stopObjectReturn();
     void startObjectReturn();
 
     std::vector<IBaseAreaTrigger*> mTriggers;

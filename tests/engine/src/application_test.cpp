@@ -258,7 +258,7 @@ TEST_F(ApplicationTest, WhileAJobRunsTheLoadingHooksDrawAndInputStillPolls) {
 TEST_F(ApplicationTest, QueuedMovieHoldsTheGameHooksAndDrawsItsOwnFrames) {
     QN::VideoPlayer* player = mApp->getVideoPlayer();
     ASSERT_NE(player, nullptr);
-    ASSERT_EQ(player->playMovie("intro_movie_xml"), 0);
+    ASSERT_EQ(player->playMovie("movie_intro_xml"), 0);
     QN::RenderSystem* render = QN::RenderSystem::getInstance();
     const int presents = render->getDevice()->statistics().presents;
     for (int i = 0; i < 3; ++i) {

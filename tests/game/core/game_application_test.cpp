@@ -556,6 +556,23 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
         lua_pop(lua, 1);
     }
 
+    // Bob's game had not begun: his intro movie holds the game until he skips it with a
+    // press on its label.
+    ASSERT_TRUE(mApp->isMoviePlaying());
+    EXPECT_STREQ(mApp->getVideoPlayer()->getMovie(0).videoFile, "intro_ogv");
+    frameWithPointer(400, 300);
+    ASSERT_TRUE(holdMovieClock());
+    int skipX = 0, skipY = 0;
+    for (int frame = 0; frame < 100 && !movieSkipPoint(&skipX, &skipY); ++frame) frameWithPointer(400, 300);
+    ASSERT_TRUE(movieSkipPoint(&skipX, &skipY));
+    mSource.frame.button0 = true;
+    frameWithPointer(skipX, skipY);
+    mSource.frame.button0 = false;
+    frameWithPointer(400, 300);
+    ASSERT_FALSE(mApp->isMoviePlaying());
+    const float angleBefore = game->getIndicatorAngle();
+    const float autosaveBefore = game->mAutosaveElapsed;
+
     // The loading indicator: centred, a third of the height below the middle.
     ASSERT_NE(game->getLoadingIndicator(), nullptr);
     ASSERT_NE(game->getDarkeningSprite(), nullptr);
@@ -565,8 +582,8 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
 
     // Five seconds of frames.
     for (int frame = 0; frame < 150; ++frame) frameWithPointer(400 + frame, 300);
-    EXPECT_NEAR(game->getIndicatorAngle(), 150 * 360.0f / 30.0f, 1.0f);
-    EXPECT_NEAR(game->mAutosaveElapsed, 5.0f, 0.01f);
+    EXPECT_NEAR(game->getIndicatorAngle() - angleBefore, 150 * 360.0f / 30.0f, 1.0f);
+    EXPECT_NEAR(game->mAutosaveElapsed - autosaveBefore, 5.0f, 0.01f);
 
     // Input is taken only while the game is not busy.
     mSource.frame.button0 = true;

@@ -31,6 +31,16 @@ public:
     bool viewActive = true;
 };
 
+// Counts the live copies of a stored argument.
+struct Counted {
+    static int live;
+    Counted() { ++live; }
+    Counted(const Counted&) { ++live; }
+    Counted(Counted&&) noexcept { ++live; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --live; }
+};
+int Counted::live = 0;
 // The object the tasks call; it records each call and may queue more from inside one.
 class World {
 public:
@@ -58,6 +68,16 @@ public:
         mTasks->clear();
         mTasks->queueCall(this, &World::mark, "after reset");
     }
+    // What the save writer and the loader's reset do from inside a task.
+    void runEverything() {
+        ran.push_back("runAll");
+        mTasks->runAll();
+    }
+    void clearEverything() {
+        ran.push_back("clear");
+        mTasks->clear();
+    }
+    void markCounted(const char* name, Counted) { ran.push_back(name); }
     void becomeBusy() {
         ran.push_back("becomeBusy");
         game->busy = true;
@@ -73,16 +93,6 @@ std::vector<std::string> gFreeRuns;
 void freeTask() { gFreeRuns.push_back("free"); }
 void freeTaskWithText(const char* text) { gFreeRuns.push_back(text); }
 
-// Counts the live copies of a stored argument.
-struct Counted {
-    static int live;
-    Counted() { ++live; }
-    Counted(const Counted&) { ++live; }
-    Counted(Counted&&) noexcept { ++live; }
-    Counted& operator=(const Counted&) = default;
-    ~Counted() { --live; }
-};
-int Counted::live = 0;
 void takeCounted(Counted) {}
 
 class GameTaskManagerTest : public ::testing::Test {
@@ -249,6 +259,40 @@ TEST_F(GameTaskManagerTest, ATaskThatClearsTheListsDropsTheOthersButNotItself) {
     EXPECT_EQ(tasks.getTaskCount(), 0);
     EXPECT_EQ(tasks.getImmediateTaskCount(), 0);
     EXPECT_EQ(tasks.getFreeCount(), GameTaskManager::kPoolSlots);
+}
+
+// A task that is not the first of its pass clears or drains the lists: the tasks run
+// before it are out of the lists, every task runs and is destroyed once, and every slot
+// comes back.
+TEST_F(GameTaskManagerTest, ClearOrRunAllFromInsideATaskOfAPass) {
+    struct Case {
+        const char* name;
+        void (World::*middle)();
+        bool deferred;
+        std::vector<std::string> ran;
+    };
+    const Case cases[] = {
+        {"clear, immediate list", &World::clearEverything, false, {"A", "clear"}},
+        {"clear, deferred list", &World::clearEverything, true, {"A", "clear"}},
+        {"runAll, immediate list", &World::runEverything, false, {"A", "runAll", "x", "queueAB", "A", "B"}},
+        {"runAll, deferred list", &World::runEverything, true, {"A", "runAll", "x", "queueAB", "A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.ran.clear();
+        game.busy = c.deferred;
+        tasks.queueCall(&world, &World::markCounted, "A", Counted());
+        tasks.queueCall(&world, c.middle);
+        tasks.queueCall(&world, &World::markCounted, "x", Counted());
+        tasks.queueCall(&world, &World::queueAB);
+        game.busy = false;
+        tasks.update();
+        EXPECT_EQ(world.ran, c.ran);
+        EXPECT_EQ(tasks.getImmediateTaskCount(), 0);
+        EXPECT_EQ(tasks.getTaskCount(), 0);
+        EXPECT_EQ(tasks.getFreeCount(), GameTaskManager::kPoolSlots);
+        EXPECT_EQ(Counted::live, 0);
+    }
 }
 
 TEST(GameTaskManagerLifetime, QueuedTasksAreDestroyedOnceWithTheManager) {

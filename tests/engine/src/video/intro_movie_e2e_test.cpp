@@ -55,7 +55,7 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
     auto movieSeconds = std::make_shared<std::atomic<double>>(0.0);
     ASSERT_NE(QN::VideoSurfaceStreamer::getInstancePtr(), nullptr);
     QN::VideoSurfaceStreamer::getInstancePtr()->setClockSource([movieSeconds] { return movieSeconds->load(); });
-    ASSERT_EQ(player->playMovie("intro_movie_xml"), 0);
+    ASSERT_EQ(player->playMovie("movie_intro_xml"), 0);
     QN::SoundManager* sounds = QN::SoundManager::getInstance();
 
     // The workspace is 1366 x 768: the 320 x 240 movie is fitted to 1024 x 768 at x 171.

@@ -275,6 +275,73 @@ TEST_F(CarriedObjectTest, DroppedAtOnceIsHomeAtOnce) {
     EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
 }
 
+// The view is left or unloaded while it carries the object or flies it home: the trigger
+// hears of a flight once, and a reloaded view carries nothing, so the pointer over it moves
+// no node of the scene that went.
+TEST_F(CarriedObjectTest, AViewLeftOrUnloadedCarriesNothingWhenItComesBack) {
+    struct Case {
+        const char* what;
+        bool dropped;
+        bool left;
+        Events told;
+    };
+    const Case cases[] = {
+        {"flying, left then unloaded", true, true, {"lua __Generated_L3AT2_onObjectDropped"}},
+        {"flying, unloaded", true, false, {}},
+        {"carried, unloaded", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (view->getCarriedNode() == nullptr) {
+            view->takeObject(object);
+            node = view->getCarriedNode();
+            ASSERT_NE(node, nullptr);
+        }
+        view->processInput(hoverAt(376, 68));
+        if (c.dropped) view->dropTakenObject(object, false);
+        events().clear();
+        if (c.left) {
+            view->deactivate();
+            // Home at once, though no update flew it there.
+            EXPECT_EQ(view->getCarriedNode(), nullptr);
+            EXPECT_FLOAT_EQ(node->getPosition().x, 100.0f);
+            EXPECT_EQ(node->getPosZ(), 3.0f);
+        }
+        view->unload();
+        view->load();
+        view->update(0.05f);
+        EXPECT_EQ(view->getCarriedNode(), nullptr);
+        EXPECT_FALSE(view->getReturnAnimation()->isPlaying());
+        EXPECT_EQ(view->processInput(hoverAt(300, 300)), 0);
+        // A drop at once finds no flight left to tell of.
+        view->dropTakenObject(object, true);
+        Events told;
+        for (const std::string& e : events()) {
+            if (e.find("onObjectDropped") != std::string::npos) told.push_back(e);
+        }
+        EXPECT_EQ(told, c.told);
+    }
+}
+
+// Dropped again while it flies home, with no object taken (as a view change or the
+// close-up's closing does): the trigger hears of its object once.
+TEST_F(CarriedObjectTest, ASecondDropWhileItFliesTellsTheTriggerOnce) {
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "at once" : "flying");
+        if (view->getCarriedNode() == nullptr) view->takeObject(object);
+        view->processInput(hoverAt(376, 68));
+        events().clear();
+        view->dropTakenObject(object, false);
+        view->dropTakenObject(nullptr, atOnce);
+        EXPECT_EQ(view->getReturnAnimation()->isPlaying(), !atOnce);
+        for (int i = 0; i < 100; ++i) view->updateObjectReturn(0.05f);
+        EXPECT_FALSE(view->getReturnAnimation()->isPlaying());
+        EXPECT_EQ(view->getCarriedNode(), nullptr);
+        EXPECT_FLOAT_EQ(node->getPosition().x, 100.0f);
+        EXPECT_EQ(events(), Events({"lua __Generated_L3AT2_onObjectDropped"}));
+    }
+}
+
 TEST_F(ViewInputTest, AViewThatIsNotLoadedIgnoresInput) {
     load({area(1, 50, 50, 100, 100)});
     view->unload();
