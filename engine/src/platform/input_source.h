@@ -45,6 +45,8 @@ void setInputWindow(WindowHandle window);
 void recordKeyDown(int scancode);
 void recordTextInput(const char* utf8);
 void recordWheel(int notches);
+// An SDL button number (SDL_BUTTON_LEFT, ...) going down or up.
+void recordMouseButton(int sdlButton, bool down);
 
 // Virtual-key code of an SDL scancode under the current layout (0 when it has none).
 uint8_t virtualKeyFromScancode(int scancode);

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <sstream>
+#include <string>
+
 #include "platform/input_source.h"
 
 namespace {
@@ -37,6 +40,45 @@ TEST(VirtualKeys, TextProducedByAKeyIsItsCharacter) {
     EXPECT_EQ(source->keyToChar(0x41), 0);
     QN::platform::recordKeyDown(SDL_SCANCODE_LEFT);
     EXPECT_EQ(source->keyToChar(0x25), 0);
+}
+
+// The program's source keeps the button events of the window's pump: each transition is
+// read once, oldest first, so a press and a release between two reads are both seen. With
+// none waiting a read answers the system's state (here nothing pressed).
+TEST(SdlMouseButtons, EveryTransitionBetweenReadsIsReadOnce) {
+    struct Case {
+        const char* name;
+        // "L+" / "L-" / "R+" / "R-": a button event; "=LR": a read, each digit a button.
+        const char* script;
+    };
+    const Case cases[] = {
+        {"a tap inside one frame", "L+ L- =10 =00 =00"},
+        {"a right tap", "R+ R- =01 =00"},
+        {"both tapped together", "L+ R+ L- R- =11 =00"},
+        {"released and pressed again while held", "L+ =10 L- L+ =00 =10 L- =00"},
+        {"a repeated event counts once", "L+ L+ L- L- =10 =00"},
+        // Nobody read for a long time: the oldest taps go, four are still played.
+        {"a pile of taps", "L+ L- L+ L- L+ L- L+ L- L+ L- L+ L- =10 =00 =10 =00 =10 =00 =10 =00 =00"},
+    };
+    QN::platform::IInputSource* source = QN::platform::getSdlInputSource();
+    for (const Case& c : cases) {
+        std::istringstream steps(c.script);
+        std::string step;
+        int reads = 0;
+        while (steps >> step) {
+            if (step[0] == '=') {
+                QN::platform::MouseState state;
+                ASSERT_TRUE(source->readMouse(state));
+                EXPECT_EQ(state.button0, step[1] == '1') << c.name << ", read " << reads;
+                EXPECT_EQ(state.button1, step[2] == '1') << c.name << ", read " << reads;
+                ++reads;
+            } else {
+                QN::platform::recordMouseButton(step[0] == 'L' ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, step[1] == '+');
+                // The middle button never reaches the two the game reads.
+                QN::platform::recordMouseButton(SDL_BUTTON_MIDDLE, step[1] == '+');
+            }
+        }
+    }
 }
 
 }  // namespace
