@@ -92,10 +92,10 @@ char16_t firstUnit(const char* utf8) {
     return 0;
 }
 
-// One button's transitions from the events that no read has reported yet, oldest first.
-// A press and a release between two reads (a tap shorter than a frame) are both seen:
-// down at this read, up at the next.
-class ButtonTransitions {
+// One button's or key's transitions from the events that no read has reported yet, oldest
+// first. A press and a release between two reads (a tap shorter than a frame) are both
+// seen: down at this read, up at the next.
+class PendingTransitions {
 public:
     void record(bool down) {
         const bool last = mCount > 0 ? mStates[mCount - 1] : mReported;
@@ -172,8 +172,9 @@ public:
         std::memset(state, 0, 256);
         int count = 0;
         const Uint8* keys = SDL_GetKeyboardState(&count);
+        if (count > SDL_NUM_SCANCODES) count = SDL_NUM_SCANCODES;
         for (int scancode = 0; scancode < count; ++scancode) {
-            if (keys[scancode] == 0) continue;
+            if (!mKeys[scancode].read(keys[scancode] != 0)) continue;
             uint8_t key = virtualKeyFromScancode(scancode);
             if (key == 0) continue;
             state[key] |= 0x80;
@@ -189,6 +190,9 @@ public:
 
     char16_t keyToChar(uint8_t virtualKey) override { return mCharacters[virtualKey]; }
 
+    void key(int scancode, bool down) {
+        if (scancode > 0 && scancode < SDL_NUM_SCANCODES) mKeys[scancode].record(down);
+    }
     void keyDown(int scancode) {
         mLastKey = virtualKeyFromScancode(scancode);
         if (mLastKey != 0) mCharacters[mLastKey] = 0;
@@ -207,7 +211,10 @@ public:
 private:
     SDL_Window* mWindow = nullptr;
     int mWheel = 0;
-    ButtonTransitions mButtons[2];
+    PendingTransitions mButtons[2];
+    // By scancode: keys that share a virtual-key code (the two Enters, the Shifts' generic one)
+    // each keep their own, so one going up leaves the code down while the other is held.
+    PendingTransitions mKeys[SDL_NUM_SCANCODES];
     uint8_t mLastKey = 0;
     char16_t mCharacters[256] = {};
 };
@@ -225,6 +232,7 @@ void setInputWindow(WindowHandle window) {
     if (window != nullptr) SDL_StartTextInput();
 }
 void recordKeyDown(int scancode) { sdlSource().keyDown(scancode); }
+void recordKey(int scancode, bool down) { sdlSource().key(scancode, down); }
 void recordTextInput(const char* utf8) { sdlSource().textInput(utf8); }
 void recordWheel(int notches) { sdlSource().wheel(notches); }
 void recordMouseButton(int sdlButton, bool down) { sdlSource().button(sdlButton, down); }

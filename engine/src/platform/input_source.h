@@ -42,6 +42,9 @@ IInputSource* getSdlInputSource();
 void setInputWindow(WindowHandle window);
 
 // Called by the window's event pump.
+// An SDL scancode going down or up.
+void recordKey(int scancode, bool down);
+// A key going down: the text input that follows is its character.
 void recordKeyDown(int scancode);
 void recordTextInput(const char* utf8);
 void recordWheel(int notches);

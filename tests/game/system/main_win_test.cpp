@@ -9,12 +9,13 @@
 #include "file_system.h"
 #include "game_application.h"
 #include "input_manager_win_mac.h"
+#include "keyboard_device.h"
 #include "log_capture.h"
 #include "platform/input_source.h"
 #include "platform/window_handle_sdl.h"
 #include "render_system.h"
-#include "system/main_win.h"
 #include "scripted_input_source.h"
+#include "system/main_win.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -391,6 +392,43 @@ TEST_F(MainWindowTest, ATapInsideOneFrameClicksAButton) {
     settle();
     EXPECT_FALSE(QN::isLeftButtonDown());
     EXPECT_FALSE(QN::isLeftButtonReleased());
+}
+
+// A key tapped inside one frame: its press and release reach the window's event pump
+// before one pass. The game's keyboard sees the key pressed in that frame and released in
+// the next.
+TEST_F(MainWindowTest, AKeyTapInsideOneFrameIsSeen) {
+    QN::InputManager* input = QN::InputManager::getInstance();
+    input->setSource(pf::getSdlInputSource());
+    input->initDevices();
+    settle();
+    const QN::KeyboardDevice* keyboard = input->getKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(keyboard->getDownKey(), 0);
+    SDL_Window* sdl = pf::sdlWindow(window()->handle());
+    ASSERT_NE(sdl, nullptr);
+
+    SDL_Event event{};
+    event.key.windowID = SDL_GetWindowID(sdl);
+    event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    event.key.keysym.sym = SDLK_SPACE;
+    for (const bool down : {true, false}) {
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    settle();
+    EXPECT_EQ(keyboard->getPressedKey(), 0x20);
+    EXPECT_EQ(keyboard->getDownKey(), 0x20);
+    EXPECT_EQ(keyboard->getReleasedKey(), 0);
+    settle();
+    EXPECT_EQ(keyboard->getPressedKey(), 0);
+    EXPECT_EQ(keyboard->getDownKey(), 0);
+    EXPECT_EQ(keyboard->getReleasedKey(), 0x20);
+    EXPECT_TRUE(keyboard->isKeyReleased(0x20));
+    settle();
+    EXPECT_EQ(keyboard->getReleasedKey(), 0);
+    EXPECT_EQ(keyboard->getDownKey(), 0);
 }
 
 }  // namespace
