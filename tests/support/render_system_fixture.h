@@ -51,19 +51,22 @@ inline std::unique_ptr<QN::RenderData> makeQuads(float left, float top, float ri
     return data;
 }
 
-// A render system on SDL's offscreen driver with a workspace and window of kSize x kSize.
+// A render system on SDL's offscreen driver with a square workspace and window, kSize
+// wide unless the test asks for another size.
 class RenderSystemFixture : public ::testing::Test {
 protected:
+    explicit RenderSystemFixture(int size = kSize) : mSize(size) {}
+
     void SetUp() override {
         std::string why;
-        if (!GLTestContext::createDevice(kSize, kSize, why)) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
-        mFiles.add("/config.lua", configText(kSize, kSize));
+        if (!GLTestContext::createDevice(mSize, mSize, why)) QN_SKIP_OR_FAIL_WITHOUT_GL(why);
+        mFiles.add("/config.lua", configText(mSize, mSize));
         mConfig = std::make_unique<QN::ConfigManager>();
         mConfig->setVertexFormat(23);
         mTextures = std::make_unique<QN::TextureManager>();
         mSprites = std::make_unique<QN::SpriteManager<QN::Sprite>>();
-        mWindow.mWndWidth = kSize;
-        mWindow.mWndHeight = kSize;
+        mWindow.mWndWidth = mSize;
+        mWindow.mWndHeight = mSize;
     }
     void TearDown() override {
         if (mRender) mRender->releaseRenderData();
@@ -121,6 +124,7 @@ protected:
         return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
     }
 
+    const int mSize;
     testfiles::MemoryFileSystem mFiles;
     std::unique_ptr<QN::ConfigManager> mConfig;
     std::unique_ptr<QN::TextureManager> mTextures;

@@ -16,6 +16,8 @@ namespace texttest {
 
 class TextRenderFixture : public rendertest::RenderSystemFixture {
 protected:
+    explicit TextRenderFixture(int size = rendertest::kSize) : RenderSystemFixture(size) {}
+
     void SetUp() override {
         RenderSystemFixture::SetUp();
         if (IsSkipped()) return;
@@ -53,10 +55,10 @@ protected:
     }
     void begin() { mRender->beginFrame(); }
     void finish() { mRender->flush(); }
-    // Which of the columns 0..kSize-1 of row y are lit (1) or dark (0).
+    // Which of the columns 0..mSize-1 of row y are lit (1) or dark (0).
     std::string row(int y) {
         std::string lit;
-        for (int x = 0; x < rendertest::kSize; ++x) lit += pixel(x, y) != 0 ? '1' : '0';
+        for (int x = 0; x < mSize; ++x) lit += pixel(x, y) != 0 ? '1' : '0';
         return lit;
     }
 

@@ -92,6 +92,43 @@ char16_t firstUnit(const char* utf8) {
     return 0;
 }
 
+// One button's or key's transitions from the events that no read has reported yet, oldest
+// first. A press and a release between two reads (a tap shorter than a frame) are both
+// seen: down at this read, up at the next.
+class PendingTransitions {
+public:
+    void record(bool down) {
+        const bool last = mCount > 0 ? mStates[mCount - 1] : mReported;
+        if (down == last) return;
+        // Events pile up only while nobody reads; the oldest press and release go first, so
+        // the states still alternate.
+        if (mCount == kCapacity) drop(2);
+        mStates[mCount++] = down;
+    }
+    // The oldest transition not read yet, else the system's state of now.
+    bool read(bool live) {
+        if (mCount > 0) {
+            mReported = mStates[0];
+            drop(1);
+        } else {
+            mReported = live;
+        }
+        return mReported;
+    }
+
+private:
+    static constexpr int kCapacity = 8;
+
+    void drop(int count) {
+        for (int i = count; i < mCount; ++i) mStates[i - count] = mStates[i];
+        mCount -= count;
+    }
+
+    bool mStates[kCapacity] = {};
+    int mCount = 0;
+    bool mReported = false;
+};
+
 class SdlInputSource : public IInputSource {
 public:
     bool initialise() override { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -109,8 +146,8 @@ public:
             buttons = SDL_GetMouseState(nullptr, nullptr);
         }
         // SDL reports logical buttons: the system's swap is already applied.
-        state.button0 = (buttons & SDL_BUTTON_LMASK) != 0;
-        state.button1 = (buttons & SDL_BUTTON_RMASK) != 0;
+        state.button0 = mButtons[0].read((buttons & SDL_BUTTON_LMASK) != 0);
+        state.button1 = mButtons[1].read((buttons & SDL_BUTTON_RMASK) != 0);
         state.wheel = mWheel * 120;
         mWheel = 0;
         return true;
@@ -135,8 +172,9 @@ public:
         std::memset(state, 0, 256);
         int count = 0;
         const Uint8* keys = SDL_GetKeyboardState(&count);
+        if (count > SDL_NUM_SCANCODES) count = SDL_NUM_SCANCODES;
         for (int scancode = 0; scancode < count; ++scancode) {
-            if (keys[scancode] == 0) continue;
+            if (!mKeys[scancode].read(keys[scancode] != 0)) continue;
             uint8_t key = virtualKeyFromScancode(scancode);
             if (key == 0) continue;
             state[key] |= 0x80;
@@ -152,6 +190,9 @@ public:
 
     char16_t keyToChar(uint8_t virtualKey) override { return mCharacters[virtualKey]; }
 
+    void key(int scancode, bool down) {
+        if (scancode > 0 && scancode < SDL_NUM_SCANCODES) mKeys[scancode].record(down);
+    }
     void keyDown(int scancode) {
         mLastKey = virtualKeyFromScancode(scancode);
         if (mLastKey != 0) mCharacters[mLastKey] = 0;
@@ -161,11 +202,19 @@ public:
         mLastKey = 0;
     }
     void wheel(int notches) { mWheel += notches; }
+    void button(int sdlButton, bool down) {
+        if (sdlButton == SDL_BUTTON_LEFT) mButtons[0].record(down);
+        if (sdlButton == SDL_BUTTON_RIGHT) mButtons[1].record(down);
+    }
     void setWindow(SDL_Window* window) { mWindow = window; }
 
 private:
     SDL_Window* mWindow = nullptr;
     int mWheel = 0;
+    PendingTransitions mButtons[2];
+    // By scancode: keys that share a virtual-key code (the two Enters, the Shifts' generic one)
+    // each keep their own, so one going up leaves the code down while the other is held.
+    PendingTransitions mKeys[SDL_NUM_SCANCODES];
     uint8_t mLastKey = 0;
     char16_t mCharacters[256] = {};
 };
@@ -183,8 +232,10 @@ void setInputWindow(WindowHandle window) {
     if (window != nullptr) SDL_StartTextInput();
 }
 void recordKeyDown(int scancode) { sdlSource().keyDown(scancode); }
+void recordKey(int scancode, bool down) { sdlSource().key(scancode, down); }
 void recordTextInput(const char* utf8) { sdlSource().textInput(utf8); }
 void recordWheel(int notches) { sdlSource().wheel(notches); }
+void recordMouseButton(int sdlButton, bool down) { sdlSource().button(sdlButton, down); }
 
 uint8_t virtualKeyFromScancode(int scancode) {
     for (const ScancodeKey& entry : kFixedKeys) {

@@ -42,9 +42,14 @@ IInputSource* getSdlInputSource();
 void setInputWindow(WindowHandle window);
 
 // Called by the window's event pump.
+// An SDL scancode going down or up.
+void recordKey(int scancode, bool down);
+// A key going down: the text input that follows is its character.
 void recordKeyDown(int scancode);
 void recordTextInput(const char* utf8);
 void recordWheel(int notches);
+// An SDL button number (SDL_BUTTON_LEFT, ...) going down or up.
+void recordMouseButton(int sdlButton, bool down);
 
 // Virtual-key code of an SDL scancode under the current layout (0 when it has none).
 uint8_t virtualKeyFromScancode(int scancode);

@@ -255,11 +255,19 @@ void MainWindow::translateEvents() {
         case SDL_MOUSEWHEEL:
             recordWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
             break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            recordMouseButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+            break;
         case SDL_KEYDOWN:
+            recordKey(event.key.keysym.scancode, true);
             recordKeyDown(event.key.keysym.scancode);
             if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
                 postMessage({WM_SYSCOMMAND, SC_KEYMENU, 13});
             }
+            break;
+        case SDL_KEYUP:
+            recordKey(event.key.keysym.scancode, false);
             break;
         case SDL_MOUSEMOTION:
             if (!mMouseInside) mMouseInside = true;

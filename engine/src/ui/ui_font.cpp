@@ -360,6 +360,7 @@ void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& te
     sprite->setColor(mColor);
     const float scale = workspaceScale();
     const auto cut = [scale](float v) { return std::trunc(v * scale) / scale; };
+    // The glyphs turn, scale and shear with the matrix; each has its own translation.
     Matrix3 local = matrix;
     const Vector2<float> origin = matrix.getTranslation();
     layOutGlyphs(text, wordWrap, boxSize.x, boxSize.y, halign, valign, xcoeff, ycoeff, maxChar, level,
@@ -367,7 +368,8 @@ void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& te
                      Vector2<float> at(origin.x + matrix[0][0] * offset.x + matrix[1][0] * offset.y,
                                        origin.y + matrix[0][1] * offset.x + matrix[1][1] * offset.y);
                      if (pixelSnap) at = Vector2<float>(cut(at.x), cut(at.y));
-                     local.setTranslation(at.x, at.y);
+                     local[2][0] = at.x;
+                     local[2][1] = at.y;
                      Vector2<float> size(gs.width / levelScale, gs.height / levelScale);
                      if (pixelSnap && levelScale != 1.0f) size = Vector2<float>(cut(size.x), cut(size.y));
                      sprite->setSize(size);

@@ -465,6 +465,10 @@ void UIManager::createDefaultChildren(LuaScript& script, UIWidget* widget) {
     applyLabelProperties(script, caption);
     if (!created) return;
     caption->createDefaultIdleState();
+    // It hides with its button: a button with a hide state of its own never passes the
+    // default one down to its children.
+    caption->setHideStateDuration(widget->getHideStateDuration());
+    caption->createDefaultHideState();
     // A negative order would be refused; such a caption goes last.
     if (caption->getParent() == widget && widget->insertChild(caption, order < 0 ? INT32_MAX : order) != 0) {
         widget->addChild(caption);

@@ -259,8 +259,22 @@ void UIWidget::setEnabled(bool enabled) {
     }
 }
 
+bool UIWidget::isSettled() const {
+    if (mCurrentState != nullptr) {
+        for (const UIState::IPropertyChange* change : mCurrentState->getChanges()) {
+            if (change->isActive()) return false;
+        }
+    }
+    for (const UIWidget* child : mChildren) {
+        if (!child->isSettled()) return false;
+    }
+    return true;
+}
+
 void UIWidget::render(bool force) {
-    if ((mOwnerDrawn && !force) || !mVisible || mDrawn) return;
+    // A hidden widget is drawn only while its hide plays; after that neither it nor a
+    // child without a hide of its own (a button's caption) is left on the screen.
+    if ((mOwnerDrawn && !force) || !mVisible || mDrawn || (!mShown && isSettled())) return;
     if (mAlpha > 0.0f) onRender();
     for (UIWidget* child : mChildren) child->render(force);
     if (mAlpha > 0.0f) onRenderAfterChildren();

@@ -150,7 +150,10 @@ public:
     bool isClipEnabled() const { return mClipEnabled != 0; }
     bool isOutsideClip() const;
 
+    // Nothing when hidden with every change of its own and its subtree's states at its end.
     void render(bool force);
+    // No change of the current state of this widget or of any descendant still running.
+    bool isSettled() const;
     void update(float dt);
     bool isDrawn() const { return mDrawn != 0; }
     void clearDrawnMark(bool recursive);

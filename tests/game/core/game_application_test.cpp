@@ -17,6 +17,7 @@
 #include "app_state_manager.h"
 #include "authors_movie.h"
 #include "config_manager.h"
+#include "demo_play.h"
 #include "event_sound_player.h"
 #include "game.h"
 #include "game_app_fixture.h"
@@ -332,6 +333,87 @@ TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndCl
     EXPECT_STREQ(states->getCurrentState()->getName(), "MainMenu");
     // A click train: quiet on average, far above the silence before.
     EXPECT_GT(soundtest::level(soundtest::render(*sounds, 2205)), 0.01);
+}
+
+// The demo's windows in the main menu, clicked by the player on the fixed game clock.
+class DemoWindowsOnScreen : public testsupport::DemoPlayTest {
+protected:
+    static constexpr int kTransitionFrames = 60;  // every show and hide fades in 0.25 s
+
+    QN::UIWidget* window(const char* name) {
+        for (QN::UIWidget* w : QN::UIManager::getInstance()->getWindows()) {
+            if (w->getName() == name) return w;
+        }
+        return nullptr;
+    }
+    void clickOn(QN::UIWidget* widget) {
+        const QN::Vector2<float> at = widget->getAbsolutePosition() + widget->getContentSize() * 0.5f;
+        click(static_cast<int>(at.x), static_cast<int>(at.y));
+        for (int i = 0; i < kTransitionFrames; ++i) frame(10, 10, false);
+    }
+    // The whole scene texture as 0xRRGGBB, row by row.
+    std::vector<uint32_t> screen() {
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        EXPECT_TRUE(mRender->getDevice()->readPixels(surface, 0, 0, kWidth, kHeight, out));
+        out.resize(static_cast<size_t>(kWidth) * kHeight);
+        for (uint32_t& p : out) p &= 0x00FFFFFFu;
+        return out;
+    }
+    // The pixels of the widget's box that differ from the expected ones, leaving out the
+    // reach of the loading screen's spinner, which turns under every window.
+    int differing(const QN::UIWidget* widget, const std::function<uint32_t(int, int)>& expected) {
+        const std::vector<uint32_t> now = screen();
+        const QN::Vector2<float> origin = widget->getAbsolutePosition();
+        const QN::Rect& box = widget->getCustomContentRect();
+        int count = 0;
+        for (int y = static_cast<int>(origin.y + box.top); y < static_cast<int>(origin.y + box.bottom); ++y) {
+            for (int x = static_cast<int>(origin.x + box.left); x < static_cast<int>(origin.x + box.right); ++x) {
+                const int dx = x - kSpinnerX, dy = y - kSpinnerY;
+                if (dx * dx + dy * dy <= kSpinnerReach * kSpinnerReach) continue;
+                const uint32_t seen = now[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+                if (seen != expected(x, y)) {
+                    if (count == 0) mFirstDifference = std::to_string(x) + "," + std::to_string(y);
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
+    std::string mFirstDifference;  // where the last count met its first differing pixel
+    static constexpr int kWidth = 1366, kHeight = 768;
+    // The spinner's 64 x 64 picture turns about its centre at (683, 384).
+    static constexpr int kSpinnerX = 683, kSpinnerY = 384, kSpinnerReach = 46;
+};
+
+// "OK" hides the help window and "Close" the demo window: once they have faded, nothing of
+// them is left on the screen, their buttons' captions included.
+TEST_F(DemoWindowsOnScreen, HiddenWindowsLeaveNoLabelBehind) {
+    mApp->onInit();
+    for (int i = 0; i < kTransitionFrames; ++i) frame(10, 10, false);
+    ASSERT_STREQ(HOG::AppStateManager::getInstance()->getCurrentState()->getName(), "MainMenu");
+    QN::UIWidget* demo = window("demo_window");
+    QN::UIWidget* help = window("demo_help");
+    ASSERT_NE(demo, nullptr);
+    ASSERT_NE(help, nullptr);
+    const std::vector<uint32_t> demoAlone = screen();
+    const auto asBefore = [&](int x, int y) {
+        return demoAlone[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+    };
+    const auto background = [](int, int) { return kLoadingBackground; };
+    EXPECT_GT(differing(demo, background), 100000);
+
+    clickOn(demo->findChild("btn_help"));
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_GT(differing(help, asBefore), 10000);
+    clickOn(help->findChild("help_ok"));
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(differing(help, asBefore), 0) << "first at " << mFirstDifference;
+
+    clickOn(demo->findChild("btn_close"));
+    EXPECT_FALSE(demo->isVisible());
+    EXPECT_EQ(differing(demo, background), 0) << "first at " << mFirstDifference;
 }
 
 TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {

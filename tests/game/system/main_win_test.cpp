@@ -1,16 +1,23 @@
 // Tests of the program's start and its main window.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <memory>
 
 #include "application.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "input_manager_win_mac.h"
+#include "keyboard_device.h"
 #include "log_capture.h"
+#include "platform/input_source.h"
+#include "platform/window_handle_sdl.h"
 #include "render_system.h"
-#include "system/main_win.h"
 #include "scripted_input_source.h"
+#include "system/main_win.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 namespace pf = QN::platform;
 using QN::Vector2;
@@ -326,6 +333,102 @@ TEST_F(MainWindowTest, QuitFlagEndsTheLoop) {
     gApplication->mQuit = 1;
     EXPECT_FALSE(runMessageLoopPass());
     EXPECT_EQ(gApplication->mInitialized, 0);
+}
+
+// A player's tap: the press and the release reach the window's event pump before one
+// frame. Read by the program's own input source, the press is seen in that frame and the
+// release in the next, so the demo window's Help button is clicked and opens the help.
+TEST_F(MainWindowTest, ATapInsideOneFrameClicksAButton) {
+    QN::InputManager* input = QN::InputManager::getInstance();
+    input->setSource(pf::getSdlInputSource());
+    input->initDevices();
+    settle();
+    QN::UIManager* ui = QN::UIManager::getInstance();
+    QN::UIWidget* demo = nullptr;
+    QN::UIWidget* help = nullptr;
+    for (QN::UIWidget* w : ui->getWindows()) {
+        if (w->getName() == "demo_window") demo = w;
+        if (w->getName() == "demo_help") help = w;
+    }
+    ASSERT_NE(demo, nullptr);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(demo->isVisible());
+    ASSERT_FALSE(help->isVisible());
+    // The window's client is the workspace's size, so its pixels are workspace units.
+    QN::UIWidget* button = demo->findChild("btn_help");
+    ASSERT_NE(button, nullptr);
+    const QN::Vector2<float> at = button->getAbsolutePosition() + button->getContentSize() * 0.5f;
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    SDL_Window* sdl = pf::sdlWindow(window()->handle());
+    ASSERT_NE(sdl, nullptr);
+    // The offscreen driver gives no window the mouse focus, so the source reads the
+    // system's pointer less the window's place, as it does for a pointer outside the window.
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(sdl, &left, &top);
+    SDL_WarpMouseInWindow(sdl, left + x, top + y);
+    settle();
+    ASSERT_FALSE(QN::isLeftButtonDown());
+
+    SDL_Event event{};
+    event.button.windowID = SDL_GetWindowID(sdl);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    for (const bool down : {true, false}) {
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    settle();
+    EXPECT_TRUE(QN::isLeftButtonPressed());
+    EXPECT_EQ(QN::getCursorPosition().x, x);
+    EXPECT_EQ(QN::getCursorPosition().y, y);
+    EXPECT_FALSE(help->isVisible());
+    settle();
+    EXPECT_TRUE(QN::isLeftButtonReleased());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(ui->getTopShownWindow(), help);
+    settle();
+    EXPECT_FALSE(QN::isLeftButtonDown());
+    EXPECT_FALSE(QN::isLeftButtonReleased());
+}
+
+// A key tapped inside one frame: its press and release reach the window's event pump
+// before one pass. The game's keyboard sees the key pressed in that frame and released in
+// the next.
+TEST_F(MainWindowTest, AKeyTapInsideOneFrameIsSeen) {
+    QN::InputManager* input = QN::InputManager::getInstance();
+    input->setSource(pf::getSdlInputSource());
+    input->initDevices();
+    settle();
+    const QN::KeyboardDevice* keyboard = input->getKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(keyboard->getDownKey(), 0);
+    SDL_Window* sdl = pf::sdlWindow(window()->handle());
+    ASSERT_NE(sdl, nullptr);
+
+    SDL_Event event{};
+    event.key.windowID = SDL_GetWindowID(sdl);
+    event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    event.key.keysym.sym = SDLK_SPACE;
+    for (const bool down : {true, false}) {
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    settle();
+    EXPECT_EQ(keyboard->getPressedKey(), 0x20);
+    EXPECT_EQ(keyboard->getDownKey(), 0x20);
+    EXPECT_EQ(keyboard->getReleasedKey(), 0);
+    settle();
+    EXPECT_EQ(keyboard->getPressedKey(), 0);
+    EXPECT_EQ(keyboard->getDownKey(), 0);
+    EXPECT_EQ(keyboard->getReleasedKey(), 0x20);
+    EXPECT_TRUE(keyboard->isKeyReleased(0x20));
+    settle();
+    EXPECT_EQ(keyboard->getReleasedKey(), 0);
+    EXPECT_EQ(keyboard->getDownKey(), 0);
 }
 
 }  // namespace

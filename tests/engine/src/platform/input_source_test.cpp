@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "platform/input_source.h"
 
 namespace {
@@ -37,6 +41,113 @@ TEST(VirtualKeys, TextProducedByAKeyIsItsCharacter) {
     EXPECT_EQ(source->keyToChar(0x41), 0);
     QN::platform::recordKeyDown(SDL_SCANCODE_LEFT);
     EXPECT_EQ(source->keyToChar(0x25), 0);
+}
+
+// A case of input events and reads, steps parted by spaces: "X+" / "X-" an event of
+// button or key X going down or up, "=..." a read and what it sees.
+struct ScriptCase {
+    const char* name;
+    const char* script;
+};
+
+// Plays a script: read(expected, index) for each read (the text after '='), else
+// event(name, down).
+template <class Event, class Read>
+void playScript(const char* script, Event event, Read read) {
+    std::istringstream steps(script);
+    std::string step;
+    int reads = 0;
+    while (steps >> step) {
+        if (step[0] == '=') {
+            read(step.substr(1), reads++);
+        } else {
+            event(step[0], step[1] == '+');
+        }
+    }
+}
+
+// The program's source keeps the button events of the window's pump: each transition is
+// read once, oldest first, so a press and a release between two reads are both seen. With
+// none waiting a read answers the system's state (here nothing pressed).
+TEST(SdlMouseButtons, EveryTransitionBetweenReadsIsReadOnce) {
+    // Buttons L and R; a read "=LR" gives each button's state as a digit.
+    const ScriptCase cases[] = {
+        {"a tap inside one frame", "L+ L- =10 =00 =00"},
+        {"a right tap", "R+ R- =01 =00"},
+        {"both tapped together", "L+ R+ L- R- =11 =00"},
+        {"released and pressed again while held", "L+ =10 L- L+ =00 =10 L- =00"},
+        {"a repeated event counts once", "L+ L+ L- L- =10 =00"},
+        // Nobody read for a long time: the oldest taps go, four are still played.
+        {"a pile of taps", "L+ L- L+ L- L+ L- L+ L- L+ L- L+ L- =10 =00 =10 =00 =10 =00 =10 =00 =00"},
+    };
+    QN::platform::IInputSource* source = QN::platform::getSdlInputSource();
+    for (const ScriptCase& c : cases) {
+        playScript(
+            c.script,
+            [](char button, bool down) {
+                QN::platform::recordMouseButton(button == 'L' ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT, down);
+                // The middle button never reaches the two the game reads.
+                QN::platform::recordMouseButton(SDL_BUTTON_MIDDLE, down);
+            },
+            [&](const std::string& expected, int read) {
+                QN::platform::MouseState state;
+                ASSERT_TRUE(source->readMouse(state)) << c.name << ", read " << read;
+                EXPECT_EQ(state.button0, expected[0] == '1') << c.name << ", read " << read;
+                EXPECT_EQ(state.button1, expected[1] == '1') << c.name << ", read " << read;
+            });
+    }
+}
+
+// Keys keep their transitions from the pump's events in the same way, each scancode its
+// own, and a read answers them as the 256-entry array of virtual-key codes.
+TEST(SdlKeys, EveryTransitionBetweenReadsIsReadOnce) {
+    struct Key {
+        char name;
+        SDL_Scancode scancode;
+        std::vector<int> codes;  // set while the key is down
+    };
+    const Key keys[] = {
+        {'A', SDL_SCANCODE_A, {0x41}},
+        {'B', SDL_SCANCODE_B, {0x42}},
+        {'E', SDL_SCANCODE_RETURN, {0x0D}},
+        {'K', SDL_SCANCODE_KP_ENTER, {0x0D}},
+        {'S', SDL_SCANCODE_LSHIFT, {0xA0, 0x10}},
+    };
+    // A read "=AB" names the keys it sees down ("=" for none).
+    const ScriptCase cases[] = {
+        {"a tap inside one frame", "A+ A- =A = ="},
+        {"two keys tapped together", "A+ B+ A- B- =AB ="},
+        {"released and pressed again while held", "A+ =A A- A+ = =A A- ="},
+        {"repeats of a held key count once", "A+ A+ A+ A- =A ="},
+        {"a key tapped while another goes up", "A+ =A B+ B- A- =B ="},
+        // Return goes up while keypad Enter still holds their shared code down.
+        {"two keys of one code", "E+ =E K+ E- =K K- ="},
+        {"a shift tap sets the generic code too", "S+ S- =S ="},
+        // Nobody read for a long time: the oldest taps go, four are still played.
+        {"a pile of taps", "A+ A- A+ A- A+ A- A+ A- A+ A- A+ A- =A = =A = =A = =A = ="},
+    };
+    QN::platform::IInputSource* source = QN::platform::getSdlInputSource();
+    for (const ScriptCase& c : cases) {
+        playScript(
+            c.script,
+            [&](char name, bool down) {
+                for (const Key& key : keys) {
+                    if (key.name == name) QN::platform::recordKey(key.scancode, down);
+                }
+            },
+            [&](const std::string& expected, int read) {
+                uint8_t want[256] = {};
+                for (const Key& key : keys) {
+                    if (expected.find(key.name) == std::string::npos) continue;
+                    for (int code : key.codes) want[code] = 0x80;
+                }
+                uint8_t state[256];
+                source->readKeyboard(state);
+                for (int code = 0; code < 256; ++code) {
+                    EXPECT_EQ(state[code] & 0x80, want[code]) << c.name << ", read " << read << ", key " << code;
+                }
+            });
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_allocators.h"
 #include "node_stream_check.h"
@@ -33,6 +34,8 @@ const char* const kTextTracks[] = {"textArea", "maxChar", "xcoeff", "ycoeff", "h
 
 class TextSceneNodeTest : public texttest::TextRenderFixture {
 protected:
+    explicit TextSceneNodeTest(int size = rendertest::kSize) : TextRenderFixture(size) {}
+
     void SetUp() override {
         mSavedRuntimeMode = SG::runtimeMode;
         SG::runtimeMode = 0;
@@ -42,6 +45,8 @@ protected:
         whiteAtlas("pix", 16, 16, 2, 3);
         // 'a' 2 x 2, ' ' 1 wide (no ink), 'e' with an acute accent 1 x 2.
         addFile("pix_fnt", "Image = \"pix\"\nCharList = { { 97, 0, 0, 2, 2 }, { 32, 2, 0, 1, 2 }, { 0xE9, 4, 0, 1, 2 } }\n");
+        // 'a' 5 x 12, all ink.
+        addFile("tall_fnt", "Image = \"pix\"\nCharList = { { 97, 4, 0, 5, 12 } }\n");
         addFile("font_presets_lua",
                 "label = { halign = 2, valign = 1, xcoeff = 0.2, wordWrap = 1, color = { 255, 0, 0, 255 } }\n"
                 "notATable = 5\n");
@@ -219,6 +224,62 @@ TEST_F(TextSceneNodeTest, DrawsItsTextWithLimitClipAndTranslation) {
     mRender->beginFrame();
     draw(root);
     EXPECT_EQ(row(9), "1111111100000000");
+}
+
+// A canvas wide enough for the tall glyphs at (10, 20).
+class TextSceneNodeTransformTest : public TextSceneNodeTest {
+protected:
+    TextSceneNodeTransformTest() : TextSceneNodeTest(32) {}
+
+    // The lit pixels of the whole canvas, rows top first.
+    std::vector<std::string> litRows() {
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        EXPECT_TRUE(device().readPixels(surface, 0, 0, mSize, mSize, out));
+        std::vector<std::string> rows(static_cast<size_t>(mSize), std::string(static_cast<size_t>(mSize), '0'));
+        for (size_t i = 0; i < out.size(); ++i) {
+            if ((out[i] & 0x00FFFFFFu) != 0) rows[i / static_cast<size_t>(mSize)][i % static_cast<size_t>(mSize)] = '1';
+        }
+        return rows;
+    }
+    // Lit exactly inside [left, right) x [top, bottom).
+    static std::vector<std::string> block(int size, int left, int top, int right, int bottom) {
+        std::vector<std::string> rows(static_cast<size_t>(size), std::string(static_cast<size_t>(size), '0'));
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '1';
+        }
+        return rows;
+    }
+};
+
+// The glyphs go through the node's world matrix: turned, they lie along the turned run;
+// scaled, each glyph is as wide as the scale makes it, the run with no gaps.
+TEST_F(TextSceneNodeTransformTest, GlyphsTurnAndScaleWithTheNode) {
+    if (IsSkipped()) return;
+    struct Case {
+        const char* name;
+        float degrees;
+        float scaleX;
+        int left, top, right, bottom;  // the lit block
+    };
+    const Case cases[] = {
+        {"upright", 0.0f, 1.0f, 10, 20, 20, 32},
+        // The 12 units of height point left of x = 10, the 10 of the run go down from y = 20.
+        {"turned 90 degrees", 90.0f, 1.0f, 0, 20, 10, 30},
+        {"scaled 2 in x", 0.0f, 2.0f, 10, 20, 30, 32},
+    };
+    for (const Case& c : cases) {
+        SG::ISceneNode root;
+        auto* text = new SG::TextSceneNode("tall_fnt", u"aa");
+        text->setPosition(V2(10, 20));
+        text->setRotation(c.degrees);
+        text->setScaleX(c.scaleX);
+        root.addChild(text, true);
+        mRender->endScene();
+        mRender->beginFrame();
+        draw(root);
+        EXPECT_EQ(litRows(), block(mSize, c.left, c.top, c.right, c.bottom)) << c.name;
+    }
 }
 
 }  // namespace

@@ -269,4 +269,53 @@ TEST(UIWidgetTest, DefaultHideStatesPassTheirDurationDown) {
     EXPECT_EQ(root.getAlpha(), 1.0f);
 }
 
+// A hidden widget is drawn while a hide in its tree still plays, then never, forced or not,
+// nor is a child without a hide of its own (a caption) or one whose hide is over.
+TEST(UIWidgetTest, HiddenWidgetsAreDrawnOnlyWhileTheirHidePlays) {
+    struct Step {
+        const char* what;
+        const char* state;           // entered animated ("!" first: immediately), or null
+        float dt;                    // then updated by this much
+        bool window, caption, slow;  // which of the three are drawn
+    };
+    const Step steps[] = {
+        {"shown", "!onIdle", 0.0f, true, true, true},
+        {"hiding", "onHide", 0.1f, true, true, true},
+        // The window's hide is over, the slow child's is not: the tree is still visited.
+        {"the window's hide over", nullptr, 0.45f, false, true, true},
+        {"every hide over", nullptr, 1.5f, false, false, false},
+        {"shown again", "onIdle", 0.1f, true, true, true},
+        {"hidden at once", "!onHide", 0.0f, false, false, false},
+    };
+    CountingWidget window("window", nullptr);
+    auto* caption = new CountingWidget("caption", nullptr);
+    auto* slow = new CountingWidget("slow", nullptr);
+    window.addChild(caption);
+    window.addChild(slow);
+    window.addState("onIdle", alphaState(&window, "onIdle", 1.0f));
+    window.addState("onHide", alphaState(&window, "onHide", 0.0f));
+    auto* slowHide = new UIState("onHide");
+    slowHide->addChange(new UIState::PropertyChange<float>(slow, slow->alphaTarget(), 0.0f, 2.0f));
+    slow->addState("onHide", slowHide);
+    slow->addState("onIdle", alphaState(slow, "onIdle", 1.0f));
+    for (const Step& s : steps) {
+        if (s.state != nullptr) {
+            if (s.state[0] == '!') {
+                window.setStateImmediately(s.state + 1);
+            } else {
+                window.setState(s.state);
+            }
+        }
+        window.update(s.dt);
+        for (const bool force : {false, true}) {
+            const int before[3] = {window.afters, caption->afters, slow->afters};
+            window.clearDrawnMark(true);
+            window.render(force);
+            EXPECT_EQ(window.afters - before[0], s.window ? 1 : 0) << s.what << (force ? ", forced" : "");
+            EXPECT_EQ(caption->afters - before[1], s.caption ? 1 : 0) << s.what << (force ? ", forced" : "");
+            EXPECT_EQ(slow->afters - before[2], s.slow ? 1 : 0) << s.what << (force ? ", forced" : "");
+        }
+    }
+}
+
 }  // namespace
