@@ -8,8 +8,9 @@ build="$root/build-check"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-# Here a drawing test without a GL context, or a crash-dump test without lldb (the
-# packages above include it), fails: a broken set-up must not pass as skips.
-export QN_REQUIRE_GL=1 QN_REQUIRE_LLDB=1
+# Here a drawing test without a GL context, a crash-dump test without lldb, or a test
+# against an outside tool (ImageMagick, zip, luac5.1) without it fails (the packages above
+# include them all): a broken set-up must not pass as skips.
+export QN_REQUIRE_GL=1 QN_REQUIRE_LLDB=1 QN_REQUIRE_TOOLS=1
 ctest --output-on-failure -j"$(nproc)"
 bash "$root/scripts/run_fuzz.sh"

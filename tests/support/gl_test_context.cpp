@@ -17,10 +17,7 @@ bool GLTestContext::create(int width, int height, std::string& why) {
     return false;
 }
 
-bool GLTestContext::required() {
-    const char* value = getenv("QN_REQUIRE_GL");
-    return value != nullptr && std::string(value) == "1";
-}
+bool GLTestContext::required() { return testsupport::requiredByEnvironment("QN_REQUIRE_GL"); }
 
 std::unique_ptr<QN::platform::RenderDevice> GLTestContext::createDevice(int width, int height, std::string& why,
                                                                         QN::platform::VertexProcessing processing) {

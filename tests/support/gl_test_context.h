@@ -7,6 +7,7 @@
 
 #include "platform/gl_context.h"
 #include "platform/render_device.h"
+#include "required_tools.h"
 
 // OpenGL for tests: SDL's offscreen video driver (EGL on Mesa's llvmpipe) unless the
 // environment already names a driver.
@@ -31,13 +32,8 @@ private:
 
 // Ends the current test (or fixture set-up) that has no GL context, with the reason: a
 // failure when GL is required, a skip otherwise.
-#define QN_SKIP_OR_FAIL_WITHOUT_GL(why)                                                        \
-    do {                                                                                       \
-        if (GLTestContext::required())                                                         \
-            GTEST_FAIL() << "No OpenGL 3.3 core context, and QN_REQUIRE_GL is set: " << (why); \
-        GTEST_SKIP() << "No OpenGL 3.3 core context (offscreen EGL), so skipped "              \
-                     << "(QN_REQUIRE_GL=1 makes it a failure): " << (why);                     \
-    } while (0)
+#define QN_SKIP_OR_FAIL_WITHOUT_GL(why) \
+    QN_SKIP_OR_FAIL_WITHOUT("QN_REQUIRE_GL", "OpenGL 3.3 core context (offscreen EGL)", why)
 
 // Creates the context, or ends the test as QN_SKIP_OR_FAIL_WITHOUT_GL does.
 #define QN_SKIP_OR_FAIL_WITHOUT_GL_CONTEXT(testContext, width, height) \

@@ -25,6 +25,7 @@
 #include "crash_handler.h"
 #include "log_system.h"
 #include "platform/crash_dump.h"
+#include "required_tools.h"
 #include "temp_directory.h"
 
 namespace {
@@ -901,28 +902,9 @@ TEST_F(CrashChild, FailedDumpWriteIsReported) {
 // ---------------------------------------------------------------------------
 // A standard debugger opens the dump.
 
-std::string findOnPath(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    for (size_t at = 0; at <= folders.size();) {
-        size_t end = folders.find(':', at);
-        if (end == std::string::npos) end = folders.size();
-        std::string candidate = folders.substr(at, end - at) + "/" + name;
-        if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
-        at = end + 1;
-    }
-    return std::string();
-}
-
 // lldb comes with the packages the test script installs (which sets QN_REQUIRE_LLDB);
 // only a run by hand without it skips.
-#define QN_FIND_LLDB_OR_SKIP(variable)                                                        \
-    const std::string variable = findOnPath("lldb");                                          \
-    if (variable.empty()) {                                                                   \
-        const char* required = getenv("QN_REQUIRE_LLDB");                                     \
-        ASSERT_TRUE(required == nullptr || *required == '\0') << "lldb is not installed";     \
-        GTEST_SKIP() << "lldb is not installed (scripts/setup.sh installs it)";               \
-    }
+#define QN_FIND_LLDB_OR_SKIP(variable) QN_FIND_PROGRAM(variable, "lldb", "lldb", "QN_REQUIRE_LLDB")
 
 struct DebuggerView {
     bool finished = false;  // ended by itself within the time limit
@@ -940,7 +922,7 @@ DebuggerView runDebugger(const std::string& lldb, const std::string& dump, const
                          const std::vector<std::string>& commands) {
     DebuggerView view;
     testsupport::ChildSpec spec;
-    spec.program = findOnPath("timeout");
+    spec.program = testsupport::findOnPath("timeout");
     spec.args = {"-k", "10", "120", lldb, "-x", "-b", "-c", dump, program};
     for (const std::string& command : commands) {
         spec.args.push_back("-o");

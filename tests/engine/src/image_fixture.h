@@ -15,6 +15,7 @@
 #include "file_system.h"
 #include "image_writers.h"
 #include "log_system.h"
+#include "required_tools.h"
 
 // Image files in a temporary content folder, reachable through the file system as
 // (name, "default").
@@ -61,9 +62,12 @@ protected:
     std::unique_ptr<QN::FileSystem> mFileSystem;
 };
 
-#define QN_REQUIRE_IMAGEMAGICK()                                                   \
-    do {                                                                           \
-        if (imageMagick() == nullptr) GTEST_SKIP() << "ImageMagick's convert is not installed"; \
+// ImageMagick comes with the packages the test script installs (which sets QN_REQUIRE_TOOLS).
+#define QN_REQUIRE_IMAGEMAGICK()                                                             \
+    do {                                                                                     \
+        if (imageMagick() == nullptr)                                                        \
+            QN_SKIP_OR_FAIL_WITHOUT("QN_REQUIRE_TOOLS", "ImageMagick's convert in /usr/bin", \
+                                    QN_FROM_PACKAGE("imagemagick"));                         \
     } while (0)
 
 inline imagegen::RgbaImage patternImage(uint32_t width, uint32_t height) {

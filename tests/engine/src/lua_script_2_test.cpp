@@ -17,6 +17,7 @@
 #include "fatal_test.h"
 #include "memory_files.h"
 #include "random.h"
+#include "required_tools.h"
 
 namespace {
 
@@ -395,20 +396,10 @@ TEST_F(LuaScriptDeathTest, UnbalancedTablesAreFatal) {
 // ---------------------------------------------------------------------------------------
 // Precompiled chunks, made by the stock compiler.
 
-std::string compileWithLuac(const std::string& source, const testfiles::TempDirectory& dir) {
-    std::string in = dir.path() + "/chunk.lua";
-    std::string out = dir.path() + "/chunk.luac";
-    std::ofstream(in) << source;
-    std::string command = "luac5.1 -o '" + out + "' '" + in + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return std::string();
-    std::ifstream file(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST_F(LuaScriptTest, PrecompiledChunks) {
-    if (std::system("command -v luac5.1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "luac5.1 is not installed";
+    QN_FIND_TOOL(luac, "luac5.1", "lua5.1");
     testfiles::TempDirectory dir;
-    std::string good = compileWithLuac("answer = 42  name = 'chunk'  list = { 3, 4 }", dir);
+    std::string good = testsupport::compileWithLuac(luac, "answer = 42  name = 'chunk'  list = { 3, 4 }", dir.path());
     ASSERT_FALSE(good.empty());
     ASSERT_EQ(static_cast<unsigned char>(good[0]), 0x1B);
     files.add("/good.luac", good, "good_luac");
@@ -423,7 +414,7 @@ TEST_F(LuaScriptTest, PrecompiledChunks) {
 
     // Running errors of a precompiled chunk are not reported; the text form fails.
     const char* raising = "before = 1  error('boom')  after = 2";
-    std::string bad = compileWithLuac(raising, dir);
+    std::string bad = testsupport::compileWithLuac(luac, raising, dir.path());
     ASSERT_FALSE(bad.empty());
     files.add("/bad.luac", bad, "bad_luac");
     files.add("/bad.lua", raising, "bad_lua");
@@ -442,9 +433,9 @@ TEST_F(LuaScriptTest, PrecompiledChunks) {
 }
 
 TEST_F(LuaScriptTest, PrecompiledCountsDoNotDecideAllocations) {
-    if (std::system("command -v luac5.1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "luac5.1 is not installed";
+    QN_FIND_TOOL(luac, "luac5.1", "lua5.1");
     testfiles::TempDirectory dir;
-    const std::string good = compileWithLuac("answer = 42", dir);
+    const std::string good = testsupport::compileWithLuac(luac, "answer = 42", dir.path());
     ASSERT_GT(good.size(), 40u);
     // After the 12-byte header: the source name (a size_t and its bytes), two line
     // numbers and four bytes, then the instruction count, then the first instruction.

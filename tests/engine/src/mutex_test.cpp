@@ -87,19 +87,33 @@ TEST(Mutex, NeverInitialisedIsHarmless) {
     // Its destruction destroys nothing.
 }
 
-TEST(Mutex, InitialisingAgainGivesAWorkingMutex) {
+TEST(Mutex, InitialisingAgainGivesAWorkingMutexOfTheNewKind) {
     QN::Mutex mutex;
     ASSERT_EQ(mutex.init(0), 0);
     ASSERT_EQ(mutex.init(1), 0);
     EXPECT_TRUE(mutex.isInitialized());
     ASSERT_EQ(mutex.lock(), 0);
-    EXPECT_EQ(mutex.tryLock(), 0);
-    mutex.unlock();
-    mutex.unlock();
+    EXPECT_EQ(mutex.tryLock(), 0) << "recursive now";
+    EXPECT_NE(tryLockFromAnotherThread(mutex), 0);
+    EXPECT_EQ(mutex.unlock(), 0);
+    EXPECT_NE(tryLockFromAnotherThread(mutex), 0) << "still held once";
+    EXPECT_EQ(mutex.unlock(), 0);
+    EXPECT_EQ(tryLockFromAnotherThread(mutex), 0);
 }
 
-TEST(Mutex, ScopedLockWithNullMutexDoesNothing) {
-    QN::ScopedLock lock(nullptr);
+// A scoped lock of null neither takes nor lets go of a mutex held beside it.
+TEST(Mutex, ScopedLockWithNullMutexTouchesNoMutex) {
+    QN::Mutex mutex;
+    ASSERT_EQ(mutex.init(0), 0);
+    {
+        QN::ScopedLock none(nullptr);
+        EXPECT_EQ(tryLockFromAnotherThread(mutex), 0);
+        QN::ScopedLock held(&mutex);
+        EXPECT_NE(tryLockFromAnotherThread(mutex), 0);
+        { QN::ScopedLock inner(nullptr); }
+        EXPECT_NE(tryLockFromAnotherThread(mutex), 0) << "still held after the null lock's scope";
+    }
+    EXPECT_EQ(tryLockFromAnotherThread(mutex), 0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(QNPHash, BytesCountAsSignedValues) {
         {"\xff", 0xFFFFFFFFu},
         {"\x80", 0xFFFFFF80u},
         {"/\xc3\xa9", 43189u},  // unsigned bytes would give 51381
-        {"/config.lua", signedHash("/config.lua")},
+        {"/config.lua", 0x877B70BBu},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QN::qnpHash(c.name.c_str()), c.hash) << c.name;

@@ -336,7 +336,8 @@ TEST(XmlDataReaderDeathTest, FileLargerThanTheArenaIsFatal) {
 TEST(XmlDataReaderContentTest, GeneralConfigFromTheBuiltMedia) {
     std::string media = std::string(QN_TEST_MEDIA_DIR) + "/";
     struct stat info;
-    if (stat((media + "data.zip").c_str(), &info) != 0) GTEST_SKIP() << "no data.zip in " << media;
+    // The build makes the archive before the tests: without it the build is broken.
+    ASSERT_EQ(stat((media + "data.zip").c_str(), &info), 0) << "no data.zip in " << media;
     QN::FileSystem::setContentDirectory(media);
     QN::LogSystem logSystem;
     QN::EngineAllocators allocators;

@@ -11,6 +11,7 @@
 #include "log_capture.h"
 #include "log_system.h"
 #include "qnp_writer.h"
+#include "required_tools.h"
 #include "ui/text_manager.h"
 
 namespace {
@@ -100,11 +101,11 @@ TEST_F(ZipReaderTest, HandlesAreReusedNotMultiplied) {
 }
 
 TEST_F(ZipReaderTest, ReadsAnArchiveMadeByTheZipTool) {
-    if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no zip command";
+    QN_FIND_TOOL(zip, "zip", "zip");
     const std::string text = std::string(20000, 'q') + "end";
     mDir.write("tree/dir/inner.txt", "inner");
     mDir.write("tree/top.txt", text);
-    const std::string command = "cd '" + mDir.path() + "/tree' && zip -q -r -9 ../made.zip dir top.txt";
+    const std::string command = "cd '" + mDir.path() + "/tree' && '" + zip + "' -q -r -9 ../made.zip dir top.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     QN::ZipReader reader(mDir.path() + "/made.zip");
     EXPECT_EQ(readPath(reader, "/dir/inner.txt"), "inner");

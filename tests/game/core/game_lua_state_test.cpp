@@ -18,6 +18,7 @@
 #include "log_capture.h"
 #include "log_system.h"
 #include "qnp_writer.h"
+#include "required_tools.h"
 #include "temp_directory.h"
 
 namespace {
@@ -26,19 +27,6 @@ const char kViewsScript[] =
     "door_state = 3\n"
     "function __Generated_L1_onActivate() door_state = door_state + 1 end\n"
     "function __Generated_L1AT2_canInteractHandlerScript() return door_state end\n";
-
-// The chunk keeps the name it was compiled under for its messages, as the build's
-// compiled scripts keep their logical names.
-std::string compileWithLuac(const std::string& source, const TempDir& dir, const std::string& name = "chunk") {
-    const std::string out = dir.path() + "/chunk.luac";
-    std::ofstream(dir.path() + "/" + name) << source;
-    const std::string command = "cd '" + dir.path() + "' && luac5.1 -o chunk.luac '" + name + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return std::string();
-    std::ifstream file(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-bool haveLuac() { return std::system("command -v luac5.1 >/dev/null 2>&1") == 0; }
 
 // A content folder with a package archive, a zip archive and loose files, each file
 // listed under its own logical name.
@@ -65,6 +53,30 @@ protected:
                 for (char& c : name) c = (c == '.' || c == '/') ? '_' : c;
                 mFileSystem->setPath(name.c_str(), path.c_str(), "default");
             }
+        }
+    }
+    struct Failure {
+        const char* name;
+        const char* errorLine;  // nullptr: only the failure line
+        int early;
+    };
+    // Each script fails to run, with its name in the log; what ran before the failure stays
+    // defined.
+    void expectFailures(const std::vector<Failure>& cases) {
+        for (const Failure& c : cases) {
+            GameLuaState lua;
+            LogCapture log;
+            EXPECT_NE(lua.runScript(c.name), 0) << c.name;
+            EXPECT_EQ(log.lines().back(), std::string("[*** LUA ERROR***]: Failed to compile script ") + c.name);
+            if (c.errorLine != nullptr) {
+                EXPECT_TRUE(log.contains(c.errorLine)) << c.name << ": " << log.lines()[0];
+            } else {
+                EXPECT_EQ(log.lines().size(), 1u) << c.name << ": " << log.lines()[0];
+            }
+            for (const std::string& line : log.lines()) EXPECT_EQ(line.find("x = = 1"), std::string::npos) << line;
+            EXPECT_EQ(global(lua, "early"), c.early) << c.name;
+            EXPECT_EQ(global(lua, "never"), -1) << c.name;
+            EXPECT_EQ(lua_gettop(lua.getState()), 0) << c.name;
         }
     }
     int global(GameLuaState& lua, const char* name) {
@@ -122,9 +134,9 @@ TEST_F(GameLuaStateTest, ErrorsLogTheScriptsCallStack) {
 }
 
 TEST_F(GameLuaStateTest, PrecompiledChunksLoadOnlyFromTheArchives) {
-    if (!haveLuac()) GTEST_SKIP() << "luac5.1 is not installed";
+    QN_FIND_TOOL(luac, "luac5.1", "lua5.1");
     TempDir work;
-    const std::string chunk = compileWithLuac(kViewsScript, work);
+    const std::string chunk = testsupport::compileWithLuac(luac, kViewsScript, work.path());
     ASSERT_FALSE(chunk.empty());
     ASSERT_EQ(static_cast<unsigned char>(chunk[0]), 0x1B);
     build({{"/packed.luac", chunk}}, {{"zipped.luac", chunk}}, {{"views.lua", kViewsScript}, {"loose.luac", chunk}});
@@ -144,41 +156,30 @@ TEST_F(GameLuaStateTest, PrecompiledChunksLoadOnlyFromTheArchives) {
     EXPECT_EQ(lua_gettop(lua.getState()), 0);
 }
 
+const char kFailingScript[] = "early = 1\nerror('late')\nnever = 1\n";
+
 TEST_F(GameLuaStateTest, FailuresAreReportedAndNameTheScript) {
-    const bool luac = haveLuac();
-    TempDir work;
-    const std::string failing = "early = 1\nerror('late')\nnever = 1\n";
-    const std::string compiled = luac ? compileWithLuac(failing, work, "failing_luac") : std::string();
-    std::vector<qnpack::Entry> packed;
-    if (luac) packed.push_back({"/failing.luac", compiled});
-    packed.push_back({"/cut.luac", compiled.substr(0, compiled.size() / 2) + "x"});
-    build(packed, {}, {{"syntax.lua", "x = = 1\n"}, {"failing.lua", failing}});
-    struct Case {
-        const char* name;
-        const char* errorLine;  // nullptr: only the failure line
-        int early;
-    };
-    std::vector<Case> cases = {
+    build({}, {}, {{"syntax.lua", "x = = 1\n"}, {"failing.lua", kFailingScript}});
+    expectFailures({
         {"syntax_lua", "[***LUA ERROR***]: syntax_lua:1: unexpected symbol near '='", -1},
         {"failing_lua", "[***LUA ERROR***]: failing_lua:2: late", 1},
         {"absent_lua", nullptr, -1},
-        {"cut_luac", nullptr, -1},
-    };
-    if (luac) cases.push_back({"failing_luac", "[***LUA ERROR***]: failing_luac:2: late", 1});
-    for (const Case& c : cases) {
-        GameLuaState lua;
-        LogCapture log;
-        EXPECT_NE(lua.runScript(c.name), 0) << c.name;
-        EXPECT_EQ(log.lines().back(), std::string("[*** LUA ERROR***]: Failed to compile script ") + c.name);
-        if (c.errorLine != nullptr) {
-            EXPECT_TRUE(log.contains(c.errorLine)) << c.name << ": " << log.lines()[0];
-        }
-        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("x = = 1"), std::string::npos) << line;
-        // What ran before the failure stays defined.
-        EXPECT_EQ(global(lua, "early"), c.early) << c.name;
-        EXPECT_EQ(global(lua, "never"), -1) << c.name;
-        EXPECT_EQ(lua_gettop(lua.getState()), 0) << c.name;
-    }
+    });
+}
+
+TEST_F(GameLuaStateTest, PrecompiledFailuresAreReportedAndNameTheScript) {
+    QN_FIND_TOOL(luac, "luac5.1", "lua5.1");
+    TempDir work;
+    const std::string compiled = testsupport::compileWithLuac(luac, kFailingScript, work.path(), "failing_luac");
+    ASSERT_GT(compiled.size(), 12u);
+    // Cut inside its code, the chunk is still a precompiled one, not a text chunk.
+    const std::string cut = compiled.substr(0, compiled.size() / 2);
+    ASSERT_EQ(cut.compare(0, 4, "\x1BLua"), 0);
+    build({{"/failing.luac", compiled}, {"/cut.luac", cut}}, {}, {});
+    expectFailures({
+        {"failing_luac", "[***LUA ERROR***]: failing_luac:2: late", 1},
+        {"cut_luac", "[***LUA ERROR***]: cut_luac: unexpected end in precompiled chunk", -1},
+    });
 }
 
 TEST_F(GameLuaStateTest, TextChunksWithZeroBytesLoadWhole) {
@@ -242,9 +243,10 @@ TEST_F(GameLuaStateTest, ADestroyedStateIgnoresCallsAndCreateStartsAfresh) {
 }
 
 TEST_F(GameLuaStateTest, ScriptsCannotStartProgramsOrLoadNativeOrPrecompiledCode) {
-    if (!haveLuac()) GTEST_SKIP() << "luac5.1 is not installed";
+    QN_FIND_TOOL(luac, "luac5.1", "lua5.1");
     TempDir work;
-    const std::string chunk = compileWithLuac("pwned = 1\n", work);
+    const std::string chunk = testsupport::compileWithLuac(luac, "pwned = 1\n", work.path());
+    ASSERT_FALSE(chunk.empty());
     const std::string loosePath = work.write("loose.luac", chunk);
     const std::string textPath = work.write("text.lua", "#!/bin/lua\nfrom_file = 5\nreturn 2, 3\n");
     work.write("mods/text_module.lua", "return 'text module'\n");

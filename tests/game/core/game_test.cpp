@@ -27,8 +27,10 @@
 #include "lua_integration.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
+#include "input_manager_win_mac.h"
 #include <lua.hpp>
 #include "profile_system.h"
+#include "scripted_input_source.h"
 #include "user_file.h"
 #include "user_data_folder.h"
 #include "view_streamer.h"
@@ -201,32 +203,90 @@ TEST_F(GameTest, DeferredTasksWaitWhileTheGameIsBusy) {
     EXPECT_EQ(game.getTaskManager().getTaskCount(), 0);
 }
 
-TEST_F(GameTest, InputSnapshotMarksAnyInputAndValidity) {
-    struct Case {
-        uint8_t buttons[6];
-        uint8_t keys[3];
-        uint8_t any;
-    };
-    const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0}, {0, 0, 0}, 0},
-        {{0, 0, 1, 0, 0, 0}, {0, 0, 0}, 1},
-        {{0, 0, 0, 0, 0, 1}, {0, 0, 0}, 1},
-        {{0, 0, 0, 0, 0, 0}, {0, 0, 0x41}, 1},
-        {{1, 0, 1, 0, 0, 0}, {0x20, 0x20, 0}, 1},
-    };
-    for (const Case& c : cases) {
-        const HOG::InputSnapshot s = HOG::InputSnapshot::make(10, 20, 3, 4, c.buttons, c.keys);
-        EXPECT_EQ(s.anyInput, c.any);
+TEST_F(GameTest, InputSnapshotMarksAnyOfItsNineBytesAndValidity) {
+    // Each of the six button bytes and three key codes alone counts as input.
+    for (int set = -1; set < 9; ++set) {
+        SCOPED_TRACE(set);
+        uint8_t bytes[9] = {};
+        if (set >= 0) bytes[set] = set < 6 ? 1 : 0x41;
+        const HOG::InputSnapshot s = HOG::InputSnapshot::make(10, 20, 3, 4, bytes, bytes + 6);
+        EXPECT_EQ(s.anyInput, set >= 0 ? 1 : 0);
         EXPECT_EQ(s.valid, 1);
-        EXPECT_EQ(s.pointerX, 10);
-        EXPECT_EQ(s.pressY, 4);
-        EXPECT_EQ(s.rightDown, c.buttons[5]);
-        EXPECT_EQ(s.keyReleased, c.keys[2]);
     }
     // Field offsets as one record of 27 bytes.
     EXPECT_EQ(offsetof(HOG::InputSnapshot, leftPressed), 16u);
     EXPECT_EQ(offsetof(HOG::InputSnapshot, keyDown), 22u);
     EXPECT_EQ(offsetof(HOG::InputSnapshot, valid), 26u);
+}
+
+// The game's snapshot is the input manager's frame in workspace units (the window here is
+// half the workspace), taken only while an input manager exists and the game is not busy.
+TEST_F(GameTest, InputSnapshotIsTheInputManagersFrameWhileTheGameIsNotBusy) {
+    mEnv.addFile("config",
+                 "config = { platforms = { { name = 'pc', directories = {}, resolution = { 1366, 768 } } }, "
+                 "currentPlatform = 'pc' }");
+    QN::ConfigManager config;
+    const int32_t width = 683, height = 384;
+    QN::setWindowClientSizeSource(&width, &height);
+    Game& game = makeGame();
+    EXPECT_EQ(game.captureInput().valid, 0) << "no input manager";
+    ScriptedInputSource source;
+    auto input = std::make_unique<QN::InputManager>(nullptr, &source);
+    input->initDevices();
+    struct Step {
+        const char* what;
+        bool left, right;
+        int x, y;  // in the window
+        std::vector<int> keys;
+        int32_t pointer[2], press[2];
+        uint8_t buttons[6];   // left pressed, released, down; right pressed, released, down
+        uint8_t keyCodes[3];  // down, pressed, released
+        uint8_t any;
+    };
+    const Step steps[] = {
+        {"left goes down", true, false, 100, 50, {}, {200, 100}, {200, 100}, {1, 0, 1, 0, 0, 0}, {0, 0, 0}, 1},
+        {"dragged", true, false, 150, 75, {}, {300, 150}, {200, 100}, {0, 0, 1, 0, 0, 0}, {0, 0, 0}, 1},
+        {"left comes up", false, false, 160, 80, {}, {320, 160}, {200, 100}, {0, 1, 0, 0, 0, 0}, {0, 0, 0}, 1},
+        {"right goes down", false, true, 10, 20, {}, {20, 40}, {20, 40}, {0, 0, 0, 1, 0, 1}, {0, 0, 0}, 1},
+        {"right up, A down", false, false, 10, 20, {0x41}, {20, 40}, {20, 40}, {0, 0, 0, 0, 1, 0}, {0x41, 0x41, 0}, 1},
+        {"A held", false, false, 11, 21, {0x41}, {22, 42}, {20, 40}, {0, 0, 0, 0, 0, 0}, {0x41, 0, 0}, 1},
+        {"A up", false, false, 11, 21, {}, {22, 42}, {20, 40}, {0, 0, 0, 0, 0, 0}, {0, 0, 0x41}, 1},
+        {"nothing", false, false, 12, 22, {}, {24, 44}, {20, 40}, {0, 0, 0, 0, 0, 0}, {0, 0, 0}, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        source.frame.button0 = step.left;
+        source.frame.button1 = step.right;
+        source.frame.x = step.x;
+        source.frame.y = step.y;
+        source.frame.keys = step.keys;
+        input->update();
+        const HOG::InputSnapshot s = game.captureInput();
+        const int32_t got[4] = {s.pointerX, s.pointerY, s.pressX, s.pressY};
+        const int32_t want[4] = {step.pointer[0], step.pointer[1], step.press[0], step.press[1]};
+        EXPECT_EQ(std::vector<int32_t>(got, got + 4), std::vector<int32_t>(want, want + 4));
+        const uint8_t gotBytes[9] = {s.leftPressed, s.leftReleased, s.leftDown,   s.rightPressed, s.rightReleased,
+                                     s.rightDown,   s.keyDown,      s.keyPressed, s.keyReleased};
+        std::vector<int> wantBytes(step.buttons, step.buttons + 6);
+        wantBytes.insert(wantBytes.end(), step.keyCodes, step.keyCodes + 3);
+        EXPECT_EQ(std::vector<int>(gotBytes, gotBytes + 9), wantBytes);
+        EXPECT_EQ(s.anyInput, step.any);
+        EXPECT_EQ(s.valid, 1);
+    }
+
+    // A busy game takes no snapshot: a press made now is not seen.
+    source.frame.button0 = true;
+    input->update();
+    game.mBusy = 1;
+    const HOG::InputSnapshot busy = game.captureInput();
+    EXPECT_EQ(busy.valid, 0);
+    EXPECT_EQ(busy.leftPressed, 0);
+    EXPECT_EQ(busy.pointerX, 0);
+    game.mBusy = 0;
+    EXPECT_EQ(game.captureInput().leftPressed, 1);
+    input.reset();
+    EXPECT_EQ(game.captureInput().valid, 0) << "the input manager is gone";
+    QN::setWindowClientSizeSource(nullptr, nullptr);
 }
 
 // The save itself is counted; the options file shows when the options were saved.

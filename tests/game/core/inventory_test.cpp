@@ -122,9 +122,10 @@ TEST_F(InventoryTest, AddsThatChangeNothing) {
     inventory.addItem("key", false);
     panel.heard.clear();
     const std::string longName(70, 'n');
+    const std::string longNameLine = "Inventory::addItem(" + longName + ") ERROR: Item is not exists!";
     const struct {
         const char* name;
-        const char* logged;
+        const char* logged;  // nullptr: nothing is logged
     } cases[] = {
         {"", nullptr},
         {nullptr, nullptr},
@@ -134,15 +135,13 @@ TEST_F(InventoryTest, AddsThatChangeNothing) {
         // A member of an undefined group adds nothing at all.
         {"stray", "Inventory::addItem(nothing) ERROR: Item group is not exists!"},
         // Names are kept to 63 characters: the full name is not defined.
-        {longName.c_str(), nullptr},
+        {longName.c_str(), longNameLine.c_str()},
     };
     for (const auto& c : cases) {
         LogCapture log;
         std::string name = c.name != nullptr ? c.name : "(null)";
         EXPECT_EQ(inventory.addItem(c.name, true), 1) << name;
-        if (c.logged != nullptr) {
-            EXPECT_EQ(log.lines(), Names{c.logged}) << name;
-        }
+        EXPECT_EQ(log.lines(), c.logged != nullptr ? Names{c.logged} : Names{}) << name;
         EXPECT_EQ(list(), Names{"key"}) << name;
         EXPECT_TRUE(panel.heard.empty()) << name;
         EXPECT_EQ(item("stray")->present, 0);

@@ -303,19 +303,33 @@ constexpr char kPopString[] = "[***LUA ERROR***]: Failed to pop string value fro
 constexpr char kPopNumber[] = "[***LUA ERROR***]: Failed to pop number value from stack.";
 
 TEST_F(LuaIntegrationTest, NineTablesHoldTheSeventySixFunctionsAlsoInLoaded) {
-    const std::pair<const char*, int> tables[] = {{"gGame", 25}, {"gInventory", 7},      {"gUIMessageManager", 3},
-                                                  {"gView", 23}, {"gScene", 8},          {"gProfile", 3},
-                                                  {"gSound", 5}, {"gMarketingTools", 1}, {"gDialog", 1}};
-    int total = 0;
-    for (const auto& table : tables) {
-        const std::string name = table.first;
-        const std::string count =
-            run("local n = 0 for _, f in pairs(" + name + ") do assert(type(f) == 'function') n = n + 1 end return n");
-        EXPECT_EQ(count, std::to_string(table.second)) << name;
-        EXPECT_EQ(run("return package.loaded['" + name + "'] == " + name), "true") << name;
-        total += table.second;
+    // Every global table outside the standard libraries that holds a function, with its
+    // count of functions ("+N": N values that are no function), as the scripts reach them.
+    const std::string found =
+        run("local standard = { _G = true, string = true, table = true, math = true, io = true, os = true,\n"
+            "                   coroutine = true, package = true, debug = true }\n"
+            "local found, total = {}, 0\n"
+            "for name, t in pairs(_G) do\n"
+            "  if type(t) == 'table' and not standard[name] then\n"
+            "    local functions, others = 0, 0\n"
+            "    for _, f in pairs(t) do\n"
+            "      if type(f) == 'function' then functions = functions + 1 else others = others + 1 end\n"
+            "    end\n"
+            "    if functions > 0 then\n"
+            "      found[#found + 1] = name .. '=' .. functions .. (others > 0 and '+' .. others or '')\n"
+            "      total = total + functions\n"
+            "    end\n"
+            "  end\n"
+            "end\n"
+            "table.sort(found)\n"
+            "return table.concat(found, ' ') .. ' total=' .. total\n");
+    EXPECT_EQ(found,
+              "gDialog=1 gGame=25 gInventory=7 gMarketingTools=1 gProfile=3 gScene=8 gSound=5 gUIMessageManager=3 "
+              "gView=23 total=76");
+    for (const char* name : {"gGame", "gInventory", "gUIMessageManager", "gView", "gScene", "gProfile", "gSound",
+                             "gMarketingTools", "gDialog"}) {
+        EXPECT_EQ(run(std::string("return package.loaded['") + name + "'] == " + name), "true") << name;
     }
-    EXPECT_EQ(total, 76);
     EXPECT_EQ(run("return type(gGame.openViewImmediatly) == 'function' and type(gGame.doFuck) == 'function'"), "true");
     // Registering again fills the same tables and leaves the stack as it was.
     const int top = lua_gettop(mLua.getState());

@@ -54,7 +54,8 @@ TEST(SceneStateJournal, RecordKeepsSixtyThreeCharactersZeroFilled) {
     EXPECT_EQ(std::string(kept.name), name63);
     SceneStateRecord cut = record(3, 2, name70.c_str());
     EXPECT_EQ(std::string(cut.name), name70.substr(0, 63));
-    EXPECT_EQ(cut.nameHash, HOG::sceneNodeNameHash(name70.substr(0, 63).c_str()));
+    // The hash of the 63 characters kept; the whole name's would be 0xABC5BC82.
+    EXPECT_EQ(cut.nameHash, 0x29D0AA7Du);
     SceneStateRecord shortName = record(3, 4, "ab", true);
     for (size_t i = 2; i < SceneStateRecord::kNameSize; ++i) EXPECT_EQ(shortName.name[i], 0) << i;
     EXPECT_EQ(shortName.value, 0) << "rewinds carry no value";

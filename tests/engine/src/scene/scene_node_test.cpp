@@ -232,12 +232,88 @@ TEST(SceneNode, SizesHitsAndExtent) {
     // Leaf sits at (-20, 5) through the child's scale; its box reaches (44, 69).
     EXPECT_NEAR(root->getExtent().x, 128 + 20, kEps);
     EXPECT_NEAR(root->getExtent().y, 69, kEps);
+}
 
-    // The plain node's hit test asks its children; leaves say no.
-    EXPECT_FALSE(leaf->hitTest(0, 0, false));
-    EXPECT_FALSE(child->hitTest(0, 0, false));
-    child->setScaleY(0.00005f);
-    EXPECT_FALSE(root->hitTest(0, 0, false));
+// A node whose own hit test gives a fixed answer and keeps what it was asked.
+class AnsweringNode : public ISceneNode {
+public:
+    explicit AnsweringNode(bool answer) : mAnswer(answer) {}
+    bool hitTest(float x, float y, bool alphaTest) override {
+        ++asked;
+        askedAt = V2(x, y);
+        askedAlpha = alphaTest;
+        return mAnswer;
+    }
+    int asked = 0;
+    V2 askedAt;
+    bool askedAlpha = false;
+
+private:
+    bool mAnswer;
+};
+
+TEST(SceneNode, APlainNodeHitsWhenAChildDoesInChildOrder) {
+    std::unique_ptr<ISceneNode> root(makeNode("root"));
+    EXPECT_FALSE(root->hitTest(0, 0, false)) << "a node without children";
+    auto* no = new AnsweringNode(false);
+    auto* yes = new AnsweringNode(true);
+    auto* later = new AnsweringNode(true);
+    for (ISceneNode* child :
+         {static_cast<ISceneNode*>(no), static_cast<ISceneNode*>(yes), static_cast<ISceneNode*>(later)}) {
+        root->addChild(child, true);
+    }
+    root->update(0.0f);
+    EXPECT_TRUE(root->hitTest(12, 34, true));
+    EXPECT_EQ(no->asked, 1);
+    EXPECT_EQ(yes->asked, 1);
+    EXPECT_EQ(later->asked, 0) << "the first child that hits ends the test";
+    EXPECT_EQ(yes->askedAt, V2(12, 34));
+    EXPECT_TRUE(yes->askedAlpha);
+
+    // Only children that miss: a miss, each asked once more.
+    std::unique_ptr<ISceneNode> misses(makeNode("misses"));
+    auto* first = new AnsweringNode(false);
+    auto* second = new AnsweringNode(false);
+    misses->addChild(first, true);
+    misses->addChild(second, true);
+    EXPECT_FALSE(misses->hitTest(1, 2, false));
+    EXPECT_EQ(first->asked + second->asked, 2);
+}
+
+// A node over a child that hits: its own scale and world alpha decide whether the child is
+// asked at all.
+TEST(SceneNode, ATinyOrTransparentNodeHitsNothing) {
+    struct Case {
+        const char* what;
+        float scaleX, scaleY;
+        int alpha, parentAlpha;
+        bool alphaTest;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 1.0f, 255, 255, true, true},
+        {"x below the smallest scale", 0.00005f, 1.0f, 255, 255, false, false},
+        {"y below the smallest scale", 1.0f, 0.00005f, 255, 255, false, false},
+        {"the smallest scale itself", 0.0001f, 0.0001f, 255, 255, false, true},
+        {"transparent, alpha tested", 1.0f, 1.0f, 0, 255, true, false},
+        {"transparent, not alpha tested", 1.0f, 1.0f, 0, 255, false, true},
+        {"transparent through its parent", 1.0f, 1.0f, 255, 0, true, false},
+        {"nearly transparent", 1.0f, 1.0f, 1, 255, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ISceneNode> top(makeNode("top"));
+        ISceneNode* node = makeNode("node", top.get());
+        auto* child = new AnsweringNode(true);
+        node->addChild(child, true);
+        top->setColor(QN::Color(255, 255, 255, c.parentAlpha));
+        node->setColor(QN::Color(255, 255, 255, c.alpha));
+        node->setScaleX(c.scaleX);
+        node->setScaleY(c.scaleY);
+        top->update(0.0f);
+        EXPECT_EQ(node->hitTest(5, 5, c.alphaTest), c.hit);
+        EXPECT_EQ(child->asked, c.hit ? 1 : 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
