@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "fuzz_target.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "xml_fuzz_input.h"
@@ -25,7 +26,7 @@ void check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(inventory_items, data, size) {
     static auto* environment = new fuzzxml::SingleFileEnvironment("inventory_items_xml", "/__fuzz_items__.xml", &gInput);
     (void)environment;
     std::string copy;

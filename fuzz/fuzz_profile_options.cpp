@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the option-file reader as "profile0.opt" and applies them.
+#include "fuzz_target.h"
 #include "profile_fuzz_body.h"
 
 #include <cmath>
 #include <memory>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(profile_options, data, size) {
     fuzzprofile::InputFolder folder("profile0.opt", data, size);
     HOG::ProfileSystem profiles(folder.path());
     int read = 0;

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "fuzz_target.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view_factory.h"
 #include "xml_fuzz_input.h"
@@ -27,7 +28,7 @@ size_t countEntries(pugi::xml_node list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(views, data, size) {
     static auto* environment = new fuzzxml::SingleFileEnvironment("views_xml", "/__fuzz_views__.xml", &gInput);
     (void)environment;
     std::string copy;
