@@ -12,10 +12,6 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 // The bound parameters' values: one of each kind the tables hold.
 struct Targets {
     float alpha = 0.0f;
@@ -81,9 +77,9 @@ QN_FUZZ_TARGET(animation, data, size) {
     animation.bindParameter<QN::Vector2<float>>("scale", &targets.scale);
     animation.bindParameter<QN::Rect>("srcRect", &targets.srcRect);
     if (!animation.loadFromTable(script)) return 0;
-    check(script.getDepth() == 0);
+    fuzztarget::check(script.getDepth() == 0);
     for (size_t i = 0; i < animation.getParameterCount(); ++i) {
-        check(animation.getParameter(i)->getKeyCount() == animation.getFrameCount());
+        fuzztarget::check(animation.getParameter(i)->getKeyCount() == animation.getFrameCount());
     }
     animation.getTotalDuration();
     for (int frame = -1; frame <= animation.getFrameCount(); ++frame) animation.getLoopCoeff(frame);
@@ -104,7 +100,7 @@ QN_FUZZ_TARGET(animation, data, size) {
     animation.addFrame(0.25f, 0);
     animation.addFrame(0.25f);
     for (size_t i = 0; i < animation.getParameterCount(); ++i) {
-        check(animation.getParameter(i)->getKeyCount() == animation.getFrameCount());
+        fuzztarget::check(animation.getParameter(i)->getKeyCount() == animation.getFrameCount());
     }
     play(animation);
     animation.clearFrames();

@@ -20,10 +20,6 @@ bool terminated(const char (&field)[HOG::InventoryItem::kTextSize]) {
     return std::memchr(field, '\0', sizeof(field)) != nullptr;
 }
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 }  // namespace
 
 QN_FUZZ_TARGET(inventory_items, data, size) {
@@ -41,23 +37,24 @@ QN_FUZZ_TARGET(inventory_items, data, size) {
     gInput.assign(reinterpret_cast<const char*>(data), size);
     HOG::InventoryItemFactory definitions;
     definitions.load();
-    check(definitions.getItems().size() == entries || !list);
-    check(definitions.getPool().getFreeCount() + static_cast<int32_t>(definitions.getItems().size()) == 512);
+    fuzztarget::check(definitions.getItems().size() == entries || !list);
+    fuzztarget::check(definitions.getPool().getFreeCount() + static_cast<int32_t>(definitions.getItems().size()) ==
+                      512);
     for (const HOG::InventoryItem* item : definitions.getItems()) {
-        check(terminated(item->name) && terminated(item->spriteFile) && terminated(item->spriteTable) &&
-              terminated(item->groupName));
-        check(item->useCount >= 1 && item->usesLeft == item->useCount && item->present == 0);
+        fuzztarget::check(terminated(item->name) && terminated(item->spriteFile) && terminated(item->spriteTable) &&
+                          terminated(item->groupName));
+        fuzztarget::check(item->useCount >= 1 && item->usesLeft == item->useCount && item->present == 0);
     }
 
     HOG::GameMessageDispatcher dispatcher;
     HOG::Inventory inventory(&definitions);
     dispatcher.addListener(&inventory);
     for (const HOG::InventoryItem* item : definitions.getItems()) inventory.addItem(item->name, true);
-    for (const HOG::InventoryItem* item : inventory.getItems()) check(item->present == 1);
+    for (const HOG::InventoryItem* item : inventory.getItems()) fuzztarget::check(item->present == 1);
     for (size_t round = 0; round < 4 && !inventory.getItems().empty(); ++round) {
         for (const HOG::InventoryItem* item : definitions.getItems()) inventory.removeItem(item->name);
     }
-    for (const HOG::InventoryItem* item : inventory.getItems()) check(item->present == 1);
+    for (const HOG::InventoryItem* item : inventory.getItems()) fuzztarget::check(item->present == 1);
     inventory.clear();
     dispatcher.removeListener(&inventory);
     return 0;

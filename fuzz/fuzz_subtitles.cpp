@@ -36,20 +36,16 @@ struct Environment {
     QN::TextManager texts;
 };
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 void playThrough(QN::Subtitles& track) {
     for (size_t i = 0; i < track.getEntryCount(); ++i) {
         const QN::Subtitles::Entry& entry = track.getEntry(i);
         for (float t : {entry.beg, entry.end, (entry.beg + entry.end) * 0.5f}) {
             track.setTime(t);
             const int current = track.findCurrentEntry();
-            check(current >= -1 && current < static_cast<int>(track.getEntryCount()));
+            fuzztarget::check(current >= -1 && current < static_cast<int>(track.getEntryCount()));
             if (current >= 0) {
                 const QN::Subtitles::Entry& shown = track.getEntry(static_cast<size_t>(current));
-                check(shown.beg <= t && t < shown.end);
+                fuzztarget::check(shown.beg <= t && t < shown.end);
             }
         }
     }
@@ -67,14 +63,14 @@ QN_FUZZ_TARGET(subtitles, data, size) {
     QN::XmlDataReader reader;
     if (!reader.load("fuzz_movie_xml", "default") || !reader.openTable("Movie")) return 0;
     QN::Subtitles track;
-    check(track.load(reader) == 0);
+    fuzztarget::check(track.load(reader) == 0);
     playThrough(track);
     QN::Subtitles moved(std::move(track));
-    check(track.getEntryCount() == 0 && track.getFont() == nullptr);
+    fuzztarget::check(track.getEntryCount() == 0 && track.getFont() == nullptr);
     playThrough(moved);
     track = std::move(moved);
     moved.clear();
     track.clear();
-    check(track.getEntryCount() == 0);
+    fuzztarget::check(track.getEntryCount() == 0);
     return 0;
 }

@@ -23,6 +23,11 @@ Body find(const std::string& name);
 // Every registered name, sorted.
 std::vector<std::string> names();
 
+// What a reader promises and does not keep ends the run as a crash.
+inline void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
 }  // namespace fuzztarget
 
 #define QN_FUZZ_TARGET(name, data, size)                                                     \

@@ -16,10 +16,6 @@ namespace {
 
 std::string gInput;
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 }  // namespace
 
 QN_FUZZ_TARGET(translations, data, size) {
@@ -46,15 +42,15 @@ QN_FUZZ_TARGET(translations, data, size) {
 
     gInput.assign(reinterpret_cast<const char*>(data), size);
     QN::TextManager texts;
-    check(texts.loadFile("strings_xml", "default") == 0);
-    check(texts.getTextCount() == expected.size());
+    fuzztarget::check(texts.loadFile("strings_xml", "default") == 0);
+    fuzztarget::check(texts.getTextCount() == expected.size());
     for (const auto& entry : expected) {
         const std::string& translation = entry.second;
-        check(texts.getText(entry.first) ==
-              QN::utf8ToUtf16(translation.data(), translation.data() + translation.size()));
+        fuzztarget::check(texts.getText(entry.first) ==
+                          QN::utf8ToUtf16(translation.data(), translation.data() + translation.size()));
     }
     // The whole language: the file, then the numbered ones up to the first missing.
     texts.load("default");
-    check(texts.getTextCount() == expected.size());
+    fuzztarget::check(texts.getTextCount() == expected.size());
     return 0;
 }

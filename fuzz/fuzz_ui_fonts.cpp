@@ -136,7 +136,7 @@ void layOut(const QN::UIFont& font) {
         font.getTextWidth(text, 0.5f);
         for (float box : {0.0f, 5.0f, 100.0f, 1e9f}) {
             const int count = font.layout(text.data(), text.size(), true, box, 0.25f, lines);
-            if (count < 0 || count > QN::UIFont::kMaxLines) __builtin_trap();
+            fuzztarget::check(count >= 0 && count <= QN::UIFont::kMaxLines);
             font.getTextHeight(count, 0.5f);
         }
         for (int align = 0; align < 3; ++align) {

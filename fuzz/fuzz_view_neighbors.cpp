@@ -32,10 +32,6 @@ struct Environment {
     HOG::ViewFactory factory;
 };
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 }  // namespace
 
 QN_FUZZ_TARGET(view_neighbors, data, size) {
@@ -51,9 +47,9 @@ QN_FUZZ_TARGET(view_neighbors, data, size) {
     factory.loadNeighbours();
     const std::vector<HOG::View*>& views = factory.getViews();
     for (HOG::View* view : views) {
-        check(view->getNeighbourCount() >= 0 && view->getNeighbourCount() <= HOG::View::kStoredNeighbours);
+        fuzztarget::check(view->getNeighbourCount() >= 0 && view->getNeighbourCount() <= HOG::View::kStoredNeighbours);
         for (int32_t i = 0; i < view->getNeighbourCount(); ++i) {
-            check(std::find(views.begin(), views.end(), view->getNeighbour(i)) != views.end());
+            fuzztarget::check(std::find(views.begin(), views.end(), view->getNeighbour(i)) != views.end());
         }
     }
     return 0;

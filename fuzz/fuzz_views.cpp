@@ -16,10 +16,6 @@ namespace {
 
 std::string gInput;
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 size_t countEntries(pugi::xml_node list) {
     size_t count = 0;
     while (list && list.child(("v" + std::to_string(count)).c_str())) ++count;
@@ -47,10 +43,10 @@ QN_FUZZ_TARGET(views, data, size) {
     gInput.assign(reinterpret_cast<const char*>(data), size);
     HOG::ViewFactory factory;
     factory.loadViews();
-    check(factory.getViews().size() <= viewCount);
+    fuzztarget::check(factory.getViews().size() <= viewCount);
     for (HOG::IBaseAreaTrigger* trigger : factory.getTriggers()) {
-        check(trigger->getType() >= 0 && trigger->getType() < HOG::ViewFactory::kTriggerTypeCount);
-        check(std::memchr(trigger->getGlowEffectName(), '\0', HOG::IBaseAreaTrigger::kNameSize) != nullptr);
+        fuzztarget::check(trigger->getType() >= 0 && trigger->getType() < HOG::ViewFactory::kTriggerTypeCount);
+        fuzztarget::check(std::memchr(trigger->getGlowEffectName(), '\0', HOG::IBaseAreaTrigger::kNameSize) != nullptr);
         trigger->invokeOnActivate();
         trigger->canInteract();
         trigger->onInventoryItemApplied("key");
