@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the DDS reader's in-memory decoder.
 #include "dds_image.h"
+#include "fuzz_target.h"
 #include "image_fuzz_body.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzimage::decodeAndTouch<QN::DDSImage>(data, size);
-}
+QN_FUZZ_TARGET(dds, data, size) { return fuzzimage::decodeAndTouch<QN::DDSImage>(data, size); }

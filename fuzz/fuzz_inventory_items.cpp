@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "fuzz_target.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "xml_fuzz_input.h"
@@ -19,13 +20,9 @@ bool terminated(const char (&field)[HOG::InventoryItem::kTextSize]) {
     return std::memchr(field, '\0', sizeof(field)) != nullptr;
 }
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(inventory_items, data, size) {
     static auto* environment = new fuzzxml::SingleFileEnvironment("inventory_items_xml", "/__fuzz_items__.xml", &gInput);
     (void)environment;
     std::string copy;
@@ -40,23 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gInput.assign(reinterpret_cast<const char*>(data), size);
     HOG::InventoryItemFactory definitions;
     definitions.load();
-    check(definitions.getItems().size() == entries || !list);
-    check(definitions.getPool().getFreeCount() + static_cast<int32_t>(definitions.getItems().size()) == 512);
+    fuzztarget::check(definitions.getItems().size() == entries || !list);
+    fuzztarget::check(definitions.getPool().getFreeCount() + static_cast<int32_t>(definitions.getItems().size()) ==
+                      512);
     for (const HOG::InventoryItem* item : definitions.getItems()) {
-        check(terminated(item->name) && terminated(item->spriteFile) && terminated(item->spriteTable) &&
-              terminated(item->groupName));
-        check(item->useCount >= 1 && item->usesLeft == item->useCount && item->present == 0);
+        fuzztarget::check(terminated(item->name) && terminated(item->spriteFile) && terminated(item->spriteTable) &&
+                          terminated(item->groupName));
+        fuzztarget::check(item->useCount >= 1 && item->usesLeft == item->useCount && item->present == 0);
     }
 
     HOG::GameMessageDispatcher dispatcher;
     HOG::Inventory inventory(&definitions);
     dispatcher.addListener(&inventory);
     for (const HOG::InventoryItem* item : definitions.getItems()) inventory.addItem(item->name, true);
-    for (const HOG::InventoryItem* item : inventory.getItems()) check(item->present == 1);
+    for (const HOG::InventoryItem* item : inventory.getItems()) fuzztarget::check(item->present == 1);
     for (size_t round = 0; round < 4 && !inventory.getItems().empty(); ++round) {
         for (const HOG::InventoryItem* item : definitions.getItems()) inventory.removeItem(item->name);
     }
-    for (const HOG::InventoryItem* item : inventory.getItems()) check(item->present == 1);
+    for (const HOG::InventoryItem* item : inventory.getItems()) fuzztarget::check(item->present == 1);
     inventory.clear();
     dispatcher.removeListener(&inventory);
     return 0;

@@ -1,38 +1,14 @@
-// Feeds Lua chunks to the Lua data reader and walks what they define.
-//
-// Input starting with 0x1B takes the reader's precompiled path: the header, the undump
-// and Lua's code check run on it, but none of its instructions do. Lua 5.1 cannot run
-// untrusted bytecode safely (its code check has known gaps, and fuzzed chunks crash the
-// interpreter within seconds), so precompiled data files must be the game's own content.
-// Any other input is a text chunk, which Lua compiles into valid code; it runs in a
-// sandbox with an instruction and a memory budget, and the reader then walks its globals.
+// Feeds Lua chunks to the Lua data reader and walks what they define. A precompiled chunk
+// only loads; a text chunk runs on the budget (lua_text_input.h).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <lua.hpp>
 #include <string>
 
-#include "file_system.h"
-#include "lua_sandbox.h"
-#include "lua_script_2.h"
-#include "memory_files.h"
+#include "fuzz_target.h"
+#include "lua_text_input.h"
 
 namespace {
-
-std::string gChunk;
-
-QN::FileSystem* fileSystem() {
-    static QN::FileSystem* instance = [] {
-        setenv("QN_MESSAGEBOX_ANSWER", "cancel", 0);
-        QN::FileSystem::setContentDirectory("/nonexistent-qn-fuzz-content/");
-        auto* fs = new QN::FileSystem();
-        fs->addReader(new testfiles::StringFileReader("/fuzz_chunk", &gChunk));
-        return fs;
-    }();
-    return instance;
-}
 
 void walk(QN::LuaScript& script) {
     int32_t i;
@@ -76,24 +52,9 @@ void walk(QN::LuaScript& script) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QN::FileSystem* fs = fileSystem();
-    gChunk.assign(reinterpret_cast<const char*>(data), size);
-    bool precompiled = size > 0 && data[0] == 0x1B;
-
+QN_FUZZ_TARGET(lua, data, size) {
+    static auto* input = new fuzzlua::TextInput("fuzz_chunk");
     QN::LuaScript script;
-    lua_State* state = script.getLuaState();
-    // A precompiled chunk is stopped before its first instruction.
-    fuzzlua::BudgetScope budget(state, precompiled ? 1 : fuzzlua::kInstructionBudget);
-    fuzzlua::sandbox(state);
-
-    // The chunk is listed only while it loads, so a rectangle reference cannot lead
-    // back to it (that loop is a fatal error by design).
-    fs->setPath("fuzz_chunk", "/fuzz_chunk", "default");
-    bool loaded = script.load("fuzz_chunk", "default");
-    fs->reloadLocations();
-    // The walk's own allocations happen outside protected calls, so they get all memory.
-    budget.restore();
-    if (loaded) walk(script);
+    if (input->load(script, data, size)) walk(script);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "log_system.h"
 #include "scene/movie_camera.h"
 #include "scene/node_stream.h"
@@ -28,7 +29,7 @@ SG::ISceneNode* makeNode(uint8_t kind) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(node_stream, data, size) {
     static QN::LogSystem* logSystem = new QN::LogSystem();
     (void)logSystem;
     if (size < 1 || size > 64 * 1024) return 0;

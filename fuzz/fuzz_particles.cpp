@@ -9,6 +9,7 @@
 
 #include "engine_allocators.h"
 #include "file_system.h"
+#include "fuzz_target.h"
 #include "log_system.h"
 #include "memory_files.h"
 #include "object_factory.h"
@@ -36,7 +37,7 @@ struct Environment {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(particles, data, size) {
     static Environment* environment = new Environment;
     (void)environment;
     if (size > 64 * 1024) return 0;

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the PNG reader's in-memory decoder; small RGBA images are
 // also padded to powers of two and read at the end of their last source row.
+#include "fuzz_target.h"
 #include "image_fuzz_body.h"
 #include "png_image.h"
 
@@ -12,6 +13,4 @@ uint32_t padAndTouch(QN::PngImage& image) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzimage::decodeAndTouch<QN::PngImage>(data, size, padAndTouch);
-}
+QN_FUZZ_TARGET(png, data, size) { return fuzzimage::decodeAndTouch<QN::PngImage>(data, size, padAndTouch); }

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the profile-list reader as "profilelist.dat".
+#include "fuzz_target.h"
 #include "profile_fuzz_body.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(profile_list, data, size) {
     fuzzprofile::InputFolder folder(HOG::ProfileSystem::kListFileName, data, size);
     HOG::ProfileSystem profiles(folder.path());
     if (profiles.loadProfileList()) {

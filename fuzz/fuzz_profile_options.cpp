@@ -1,11 +1,12 @@
-// Feeds arbitrary bytes to the option-file reader as "profile0.opt" and applies them.
+// Feeds arbitrary bytes to the option-file reader as a created player's option file and applies them.
+#include "fuzz_target.h"
 #include "profile_fuzz_body.h"
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(profile_options, data, size) {
     // The placeholder owns no file: the bytes become the option file of a created player.
     fuzzprofile::InputFolder folder("input", data, size);
     HOG::ProfileSystem profiles(folder.path());

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "memory_descriptor.h"
 #include "qnp_hash_table.h"
 #include "qnp_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(qnp, data, size) {
     // An archive that says it holds no file is a fatal error by design.
     if (size >= QN::kQNPHeaderSize && QN::readU32LE(data + 8) == 0) return 0;
     const int descriptor = fuzzfiles::descriptorWith(data, size, "fuzz_qnp");

@@ -1,12 +1,13 @@
 // Arbitrary text into the shader assembler: it must end in GLSL or in an error that
 // names a line, never both, never neither, and never crash.
+#include "fuzz_target.h"
 #include "platform/shader_assembler.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+QN_FUZZ_TARGET(shader, data, size) {
     QN::platform::AssembledShader s =
         QN::platform::assembleShader(reinterpret_cast<const char*>(data), size);
     if (s.ok == s.glsl.empty() || s.ok == !s.error.empty()) std::abort();

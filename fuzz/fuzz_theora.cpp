@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_target.h"
 #include "memory_files.h"
 #include "video/video_surface.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(theora, data, size) {
     if (size > (1u << 20)) return 0;
     QN::VideoSurface surface;
     if (surface.open(new testfiles::MemoryFile(std::string(reinterpret_cast<const char*>(data), size))) != 0) return 0;

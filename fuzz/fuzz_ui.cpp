@@ -15,6 +15,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "fuzz_target.h"
 #include "lex_binder.h"
 #include "log_system.h"
 #include "lua_sandbox.h"
@@ -89,7 +90,7 @@ struct Environment {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(ui, data, size) {
     static Environment* environment = new Environment;
     if (size > 64 * 1024 || (size > 0 && data[0] == 0x1B)) return 0;
     gChunk.assign(reinterpret_cast<const char*>(data), size);

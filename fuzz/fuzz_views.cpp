@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "fuzz_target.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view_factory.h"
 #include "xml_fuzz_input.h"
@@ -14,10 +15,6 @@
 namespace {
 
 std::string gInput;
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 size_t countEntries(pugi::xml_node list) {
     size_t count = 0;
@@ -27,7 +24,7 @@ size_t countEntries(pugi::xml_node list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(views, data, size) {
     static auto* environment = new fuzzxml::SingleFileEnvironment("views_xml", "/__fuzz_views__.xml", &gInput);
     (void)environment;
     std::string copy;
@@ -46,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gInput.assign(reinterpret_cast<const char*>(data), size);
     HOG::ViewFactory factory;
     factory.loadViews();
-    check(factory.getViews().size() <= viewCount);
+    fuzztarget::check(factory.getViews().size() <= viewCount);
     for (HOG::IBaseAreaTrigger* trigger : factory.getTriggers()) {
-        check(trigger->getType() >= 0 && trigger->getType() < HOG::ViewFactory::kTriggerTypeCount);
-        check(std::memchr(trigger->getGlowEffectName(), '\0', HOG::IBaseAreaTrigger::kNameSize) != nullptr);
+        fuzztarget::check(trigger->getType() >= 0 && trigger->getType() < HOG::ViewFactory::kTriggerTypeCount);
+        fuzztarget::check(std::memchr(trigger->getGlowEffectName(), '\0', HOG::IBaseAreaTrigger::kNameSize) != nullptr);
         trigger->invokeOnActivate();
         trigger->canInteract();
         trigger->onInventoryItemApplied("key");

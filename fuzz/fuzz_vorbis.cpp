@@ -6,9 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_target.h"
 #include "sound_system/vorbis_stream.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(vorbis, data, size) {
     if (size > (1u << 20)) return 0;
     std::unique_ptr<char[]> bytes(new char[size + 1]);
     if (size > 0) std::memcpy(bytes.get(), data, size);

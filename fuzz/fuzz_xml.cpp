@@ -9,6 +9,7 @@
 
 #include "engine_allocators.h"
 #include "file_system.h"
+#include "fuzz_target.h"
 #include "log_system.h"
 #include "memory_files.h"
 #include "xml_data_reader.h"
@@ -64,7 +65,7 @@ struct Environment {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(xml, data, size) {
     static Environment* environment = new Environment;
     (void)environment;
     std::string copy;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "fuzz_target.h"
 #include "memory_descriptor.h"
 #include "zip_reader.h"
 
@@ -27,7 +28,7 @@ std::vector<std::string> claimedNames(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+QN_FUZZ_TARGET(zip, data, size) {
     const int descriptor = fuzzfiles::descriptorWith(data, size, "fuzz_zip");
     if (descriptor < 0) return 0;
     {

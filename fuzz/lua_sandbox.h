@@ -58,6 +58,9 @@ public:
     ~BudgetScope() { restore(); }
     BudgetScope(const BudgetScope&) = delete;
     BudgetScope& operator=(const BudgetScope&) = delete;
+    // From here on the state may grow by the whole budget again (what it holds stays), so
+    // that code outside a protected call, which must not fail to allocate, has room.
+    void renew() { mBudget.used = 0; }
     void restore() {
         if (mBudget.original != nullptr) lua_setallocf(mState, mBudget.original, mBudget.originalData);
         mBudget.original = nullptr;

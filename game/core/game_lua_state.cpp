@@ -198,6 +198,12 @@ void restrictLibraries(lua_State* state) {
     lua_register(state, "dofile", textDoFile);
 }
 
+// The global named by the one argument, as lua_getglobal finds it.
+int lookUpGlobal(lua_State* state) {
+    lua_gettable(state, LUA_GLOBALSINDEX);
+    return 1;
+}
+
 // The error message at the top as text, left in place.
 std::string errorText(lua_State* state) {
     const int type = lua_type(state, -1);
@@ -288,7 +294,15 @@ int GameLuaState::onError(lua_State* state) {
 int GameLuaState::pushCall(const char* name) {
     lua_pushcfunction(mLuaIntegrationState, onError);
     const int handler = lua_gettop(mLuaIntegrationState);
-    lua_getglobal(mLuaIntegrationState, name);
+    // The lookup runs in protected mode too: a script's own __index on the globals may
+    // fail (or recurse without end), and no Lua error may end the game. A failed lookup
+    // is logged and leaves nil, whose call then fails as an undefined handler's does.
+    lua_pushcfunction(mLuaIntegrationState, lookUpGlobal);
+    lua_pushstring(mLuaIntegrationState, name);
+    if (QN::callWithinLimit(mLuaIntegrationState, 1, 1, handler) != 0) {
+        lua_settop(mLuaIntegrationState, handler);
+        lua_pushnil(mLuaIntegrationState);
+    }
     return handler;
 }
 

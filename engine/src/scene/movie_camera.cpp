@@ -10,6 +10,16 @@ namespace SG {
 
 using V2 = QN::Vector2<float>;
 
+namespace {
+
+// The activation index as a count of passed frames: a stream may hold any float there.
+size_t passedActivations(float index) {
+    const int32_t passed = QN::doubleToInt32(index);
+    return passed > 0 ? static_cast<size_t>(passed) : 0;
+}
+
+}  // namespace
+
 MovieCamera::MovieCamera() { mParallax = false; }
 
 float MovieCamera::activationTime(size_t index) const {
@@ -24,7 +34,7 @@ void MovieCamera::updateDerived(float dt) {
     if (!mPlaying || !isCameraChooserRoot()) return;
     mTime += dt;
     // One activation frame at most per update; each is passed once as the clock goes by.
-    size_t index = static_cast<size_t>(mActivationIndex);
+    size_t index = passedActivations(mActivationIndex);
     if (index < mActivationFrames.size() && mTime > activationTime(index)) {
         mActivationValue = activationTime(index);
         ++index;
@@ -90,8 +100,10 @@ void MovieCamera::setTime(float t, bool recursive) {
 
 void MovieCamera::chooseCameraAtTime() {
     if (!isCameraChooserRoot() || mParent == nullptr) return;
-    const int f = static_cast<int>(std::trunc(mAnimation->getFrameRate() * mTime));
-    int best = f;
+    // Saturated: the frame rate and the clock may come from a stream, or be set to anything.
+    const int32_t f = QN::doubleToInt32(mAnimation->getFrameRate() * mTime);
+    // Distances to frames anywhere in the 32-bit range do not overflow.
+    int64_t best = f;
     MovieCamera* chosen = nullptr;
     for (unsigned i = 0; i < mParent->getChildCount(); ++i) {
         ISceneNode* child = mParent->getChild(i);
@@ -104,8 +116,9 @@ void MovieCamera::chooseCameraAtTime() {
             if (frame <= f) last = frame;
         }
         // Of equal distances the later child wins.
-        if (best >= f - last) {
-            best = f - last;
+        const int64_t distance = static_cast<int64_t>(f) - last;
+        if (best >= distance) {
+            best = distance;
             chosen = camera;
         }
     }

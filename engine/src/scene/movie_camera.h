@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "number_parse.h"
 #include "scene/scene_node.h"
 #include "view_transform.h"
 
@@ -52,7 +53,8 @@ public:
     std::vector<int32_t> getActivationFrames() const { return mActivationFrames; }
     float getTime() const { return mTime; }
     float getNextActivationTime() const { return mNextActivationTime; }
-    int getActivationIndex() const { return static_cast<int>(mActivationIndex); }
+    // Saturated: a stream may hold any float there.
+    int getActivationIndex() const { return QN::doubleToInt32(mActivationIndex); }
 
 protected:
     float activationTime(size_t index) const;

@@ -8,6 +8,7 @@
 #include "fatal_error.h"
 #include "log_system.h"
 #include "lua_script_2.h"
+#include "number_parse.h"
 #include "scene/node_stream.h"
 
 namespace SG {
@@ -18,8 +19,14 @@ constexpr char kSource[] = "scene_node_animation";
 
 using V2 = QN::Vector2<float>;
 
-// The colour with all four channels (int)(w * 255): the weight of a colour mix.
-QN::Color colorWeight(float w) { return QN::Color(static_cast<int>(w * 255.0f)); }
+// The colour with all four channels (int)(w * 255): the weight of a colour mix. Weights
+// come from key coefficients a stream may hold anything in, so the conversion saturates.
+QN::Color colorWeight(float w) { return QN::Color(QN::doubleToInt32(w * 255.0f)); }
+
+// value + step, wrapping as 32-bit arithmetic does, with the step saturated.
+int32_t wrappingAdd(int32_t value, float step) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(QN::doubleToInt32(step)));
+}
 
 // Per-type arithmetic of a track. Floats and vectors mix as numbers.
 template <typename T>
@@ -53,18 +60,19 @@ struct TrackMath<QN::Color> {
 template <>
 struct TrackMath<int32_t> {
     static int32_t lerp(int32_t a, int32_t b, float t) {
-        const int64_t n = static_cast<int64_t>(t * 1000.0f);
+        // t is a fraction; far outside 0..1 (a damaged clock) it is bounded so the sums fit.
+        const int64_t n = std::clamp<int64_t>(QN::doubleToInt32(t * 1000.0f), -(1 << 30), 1 << 30);
         return static_cast<int32_t>(((1000 - n) * a + n * b) / 1000);
     }
     static int32_t handleStart(int32_t value, int32_t tangent, float w) {
-        return value + static_cast<int32_t>(static_cast<float>(tangent) * w);
+        return wrappingAdd(value, static_cast<float>(tangent) * w);
     }
     static int32_t handleEnd(int32_t value, int32_t tangent, float w) {
-        return value - static_cast<int32_t>(static_cast<float>(tangent) * w);
+        return wrappingAdd(value, -(static_cast<float>(tangent) * w));
     }
     static int32_t combine(const int32_t (&p)[4], const float (&b)[4]) {
-        return static_cast<int32_t>(static_cast<float>(p[0]) * b[0] + static_cast<float>(p[1]) * b[1] +
-                                    static_cast<float>(p[2]) * b[2] + static_cast<float>(p[3]) * b[3]);
+        return QN::doubleToInt32(static_cast<float>(p[0]) * b[0] + static_cast<float>(p[1]) * b[1] +
+                                 static_cast<float>(p[2]) * b[2] + static_cast<float>(p[3]) * b[3]);
     }
     static bool read(QN::LuaScript& table, const char* key, int32_t* value) {
         uint32_t raw = 0;

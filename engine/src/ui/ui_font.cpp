@@ -49,6 +49,13 @@ double numberAt(lua_State* L, int index) {
     lua_pop(L, 1);
     return value;
 }
+
+// A glyph code: the low 16 bits of the number truncated. Numbers past the integers (and
+// not a number, as 0) wrap the same way instead of converting out of range.
+uint16_t glyphCode(double value) {
+    const double wrapped = std::fmod(std::trunc(value), 65536.0);
+    return wrapped == wrapped ? static_cast<uint16_t>(static_cast<int32_t>(wrapped)) : 0;
+}
 }  // namespace
 
 UIFont::UIFont(const char* name, const char* package)
@@ -110,7 +117,7 @@ void UIFont::load() {
                                           mPackage.c_str(), k + 1, list.c_str()),
                              kSource, __LINE__);
             }
-            const uint16_t code = static_cast<uint16_t>(static_cast<int64_t>(numberAt(L, 1)));
+            const uint16_t code = glyphCode(numberAt(L, 1));
             if (code == kNoGlyph) {
                 reportAssert(
                     "QN",

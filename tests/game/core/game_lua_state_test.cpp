@@ -107,6 +107,26 @@ TEST_F(GameLuaStateTest, AnUndefinedHandlerIsLoggedAndTheStackStaysBalanced) {
     EXPECT_EQ(lua_gettop(lua.getState()), 0);
 }
 
+TEST_F(GameLuaStateTest, AHandlerLookupThatFailsInTheScriptIsLoggedAndTheGameGoesOn) {
+    build({}, {},
+          {{"views.lua",
+            "function __Generated_L1_onActivate() return 5 end\n"
+            "setmetatable(_G, { __index = function(t, k) if k == 'deep' then return t.deep end "
+            "error('no global ' .. k) end })\n"}});
+    GameLuaState lua;
+    ASSERT_EQ(lua.runScript("views_lua"), 0);
+    LogCapture log;
+    lua.callFunction("__Generated_L1_onDeactivate");
+    EXPECT_TRUE(log.contains("[***LUA ERROR***]: views_lua:2: no global __Generated_L1_onDeactivate"));
+    EXPECT_TRUE(log.contains("[***LUA ERROR***]: attempt to call a nil value"));
+    // A lookup that recurses without end stops at Lua's own limit.
+    log.clear();
+    EXPECT_EQ(lua.callIntFunction("deep", 1u), 0);
+    EXPECT_TRUE(log.contains("[***LUA ERROR***]: attempt to call a nil value"));
+    EXPECT_EQ(lua.callIntFunction("__Generated_L1_onActivate"), 5);
+    EXPECT_EQ(lua_gettop(lua.getState()), 0);
+}
+
 TEST_F(GameLuaStateTest, ErrorsLogTheScriptsCallStack) {
     build({}, {},
           {{"views.lua",

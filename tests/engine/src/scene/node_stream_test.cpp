@@ -1,11 +1,14 @@
 // The node binary stream: the plain node's record byte by byte, key records of every
 // value type, round trips of plain, camera and sound nodes, relative transforms, and
-// short or damaged streams that stop and report failure.
+// short or damaged streams that stop and report failure, and damaged camera values that
+// play without undefined arithmetic.
 #include "scene/node_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -253,6 +256,53 @@ TEST(NodeStream, DamagedCountsAndNestingAreRefusedWithoutAllocating) {
     SG::MemoryNodeInputStream names(unterminated, sizeof(unterminated));
     EXPECT_EQ(names.readString(), "");
     EXPECT_TRUE(names.failed());
+}
+
+TEST(NodeStream, DamagedCameraIndexAndClocksPlayWithinRange) {
+    ISceneNode source;
+    auto* camera = new SG::MovieCamera();
+    source.addChild(camera, true);
+    camera->setKeyFrameValues(V2(0, 0), 0, V2(1, 1), 0);
+    camera->setKeyFrameValues(V2(5, 0), 0, V2(1, 1), 100);
+    camera->addActivationFrame(0);
+    camera->addActivationFrame(100);
+    const std::vector<uint8_t> good = saved(*camera);
+    // From the end: parallax, two frames, their count, activation value, activation index.
+    const size_t index = good.size() - 4 - 8 - 4 - 4 - 4;
+    ASSERT_EQ(floatAt(good, index), 0.0f);
+    struct Case {
+        const char* what;
+        float stored;
+        int passedAfterAnUpdate;  // below 0 or not a number counts as none passed
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{"not a number", nan, 1},
+                          {"negative", -5.0f, 1},
+                          {"far below", -1e30f, 1},
+                          {"far above", 1e30f, 2147483647},
+                          {"past the frames", 7.0f, 7}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        std::memcpy(&bad[index], &c.stored, 4);
+        ISceneNode root;
+        auto* loaded = new SG::MovieCamera();
+        root.addChild(loaded, true);
+        SG::MemoryNodeInputStream in(bad);
+        ASSERT_TRUE(loaded->load(in)) << c.what;
+        root.play(true);
+        root.update(0.01f);
+        EXPECT_EQ(loaded->getActivationIndex(), c.passedAfterAnUpdate) << c.what;
+        // Clocks whose frame number leaves the 32-bit range choose by saturated frames; a
+        // clock that is not a number stands at frame 0, this camera's first activation.
+        const struct {
+            float time;
+            bool chosen;
+        } clocks[] = {{1e30f, true}, {-1e30f, false}, {nan, true}};
+        for (const auto& clock : clocks) {
+            loaded->setTime(clock.time, true);
+            EXPECT_EQ(root.getActiveCamera(), clock.chosen ? loaded : nullptr) << c.what << " at " << clock.time;
+        }
+    }
 }
 
 }  // namespace

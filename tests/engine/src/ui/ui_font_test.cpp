@@ -83,6 +83,23 @@ TEST_F(UIFontTest, CodeTableAndMetricsComeFromTheFirstList) {
     for (uint32_t code : {0xFFFFu, 0x10000u, 0x1F600u, 0xFFFFFFFFu}) EXPECT_EQ(f->getGlyph(code), nullptr) << code;
 }
 
+TEST_F(UIFontTest, GlyphCodesAreTheLowSixteenBitsOfTheNumberEvenPastTheIntegers) {
+    // 65536 + 97 is 'a', -65438 wraps to 'b'; numbers past any integer and not-a-number
+    // keep to codes below 65535 instead of converting out of range.
+    addFile("codes_fnt",
+            "Image = \"ui_atlas\"\n"
+            "CharList = { { 65633, 0, 0, 4, 4 }, { -65438, 0, 0, 6, 6 }, { 1e300, 0, 0, 7, 7 },\n"
+            "             { -1e300, 0, 0, 8, 8 }, { 0/0, 0, 0, 9, 9 }, { 9.3e18, 0, 0, 3, 3 } }\n");
+    QN::UIFont f("codes_fnt", "default");
+    ASSERT_NE(f.getGlyph('a'), nullptr);
+    EXPECT_EQ(f.getGlyph('a')->width, 4.0f);
+    ASSERT_NE(f.getGlyph('b'), nullptr);
+    EXPECT_EQ(f.getGlyph('b')->width, 6.0f);
+    // 1e300, -1e300 and 9.3e18 are multiples of 65536; not a number counts as 0.
+    ASSERT_NE(f.getGlyph(0), nullptr);
+    EXPECT_EQ(f.getGlyph(0)->width, 3.0f);
+}
+
 TEST_F(UIFontTest, WidthsCountSpacingAfterEveryGlyphAndSkipUnknownCharacters) {
     auto f = font();
     struct Case {

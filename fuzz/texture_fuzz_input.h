@@ -1,0 +1,30 @@
+#pragma once
+
+// Shared by the targets whose input names textures: every named texture is served as one
+// small PNG, so that loading goes on past the missing-texture error (fatal by design).
+#include <string>
+
+#include "file_system.h"
+
+namespace fuzztexture {
+
+constexpr char kPath[] = "/__fuzz_texture__.png";
+
+// 2 x 2 opaque red, RGBA.
+inline const std::string& png() {
+    static const unsigned char bytes[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
+                                          0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06,
+                                          0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44,
+                                          0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x84, 0x19, 0x60,
+                                          0x0c, 0x00, 0x47, 0xca, 0x07, 0xf9, 0x67, 0x59, 0x6e, 0xb7, 0x00, 0x00, 0x00,
+                                          0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    static const std::string text(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+    return text;
+}
+
+// Lists (name, package) as the PNG; the file system must have a reader for kPath.
+inline void serve(QN::FileSystem& fileSystem, const std::string& name, const std::string& package) {
+    fileSystem.setPath(name.c_str(), kPath, package.c_str());
+}
+
+}  // namespace fuzztexture

@@ -1,0 +1,1 @@
+function onStart( return end
