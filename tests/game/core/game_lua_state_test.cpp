@@ -112,6 +112,7 @@ TEST_F(GameLuaStateTest, AHandlerLookupThatFailsInTheScriptIsLoggedAndTheGameGoe
           {{"views.lua",
             "function __Generated_L1_onActivate() return 5 end\n"
             "setmetatable(_G, { __index = function(t, k) if k == 'deep' then return t.deep end "
+            "if k == 'endless' then while true do end end "
             "error('no global ' .. k) end })\n"}});
     GameLuaState lua;
     ASSERT_EQ(lua.runScript("views_lua"), 0);
@@ -122,6 +123,10 @@ TEST_F(GameLuaStateTest, AHandlerLookupThatFailsInTheScriptIsLoggedAndTheGameGoe
     // A lookup that recurses without end stops at Lua's own limit.
     log.clear();
     EXPECT_EQ(lua.callIntFunction("deep", 1u), 0);
+    EXPECT_TRUE(log.contains("[***LUA ERROR***]: attempt to call a nil value"));
+    // A lookup that loops for ever meets the handlers' instruction limit.
+    log.clear();
+    lua.callFunction("endless");
     EXPECT_TRUE(log.contains("[***LUA ERROR***]: attempt to call a nil value"));
     EXPECT_EQ(lua.callIntFunction("__Generated_L1_onActivate"), 5);
     EXPECT_EQ(lua_gettop(lua.getState()), 0);
@@ -344,8 +349,12 @@ TEST_F(GameLuaStateTest, RunawayHandlersAreStoppedAndTheStateGoesOn) {
     for (const Case& c : cases) {
         LogCapture log;
         if (c.shape == 0) lua.callFunction(c.handler);
-        if (c.shape == 1) EXPECT_EQ(lua.callIntFunction(c.handler), 0) << c.handler;
-        if (c.shape == 2) EXPECT_EQ(lua.callStringFunction(c.handler), "") << c.handler;
+        if (c.shape == 1) {
+            EXPECT_EQ(lua.callIntFunction(c.handler), 0) << c.handler;
+        }
+        if (c.shape == 2) {
+            EXPECT_EQ(lua.callStringFunction(c.handler), "") << c.handler;
+        }
         ASSERT_FALSE(log.lines().empty()) << c.handler;
         EXPECT_EQ(log.lines()[0], std::string("[***LUA ERROR***]: ") + c.where + kTail);
         EXPECT_EQ(lua_gettop(lua.getState()), 0) << c.handler;
