@@ -368,14 +368,7 @@ void RenderDeviceGL::bindTargets() {
     if (!mTargetsDirty) return;
     mTargetsDirty = false;
     if (window) return;
-    SurfaceGL* color = mColorTarget;
-    if (color->mKind == SurfaceGL::Kind::TextureLevel) {
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->mTexture->mName, 0);
-    } else {
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->mRenderbuffer);
-    }
+    attachColorBuffer(GL_FRAMEBUFFER, mColorTarget);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (SurfaceGL* depth = depthInUse()) {
@@ -664,6 +657,16 @@ DeviceResult RenderDeviceGL::drawIndexedPrimitive(PrimitiveType type, int minInd
     return DeviceResult::Ok;
 }
 
+void RenderDeviceGL::attachColorBuffer(unsigned target, SurfaceGL* surface) {
+    if (surface->mKind == SurfaceGL::Kind::TextureLevel) {
+        gl.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        gl.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->mTexture->mName, 0);
+    } else {
+        gl.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        gl.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->mRenderbuffer);
+    }
+}
+
 void RenderDeviceGL::attachColor(unsigned target, SurfaceGL* surface) {
     if (mWindowBackBuffer && surface == mBackBuffer.get()) {
         gl.BindFramebuffer(target, 0);
@@ -674,13 +677,7 @@ void RenderDeviceGL::attachColor(unsigned target, SurfaceGL* surface) {
         return;
     }
     gl.BindFramebuffer(target, target == GL_READ_FRAMEBUFFER ? mReadFramebuffer : mDrawFramebuffer);
-    if (surface->mKind == SurfaceGL::Kind::TextureLevel) {
-        gl.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-        gl.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->mTexture->mName, 0);
-    } else {
-        gl.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        gl.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->mRenderbuffer);
-    }
+    attachColorBuffer(target, surface);
     if (target == GL_READ_FRAMEBUFFER) {
         gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
     } else {

@@ -242,6 +242,8 @@ private:
     // colour the only attachment; the caller detaches it with detachColor.
     void attachColor(unsigned target, SurfaceGL* surface);
     void detachColor(unsigned target, SurfaceGL* surface);
+    // The surface as colour attachment 0 of the framebuffer bound to target.
+    void attachColorBuffer(unsigned target, SurfaceGL* surface);
     void destroyBackBuffer();
     void setDefaultStates();
     void bindTargets();

@@ -154,6 +154,20 @@ protected:
         return t;
     }
 
+    // Resets to a back buffer of (kSize + 8) x (kSize + 4), which the window cannot be;
+    // the quad buffers go with the old one.
+    bool resetToBackBufferOfOurOwn() {
+        mBackBuffer.reset();
+        mVertices.reset();
+        mIndices.reset();
+        PresentParameters parameters;
+        parameters.backBufferWidth = kSize + 8;
+        parameters.backBufferHeight = kSize + 4;
+        if (mDevice->reset(parameters) != DeviceResult::Ok) return false;
+        mBackBuffer.reset(mDevice->getBackBuffer(nullptr));
+        return true;
+    }
+
     QN::LogSystem mLogSystem;
     std::unique_ptr<RenderDevice> mDevice;
     std::unique_ptr<VertexBuffer> mVertices;
@@ -450,14 +464,7 @@ TEST_F(RenderDeviceGLTest, BackBufferIsTheWindowsFramebuffer) {
 
     // A back buffer of another size than the window is a buffer of its own, copied
     // into the window at present.
-    mBackBuffer.reset();
-    mVertices.reset();
-    mIndices.reset();
-    PresentParameters parameters;
-    parameters.backBufferWidth = kSize + 8;
-    parameters.backBufferHeight = kSize + 4;
-    ASSERT_EQ(mDevice->reset(parameters), DeviceResult::Ok);
-    mBackBuffer.reset(mDevice->getBackBuffer(nullptr));
+    ASSERT_TRUE(resetToBackBufferOfOurOwn());
     mDevice->clear(CLEAR_TARGET, 0xFF102030, 1.0f, 0);
     EXPECT_EQ(pixel(kSize + 7, kSize + 3), 0xFF102030u);
     ASSERT_EQ(mDevice->present(), DeviceResult::Ok);
@@ -520,14 +527,7 @@ TEST_F(RenderDeviceGLTest, CopySurfaceTakesEveryPixelInPlace) {
     EXPECT_EQ(pixel(0, 0), 0xFFFFFFFFu);
 
     // A back buffer of another size than the window is a buffer of our own.
-    mBackBuffer.reset();
-    mVertices.reset();
-    mIndices.reset();
-    PresentParameters parameters;
-    parameters.backBufferWidth = kSize + 8;
-    parameters.backBufferHeight = kSize + 4;
-    ASSERT_EQ(mDevice->reset(parameters), DeviceResult::Ok);
-    mBackBuffer.reset(mDevice->getBackBuffer(nullptr));
+    ASSERT_TRUE(resetToBackBufferOfOurOwn());
     copiesBackAndForth(kSize + 8, kSize + 4);
 }
 
