@@ -76,8 +76,15 @@ void RenderSystem::renderFrame() {
     float viewportScale = 1.0f;
     getWorkspaceViewport(&viewportSize, &viewportOffset, &viewportScale);
 
+    // A frame drawn straight into the back buffer is already the picture, unless its
+    // distortion pass moves the lookup: then the scene texture takes a copy of it to be
+    // drawn through the program.
+    const bool distorted = mPixelShader14 && mDistortionTargetUsed && mDistortionEnabled;
+    const bool composeScene = mSceneTextureFrame || distorted;
+    if (!mSceneTextureFrame && distorted) copyFrameToSceneTexture();
+
     setBackBufferTarget();
-    if (!sceneCoversWindow(viewportSize, viewportOffset)) clear(0, 0, 0, 0);
+    if (composeScene && !sceneCoversWindow(viewportSize, viewportOffset)) clear(0, 0, 0, 0);
 
     // From here on drawing is in window pixels. The camera lock must not keep the
     // workspace camera here.
@@ -85,24 +92,7 @@ void RenderSystem::renderFrame() {
     mViewTransform = ViewTransform();
     updateTransforms(windowWidth(), windowHeight());
 
-    if (mOwner != nullptr) mOwner->onRenderScene(viewportSize, viewportOffset);
-
-    // An opaque scene drawn with blending gives exactly its own pixels (source alpha 1):
-    // drawing it without blending gives the same picture for less work.
-    platform::RenderDevice& device = *mDevice->device;
-    const bool opaque = sceneIsOpaque();
-    const uint32_t blending = device.getRenderState(platform::RenderState::AlphaBlendEnable);
-    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, 0);
-    if (mPixelShader14 && mDistortionTargetUsed && mDistortionEnabled) {
-        bindDistortion();
-        drawSceneTexture(viewportSize, viewportOffset);
-        flush();
-        unbindDistortion();
-    } else {
-        drawSceneTexture(viewportSize, viewportOffset);
-        flush();
-    }
-    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, blending);
+    if (composeScene) composeSceneTexture(viewportSize, viewportOffset, distorted);
 
     if (mOwner != nullptr) mOwner->onRenderOverlay(viewportScale);
     flush();
@@ -124,6 +114,28 @@ void RenderSystem::renderFrame() {
     invalidateStateCache();
     mQuadCount = 0;
     mVertexCount = 0;
+}
+
+void RenderSystem::composeSceneTexture(const Vector2<float>& viewportSize, const Vector2<float>& viewportOffset,
+                                       bool distorted) {
+    if (mOwner != nullptr) mOwner->onRenderScene(viewportSize, viewportOffset);
+
+    // An opaque scene drawn with blending gives exactly its own pixels (source alpha 1):
+    // drawing it without blending gives the same picture for less work.
+    platform::RenderDevice& device = *mDevice->device;
+    const bool opaque = sceneIsOpaque();
+    const uint32_t blending = device.getRenderState(platform::RenderState::AlphaBlendEnable);
+    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, 0);
+    if (distorted) {
+        bindDistortion();
+        drawSceneTexture(viewportSize, viewportOffset);
+        flush();
+        unbindDistortion();
+    } else {
+        drawSceneTexture(viewportSize, viewportOffset);
+        flush();
+    }
+    if (opaque) device.setRenderState(platform::RenderState::AlphaBlendEnable, blending);
 }
 
 int RenderSystem::loadShaderProgram(ShaderProgram* program, const char* pixelShaderName,

@@ -35,9 +35,10 @@ public:
 
     void init();
 
-    // Composes the frame: the fade, then the scene texture fitted into the window
-    // (through the distortion program when a distortion pass drew this frame), the
-    // overlay; ends the scene and runs the uploads.
+    // Composes the frame: the fade, then, for a frame drawn into the scene texture or
+    // through a distortion pass, the scene texture fitted into the window (through the
+    // distortion program when a distortion pass drew this frame), the overlay; ends the
+    // scene and runs the uploads.
     void renderFrame();
 
     // Shader programs. Results: 0 success, 1 failure.
@@ -67,6 +68,8 @@ private:
     bool sceneIsOpaque() const;
     // Whether the scene sprite drawn over the viewport replaces every window pixel.
     bool sceneCoversWindow(const Vector2<float>& viewportSize, const Vector2<float>& viewportOffset) const;
+    // The owner's scene hook, then the scene texture over the viewport, in window pixels.
+    void composeSceneTexture(const Vector2<float>& viewportSize, const Vector2<float>& viewportOffset, bool distorted);
 
     RenderTarget mRenderTargets[8];
     ShaderProgram* mDistortionProgram = nullptr;

@@ -138,7 +138,10 @@ void RenderSystemDX8::init() {
     parameters.backBufferFormat = mode.format;
     parameters.windowed = true;
     parameters.enableAutoDepthStencil = true;
-    parameters.autoDepthStencilFormat = DeviceFormat::D16;
+    // A frame drawn straight into the back buffer needs the scene's stencil there.
+    parameters.autoDepthStencilFormat = mDevice->driver->checkDepthStencilFormat(mode.format, DeviceFormat::D24S8)
+                                            ? DeviceFormat::D24S8
+                                            : DeviceFormat::D16;
     parameters.presentationInterval = 0;
 
     WindowHandle window =
@@ -381,6 +384,9 @@ void RenderSystemDX8::beginFrame() {
         mDevice->backBufferDepth = device.getDepthStencilSurface(&result);
     }
 
+    // Sampling a texture drawn in the same frame stalls the driver until that frame is
+    // rasterised, so the frame goes straight into the back buffer wherever it can.
+    mSceneTextureFrame = mSceneTextureForced || !backBufferTakesWorkspace();
     setSceneTarget();
     device.clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
 
@@ -396,9 +402,44 @@ void RenderSystemDX8::beginFrame() {
 }
 
 void RenderSystemDX8::setSceneTarget() {
+    if (!mSceneTextureFrame) {
+        mDevice->device->setRenderTarget(mDevice->backBufferColor, mDevice->backBufferDepth);
+        return;
+    }
     platform::DeviceTexture* scene = deviceTextureOf(mDevice->sceneTexture);
     mDevice->device->setRenderTarget(scene != nullptr ? scene->getSurfaceLevel(0) : mDevice->backBufferColor,
                                      mDevice->sceneDepthStencil);
+}
+
+namespace {
+DeviceFormat formatOf(const platform::Surface* surface) {
+    return surface != nullptr ? surface->getFormat() : DeviceFormat::Unknown;
+}
+}  // namespace
+
+bool RenderSystemDX8::backBufferTakesWorkspace() const {
+    platform::DeviceTexture* scene = deviceTextureOf(mDevice->sceneTexture);
+    const platform::Surface* back = mDevice->backBufferColor;
+    if (scene == nullptr || back == nullptr || mDevice->sceneSprite == nullptr) return false;
+    const Vector2<int> resolution = platformResolution();
+    const bool sameSize = windowWidth() == resolution.x && windowHeight() == resolution.y &&
+                          back->getWidth() == resolution.x && back->getHeight() == resolution.y &&
+                          scene->getWidth() == resolution.x && scene->getHeight() == resolution.y;
+    return sameSize && scene->getFormat() == back->getFormat() &&
+           formatOf(mDevice->backBufferDepth) == formatOf(mDevice->sceneDepthStencil);
+}
+
+platform::Surface* RenderSystemDX8::getFrameSurface() const {
+    platform::DeviceTexture* scene = deviceTextureOf(mDevice->sceneTexture);
+    if (mSceneTextureFrame && scene != nullptr) return scene->getSurfaceLevel(0);
+    return mDevice->backBufferColor;
+}
+
+void RenderSystemDX8::copyFrameToSceneTexture() {
+    flush();
+    platform::DeviceTexture* scene = deviceTextureOf(mDevice->sceneTexture);
+    if (scene == nullptr || mDevice->backBufferColor == nullptr) return;
+    mDevice->device->copySurface(mDevice->backBufferColor, scene->getSurfaceLevel(0));
 }
 
 void RenderSystemDX8::setBackBufferTarget() {
@@ -431,6 +472,7 @@ void RenderSystemDX8::endDistortionPass() {
 void RenderSystemDX8::drawSceneTexture(const Vector2<float>& size, const Vector2<float>& position) {
     Sprite* sprite = mDevice->sceneSprite;
     if (sprite == nullptr) return;
+    ++mSceneTextureDraws;
     sprite->setSize(size);
     sprite->setPosition(position);
     sprite->render();

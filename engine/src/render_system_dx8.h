@@ -86,6 +86,16 @@ public:
     Texture* getDistortionTexture() const { return mDistortionTexture; }
     // The scene texture stretched over a rectangle of the current target.
     void drawSceneTexture(const Vector2<float>& size, const Vector2<float>& position);
+    // Whether the frame begun (or the last one) is drawn into the scene texture; other
+    // frames are drawn straight into the back buffer.
+    bool drawsToSceneTexture() const { return mSceneTextureFrame; }
+    // Draws every frame into the scene texture, as frames the back buffer cannot take
+    // straight are (tests read a presented frame back from it).
+    void setSceneTextureForced(bool forced) { mSceneTextureForced = forced; }
+    // The colour surface the frame's drawing goes to.
+    platform::Surface* getFrameSurface() const;
+    // How many times the scene texture has been drawn.
+    uint32_t getSceneTextureDraws() const { return mSceneTextureDraws; }
 
     platform::RenderDevice* getDevice() const { return mDevice ? mDevice->device.get() : nullptr; }
     bool isDeviceLost() const { return mDevice && mDevice->deviceLost != 0; }
@@ -161,11 +171,21 @@ protected:
     void releaseSurfaces();
     // Makes the back buffer with its depth surface the target.
     void setBackBufferTarget();
-    // Scene texture with the scene depth-stencil surface.
+    // The frame's target: the scene texture with the scene depth-stencil surface, or the
+    // back buffer with its own.
     void setSceneTarget();
+    // Whether the back buffer shows the workspace pixel for pixel with the scene's depth
+    // and stencil, so a frame drawn straight into it is the picture the scene texture
+    // would give.
+    bool backBufferTakesWorkspace() const;
+    // The frame drawn straight into the back buffer, copied into the scene texture.
+    void copyFrameToSceneTexture();
 
     std::unique_ptr<DeviceRecord> mDevice;
     bool mFrameBegun = false;
+    bool mSceneTextureFrame = true;
+    bool mSceneTextureForced = false;
+    uint32_t mSceneTextureDraws = 0;
 };
 
 }  // namespace QN

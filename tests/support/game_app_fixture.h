@@ -37,6 +37,9 @@ protected:
         mRender = QN::RenderSystem::getInstancePtr();
         ASSERT_NE(mRender, nullptr);
         ASSERT_NE(mRender->getDevice(), nullptr);
+        // The tests look at frames after they are presented, without the cursor: in the
+        // scene texture, which a frame drawn straight into the window leaves behind.
+        mRender->setSceneTextureForced(true);
     }
     void TearDown() override {
         if (mApp != nullptr) {

@@ -116,10 +116,10 @@ protected:
     // A texture still waiting for its upload.
     QN::Texture* makeWaitingTexture() { return mTextures->createEmptyTexture(1, 1, QN::TF_A8R8G8B8); }
 
-    // The scene texture's pixel as 0x00RRGGBB.
+    // A pixel of the frame's target (the scene texture or the back buffer) as 0x00RRGGBB.
     uint32_t pixel(int x, int y) {
         std::vector<uint32_t> out;
-        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        QN::platform::Surface* surface = mRender->getFrameSurface();
         EXPECT_TRUE(device().readPixels(surface, x, y, 1, 1, out));
         return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
     }

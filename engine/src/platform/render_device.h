@@ -248,6 +248,7 @@ struct DeviceStatistics {
     int primitives = 0;
     int presents = 0;
     int windowCopies = 0;  // presents that copied a back buffer of another size into the window
+    int surfaceCopies = 0;
     int programLinks = 0;
 };
 
@@ -302,6 +303,9 @@ public:
     // Resets the viewport to the whole target. A null depth surface draws without depth
     // and stencil.
     virtual DeviceResult setRenderTarget(Surface* color, Surface* depthStencil) = 0;
+    // Copies every pixel of one colour surface onto another of the same size and format
+    // (Direct3D's CopyRects over the whole surface).
+    virtual DeviceResult copySurface(Surface* from, Surface* to) = 0;
 
     // Fixed-function drawing with the vertex layout of the bits (also unsets any vertex
     // shader).

@@ -335,12 +335,12 @@ DeviceResult RenderDeviceGL::present() {
     }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(mContext.window(), &w, &h);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
-    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mBackBuffer->mRenderbuffer);
+    attachColor(GL_READ_FRAMEBUFFER, mBackBuffer.get());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const int bw = mBackBuffer->mWidth, bh = mBackBuffer->mHeight;
     // Rows run from the top in the back buffer; the window's start at the bottom.
     gl.BlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT, (bw == w && bh == h) ? GL_NEAREST : GL_LINEAR);
+    detachColor(GL_READ_FRAMEBUFFER, mBackBuffer.get());
     mContext.swap();
     gl.BindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
     mTargetsDirty = true;
@@ -368,14 +368,7 @@ void RenderDeviceGL::bindTargets() {
     if (!mTargetsDirty) return;
     mTargetsDirty = false;
     if (window) return;
-    SurfaceGL* color = mColorTarget;
-    if (color->mKind == SurfaceGL::Kind::TextureLevel) {
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->mTexture->mName, 0);
-    } else {
-        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->mRenderbuffer);
-    }
+    attachColorBuffer(GL_FRAMEBUFFER, mColorTarget);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (SurfaceGL* depth = depthInUse()) {
@@ -664,6 +657,76 @@ DeviceResult RenderDeviceGL::drawIndexedPrimitive(PrimitiveType type, int minInd
     return DeviceResult::Ok;
 }
 
+void RenderDeviceGL::attachColorBuffer(unsigned target, SurfaceGL* surface) {
+    if (surface->mKind == SurfaceGL::Kind::TextureLevel) {
+        gl.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        gl.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->mTexture->mName, 0);
+    } else {
+        gl.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        gl.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->mRenderbuffer);
+    }
+}
+
+void RenderDeviceGL::attachColor(unsigned target, SurfaceGL* surface) {
+    if (mWindowBackBuffer && surface == mBackBuffer.get()) {
+        gl.BindFramebuffer(target, 0);
+        if (target == GL_READ_FRAMEBUFFER)
+            gl.ReadBuffer(mWindowBuffer);
+        else
+            gl.DrawBuffer(mWindowBuffer);
+        return;
+    }
+    gl.BindFramebuffer(target, target == GL_READ_FRAMEBUFFER ? mReadFramebuffer : mDrawFramebuffer);
+    attachColorBuffer(target, surface);
+    if (target == GL_READ_FRAMEBUFFER) {
+        gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    } else {
+        gl.FramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        gl.FramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
+    }
+}
+
+void RenderDeviceGL::detachColor(unsigned target, SurfaceGL* surface) {
+    if (mWindowBackBuffer && surface == mBackBuffer.get()) return;
+    gl.FramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.FramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+}
+
+DeviceResult RenderDeviceGL::copySurface(Surface* from, Surface* to) {
+    if (from == nullptr || to == nullptr) return DeviceResult::InvalidCall;
+    SurfaceGL* source = static_cast<SurfaceGL*>(from)->target();
+    SurfaceGL* target = static_cast<SurfaceGL*>(to)->target();
+    auto isColor = [](const SurfaceGL* s) {
+        return s->mKind == SurfaceGL::Kind::BackBuffer ||
+               (s->mKind == SurfaceGL::Kind::TextureLevel && s->mTexture != nullptr);
+    };
+    if (!isColor(source) || !isColor(target) || source == target || source->mWidth != target->mWidth ||
+        source->mHeight != target->mHeight || source->mFormat != target->mFormat) {
+        return DeviceResult::InvalidCall;
+    }
+    attachColor(GL_READ_FRAMEBUFFER, source);
+    attachColor(GL_DRAW_FRAMEBUFFER, target);
+    // A blit writes through the colour mask: the copy is of every channel.
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const int w = source->mWidth, h = source->mHeight;
+    const bool fromWindow = mWindowBackBuffer && source == mBackBuffer.get();
+    const bool toWindow = mWindowBackBuffer && target == mBackBuffer.get();
+    // Our surfaces' rows run from the top, the window's from the bottom.
+    if (fromWindow == toWindow) {
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    detachColor(GL_READ_FRAMEBUFFER, source);
+    detachColor(GL_DRAW_FRAMEBUFFER, target);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+    mTargetsDirty = true;
+    mStatesDirty = true;
+    ++mStatistics.surfaceCopies;
+    return gl.GetError() == GL_NO_ERROR ? DeviceResult::Ok : DeviceResult::InvalidCall;
+}
+
 bool RenderDeviceGL::readPixels(Surface* surface, int x, int y, int width, int height, std::vector<uint32_t>& out) {
     out.clear();
     if (surface == nullptr) return false;
@@ -689,19 +752,10 @@ bool RenderDeviceGL::readPixels(Surface* surface, int x, int y, int width, int h
         }
         return gl.GetError() == GL_NO_ERROR;
     }
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
-    if (s->mKind == SurfaceGL::Kind::TextureLevel) {
-        gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->mTexture->mName, 0);
-    } else {
-        gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s->mRenderbuffer);
-    }
-    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    attachColor(GL_READ_FRAMEBUFFER, s);
     // BGRA bytes are 0xAARRGGBB words on a little-endian machine.
     gl.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
-    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    detachColor(GL_READ_FRAMEBUFFER, s);
     gl.BindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
     if (s->mFormat == DeviceFormat::X8R8G8B8) {
         for (uint32_t& pixel : out) pixel |= 0xFF000000u;

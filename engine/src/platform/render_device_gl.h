@@ -187,6 +187,7 @@ public:
     Surface* getDepthStencilSurface(DeviceResult* result) override;
     Surface* createDepthStencilSurface(int width, int height, DeviceFormat format, DeviceResult* result) override;
     DeviceResult setRenderTarget(Surface* color, Surface* depthStencil) override;
+    DeviceResult copySurface(Surface* from, Surface* to) override;
 
     DeviceResult setVertexFormat(uint32_t fvf) override;
     DevicePixelShader* createPixelShader(const std::string& glsl, std::string& error) override;
@@ -237,6 +238,12 @@ private:
     SurfaceGL* depthInUse() const;
     // A rectangle of the current target, rows from the top, as OpenGL's window rows.
     int glRow(int top, int height) const;
+    // Binds a colour surface of ours (or the window's) as the framebuffer of target, its
+    // colour the only attachment; the caller detaches it with detachColor.
+    void attachColor(unsigned target, SurfaceGL* surface);
+    void detachColor(unsigned target, SurfaceGL* surface);
+    // The surface as colour attachment 0 of the framebuffer bound to target.
+    void attachColorBuffer(unsigned target, SurfaceGL* surface);
     void destroyBackBuffer();
     void setDefaultStates();
     void bindTargets();

@@ -166,6 +166,8 @@ protected:
         mApp->getWindowInfo()->mWndWidth = 1366;
         mApp->getWindowInfo()->mWndHeight = 768;
         mApp->initDevices();
+        // The loading frame is read after it is presented, from the scene texture.
+        QN::RenderSystem::getInstance()->setSceneTextureForced(true);
     }
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "config_manager.h"
@@ -63,6 +65,51 @@ protected:
     void drawLines() {
         draw(8, 0, 9, 16, kWhite);
         draw(0, 12, 16, 13, kWhite);
+    }
+    // Every blend mode, a half-transparent texture and a stencil mask: a blue column shows
+    // only inside the masked band.
+    void drawMixedScene(QN::Texture* texture) {
+        draw(0, 0, 16, 16, 0xFFFF0000u);
+        draw(2, 2, 10, 10, 0x8000FF00u);
+        auto added = makeQuads(6, 6, 14, 14, 0xFF404040u);
+        added->mBlendMode = QN::BM_ADD;
+        mRender->render(added.get());
+        auto inverted = makeQuads(1, 9, 5, 15, 0xC0FFFF00u);
+        inverted->mBlendMode = QN::BM_COLOR;
+        mRender->render(inverted.get());
+        auto textured = makeQuads(9, 1, 15, 5, kWhite, texture);
+        mRender->render(textured.get());
+        mRender->clearStencil();
+        mRender->beginStencilWrite();
+        draw(0, 11, 16, 13, kWhite);
+        mRender->endStencilWrite();
+        mRender->beginStencilTest();
+        draw(12, 0, 14, 16, 0xFF0000FFu);
+        mRender->endStencilTest();
+    }
+    std::vector<uint32_t> windowPixels() {
+        std::vector<uint32_t> out;
+        EXPECT_TRUE(
+            device().readPixels(mRender->getBackBufferSurface(), 0, 0, mWindow.mWndWidth, mWindow.mWndHeight, out));
+        return out;
+    }
+    // The window after one frame of the scene, drawn on the road the render system takes
+    // or forced into the scene texture.
+    std::vector<uint32_t> composedFrame(bool forced, float fade, const QN::ViewTransform& camera,
+                                        const std::function<void()>& scene) {
+        mRender->setSceneTextureForced(forced);
+        mRender->beginFrame();
+        usePointFiltering();
+        mRender->setViewTransform(camera);
+        scene();
+        mRender->mFade = fade;
+        mRender->renderFrame();
+        std::vector<uint32_t> pixels = windowPixels();
+        mRender->present();
+        mRender->mFade = 1.0f;
+        mRender->setViewTransform(QN::ViewTransform());
+        mRender->setSceneTextureForced(false);
+        return pixels;
     }
     // Map pixels: red 0xFF moves the lookup 1.2 pixels right, 0 as far left; green the
     // same downwards.
@@ -147,6 +194,77 @@ TEST_F(RenderFrameTest, ComposedFrameReplacesEveryWindowPixel) {
         for (uint32_t p : all) green += (p & 0x00FFFFFFu) == 0x00FF00u ? 1 : 0;
         EXPECT_EQ(green, 0) << width << "x" << height;
         mRender->present();
+    }
+}
+
+// A window that shows the workspace pixel for pixel takes the frame straight, with the
+// fade blended over it; the picture is the one the scene texture gives, fade, camera
+// and stencil included. Any other window keeps the scene texture.
+TEST_F(RenderFrameTest, StraightFrameIsThePictureOfTheSceneTexture) {
+    createRenderSystem();
+    QN::Texture* texture = makeTexture(2, 2, {0x80FFFFFFu, 0xFF00FFFFu, 0x40000000u, 0x00FFFFFFu});
+    texture->addRef();
+    QN::ViewTransform moved;
+    moved.mPosition = QN::Vector2<float>(3, 2);
+    struct Case {
+        int width, height;
+        bool straight;
+    };
+    const Case cases[] = {{kSize, kSize, true}, {32, 16, false}, {32, 32, false}, {8, 8, false}};
+    for (const Case& c : cases) {
+        mWindow.mWndWidth = c.width;
+        mWindow.mWndHeight = c.height;
+        mRender->reset();
+        for (float fade : {1.0f, 0.4f, 0.0f}) {
+            for (const QN::ViewTransform& camera : {QN::ViewTransform(), moved}) {
+                const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " fade " +
+                                         std::to_string(fade) + " camera " + std::to_string(camera.mPosition.x);
+                const uint32_t draws = mRender->getSceneTextureDraws();
+                const std::vector<uint32_t> road = composedFrame(false, fade, camera, [&] { drawMixedScene(texture); });
+                EXPECT_EQ(mRender->drawsToSceneTexture(), !c.straight) << what;
+                EXPECT_EQ(mRender->getSceneTextureDraws(), draws + (c.straight ? 0 : 1)) << what;
+                const std::vector<uint32_t> viaTexture =
+                    composedFrame(true, fade, camera, [&] { drawMixedScene(texture); });
+                EXPECT_TRUE(mRender->drawsToSceneTexture()) << what;
+                EXPECT_EQ(mRender->getSceneTextureDraws(), draws + (c.straight ? 1 : 2)) << what;
+                EXPECT_EQ(road, viaTexture) << what;
+            }
+        }
+    }
+    // The stencil band is drawn on the straight road: the blue column shows in it only.
+    mWindow.mWndWidth = kSize;
+    mWindow.mWndHeight = kSize;
+    mRender->reset();
+    const std::vector<uint32_t> frame =
+        composedFrame(false, 1.0f, QN::ViewTransform(), [&] { drawMixedScene(texture); });
+    EXPECT_FALSE(mRender->drawsToSceneTexture());
+    EXPECT_EQ(frame[11 * kSize + 12] & 0x00FFFFFFu, 0x0000FFu);
+    EXPECT_EQ(frame[15 * kSize + 12] & 0x00FFFFFFu, 0xFF0000u);
+    mTextures->releaseTexture(texture);
+}
+
+// A distortion frame begun straight gives its scene to the scene texture, which is then
+// drawn through the program: the picture of a frame drawn into the scene texture.
+TEST_F(RenderFrameTest, DistortionFrameIsComposedFromTheSceneTexture) {
+    createRenderSystem();
+    for (float fade : {1.0f, 0.4f}) {
+        const int copies = device().statistics().surfaceCopies;
+        const uint32_t draws = mRender->getSceneTextureDraws();
+        const std::vector<uint32_t> road = composedFrame(false, fade, QN::ViewTransform(), [&] {
+            drawLines();
+            drawDistortionShapes();
+        });
+        EXPECT_FALSE(mRender->drawsToSceneTexture());
+        EXPECT_EQ(device().statistics().surfaceCopies, copies + 1) << fade;
+        EXPECT_EQ(mRender->getSceneTextureDraws(), draws + 1) << fade;
+        const std::vector<uint32_t> viaTexture = composedFrame(true, fade, QN::ViewTransform(), [&] {
+            drawLines();
+            drawDistortionShapes();
+        });
+        EXPECT_EQ(device().statistics().surfaceCopies, copies + 1) << fade;
+        EXPECT_EQ(road, viaTexture) << fade;
+        // Moved one pixel right onto the column.
+        EXPECT_EQ(road[4 * kSize + 7] & 0x00FFFFFFu, fade == 1.0f ? 0xFFFFFFu : 0x666666u) << fade;
     }
 }
 
@@ -247,8 +365,9 @@ TEST_F(RenderFrameTest, FrameEndsTheSceneAndRestoresItsState) {
         mRender->mFade = 0.5f;
         const int calls = stats.drawCalls;
         mRender->renderFrame();
-        // The workspace's open batch, the fade and the scene texture.
-        EXPECT_EQ(stats.drawCalls - calls, 3) << locked;
+        // The workspace's open batch and the fade, blended over the back buffer that took
+        // the frame straight.
+        EXPECT_EQ(stats.drawCalls - calls, 2) << locked;
         EXPECT_EQ(device().getRenderState(RenderState::FillMode), QN::platform::FILL_SOLID);
         EXPECT_FALSE(mRender->isFrameBegun());
         // The workspace camera and its transforms are back.

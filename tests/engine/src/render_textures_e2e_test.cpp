@@ -113,6 +113,8 @@ protected:
 };
 
 TEST_F(RenderTexturesEndToEnd, DemoTexturesDrawnIntoTheSceneMatchTheirSourceImages) {
+    // Read before the frame is presented, so on the road the game takes.
+    mRender->setSceneTextureForced(false);
     const DrawCase cases[] = {
         {"checker_rgba_png", "textures/demo/checker_rgba.png", 10, 10, 1},
         {"gradient_rgb_png", "textures/demo/gradient_rgb.png", 100, 10, 1},
@@ -152,8 +154,7 @@ TEST_F(RenderTexturesEndToEnd, DemoTexturesDrawnIntoTheSceneMatchTheirSourceImag
     }
     mRender->flush();
 
-    QN::platform::Surface* scene = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
-    expectDrawn(scene, cases, loaded);
+    expectDrawn(mRender->getFrameSurface(), cases, loaded);
 
     // The composition shows the scene in the window pixel for pixel (window and workspace
     // are the same size).

@@ -154,6 +154,20 @@ protected:
         return t;
     }
 
+    // Resets to a back buffer of (kSize + 8) x (kSize + 4), which the window cannot be;
+    // the quad buffers go with the old one.
+    bool resetToBackBufferOfOurOwn() {
+        mBackBuffer.reset();
+        mVertices.reset();
+        mIndices.reset();
+        PresentParameters parameters;
+        parameters.backBufferWidth = kSize + 8;
+        parameters.backBufferHeight = kSize + 4;
+        if (mDevice->reset(parameters) != DeviceResult::Ok) return false;
+        mBackBuffer.reset(mDevice->getBackBuffer(nullptr));
+        return true;
+    }
+
     QN::LogSystem mLogSystem;
     std::unique_ptr<RenderDevice> mDevice;
     std::unique_ptr<VertexBuffer> mVertices;
@@ -450,18 +464,71 @@ TEST_F(RenderDeviceGLTest, BackBufferIsTheWindowsFramebuffer) {
 
     // A back buffer of another size than the window is a buffer of its own, copied
     // into the window at present.
-    mBackBuffer.reset();
-    mVertices.reset();
-    mIndices.reset();
-    PresentParameters parameters;
-    parameters.backBufferWidth = kSize + 8;
-    parameters.backBufferHeight = kSize + 4;
-    ASSERT_EQ(mDevice->reset(parameters), DeviceResult::Ok);
-    mBackBuffer.reset(mDevice->getBackBuffer(nullptr));
+    ASSERT_TRUE(resetToBackBufferOfOurOwn());
     mDevice->clear(CLEAR_TARGET, 0xFF102030, 1.0f, 0);
     EXPECT_EQ(pixel(kSize + 7, kSize + 3), 0xFF102030u);
     ASSERT_EQ(mDevice->present(), DeviceResult::Ok);
     EXPECT_EQ(mDevice->statistics().windowCopies, before.windowCopies + 1);
+}
+
+// A copy takes every pixel in its place, rows the right way round, between the window,
+// a texture and a back buffer of our own, whatever the colour write mask.
+TEST_F(RenderDeviceGLTest, CopySurfaceTakesEveryPixelInPlace) {
+    const DeviceFormat format = mBackBuffer->getFormat();
+    // Corners and a bar of their own colours, by clears of viewports.
+    auto paint = [&](int width, int height) {
+        mDevice->setRenderTarget(mBackBuffer.get(), nullptr);
+        mDevice->clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        const std::pair<Viewport, uint32_t> parts[] = {{{0, 0, 3, 2, 0, 1}, 0xFFFF0000},
+                                                       {{width - 2, height - 1, 2, 1, 0, 1}, 0xFF00FF00},
+                                                       {{5, 1, 1, 6, 0, 1}, 0xFF0000FF}};
+        for (const auto& [viewport, color] : parts) {
+            mDevice->setViewport(viewport);
+            mDevice->clear(CLEAR_TARGET, color, 1.0f, 0);
+        }
+        mDevice->setViewport(Viewport{0, 0, width, height, 0, 1});
+    };
+    auto copiesBackAndForth = [&](int width, int height) {
+        paint(width, height);
+        const std::vector<uint32_t> painted = pixels();
+        ASSERT_EQ(painted[0], 0xFFFF0000u) << width;
+        ASSERT_EQ(painted[static_cast<size_t>(width * height - 1)], 0xFF00FF00u) << width;
+        std::unique_ptr<DeviceTexture> first = renderTarget(width, height, format);
+        std::unique_ptr<DeviceTexture> second = renderTarget(width, height, format);
+        const int copies = mDevice->statistics().surfaceCopies;
+        ASSERT_EQ(mDevice->copySurface(mBackBuffer.get(), first->getSurfaceLevel(0)), DeviceResult::Ok);
+        EXPECT_EQ(pixels(first->getSurfaceLevel(0)), painted) << width;
+        ASSERT_EQ(mDevice->copySurface(first->getSurfaceLevel(0), second->getSurfaceLevel(0)), DeviceResult::Ok);
+        EXPECT_EQ(pixels(second->getSurfaceLevel(0)), painted) << width;
+        mDevice->clear(CLEAR_TARGET, 0xFF808080, 1.0f, 0);
+        ASSERT_EQ(mDevice->copySurface(second->getSurfaceLevel(0), mBackBuffer.get()), DeviceResult::Ok);
+        EXPECT_EQ(pixels(), painted) << width;
+        EXPECT_EQ(mDevice->statistics().surfaceCopies, copies + 3);
+
+        std::unique_ptr<DeviceTexture> smaller = renderTarget(width - 1, height, format);
+        std::unique_ptr<DeviceTexture> otherFormat = renderTarget(
+            width, height, format == DeviceFormat::A8R8G8B8 ? DeviceFormat::X8R8G8B8 : DeviceFormat::A8R8G8B8);
+        EXPECT_EQ(mDevice->copySurface(mBackBuffer.get(), smaller->getSurfaceLevel(0)), DeviceResult::InvalidCall);
+        EXPECT_EQ(mDevice->copySurface(mBackBuffer.get(), otherFormat->getSurfaceLevel(0)), DeviceResult::InvalidCall);
+        EXPECT_EQ(mDevice->copySurface(mBackBuffer.get(), mBackBuffer.get()), DeviceResult::InvalidCall);
+        EXPECT_EQ(mDevice->copySurface(nullptr, first->getSurfaceLevel(0)), DeviceResult::InvalidCall);
+        EXPECT_EQ(mDevice->statistics().surfaceCopies, copies + 3);
+    };
+
+    // A draw that the alpha test drops puts a red-only mask on the device, which the copies
+    // do not keep to; drawing goes on into the target that was set.
+    mDevice->setRenderState(RenderState::ColorWriteEnable, COLORWRITE_RED);
+    quad(0, 0, 1, 1, 0x00FFFFFF);
+    drawQuads();
+    copiesBackAndForth(kSize, kSize);
+    mDevice->setRenderState(RenderState::ColorWriteEnable, 0xF);
+    quad(0, 0, 1, 1, 0xFFFFFFFF);
+    drawQuads();
+    EXPECT_EQ(pixel(0, 0), 0xFFFFFFFFu);
+
+    // A back buffer of another size than the window is a buffer of our own.
+    ASSERT_TRUE(resetToBackBufferOfOurOwn());
+    copiesBackAndForth(kSize + 8, kSize + 4);
 }
 
 // Culling keeps Direct3D's sense of the winding on the window and on a render target,

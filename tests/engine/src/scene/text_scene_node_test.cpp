@@ -234,8 +234,7 @@ protected:
     // The lit pixels of the whole canvas, rows top first.
     std::vector<std::string> litRows() {
         std::vector<uint32_t> out;
-        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
-        EXPECT_TRUE(device().readPixels(surface, 0, 0, mSize, mSize, out));
+        EXPECT_TRUE(device().readPixels(mRender->getFrameSurface(), 0, 0, mSize, mSize, out));
         std::vector<std::string> rows(static_cast<size_t>(mSize), std::string(static_cast<size_t>(mSize), '0'));
         for (size_t i = 0; i < out.size(); ++i) {
             if ((out[i] & 0x00FFFFFFu) != 0) rows[i / static_cast<size_t>(mSize)][i % static_cast<size_t>(mSize)] = '1';
