@@ -1,0 +1,17 @@
+-- 20,000 sprites of 8 x 8 scattered over the window, drifting right a pixel a frame.
+local run = dofile(love.filesystem.getSource() .. "/../frame_loop.lua")
+local workload = { name = "tiny20000" }
+local image
+
+function workload.load(pictures)
+  image = love.graphics.newImage(workload.readFile(pictures .. "/tiny.png"))
+end
+
+function workload.draw(frame)
+  local draw = love.graphics.draw
+  for i = 0, 19999 do
+    draw(image, (i * 53 + frame) % (1366 - 8), (i * 29) % (768 - 8))
+  end
+end
+
+run(workload)
