@@ -16,6 +16,7 @@
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
+#include "ui/ui_font.h"
 
 namespace peerbench {
 
@@ -88,10 +89,9 @@ inline QN::Sprite* makeSprite(const Picture& picture) {
 inline QN::TimedValueInterval<float> flat(float value) { return QN::TimedValueInterval<float>(1, value, value); }
 
 // One box emitter keeping `count` particles alive: each lives 2 s, thrown upwards within
-// 45 degrees of the vertical and pulled down by gravity. The emitter owns `sprite`.
-inline void buildParticles(QN::ParticleFX& fx, int count, QN::Sprite* sprite) {
+// 45 degrees of the vertical and pulled down by gravity; no sprite yet.
+inline QN::ParticleBoxEmitter* particleEmitter(int count) {
     auto* box = new QN::ParticleBoxEmitter();
-    box->setSprite(sprite);
     box->mRect = QN::Rect(-100, -100, 100, 100);
     box->mEmitRate = flat(static_cast<float>(count));
     box->mInitialLifeTime = flat(2.0f);
@@ -109,6 +109,14 @@ inline void buildParticles(QN::ParticleFX& fx, int count, QN::Sprite* sprite) {
         QN::ValueRange<QN::Vector2<float>>(QN::Vector2<float>(-1, -1), QN::Vector2<float>(1, -1));
     linear->mInitialVelocity = flat(60.0f);
     box->mParticleAffectors.push_back(linear);
+    return box;
+}
+
+// The side-by-side particle workload: that emitter, owning `sprite`, in the middle of the
+// screen and already full.
+inline void buildParticles(QN::ParticleFX& fx, int count, QN::Sprite* sprite) {
+    QN::ParticleBoxEmitter* box = particleEmitter(count);
+    box->setSprite(sprite);
     fx.addEmitter(box);
     fx.init();
     fx.setPosition(QN::Vector2<float>(kScreenWidth / 2.0f, kScreenHeight / 2.0f));
@@ -132,6 +140,15 @@ inline std::vector<std::u16string> textScreen() {
         lines.push_back(line);
     }
     return lines;
+}
+
+// The lines one under another from (20, 20), left-aligned, at the font's line height.
+inline void drawTextScreen(QN::UIFont& font, const std::vector<std::u16string>& lines) {
+    const float lineHeight = font.getLineHeight(0.0f);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        font.drawText(QN::Vector2<float>(20.0f, 20.0f + static_cast<float>(i) * lineHeight), lines[i], false,
+                      kScreenWidth - 40.0f, lineHeight, 0, 0, 0.0f, 0.0f, false, QN::Rect(), true, 0);
+    }
 }
 
 }  // namespace peerbench

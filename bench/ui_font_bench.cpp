@@ -1,10 +1,12 @@
 // UI fonts over the demo media: laying out and drawing a 2,000-character paragraph per
-// frame, and looking glyphs up for mixed Latin, Cyrillic and CJK text.
+// frame, a screen of 40 lines of 50 characters (the side-by-side text workload), and
+// looking glyphs up for mixed Latin, Cyrillic and CJK text.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "demo_media.h"
+#include "peer_workloads.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 
@@ -38,6 +40,29 @@ void BM_LayOutAndDrawParagraph(benchmark::State& state) {
     QN::UIFontManager::getInstance()->releaseFont(font);
 }
 BENCHMARK(BM_LayOutAndDrawParagraph)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTextScreen(benchmark::State& state) {
+    benchdemo::DemoMedia media;
+    if (!media.create()) {
+        state.SkipWithError("no offscreen GL device");
+        return;
+    }
+    QN::UIFont* font = QN::UIFontManager::getInstance()->getFont("font2_fnt");
+    font->setColor(QN::Color(255, 255, 255, 255));
+    const std::vector<std::u16string> lines = peerbench::textScreen();
+    media.app->render();  // uploads the font's image
+    QN::RenderSystem& render = *QN::RenderSystem::getInstance();
+    for (auto _ : state) {
+        render.beginFrame();
+        peerbench::drawTextScreen(*font, lines);
+        render.flush();
+        render.endScene();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * peerbench::kTextLines *
+                            static_cast<int64_t>(peerbench::kTextLineLength));
+    QN::UIFontManager::getInstance()->releaseFont(font);
+}
+BENCHMARK(BM_DrawTextScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_GlyphLookupMixedScripts(benchmark::State& state) {
     benchdemo::DemoMedia media;

@@ -174,12 +174,7 @@ int runWorkload(const Options& options, QN::platform::MainWindow& window, QN::Re
             if (frame >= kWarmupFrames) updateSeconds += std::chrono::duration<double>(Clock::now() - before).count();
             fx.render();
         } else {
-            const float lineHeight = font->getLineHeight(0.0f);
-            for (size_t i = 0; i < lines.size(); ++i) {
-                font->drawText(QN::Vector2<float>(20.0f, 20.0f + static_cast<float>(i) * lineHeight), lines[i], false,
-                               peerbench::kScreenWidth - 40.0f, lineHeight, 0, 0, 0.0f, 0.0f, false, QN::Rect(), true,
-                               0);
-            }
+            peerbench::drawTextScreen(*font, lines);
         }
         render.renderFrame();
         render.present();
