@@ -37,6 +37,19 @@ void countParticles(benchmark::State& state, const QN::ParticleFX& fx) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * live);
 }
 
+// Advances and draws the effect once an iteration on the offscreen device.
+void drawFrames(benchmark::State& state, QN::ParticleFX& fx) {
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
+    for (auto _ : state) {
+        render->beginFrame();
+        fx.update(1.0f / 60.0f);
+        fx.render();
+        render->flush();
+        render->endScene();
+    }
+    countParticles(state, fx);
+}
+
 void BM_ParticlesUpdate(benchmark::State& state) {
     QN::ParticleFX fx;
     buildEffect(fx, static_cast<int>(state.range(1)), state.range(0) != 0, false);
@@ -56,18 +69,10 @@ void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
         state.SkipWithError("no render device or demo media");
         return;
     }
-    QN::RenderSystem* render = QN::RenderSystem::getInstance();
     {
         QN::ParticleFX fx;
         buildEffect(fx, kParticles, state.range(0) != 0, true);
-        for (auto _ : state) {
-            render->beginFrame();
-            fx.update(1.0f / 60.0f);
-            fx.render();
-            render->flush();
-            render->endScene();
-        }
-        countParticles(state, fx);
+        drawFrames(state, fx);
     }
 }
 BENCHMARK(BM_ParticlesUpdateAndDraw)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -79,20 +84,12 @@ void BM_ParticlesSoftDiscFrame(benchmark::State& state) {
         state.SkipWithError("no render device or demo media");
         return;
     }
-    QN::RenderSystem* render = QN::RenderSystem::getInstance();
     {
         QN::ParticleFX fx;
         peerbench::buildParticles(fx, static_cast<int>(state.range(0)),
                                   peerbench::makeSprite(peerbench::pictures()[2]));
         QN::TextureManager::getInstance()->uploadTextures();
-        for (auto _ : state) {
-            render->beginFrame();
-            fx.update(1.0f / 60.0f);
-            fx.render();
-            render->flush();
-            render->endScene();
-        }
-        countParticles(state, fx);
+        drawFrames(state, fx);
     }
 }
 BENCHMARK(BM_ParticlesSoftDiscFrame)->ArgName("count")->Arg(kParticles)->Arg(50000)->Unit(benchmark::kMillisecond);
