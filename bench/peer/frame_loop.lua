@@ -1,7 +1,8 @@
 -- The peer's side of a side-by-side workload, timed as sprite_window times ours: 30
 -- frames of warm-up, then the wall-clock mean over the frames drawn on 60 Hz game steps.
 --   love bench/peer/WORKLOAD PICTURES FRAMES [ARG]
--- A workload is {name, load(pictures, arg), update(dt) or nil, draw(frame), live() or nil}.
+-- A workload is {name, picture (a file of PICTURES, loaded as workload.image) or nil,
+-- load(pictures, arg) or nil, update(dt) or nil, draw(frame), live() or nil}.
 local warmup = 30
 
 local function readFile(path)
@@ -16,7 +17,10 @@ return function(workload)
   function love.run()
     local args = love.arg.parseGameArguments(arg)
     local frames = tonumber(args[2]) or 300
-    workload.load(args[1], args[3])
+    if workload.picture then
+      workload.image = love.graphics.newImage(readFile(args[1] .. "/" .. workload.picture))
+    end
+    if workload.load then workload.load(args[1], args[3]) end
     local frame, start, updateSeconds = 0, love.timer.getTime(), 0
     return function()
       love.event.pump()

@@ -2,13 +2,12 @@
 -- thrown upwards within 45 degrees of the vertical from a 200 x 200 box in the middle of
 -- the window and pulled down by gravity; the picture is a 16 x 16 soft disc.
 local run = dofile(love.filesystem.getSource() .. "/../frame_loop.lua")
-local workload = { name = "particles" }
+local workload = { name = "particles", picture = "disc.png" }
 local system
 
-function workload.load(pictures, count)
+function workload.load(_, count)
   count = tonumber(count) or 10000
-  local image = love.graphics.newImage(workload.readFile(pictures .. "/disc.png"))
-  system = love.graphics.newParticleSystem(image, count)
+  system = love.graphics.newParticleSystem(workload.image, count)
   system:setEmissionRate(count)
   system:setParticleLifetime(2)
   system:setEmitterLifetime(-1)
