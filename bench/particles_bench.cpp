@@ -1,61 +1,67 @@
-// 10,000 live particles of one effect advanced each frame, and advanced and drawn on the
-// offscreen GL device, each with and without tails. Drawn particles use the demo's
-// sprites (tails need the meshed one).
+// Live particles of one effect (10,000, or 50,000 to show the cost per particle stays
+// flat) advanced each frame, and advanced and drawn on the offscreen GL device, each with
+// and without tails. Drawn particles use the demo's sprites (tails need the meshed one) or,
+// as in the side-by-side workload, a 16 x 16 soft disc.
 #include <benchmark/benchmark.h>
 
 #include "demo_media.h"
-#include "particles/particle_affectors.h"
-#include "particles/particle_emitter_shapes.h"
-#include "particles/particle_fx.h"
+#include "peer_workloads.h"
 
 namespace {
 
 constexpr int kParticles = 10000;
 
-QN::TimedValueInterval<float> flat(float value) { return QN::TimedValueInterval<float>(1, value, value); }
-
-// A box emitter that keeps kParticles alive: each lives 2 s, the rate refills them. A
-// drawn one loads its sprite from the demo's sprite file when it starts.
-void buildEffect(QN::ParticleFX& fx, bool tails, bool drawn) {
-    auto* box = new QN::ParticleBoxEmitter();
+// The side-by-side emitter: each particle lives 2 s, the rate refills them. A drawn one
+// loads its sprite from the demo's sprite file when it starts.
+void buildEffect(QN::ParticleFX& fx, int count, bool tails, bool drawn) {
+    QN::ParticleBoxEmitter* box = peerbench::particleEmitter(count);
     if (drawn) {
         box->mSpriteFileName = "fx_sprites_lua";
         box->mSpriteTableName = tails ? "streak" : "spark";
     }
-    box->mRect = QN::Rect(-100, -100, 100, 100);
-    box->mEmitRate = flat(kParticles);
-    box->mInitialLifeTime = flat(2.0f);
-    box->mInitialScaleX = flat(1.0f);
-    box->mInitialScaleY = flat(1.0f);
-    box->mParticleColor = QN::TimedValueInterval<QN::Color>(1, QN::Color(255), QN::Color(255));
-    box->mMaxParticlesCount = kParticles;
-    box->mEmitterLifeTime = -1.0f;
-    box->mLooped = true;
     box->mUseTails = tails;
     box->getTailSettings().mMaxSegments = 8;
     box->getTailSettings().mHeadSize = 4;
     box->getTailSettings().mFadeSpeed = 30.0f;
-    auto* gravity = new QN::ParticleGravityAffector();
-    gravity->mForce = flat(40.0f);
-    box->mParticleAffectors.push_back(gravity);
-    auto* linear = new QN::ParticleLinearMovementAffector();
-    linear->mInitialDirection =
-        QN::ValueRange<QN::Vector2<float>>(QN::Vector2<float>(-1, -1), QN::Vector2<float>(1, -1));
-    linear->mInitialVelocity = flat(60.0f);
-    box->mParticleAffectors.push_back(linear);
     fx.addEmitter(box);
     fx.init();
     for (int i = 0; i < 120; ++i) fx.update(1.0f / 60.0f);
 }
 
+// Items are live particles; "particle" is the time each one costs.
+void countParticles(benchmark::State& state, const QN::ParticleFX& fx) {
+    const int live = fx.getEmitters()[0]->getLiveCount();
+    state.counters["live"] = live;
+    state.counters["particle"] = benchmark::Counter(static_cast<double>(state.iterations()) * live,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * live);
+}
+
+// Advances and draws the effect once an iteration on the offscreen device.
+void drawFrames(benchmark::State& state, QN::ParticleFX& fx) {
+    QN::RenderSystem* render = QN::RenderSystem::getInstance();
+    for (auto _ : state) {
+        render->beginFrame();
+        fx.update(1.0f / 60.0f);
+        fx.render();
+        render->flush();
+        render->endScene();
+    }
+    countParticles(state, fx);
+}
+
 void BM_ParticlesUpdate(benchmark::State& state) {
     QN::ParticleFX fx;
-    buildEffect(fx, state.range(0) != 0, false);
+    buildEffect(fx, static_cast<int>(state.range(1)), state.range(0) != 0, false);
     for (auto _ : state) fx.update(1.0f / 60.0f);
-    state.counters["live"] = fx.getEmitters()[0]->getLiveCount();
-    state.SetItemsProcessed(state.iterations() * fx.getEmitters()[0]->getLiveCount());
+    countParticles(state, fx);
 }
-BENCHMARK(BM_ParticlesUpdate)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticlesUpdate)
+    ->ArgNames({"tails", "count"})
+    ->Args({0, kParticles})
+    ->Args({1, kParticles})
+    ->Args({0, 50000})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
     benchdemo::DemoMedia media;
@@ -63,21 +69,29 @@ void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
         state.SkipWithError("no render device or demo media");
         return;
     }
-    QN::RenderSystem* render = QN::RenderSystem::getInstance();
     {
         QN::ParticleFX fx;
-        buildEffect(fx, state.range(0) != 0, true);
-        for (auto _ : state) {
-            render->beginFrame();
-            fx.update(1.0f / 60.0f);
-            fx.render();
-            render->flush();
-            render->endScene();
-        }
-        state.counters["live"] = fx.getEmitters()[0]->getLiveCount();
-        state.SetItemsProcessed(state.iterations() * fx.getEmitters()[0]->getLiveCount());
+        buildEffect(fx, kParticles, state.range(0) != 0, true);
+        drawFrames(state, fx);
     }
 }
 BENCHMARK(BM_ParticlesUpdateAndDraw)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The side-by-side workload's frame: N soft discs, advanced and drawn.
+void BM_ParticlesSoftDiscFrame(benchmark::State& state) {
+    benchdemo::DemoMedia media;
+    if (!media.create()) {
+        state.SkipWithError("no render device or demo media");
+        return;
+    }
+    {
+        QN::ParticleFX fx;
+        peerbench::buildParticles(fx, static_cast<int>(state.range(0)),
+                                  peerbench::makeSprite(peerbench::pictures()[2]));
+        QN::TextureManager::getInstance()->uploadTextures();
+        drawFrames(state, fx);
+    }
+}
+BENCHMARK(BM_ParticlesSoftDiscFrame)->ArgName("count")->Arg(kParticles)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

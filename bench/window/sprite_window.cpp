@@ -7,6 +7,15 @@
 // Prints the mean frame time and sprites per second at the end; with --startup 1 also
 // "first frame presented" as soon as the first frame is shown (the start-up benchmark
 // waits for that line).
+//
+//   sprite_window --workload sprite1|tiny20000|particles N|text2000 [--frames N]
+//   sprite_window --pictures FOLDER
+//
+// The workloads set beside the peer engine (bench/peer/run_side_by_side.sh) in a 1366 x 768
+// window: after a warm-up, "mean frame X msec" over the frames drawn on the 60 Hz game
+// clock (particles also "update X nsec/particle"). --pictures writes their pictures as
+// PNG files for the peer and exits.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "../peer_workloads.h"
 #include "animation.h"
 #include "application.h"
 #include "config_manager.h"
 #include "engine_allocators.h"
+#include "fast_sprite.h"
 #include "file_system.h"
 #include "log_system.h"
 #include "notification.h"
@@ -29,6 +40,8 @@
 #include "sprite_manager.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
+#include "ui/ui_font.h"
+#include "ui/ui_font_manager.h"
 #include "vector2.h"
 #include "xml_cached_files_manager.h"
 
@@ -40,11 +53,25 @@ struct Options {
     int width = 1200;
     int height = 800;
     bool startup = false;
+    std::string workload;
+    int particles = 10000;
+    std::string pictures;
 };
 
 Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--pictures") == 0) options.pictures = argv[i + 1];
+        if (std::strcmp(argv[i], "--workload") == 0) {
+            options.workload = argv[i + 1];
+            options.width = peerbench::kScreenWidth;
+            options.height = peerbench::kScreenHeight;
+            if (options.workload == "particles" && i + 2 < argc && std::atoi(argv[i + 2]) > 0) {
+                options.particles = std::atoi(argv[i + 2]);
+                ++i;
+            }
+            continue;
+        }
         int value = std::atoi(argv[i + 1]);
         if (value <= 0) continue;
         if (std::strcmp(argv[i], "--frames") == 0) options.frames = value;
@@ -67,10 +94,112 @@ int64_t windowProcedure(QN::platform::MainWindow* window, const QN::platform::Wi
     return window->defaultProcedure(message);
 }
 
+// False once the window is closed.
+bool pumpMessages(QN::platform::MainWindow& window) {
+    QN::platform::WindowMessage message;
+    while (window.peekMessage(message)) {
+        if (message.message == QN::platform::WM_QUIT) gQuit = true;
+        window.dispatchMessage(message);
+    }
+    return !gQuit;
+}
+
+bool writePictures(const std::string& folder) {
+    for (const peerbench::Picture& picture : peerbench::pictures()) {
+        std::string error;
+        if (!imagegen::writeFile(folder + "/" + picture.file, peerbench::encode(picture.image), error)) {
+            std::fprintf(stderr, "sprite_window: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// After the render system is gone: its textures are destroyed, then the dispatcher.
+void shutDown(QN::TextureManager& textures) {
+    QN::setWindowClientSizeSource(nullptr, nullptr);
+    textures.uploadTextures();
+    QN::EngineNotificationDispatcher::destroy();
+}
+
+// Frames drawn before the clock starts: the uploads and the driver's first compiles.
+constexpr int kWarmupFrames = 30;
+
+// One side-by-side workload; its frames are timed on the wall clock, its game on 1/60 s steps.
+int runWorkload(const Options& options, QN::platform::MainWindow& window, QN::RenderSystem& render) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<peerbench::Picture> pictures = peerbench::pictures();
+    const std::string& workload = options.workload;
+    const float dt = 1.0f / 60.0f;
+    QN::Sprite* sprite = nullptr;
+    QN::ParticleFX fx;
+    QN::UIFont* font = nullptr;
+    std::vector<std::u16string> lines;
+    if (workload == "sprite1") {
+        sprite = peerbench::makeSprite(pictures[0]);
+    } else if (workload == "tiny20000") {
+        sprite = peerbench::makeSprite(pictures[1]);
+    } else if (workload == "particles") {
+        peerbench::buildParticles(fx, options.particles, peerbench::makeSprite(pictures[2]));
+    } else if (workload == "text2000") {
+        font = QN::UIFontManager::getInstance()->getFont("font2_fnt");
+        font->setColor(QN::Color(255, 255, 255, 255));
+        lines = peerbench::textScreen();
+    } else {
+        std::fprintf(stderr, "sprite_window: unknown workload '%s' (sprite1, tiny20000, particles N, text2000)\n",
+                     workload.c_str());
+        return 2;
+    }
+
+    Clock::time_point start = Clock::now();
+    double updateSeconds = 0.0;
+    int measured = 0;
+    for (int frame = 0; frame < kWarmupFrames + options.frames && pumpMessages(window); ++frame) {
+        if (frame == kWarmupFrames) start = Clock::now();
+        render.mFade = 1.0f;
+        render.beginFrame();
+        if (workload == "sprite1") {
+            const float x = peerbench::kScreenWidth / 2.0f - 32.0f + 200.0f * std::sin(static_cast<float>(frame) * dt);
+            sprite->setPosition(x, peerbench::kScreenHeight / 2.0f - 32.0f);
+            sprite->render();
+        } else if (workload == "tiny20000") {
+            for (int i = 0; i < 20000; ++i) {
+                sprite->setPosition(static_cast<float>((i * 53 + frame) % (peerbench::kScreenWidth - 8)),
+                                    static_cast<float>((i * 29) % (peerbench::kScreenHeight - 8)));
+                sprite->render();
+            }
+        } else if (workload == "particles") {
+            const Clock::time_point before = Clock::now();
+            fx.update(dt);
+            if (frame >= kWarmupFrames) updateSeconds += std::chrono::duration<double>(Clock::now() - before).count();
+            fx.render();
+        } else {
+            peerbench::drawTextScreen(*font, lines);
+        }
+        render.renderFrame();
+        render.present();
+        if (frame >= kWarmupFrames) ++measured;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (measured > 0) {
+        std::printf("workload %s frames %d mean frame %.4f msec\n", workload.c_str(), measured,
+                    seconds * 1000.0 / measured);
+        if (workload == "particles") {
+            const int live = fx.getEmitters()[0]->getLiveCount();
+            std::printf("particles live %d update %.2f nsec/particle\n", live,
+                        live > 0 ? updateSeconds * 1e9 / measured / live : 0.0);
+        }
+    }
+    if (sprite != nullptr) QN::SpriteManager<QN::Sprite>::getInstance()->releaseSprite(sprite);
+    if (font != nullptr) QN::UIFontManager::getInstance()->releaseFont(font);
+    return measured > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
+    if (!options.pictures.empty()) return writePictures(options.pictures) ? 0 : 1;
 
     QN::EngineNotificationDispatcher::createInstance();
     QN::LogSystem log;
@@ -83,7 +212,10 @@ int main(int argc, char** argv) {
     config.setVertexFormat(23);
     QN::TextureManager textures;
     QN::SpriteManager<QN::Sprite> sprites;
+    // The UI fonts draw their glyphs with fast sprites.
+    QN::SpriteManager<QN::FastSprite> fastSprites;
     QN::XmlCachedFilesManager xmlCache;
+    QN::UIFontManager fonts;
     files.reloadLocations();
 
     std::string error;
@@ -104,6 +236,16 @@ int main(int argc, char** argv) {
     info.mWndHeight = options.height;
     info.mWindow = &window;
     QN::setWindowClientSizeSource(&info.mWndWidth, &info.mWndHeight);
+    if (!options.workload.empty()) {
+        int status = 0;
+        {
+            QN::RenderSystem render(nullptr, &info);
+            render.init();
+            status = runWorkload(options, window, render);
+        }
+        shutDown(textures);
+        return status;
+    }
     {
         QN::RenderSystem render(nullptr, &info);
         render.init();
@@ -130,12 +272,7 @@ int main(int argc, char** argv) {
         int frame = 0;
         double drawSeconds = 0.0;
         while (!gQuit && frame < options.frames) {
-            QN::platform::WindowMessage message;
-            while (window.peekMessage(message)) {
-                if (message.message == QN::platform::WM_QUIT) gQuit = true;
-                window.dispatchMessage(message);
-            }
-            if (gQuit) break;
+            if (!pumpMessages(window)) break;
             const float dt = 1.0f / 60.0f;
             time += dt;
             sway.update(dt);
@@ -175,8 +312,6 @@ int main(int argc, char** argv) {
         for (QN::Sprite* sprite : drawn) sprites.releaseSprite(sprite);
         sprites.releaseSprite(prototype);
     }
-    QN::setWindowClientSizeSource(nullptr, nullptr);
-    textures.uploadTextures();
-    QN::EngineNotificationDispatcher::destroy();
+    shutDown(textures);
     return 0;
 }

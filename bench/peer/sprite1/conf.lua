@@ -1,0 +1,3 @@
+function love.conf(t)
+  dofile(love.filesystem.getSource() .. "/../conf.lua")(t, "sprite1")
+end

@@ -1,0 +1,3 @@
+function love.conf(t)
+  dofile(love.filesystem.getSource() .. "/../conf.lua")(t, "text2000")
+end

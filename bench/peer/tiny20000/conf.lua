@@ -1,0 +1,3 @@
+function love.conf(t)
+  dofile(love.filesystem.getSource() .. "/../conf.lua")(t, "tiny20000")
+end
