@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     QN::TextureManager textures;
     QN::SpriteManager<QN::Sprite> sprites;
     QN::XmlCachedFilesManager xmlCache;
+    // The frame clock, made before the window and the device as the game makes it.
+    QN::TimerManager timer;
     files.reloadLocations();
 
     std::string error;
