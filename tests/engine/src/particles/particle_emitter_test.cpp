@@ -32,11 +32,15 @@ ParticleEmitter* makeEmitter(float rate, float life, int maxParticles) {
     return e;
 }
 
-int liveRecords(const ParticleEmitter& e) {
-    int live = 0;
-    for (int i = 0; i < e.getCapacity(); ++i) live += e.getParticle(i).free ? 0 : 1;
-    return live;
+std::vector<int> freeRecords(const ParticleEmitter& e) {
+    std::vector<int> records;
+    for (int i = 0; i < e.getCapacity(); ++i) {
+        if (e.getParticle(i).free) records.push_back(i);
+    }
+    return records;
 }
+
+int liveRecords(const ParticleEmitter& e) { return e.getCapacity() - static_cast<int>(freeRecords(e).size()); }
 
 TEST(ParticleEmitterTest, EmitsOnlyWhenTheAccumulatorExceedsTheInterval) {
     ParticleFX fx;
@@ -62,14 +66,6 @@ TEST(ParticleEmitterTest, FullEmitterClearsItsAccumulator) {
     fx.update(0.1f);
     EXPECT_FLOAT_EQ(0.0f, e.getAccumulator());
     EXPECT_LE(liveRecords(e), 5);
-}
-
-std::vector<int> freeRecords(const ParticleEmitter& e) {
-    std::vector<int> records;
-    for (int i = 0; i < e.getCapacity(); ++i) {
-        if (e.getParticle(i).free) records.push_back(i);
-    }
-    return records;
 }
 
 // Records are drawn in index order, so each birth must take the lowest free record even
