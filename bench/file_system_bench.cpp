@@ -1,8 +1,9 @@
 // Opening and reading files whole through each reader of the file system, beside the
 // bare system calls for the same bytes: open + pread + close of a loose file (what the
 // package archive and loose readers are measured against) and pread + inflate of the
-// entry's compressed bytes (what the zip reader is measured against). Small files are
-// 1-3 KB, large ones 1 MiB; compare each reader with its bare row of the same size.
+// entry's compressed bytes (what the zip reader is measured against). The package archive
+// is also set beside a pread of the entry's bytes on the archive held open. Small files
+// are 1-3 KB, large ones 1 MiB; compare each reader with its bare row of the same size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <minizip/unzip.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "qnp_hash_table.h"
 #include "qnp_writer.h"
 #include "temp_directory.h"
 
@@ -69,6 +72,7 @@ public:
         qnpack::writeQnp(media + "data.qnp", packed, error);
         qnpack::writeZip(media + "data.zip", zipped, error);
         mZipPath = media + "data.zip";
+        mQnpPath = media + "data.qnp";
         QN::FileSystem::setContentDirectory(media);
         mFileSystem = std::make_unique<QN::FileSystem>();
         for (const char* kind : {"qnp", "zip", "loose"}) {
@@ -79,12 +83,16 @@ public:
             }
         }
         locateZipped();
+        locatePacked();
     }
     ~Media() { mFileSystem.reset(); }
     QN::FileSystem& fileSystem() { return *mFileSystem; }
     std::string loosePath(const std::string& file) const { return mRoot + "/media/loose/" + file; }
     const std::string& zipPath() const { return mZipPath; }
     const ZippedBytes& zipped(const std::string& file) { return mZipped[file]; }
+    const std::string& qnpPath() const { return mQnpPath; }
+    // Where an entry's bytes lie in the package archive, from its name table.
+    const QN::TableEntry& packed(const std::string& file) { return mPacked[file]; }
 
 private:
     void locateZipped() {
@@ -103,9 +111,28 @@ private:
         unzClose(zip);
     }
 
+    void locatePacked() {
+        std::ifstream archive(mQnpPath, std::ios::binary);
+        unsigned char header[QN::kQNPHeaderSize];
+        archive.read(reinterpret_cast<char*>(header), sizeof(header));
+        const uint32_t count = QN::readU32LE(header + 8);
+        for (uint32_t i = 0; i < count; ++i) {
+            unsigned char bytes[QN::kQNPEntrySize];
+            archive.read(reinterpret_cast<char*>(bytes), sizeof(bytes));
+            QN::TableEntry entry{};
+            std::memcpy(entry.name, bytes, QN::kQNPNameSize);
+            entry.name[QN::kQNPNameSize - 1] = '\0';
+            entry.offset = QN::readU32LE(bytes + QN::kQNPNameSize);
+            entry.size = QN::readU32LE(bytes + QN::kQNPNameSize + 4);
+            mPacked[std::string(entry.name).substr(5)] = entry;
+        }
+    }
+
     testfiles::TempDirectory mTemp;
     std::string mRoot;
     std::string mZipPath;
+    std::string mQnpPath;
+    std::map<std::string, QN::TableEntry> mPacked;
     std::map<std::string, ZippedBytes> mZipped;
     std::unique_ptr<QN::FileSystem> mFileSystem;
 };
@@ -159,6 +186,24 @@ void bareOpenPreadClose(benchmark::State& state, const char* size) {
     state.SetBytesProcessed(bytes);
 }
 
+// The least a package read can do: pread the entry's bytes from the open archive.
+void barePreadEntry(benchmark::State& state, const char* size) {
+    std::vector<QN::TableEntry> entries;
+    for (const std::string& file : filesOf(size)) entries.push_back(media().packed(file));
+    const int descriptor = ::open(media().qnpPath().c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buffer(kLargeSize);
+    int64_t bytes = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const QN::TableEntry& entry = entries[next];
+        bytes += ::pread(descriptor, buffer.data(), entry.size, entry.offset);
+        benchmark::DoNotOptimize(buffer.data());
+        next = (next + 1) % entries.size();
+    }
+    ::close(descriptor);
+    state.SetBytesProcessed(bytes);
+}
+
 // The least a zip read can do: pread the entry's deflated bytes from the open archive
 // and inflate them with a stream that is only reset between entries.
 void barePreadInflate(benchmark::State& state, const char* size) {
@@ -195,6 +240,8 @@ void BM_FileSystem_LooseFile_Small(benchmark::State& state) { openAndRead(state,
 void BM_FileSystem_LooseFile_Large(benchmark::State& state) { openAndRead(state, "loose", "large"); }
 void BM_FileSystem_Bare_OpenPreadClose_Small(benchmark::State& state) { bareOpenPreadClose(state, "small"); }
 void BM_FileSystem_Bare_OpenPreadClose_Large(benchmark::State& state) { bareOpenPreadClose(state, "large"); }
+void BM_FileSystem_Bare_PreadEntry_Small(benchmark::State& state) { barePreadEntry(state, "small"); }
+void BM_FileSystem_Bare_PreadEntry_Large(benchmark::State& state) { barePreadEntry(state, "large"); }
 void BM_FileSystem_ZipArchive_Small(benchmark::State& state) { openAndRead(state, "zip", "small"); }
 void BM_FileSystem_ZipArchive_Large(benchmark::State& state) { openAndRead(state, "zip", "large"); }
 void BM_FileSystem_Bare_PreadInflate_Small(benchmark::State& state) { barePreadInflate(state, "small"); }
@@ -203,9 +250,11 @@ void BM_FileSystem_Bare_PreadInflate_Large(benchmark::State& state) { barePreadI
 BENCHMARK(BM_FileSystem_PackageArchive_Small);
 BENCHMARK(BM_FileSystem_LooseFile_Small);
 BENCHMARK(BM_FileSystem_Bare_OpenPreadClose_Small);
+BENCHMARK(BM_FileSystem_Bare_PreadEntry_Small);
 BENCHMARK(BM_FileSystem_PackageArchive_Large);
 BENCHMARK(BM_FileSystem_LooseFile_Large);
 BENCHMARK(BM_FileSystem_Bare_OpenPreadClose_Large);
+BENCHMARK(BM_FileSystem_Bare_PreadEntry_Large);
 BENCHMARK(BM_FileSystem_ZipArchive_Small);
 BENCHMARK(BM_FileSystem_Bare_PreadInflate_Small);
 BENCHMARK(BM_FileSystem_ZipArchive_Large);

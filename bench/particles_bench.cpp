@@ -1,7 +1,8 @@
 // Live particles of one effect (10,000, or 50,000 to show the cost per particle stays
 // flat) advanced each frame, and advanced and drawn on the offscreen GL device, each with
 // and without tails. Drawn particles use the demo's sprites (tails need the meshed one) or,
-// as in the side-by-side workload, a 16 x 16 soft disc.
+// as in the side-by-side workload, a 16 x 16 soft disc. The update alone also runs past the
+// first deaths at 10,000, 20,000 and 50,000, where births reuse records freed among live ones.
 #include <benchmark/benchmark.h>
 
 #include "demo_media.h"
@@ -61,6 +62,22 @@ BENCHMARK(BM_ParticlesUpdate)
     ->Args({0, kParticles})
     ->Args({1, kParticles})
     ->Args({0, 50000})
+    ->Unit(benchmark::kMicrosecond);
+
+// One emitter keeping N alive past its first deaths, so births go to records freed
+// among live ones.
+void BM_ParticlesUpdateKeepingAlive(benchmark::State& state) {
+    QN::ParticleFX fx;
+    buildEffect(fx, static_cast<int>(state.range(0)), false, false);
+    for (int i = 0; i < 60; ++i) fx.update(1.0f / 60.0f);
+    for (auto _ : state) fx.update(1.0f / 60.0f);
+    countParticles(state, fx);
+}
+BENCHMARK(BM_ParticlesUpdateKeepingAlive)
+    ->ArgName("alive")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_ParticlesUpdateAndDraw(benchmark::State& state) {

@@ -1,5 +1,6 @@
-// Sound costs: decoding a minute of stereo into blocks, and the sound manager's frame
-// update with 40 sources playing (loopback device, rendered between updates).
+// Sound costs: decoding a minute of stereo into blocks, beside the bare libvorbisfile loop
+// over the same bytes, and the sound manager's frame update with 40 sources playing
+// (loopback device, rendered between updates).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -42,6 +43,37 @@ void BM_DecodeMinuteOfStereoIntoBlocks(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(44100) * 60 * 4);
 }
 BENCHMARK(BM_DecodeMinuteOfStereoIntoBlocks)->Unit(benchmark::kMillisecond);
+
+// The least a decode can do: ov_read from start to end into the same block, through the
+// same memory callbacks, with no seek at all.
+void BM_DecodeMinuteOfStereoBareVorbisfile(benchmark::State& state) {
+    const std::string& file = minuteOfStereo();
+    std::vector<char> block(8192 * 2 * 2);
+    ov_callbacks callbacks{};
+    callbacks.read_func = &QN::VorbisStream::readCallback;
+    callbacks.seek_func = &QN::VorbisStream::seekCallback;
+    callbacks.close_func = &QN::VorbisStream::closeCallback;
+    callbacks.tell_func = &QN::VorbisStream::tellCallback;
+    for (auto _ : state) {
+        std::unique_ptr<char[]> bytes(new char[file.size()]);
+        std::copy(file.begin(), file.end(), bytes.get());
+        QN::VorbisStream::MemorySource source{bytes.get(), static_cast<int64_t>(file.size()), 0};
+        OggVorbis_File vorbis;
+        if (ov_open_callbacks(&source, &vorbis, nullptr, 0, callbacks) != 0) {
+            state.SkipWithError("not Ogg Vorbis");
+            return;
+        }
+        int64_t decoded = 0;
+        int section = 0;
+        long got = 0;
+        while ((got = ov_read(&vorbis, block.data(), static_cast<int>(block.size()), 0, 2, 1, &section)) > 0)
+            decoded += got;
+        ov_clear(&vorbis);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(44100) * 60 * 4);
+}
+BENCHMARK(BM_DecodeMinuteOfStereoBareVorbisfile)->Unit(benchmark::kMillisecond);
 
 void BM_SoundManagerUpdateFortySources(benchmark::State& state) {
     soundgen::SoundRecipe recipe;

@@ -216,6 +216,8 @@ int main(int argc, char** argv) {
     QN::SpriteManager<QN::FastSprite> fastSprites;
     QN::XmlCachedFilesManager xmlCache;
     QN::UIFontManager fonts;
+    // The frame clock, made before the window and the device as the game makes it.
+    QN::TimerManager timer;
     files.reloadLocations();
 
     std::string error;

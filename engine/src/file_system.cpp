@@ -53,7 +53,8 @@ void FileSystem::setContentDirectory(const std::string& path) {
 FileSystem::FileSystem() {
     mMutex.init(1);
     mProviderMutex.init(0);
-    addReader(new QNPReader());
+    mPackage = new QNPReader();
+    addReader(mPackage);
     addReader(new ZipReader());
     addReader(new LocalReader());
     addBuiltInLocations();
@@ -67,12 +68,19 @@ FileSystem::~FileSystem() {
 
 void FileSystem::addBuiltInLocations() {
     ScopedLock lock(&mMutex);
-    mLocations["default"]["config"] = "/config.lua";
-    mLocations["default"]["filelist.lua"] = "/filelist.lua";
+    addLocation("default", "config", "/config.lua");
+    addLocation("default", "filelist.lua", "/filelist.lua");
+}
+
+void FileSystem::addLocation(const char* package, const char* name, const char* path) {
+    auto packageEntry = mLocations.try_emplace(package).first;
+    auto nameEntry = packageEntry->second.insert_or_assign(name, path).first;
+    mIndex[packageEntry->first][nameEntry->first] = Location{&nameEntry->second, mPackage->locate(path)};
 }
 
 void FileSystem::clearLocations() {
     ScopedLock lock(&mMutex);
+    mIndex.clear();
     mLocations.clear();
 }
 
@@ -101,19 +109,17 @@ std::string_view FileSystem::packageFor(const char* package, std::string& langua
     return packageName;
 }
 
-const std::string* FileSystem::findLocation(std::string_view name, std::string_view& packageName) {
-    auto findPath = [&](std::string_view packageKey) -> const std::string* {
-        auto packageEntry = mLocations.find(packageKey);
-        if (packageEntry == mLocations.end()) return nullptr;
-        auto nameEntry = packageEntry->second.find(name);
-        return nameEntry == packageEntry->second.end() ? nullptr : &nameEntry->second;
+const FileSystem::Location* FileSystem::findLocation(std::string_view name, std::string_view& packageName) {
+    auto findIn = [&](std::string_view packageKey) -> const Location* {
+        const NameIndex<Location>* names = mIndex.find(packageKey);
+        return names != nullptr ? names->find(name) : nullptr;
     };
-    const std::string* path = findPath(packageName);
-    if (path == nullptr) {
+    const Location* location = findIn(packageName);
+    if (location == nullptr) {
         packageName = "default";
-        path = findPath(packageName);
+        location = findIn(packageName);
     }
-    return path;
+    return location;
 }
 
 std::string FileSystem::getDisplayName(const char* name, const char* package) {
@@ -121,9 +127,10 @@ std::string FileSystem::getDisplayName(const char* name, const char* package) {
     std::string language;
     std::string_view packageName = packageFor(package, language);
     ScopedLock lock(&mMutex);
-    const std::string* path = findLocation(name, packageName);
-    if (path == nullptr || path->empty()) return name;
-    return path->substr((*path)[0] == '/' ? 1 : 0);
+    const Location* location = findLocation(name, packageName);
+    if (location == nullptr || location->path->empty()) return name;
+    const std::string& path = *location->path;
+    return path.substr(path[0] == '/' ? 1 : 0);
 }
 
 File* FileSystem::open(const char* name, const char* package) {
@@ -132,10 +139,11 @@ File* FileSystem::open(const char* name, const char* package) {
     std::string_view packageName = packageFor(package, language);
     ScopedLock lock(&mMutex);
 
-    const std::string* path = findLocation(name, packageName);
-    if (path == nullptr) return nullptr;
+    const Location* location = findLocation(name, packageName);
+    if (location == nullptr) return nullptr;
+    if (location->packed != nullptr) return mPackage->openEntry(*location->packed);
     for (FileReader* reader : mReaders) {
-        if (File* file = reader->open(path->c_str())) return file;
+        if (File* file = reader->open(location->path->c_str())) return file;
     }
     log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name,
         std::string(packageName).c_str(), getContentDirectory().c_str());
@@ -145,14 +153,14 @@ File* FileSystem::open(const char* name, const char* package) {
 bool FileSystem::hasFile(const char* package, const char* name) {
     if (package == nullptr || name == nullptr) return false;
     ScopedLock lock(&mMutex);
-    auto packageEntry = mLocations.find(std::string_view(package));
-    return packageEntry != mLocations.end() && packageEntry->second.find(std::string_view(name)) != packageEntry->second.end();
+    const NameIndex<Location>* names = mIndex.find(package);
+    return names != nullptr && names->find(name) != nullptr;
 }
 
 void FileSystem::setPath(const char* name, const char* path, const char* package) {
     if (name == nullptr || path == nullptr || package == nullptr) return;
     ScopedLock lock(&mMutex);
-    mLocations[package][name] = path;
+    addLocation(package, name, path);
 }
 
 void FileSystem::addReader(FileReader* reader) {

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "mutex.h"
+#include "name_index.h"
 #include "singleton.h"
 
 namespace QN {
+
+class QNPReader;
+struct TableEntry;
 
 // An opened file. Sizes and positions are signed 32-bit.
 class File {
@@ -111,13 +115,20 @@ public:
     static void setContentDirectory(const std::string& directory);
 
 private:
+    // A path of mLocations, and its entry in the package archive when the archive holds
+    // it: the archive is asked first and its table never changes, so its answer is kept.
+    struct Location {
+        const std::string* path = nullptr;
+        const TableEntry* packed = nullptr;
+    };
+
     void addBuiltInLocations();
     // Package "localization" stands for the current language, whose name is kept in
     // `language` so the view stays valid.
     std::string_view packageFor(const char* package, std::string& language);
-    // The path of name in packageName, else in "default" (packageName then says so);
+    // The location of name in packageName, else in "default" (packageName then says so);
     // null when neither holds it. The caller holds the lock.
-    const std::string* findLocation(std::string_view name, std::string_view& packageName);
+    const Location* findLocation(std::string_view name, std::string_view& packageName);
     void clearLocations();
     // The file-list readers of reloadLocations.
     void loadFilelist(const char* directory);
@@ -125,8 +136,17 @@ private:
 
     Mutex mMutex;
     std::vector<FileReader*> mReaders;
-    // Transparent comparisons: lookups by a caller's text make no string of it.
+    // Records one location in both tables below. The caller holds the lock.
+    void addLocation(const char* package, const char* name, const char* path);
+
+    // Owns the names and paths; its nodes never move, so the index can view them.
     std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> mLocations;
+    // Every location by package and name, hashed: open looks a name up for every file it
+    // opens, which a walk down the ordered tree and a second lookup in the archive's
+    // table made dearer than the read itself.
+    NameIndex<NameIndex<Location>> mIndex;
+    // The first reader, made with the file system.
+    QNPReader* mPackage = nullptr;
     Mutex mProviderMutex;
     LanguageProvider mLanguageProvider;
 };

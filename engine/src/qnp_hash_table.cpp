@@ -61,7 +61,7 @@ void QNPHashTable::indexNames() {
             return to >= home ? static_cast<uint64_t>(to - home) : static_cast<uint64_t>(to) + mSlots - home;
         };
         auto [found, added] = mFound.emplace(name, slot);
-        if (!added && distance(slot) < distance(found->second)) found->second = slot;
+        if (!added && distance(slot) < distance(*found)) *found = slot;
     }
 }
 
@@ -76,8 +76,8 @@ const TableEntry* QNPHashTable::find(const char* path) const {
     // Names are compared up to 128 bytes, and stored ones are shorter.
     const std::string_view name(path, strnlen(path, kQNPNameSize));
     if (name.size() == kQNPNameSize) return nullptr;
-    auto found = mFound.find(name);
-    return found == mFound.end() ? nullptr : &mEntries[found->second];
+    const uint32_t* found = mFound.find(name);
+    return found == nullptr ? nullptr : &mEntries[*found];
 }
 
 }  // namespace QN

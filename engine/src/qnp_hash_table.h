@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "name_index.h"
 
 namespace QN {
 
@@ -86,7 +87,7 @@ private:
     std::vector<bool> mUsable;
     uint32_t mSlots = 0;
     // Name (pointing into mEntries) to the slot its probe finds first.
-    std::unordered_map<std::string_view, uint32_t> mFound;
+    NameIndex<uint32_t> mFound;
 };
 
 }  // namespace QN

@@ -136,10 +136,13 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
 }
 
 File* QNPReader::open(const char* path) {
-    const TableEntry* entry = mTable.find(path);
-    if (entry == nullptr) return nullptr;
-    QNPFile* file = new QNPFile(&mArchive, entry->offset, entry->size);
-    file->open(path);
+    const TableEntry* entry = locate(path);
+    return entry != nullptr ? openEntry(*entry) : nullptr;
+}
+
+File* QNPReader::openEntry(const TableEntry& entry) {
+    QNPFile* file = new QNPFile(&mArchive, entry.offset, entry.size);
+    file->open(entry.name);
     return file;
 }
 

@@ -42,6 +42,11 @@ public:
     ~QNPReader() override;
 
     File* open(const char* path) override;
+    // The entry stored under path, or null. The table never changes once loaded, so the
+    // answer can be kept for as long as the reader lives.
+    const TableEntry* locate(const char* path) const { return mTable.find(path); }
+    // A new file over an entry that locate gave.
+    File* openEntry(const TableEntry& entry);
 
     bool hasTable() const { return !mTable.empty(); }
 

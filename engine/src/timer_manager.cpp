@@ -12,10 +12,9 @@ TimerManager::TimerManager(CounterSource counter) : mCounter(counter) {
     mStartCount = mCounter.read();
     mLastCount = mStartCount;
     mDelta = 0.0f;
-    mPreviousAffinity = platform::pinCurrentThreadToFirstProcessor();
 }
 
-TimerManager::~TimerManager() { platform::restoreCurrentThreadAffinity(mPreviousAffinity); }
+TimerManager::~TimerManager() = default;
 
 void TimerManager::update() {
     int64_t now = mCounter.read();

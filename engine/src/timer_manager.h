@@ -16,8 +16,9 @@ struct CounterSource {
 // The system's monotonic counter.
 CounterSource systemCounter();
 
-// Measures the frame time, the one clock of animation and simulation.
-// The constructing thread (the main thread) stays on one processor while it exists.
+// Measures the frame time, the one clock of animation and simulation. No thread is pinned
+// for it: the monotonic counter agrees across processors, and the driver's threads that
+// the main thread starts need every processor.
 class TimerManager : public Singleton<TimerManager> {
 public:
     static constexpr float kMaxDelta = 0.1f;
@@ -34,7 +35,6 @@ public:
 
 private:
     float mDelta = 0.0f;
-    platform::AffinityMask mPreviousAffinity;
     int64_t mStartCount = 0;
     int64_t mFrequency = 1;
     int64_t mLastCount = 0;

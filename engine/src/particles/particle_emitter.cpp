@@ -123,16 +123,16 @@ void ParticleEmitter::emit(float dt) {
             mAccumulator = 0.0f;
             break;
         }
-        bool placed = false;
-        for (size_t i = 0; i < mParticles.size() && !placed; ++i) {
-            if (!mParticles[i].free) continue;
+        // Every record below the first free one is live: a birth takes the lowest free
+        // record, as a scan from 0 would, without passing the live ones again.
+        while (mFirstFree < mParticles.size() && !mParticles[mFirstFree].free) ++mFirstFree;
+        if (mFirstFree < mParticles.size()) {
+            const size_t i = mFirstFree++;
             initParticle(mParticles[i]);
             placeParticle(static_cast<int>(i));
             for (ParticleAffector* affector : mParticleAffectors) affector->onEmit(static_cast<int>(i));
             if (mGlobalCoords) mParticles[i].position += getWorldOffset();
-            placed = true;
-        }
-        if (!placed) {
+        } else {
             // No record frees up before the next ageing pass: the rest of the accumulator is
             // consumed at once, so a huge rate from a file cannot spin here (a tiny interval
             // would not even change the float it is subtracted from).
@@ -167,9 +167,14 @@ void ParticleEmitter::ageParticles(float dt) {
     if (mCapacity != mMaxParticlesCount) applyMaxParticlesCount();
     if (mUseTails && mAppliedSegments != mTailSettings.mMaxSegments) setupTails();
     mLiveCount = 0;
+    mFirstFree = mParticles.size();
     Vector2<float> offset = getWorldOffset();
-    for (Particle& particle : mParticles) {
-        if (particle.free) continue;
+    for (size_t i = 0; i < mParticles.size(); ++i) {
+        Particle& particle = mParticles[i];
+        if (particle.free) {
+            mFirstFree = std::min(mFirstFree, i);
+            continue;
+        }
         particle.age += dt;
         particle.remaining -= dt;
         float life = particle.age + particle.remaining;
@@ -182,7 +187,10 @@ void ParticleEmitter::ageParticles(float dt) {
             particle.tail->setWidth(particle.scale.y * mTailSettings.frameSize.y);
             particle.tail->update(dt, mGlobalCoords ? particle.position : particle.position + offset);
         }
-        if (!particle.free) ++mLiveCount;
+        if (particle.free)
+            mFirstFree = std::min(mFirstFree, i);
+        else
+            ++mLiveCount;
     }
     mAppliedSegments = mTailSettings.mMaxSegments;
 }
@@ -223,6 +231,7 @@ void ParticleEmitter::start() {
     mMaxParticlesCount = clampCount(mMaxParticlesCount);
     mCapacity = mMaxParticlesCount;
     mParticles.assign(static_cast<size_t>(mCapacity), Particle());
+    mFirstFree = 0;
     if (mSprite == nullptr && !mSpriteFileName.empty() && !mSpriteTableName.empty()) {
         mSprite = SpriteManager<Sprite>::getInstance()->loadSprite(mSpriteFileName.c_str(), mSpriteTableName.c_str(),
                                                                    "default");
@@ -270,6 +279,7 @@ void ParticleEmitter::applyMaxParticlesCount() {
     size_t wanted = static_cast<size_t>(mMaxParticlesCount);
     for (size_t i = wanted; i < mParticles.size(); ++i) delete mParticles[i].tail;
     mParticles.resize(wanted);
+    mFirstFree = std::min(mFirstFree, wanted);
     mCapacity = mMaxParticlesCount;
     for (ParticleAffector* affector : mParticleAffectors) affector->resize(mMaxParticlesCount);
 }

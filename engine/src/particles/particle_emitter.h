@@ -111,6 +111,8 @@ protected:
     int mAppliedSegments = 0;
     float mAlpha = 1.0f;
     float mAccumulator = 0.0f;
+    // No record below it is free; births look for a free one from here.
+    size_t mFirstFree = 0;
 
 private:
     void emit(float dt);

@@ -4,12 +4,9 @@
 #include <sched.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
 namespace QN::platform {
-
-static_assert(sizeof(cpu_set_t) <= AffinityMask::kBytes, "affinity mask storage too small");
 
 int64_t readCounter() {
     timespec now{};
@@ -31,37 +28,6 @@ void sleepMilliseconds(unsigned int milliseconds) {
 static bool readAffinity(cpu_set_t& set) {
     CPU_ZERO(&set);
     return pthread_getaffinity_np(pthread_self(), sizeof(set), &set) == 0;
-}
-
-AffinityMask pinCurrentThreadToFirstProcessor() {
-    AffinityMask previous;
-    cpu_set_t current;
-    if (!readAffinity(current)) return previous;
-
-    int first = -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &current)) {
-            first = cpu;
-            break;
-        }
-    }
-    if (first < 0) return previous;
-
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    CPU_SET(first, &pinned);
-    if (pthread_setaffinity_np(pthread_self(), sizeof(pinned), &pinned) != 0) return previous;
-
-    std::memcpy(previous.bits, &current, sizeof(current));
-    previous.valid = true;
-    return previous;
-}
-
-void restoreCurrentThreadAffinity(const AffinityMask& mask) {
-    if (!mask.valid) return;
-    cpu_set_t set;
-    std::memcpy(&set, mask.bits, sizeof(set));
-    pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
 }
 
 std::vector<int> currentThreadProcessors() {

@@ -51,7 +51,9 @@ bool VorbisStream::openMemory(std::unique_ptr<char[]> data, int32_t size) {
 
 int VorbisStream::decode(char* destination, int firstFrame, int frameCount) {
     if (!mOpen || destination == nullptr || frameCount <= 0 || mChannels <= 0) return 0;
-    if (ov_pcm_seek(&mFile, firstFrame) != 0) return 0;
+    // Blocks are mostly asked for in order: a stream already at the first frame decodes on
+    // from there (the same samples) instead of seeking and decoding the block before again.
+    if (ov_pcm_tell(&mFile) != firstFrame && ov_pcm_seek(&mFile, firstFrame) != 0) return 0;
     const int wanted = frameCount * mChannels * 2;
     int written = 0;
     while (written < wanted) {

@@ -52,12 +52,12 @@ TEST(TimerManager, EachUpdateMeasuresFromThePreviousOne) {
     EXPECT_EQ(QN::TimerManager::getInstance(), &timer);
 }
 
-TEST(TimerManager, PinsItsThreadToTheFirstProcessorWhileItExists) {
+TEST(TimerManager, LeavesItsThreadOnEveryProcessorItHad) {
     std::vector<int> before = QN::platform::currentThreadProcessors();
     ASSERT_FALSE(before.empty());
     {
         QN::TimerManager timer(kFakeCounter);
-        EXPECT_EQ(QN::platform::currentThreadProcessors(), std::vector<int>{before.front()});
+        EXPECT_EQ(QN::platform::currentThreadProcessors(), before);
     }
     EXPECT_EQ(QN::platform::currentThreadProcessors(), before);
 }

@@ -3,13 +3,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +50,8 @@
 #include "texture_manager.h"
 #include "scripted_input_source.h"
 #include "scene/scene_globals.h"
+
+#include "platform/system_time.h"
 
 namespace {
 
@@ -414,6 +419,61 @@ TEST_F(DemoWindowsOnScreen, HiddenWindowsLeaveNoLabelBehind) {
     clickOn(demo->findChild("btn_close"));
     EXPECT_FALSE(demo->isVisible());
     EXPECT_EQ(differing(demo, background), 0) << "first at " << mFirstDifference;
+}
+
+// The processors in a "Cpus_allowed_list" value such as "0-3,6".
+std::vector<int> parseProcessorList(const std::string& list) {
+    std::vector<int> processors;
+    std::stringstream ranges(list);
+    std::string range;
+    while (std::getline(ranges, range, ',')) {
+        const size_t dash = range.find('-');
+        const int first = std::stoi(range.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+        for (int cpu = first; cpu <= last; ++cpu) processors.push_back(cpu);
+    }
+    return processors;
+}
+
+// Each thread of this process by id, with the processors it may run on.
+std::map<std::string, std::vector<int>> threadProcessors() {
+    std::map<std::string, std::vector<int>> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        const std::string key = "Cpus_allowed_list:";
+        for (std::string line; std::getline(status, line);) {
+            if (line.compare(0, key.size(), key) != 0) continue;
+            const size_t start = line.find_first_not_of(" \t", key.size());
+            if (start != std::string::npos)
+                threads[task.path().filename().string()] = parseProcessorList(line.substr(start));
+        }
+    }
+    return threads;
+}
+
+// Mesa's rasteriser threads, the view streamer and the video decoder are started by the
+// main thread: none may inherit a narrower mask than the process was given.
+class GameThreadsProcessors : public testsupport::DemoPlayTest {
+protected:
+    void SetUp() override {
+        mBefore = QN::platform::currentThreadProcessors();
+        DemoPlayTest::SetUp();
+    }
+    std::vector<int> mBefore;
+};
+
+TEST_F(GameThreadsProcessors, EveryThreadMayRunOnEveryProcessorAfterStartUp) {
+    ASSERT_FALSE(mBefore.empty());
+    enterGame();
+    EXPECT_EQ(QN::platform::currentThreadProcessors(), mBefore);
+    const std::map<std::string, std::vector<int>> threads = threadProcessors();
+    EXPECT_GE(threads.size(), 2u) << "the view streamer runs beside the main thread";
+    for (const auto& [tid, processors] : threads) {
+        for (int cpu : mBefore) {
+            EXPECT_NE(std::find(processors.begin(), processors.end(), cpu), processors.end())
+                << "thread " << tid << " may not run on processor " << cpu;
+        }
+    }
 }
 
 TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "log_capture.h"
 #include "particles/particle_emitter.h"
@@ -31,11 +32,15 @@ ParticleEmitter* makeEmitter(float rate, float life, int maxParticles) {
     return e;
 }
 
-int liveRecords(const ParticleEmitter& e) {
-    int live = 0;
-    for (int i = 0; i < e.getCapacity(); ++i) live += e.getParticle(i).free ? 0 : 1;
-    return live;
+std::vector<int> freeRecords(const ParticleEmitter& e) {
+    std::vector<int> records;
+    for (int i = 0; i < e.getCapacity(); ++i) {
+        if (e.getParticle(i).free) records.push_back(i);
+    }
+    return records;
 }
+
+int liveRecords(const ParticleEmitter& e) { return e.getCapacity() - static_cast<int>(freeRecords(e).size()); }
 
 TEST(ParticleEmitterTest, EmitsOnlyWhenTheAccumulatorExceedsTheInterval) {
     ParticleFX fx;
@@ -61,6 +66,37 @@ TEST(ParticleEmitterTest, FullEmitterClearsItsAccumulator) {
     fx.update(0.1f);
     EXPECT_FLOAT_EQ(0.0f, e.getAccumulator());
     EXPECT_LE(liveRecords(e), 5);
+}
+
+// Records are drawn in index order, so each birth must take the lowest free record even
+// when lives of different lengths leave the free ones scattered between live ones, and
+// after the records are resized.
+TEST(ParticleEmitterTest, BirthsTakeTheLowestFreeRecords) {
+    ParticleFX fx;
+    fx.addEmitter(makeEmitter(100.0f, 1.0f, 60));
+    fx.init();
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    bool sawScattered = false;
+    for (int step = 0; step < 300; ++step) {
+        e.mInitialLifeTime = flat(step % 3 == 0 ? 0.12f : 0.7f + 0.01f * static_cast<float>(step % 7));
+        const bool resizing = step == 100 || step == 200;
+        if (step == 100) e.mMaxParticlesCount = 35;
+        if (step == 200) e.mMaxParticlesCount = 80;
+        const std::vector<int> freeBefore = freeRecords(e);
+        if (!freeBefore.empty() && freeBefore.back() - freeBefore.front() + 1 > static_cast<int>(freeBefore.size()))
+            sawScattered = true;
+        fx.update(0.05f);
+        if (resizing) continue;
+        std::vector<int> born;
+        for (int i : freeBefore) {
+            if (!e.getParticle(i).free) born.push_back(i);
+        }
+        const std::vector<int> lowest(freeBefore.begin(), freeBefore.begin() + static_cast<long>(born.size()));
+        ASSERT_EQ(born, lowest) << "at step " << step;
+    }
+    EXPECT_TRUE(sawScattered);
+    EXPECT_EQ(80, e.getCapacity());
+    EXPECT_EQ(liveRecords(e), e.getLiveCount());
 }
 
 TEST(ParticleEmitterTest, NoBurstWhenEmissionResumes) {

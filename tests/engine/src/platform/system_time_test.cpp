@@ -12,20 +12,4 @@ TEST(SystemTime, CounterIsMonotonicAndCountsNanoseconds) {
     EXPECT_GE(after - before, 2000000);
 }
 
-TEST(SystemTime, InvalidMaskRestoresNothing) {
-    std::vector<int> before = QN::platform::currentThreadProcessors();
-    QN::platform::restoreCurrentThreadAffinity(QN::platform::AffinityMask{});
-    EXPECT_EQ(QN::platform::currentThreadProcessors(), before);
-}
-
-TEST(SystemTime, PinAndRestore) {
-    std::vector<int> before = QN::platform::currentThreadProcessors();
-    ASSERT_FALSE(before.empty());
-    QN::platform::AffinityMask previous = QN::platform::pinCurrentThreadToFirstProcessor();
-    ASSERT_TRUE(previous.valid);
-    EXPECT_EQ(QN::platform::currentThreadProcessors().size(), 1u);
-    QN::platform::restoreCurrentThreadAffinity(previous);
-    EXPECT_EQ(QN::platform::currentThreadProcessors(), before);
-}
-
 }  // namespace

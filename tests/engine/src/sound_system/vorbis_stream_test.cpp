@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,53 @@ TEST(VorbisStream, EveryBlockDecodesCompletelyUpToTheLastFrame) {
             // The very last frame on its own is still there and not silent.
             std::vector<int16_t> last(64);
             EXPECT_EQ(stream.decode(reinterpret_cast<char*>(last.data()), frames - 1, 1), channels * 2);
+        }
+    }
+}
+
+// A stream already at a block's first frame decodes on without seeking: blocks read in
+// order, out of order, repeated and of uneven lengths give the same samples as a seek
+// to each block's first frame does.
+TEST(VorbisStream, BlocksGiveTheSameSamplesInAnyOrder) {
+    constexpr int kFrames = 50000;
+    soundtest::SoundFiles files;
+    files.add("s", recipe("music", 2, kFrames, 330.0f, 0.7f));
+    struct Block {
+        int start;
+        int length;
+    };
+    std::vector<Block> blocks;
+    for (int start = 0, i = 0; start < kFrames; ++i) {
+        const int length = std::min(kFrames - start, i % 4 == 3 ? 1 : 3000 + 1237 * (i % 5));
+        blocks.push_back({start, length});
+        start += length;
+    }
+    // Each block decoded right after the stream was taken elsewhere, so it is sought.
+    std::vector<std::vector<char>> sought;
+    {
+        VorbisStream stream;
+        ASSERT_TRUE(stream.open("s"));
+        std::vector<char> elsewhere(4);
+        for (const Block& block : blocks) {
+            ASSERT_EQ(stream.decode(elsewhere.data(), block.start == 0 ? kFrames - 1 : 0, 1), 4);
+            std::vector<char> pcm(static_cast<size_t>(block.length) * 4);
+            ASSERT_EQ(stream.decode(pcm.data(), block.start, block.length), block.length * 4);
+            sought.push_back(pcm);
+        }
+    }
+    std::vector<size_t> inOrder(blocks.size());
+    for (size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = i;
+    std::vector<size_t> mixed;
+    for (size_t i = 0; i < blocks.size(); ++i) mixed.push_back((i * 7) % blocks.size());
+    mixed.insert(mixed.end(), {3, 4, 4, 5, 0, 1, blocks.size() - 1, 0});
+    for (const std::vector<size_t>& order : {inOrder, mixed}) {
+        VorbisStream stream;
+        ASSERT_TRUE(stream.open("s"));
+        for (size_t index : order) {
+            const Block& block = blocks[index];
+            std::vector<char> pcm(static_cast<size_t>(block.length) * 4);
+            ASSERT_EQ(stream.decode(pcm.data(), block.start, block.length), block.length * 4);
+            EXPECT_EQ(pcm, sought[index]) << "block " << index << " at " << block.start;
         }
     }
 }
