@@ -309,7 +309,7 @@ void UIFont::layOutGlyphs(const std::u16string& text, bool wordWrap, float boxWi
         for (size_t i = line.first; i <= line.last && i < text.size(); ++i) {
             if (maxChar > 0 && drawn >= maxChar) return;
             const Glyph* g0 = lookup(text[i], 0);
-            const Glyph* gs = lookup(text[i], level);
+            const Glyph* gs = level == 0 ? g0 : lookup(text[i], level);
             if (g0 == nullptr || gs == nullptr) continue;
             emit(Vector2<float>(hoffset + pen, voffset + lineY), *g0, *gs);
             pen += kSpacingUnit * xcoeff + g0->width;
@@ -330,6 +330,9 @@ void UIFont::drawText(const Vector2<float>& position, const std::u16string& text
     // The level image may have been loaded after its sprite was made.
     sprite->updateTexelScale();
     sprite->setColor(mColor);
+    // The clip is the same for the whole run.
+    sprite->setClipEnabled(clip);
+    if (clip) sprite->setClipRect(clipRect);
     const float scale = workspaceScale();
     layOutGlyphs(text, wordWrap, boxWidth, boxHeight, halign, valign, xcoeff, ycoeff, maxChar, level,
                  [&](const Vector2<float>& offset, const Glyph& g0, const Glyph& gs) {
@@ -338,8 +341,6 @@ void UIFont::drawText(const Vector2<float>& position, const std::u16string& text
                      sprite->setSize(Vector2<float>(g0.width, g0.height));
                      sprite->setFrameRect(Rect(gs.x, gs.y, gs.x + gs.width, gs.y + gs.height), 0);
                      sprite->setPosition(at);
-                     sprite->setClipEnabled(clip);
-                     if (clip) sprite->setClipRect(clipRect);
                      sprite->render();
                  });
 }
@@ -365,6 +366,8 @@ void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& te
     sprite->setRotationCenter(Vector2<float>(0.0f, 0.0f));
     sprite->setAngle(0.0f);
     sprite->setColor(mColor);
+    sprite->setClipEnabled(clip);
+    if (clip) sprite->setClipRect(clipRect);
     const float scale = workspaceScale();
     const auto cut = [scale](float v) { return std::trunc(v * scale) / scale; };
     // The glyphs turn, scale and shear with the matrix; each has its own translation.
@@ -381,8 +384,6 @@ void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& te
                      if (pixelSnap && levelScale != 1.0f) size = Vector2<float>(cut(size.x), cut(size.y));
                      sprite->setSize(size);
                      sprite->setFrameRect(Rect(gs.x, gs.y, gs.x + gs.width, gs.y + gs.height), 0);
-                     sprite->setClipEnabled(clip);
-                     if (clip) sprite->setClipRect(clipRect);
                      sprite->renderTransformed(local);
                  });
 }
