@@ -11,7 +11,7 @@
 #include "file_system.h"
 #include "log_system.h"
 #include "sound_system/sound_manager.h"
-#include "system/main_win.h"
+#include "system/main_window.h"
 #include "user_file.h"
 
 namespace HOG {

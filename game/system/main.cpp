@@ -1,3 +1,3 @@
-#include "main_win.h"
+#include "system/main_window.h"
 
 int main() { return WinMain(nullptr, nullptr, nullptr, 0); }

@@ -2,7 +2,7 @@
 // leads there yet), for tests of the running game:
 //   game_child
 // Like the program, it reads the folder "media/" beside itself.
-#include "system/main_win.h"
+#include "system/main_window.h"
 
 int main() {
     gFirstState = "Game";

@@ -38,7 +38,7 @@
 #include "ui/ui_controller.h"
 #include "ui/ui_widget.h"
 #include "child_process.h"
-#include "system/main_win.h"
+#include "system/main_window.h"
 #include "sprite.h"
 #include "timer_manager.h"
 #include <lua.hpp>

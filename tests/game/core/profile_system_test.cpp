@@ -25,7 +25,7 @@
 #include "log_system.h"
 #include "platform/standard_error_capture.h"
 #include "sound_fixture.h"
-#include "system/main_win.h"
+#include "system/main_window.h"
 #include "user_file.h"
 
 namespace {

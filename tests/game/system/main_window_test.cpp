@@ -15,7 +15,7 @@
 #include "platform/window_handle_sdl.h"
 #include "render_system.h"
 #include "scripted_input_source.h"
-#include "system/main_win.h"
+#include "system/main_window.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 

@@ -1,5 +1,5 @@
 // The program's start and its main window on the platform layer: one instance, size and modes, window procedure.
-#include "main_win.h"
+#include "system/main_window.h"
 
 #include <algorithm>
 #include <cstdio>
