@@ -13,7 +13,7 @@
 #include "game_cursor_manager.h"
 #include "log_system.h"
 #include "logo_game_state.h"
-#include "main_menu.h"
+#include "menus/main_menu.h"
 #include "render_system.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_loader.h"

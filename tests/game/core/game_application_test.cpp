@@ -26,7 +26,7 @@
 #include "game_app_fixture.h"
 #include "game_cursor_manager.h"
 #include "logo_game_state.h"
-#include "main_menu.h"
+#include "menus/main_menu.h"
 #include "scene/scene_node.h"
 #include "sound_fixture.h"
 #include "temp_directory.h"

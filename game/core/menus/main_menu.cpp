@@ -1,4 +1,4 @@
-#include "main_menu.h"
+#include "menus/main_menu.h"
 
 #include "game_application.h"
 #include "scene/scene_node.h"
