@@ -12,7 +12,7 @@
 #include "game.h"
 #include "game_cursor_manager.h"
 #include "log_system.h"
-#include "logo_game_state.h"
+#include "menus/logo_game_state.h"
 #include "menus/main_menu.h"
 #include "render_system.h"
 #include "scene/scene_globals.h"

@@ -25,7 +25,7 @@
 #include "game.h"
 #include "game_app_fixture.h"
 #include "game_cursor_manager.h"
-#include "logo_game_state.h"
+#include "menus/logo_game_state.h"
 #include "menus/main_menu.h"
 #include "scene/scene_node.h"
 #include "sound_fixture.h"

@@ -1,4 +1,4 @@
-#include "logo_game_state.h"
+#include "menus/logo_game_state.h"
 
 #include "app_state_manager.h"
 
