@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app_state_manager.h"
-#include "authors_movie.h"
+#include "menus/authors_movie.h"
 #include "config_manager.h"
 #include "event_sound_player.h"
 #include "game.h"

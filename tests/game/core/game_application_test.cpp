@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app_state_manager.h"
-#include "authors_movie.h"
+#include "menus/authors_movie.h"
 #include "config_manager.h"
 #include "demo_play.h"
 #include "event_sound_player.h"
