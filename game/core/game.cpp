@@ -1,6 +1,6 @@
 #include "game.h"
 
-#include "lua_integration.h"
+#include "lua_api/lua_integration.h"
 
 #include <algorithm>
 #include <cstring>

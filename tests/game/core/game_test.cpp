@@ -24,7 +24,7 @@
 #include "game_state/base_area_trigger.h"
 #include "game_state/trigger_world.h"
 #include "game_state/view_host.h"
-#include "lua_integration.h"
+#include "lua_api/lua_integration.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
 #include "input_manager_win_mac.h"

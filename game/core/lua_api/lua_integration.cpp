@@ -1,4 +1,4 @@
-#include "lua_integration.h"
+#include "lua_api/lua_integration.h"
 
 #include <cfloat>
 #include <cmath>
