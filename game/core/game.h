@@ -18,7 +18,7 @@
 #include "i_app_state.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
-#include "lua_api_targets.h"
+#include "lua_api/lua_api_targets.h"
 #include "script_views.h"
 #include "mutex.h"
 #include "profile_system.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "lua_api_targets.h"
+#include "lua_api/lua_api_targets.h"
 
 namespace HOG {
 

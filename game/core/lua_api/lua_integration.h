@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lua_api_targets.h"
+#include "lua_api/lua_api_targets.h"
 
 struct lua_State;
 
