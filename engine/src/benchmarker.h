@@ -1,6 +1,6 @@
 #pragma once
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "timer_manager.h"
 
 namespace QN {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vector2.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

@@ -6,7 +6,7 @@
 
 #include "buddy_allocator.h"
 #include "mutex.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 // A mark-and-release pool: blocks are freed by rewinding to the offset of a block.
 // Blocks start on 16-byte boundaries; the pool takes its own lock.

@@ -10,7 +10,7 @@
 
 #include "mutex.h"
 #include "name_index.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

@@ -1,7 +1,7 @@
 // The input manager: the mouse and keyboard devices, fed by the platform layer's input source.
 #pragma once
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "vector2.h"
 
 class Application;

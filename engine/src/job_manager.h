@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "function.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "thread.h"
 
 namespace QN {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

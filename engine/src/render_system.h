@@ -3,7 +3,7 @@
 #include "color.h"
 #include "render_system_dx8.h"
 #include "shader_program.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "vector2.h"
 
 namespace QN {

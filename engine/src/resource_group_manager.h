@@ -4,7 +4,7 @@
 #include <queue>
 #include <string>
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

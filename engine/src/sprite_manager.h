@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mutex.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

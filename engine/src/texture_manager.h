@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mutex.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "texture_dx8.h"
 
 namespace QN {

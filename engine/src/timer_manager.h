@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/system_time.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

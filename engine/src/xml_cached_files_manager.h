@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mutex.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "xml_data_reader.h"
 
 namespace QN {

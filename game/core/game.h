@@ -23,7 +23,7 @@
 #include "mutex.h"
 #include "profile_system.h"
 #include "scene_state_journal.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "vector2.h"
 #include "view_streamer.h"
 

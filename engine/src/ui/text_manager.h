@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "text_convert.h"
 
 namespace QN {

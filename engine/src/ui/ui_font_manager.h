@@ -4,7 +4,7 @@
 #include <string>
 
 #include "mutex.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

@@ -7,7 +7,7 @@
 #include "lex_binder.h"
 #include "log_system.h"
 #include "lua_script_2.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "sprite_manager.h"
 #include "timer_manager.h"
 #include "ui/callback_list.h"

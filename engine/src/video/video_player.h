@@ -3,7 +3,7 @@
 #include <string>
 
 #include "mutex.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "ui/ui_font.h"
 #include "vector2.h"
 #include "video/subtitles.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "mutex.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 #include "thread.h"
 
 namespace QN {

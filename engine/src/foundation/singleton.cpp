@@ -1,4 +1,4 @@
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 #include <cxxabi.h>
 #include <cstdlib>

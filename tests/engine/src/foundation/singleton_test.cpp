@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "fatal_test.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace SingletonTest {
 
