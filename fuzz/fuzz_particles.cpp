@@ -12,7 +12,7 @@
 #include "fuzz_target.h"
 #include "log_system.h"
 #include "memory_files.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"

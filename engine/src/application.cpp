@@ -12,7 +12,7 @@
 #include "lex_binder.h"
 #include "log_system.h"
 #include "notification.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_system.h"
 #include "render_system.h"
 #include "resource_group_manager.h"

@@ -13,7 +13,7 @@
 #include "vector2.h"
 #include "number_parse.h"
 #include "nvp.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 
 namespace QN {
 

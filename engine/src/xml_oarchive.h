@@ -11,7 +11,7 @@
 #include "rect.h"
 #include "vector2.h"
 #include "nvp.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 
 namespace QN {
 

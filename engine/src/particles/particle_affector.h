@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "visitor_archive.h"
 #include "xml_iarchive.h"
 #include "xml_oarchive.h"

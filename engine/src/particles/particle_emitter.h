@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "color.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_affector.h"
 #include "particles/particle_tail.h"
 #include "particles/timed_value_interval.h"

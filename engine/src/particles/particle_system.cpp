@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"

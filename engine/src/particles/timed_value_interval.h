@@ -7,7 +7,7 @@
 #include "fatal_error.h"
 #include "log_system.h"
 #include "nvp.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "random.h"
 #include "vector2.h"
 #include "visitor_archive.h"

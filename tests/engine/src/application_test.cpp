@@ -18,7 +18,7 @@
 #include "lex_binder.h"
 #include "log_system.h"
 #include "notification.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_system.h"
 #include "fast_sprite.h"
 #include "render_system.h"

@@ -6,7 +6,7 @@
 
 #include "fatal_test.h"
 #include "log_capture.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "visitor_archive.h"
 #include "xml_iarchive.h"
 #include "xml_oarchive.h"

@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "xml_iarchive.h"

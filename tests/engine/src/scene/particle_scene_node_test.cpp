@@ -7,7 +7,7 @@
 
 #include "log_system.h"
 #include "node_stream_check.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"

@@ -10,7 +10,7 @@
 #include "config_manager.h"
 #include "scene/scene_node.h"
 #include "log_capture.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "nvp.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"

@@ -1,4 +1,4 @@
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 
 #include <gtest/gtest.h>
 
