@@ -14,7 +14,7 @@
 #include "application.h"
 #include "config_manager.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"

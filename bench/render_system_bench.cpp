@@ -12,7 +12,7 @@
 #include "bench_render_scene.h"
 #include "config_manager.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "render_data.h"
 #include "render_system.h"
 #include "sprite.h"

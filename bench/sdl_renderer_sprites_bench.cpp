@@ -19,7 +19,7 @@
 #include "config_manager.h"
 #include "file_system.h"
 #include "image_writers.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "rect.h"
 #include "render_system.h"
 #include "sprite_manager.h"

@@ -12,7 +12,7 @@
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "memory_files.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "xml_data_reader.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "fuzz_target.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "memory_files.h"
 #include "scene/marker.h"
 #include "scene/scene_loader.h"

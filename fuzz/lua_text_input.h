@@ -16,7 +16,7 @@
 #include <string>
 
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_sandbox.h"
 #include "lua_script_2.h"
 #include "memory_files.h"

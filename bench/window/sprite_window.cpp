@@ -30,7 +30,7 @@
 #include "engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "notification.h"
 #include "platform/program_path.h"
 #include "platform/window_system.h"

@@ -4,7 +4,7 @@
 
 #include "fatal_error.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "number_parse.h"
 

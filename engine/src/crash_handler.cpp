@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "platform/message_box.h"
 
 namespace QN {

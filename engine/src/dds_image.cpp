@@ -6,7 +6,7 @@
 
 #include "fatal_error.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

@@ -1,7 +1,7 @@
 #include "fast_sprite.h"
 
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "render_data.h"
 #include "render_system.h"

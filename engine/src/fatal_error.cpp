@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "crash_handler.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "platform/crash_dump.h"
 #include "platform/message_box.h"
 

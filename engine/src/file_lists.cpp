@@ -6,7 +6,7 @@
 #include "config_manager.h"
 #include "fatal_error.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "timer_manager.h"
 

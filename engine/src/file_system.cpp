@@ -9,7 +9,7 @@
 
 #include "fatal_error.h"
 #include "local_reader.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "platform/program_path.h"
 #include "qnp_reader.h"
 #include "zip_reader.h"

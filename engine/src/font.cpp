@@ -3,7 +3,7 @@
 #include <lua.hpp>
 
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "rect.h"
 #include "sprite.h"

@@ -8,7 +8,7 @@
 
 #include "fatal_error.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "number_parse.h"
 #include "random.h"
 

@@ -7,7 +7,7 @@
 #include "engine_allocators.h"
 #include "fatal_error.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

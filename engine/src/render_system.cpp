@@ -5,7 +5,7 @@
 #include "application.h"
 #include "config_manager.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "sprite.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"

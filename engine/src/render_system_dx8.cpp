@@ -8,7 +8,7 @@
 #include "application.h"
 #include "config_manager.h"
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "notification.h"
 #include "platform/shader_assembler.h"
 #include "platform/system_time.h"

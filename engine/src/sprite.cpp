@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "render_data.h"
 #include "render_system.h"

@@ -1,6 +1,6 @@
 #include "sprite_table.h"
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "render_data.h"
 #include "texture_dx8.h"

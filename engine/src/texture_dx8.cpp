@@ -8,7 +8,7 @@
 #include "config_manager.h"
 #include "dds_image.h"
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "mutex.h"
 #include "png_image.h"
 #include "qnt_image.h"

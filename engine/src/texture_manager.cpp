@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

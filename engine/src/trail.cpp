@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "animation.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "math_utils.h"
 #include "sprite.h"
 

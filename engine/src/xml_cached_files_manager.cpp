@@ -1,6 +1,6 @@
 #include "xml_cached_files_manager.h"
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

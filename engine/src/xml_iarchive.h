@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "color.h"
 #include "rect.h"
 #include "vector2.h"

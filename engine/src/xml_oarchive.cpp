@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

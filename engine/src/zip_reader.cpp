@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "timer_manager.h"
 
 namespace QN {

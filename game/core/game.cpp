@@ -16,7 +16,7 @@
 #include "game_state/view_factory.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "scene/scene_node.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"

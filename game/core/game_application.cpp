@@ -11,7 +11,7 @@
 #include "event_sound_player.h"
 #include "game.h"
 #include "game_cursor_manager.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "logo_game_state.h"
 #include "main_menu.h"
 #include "render_system.h"

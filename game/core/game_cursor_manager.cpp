@@ -4,7 +4,7 @@
 
 #include "game_application.h"
 #include "input_manager_win_mac.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "mouse_device_win.h"
 #include "platform/window_system.h"
 #include "render_system.h"

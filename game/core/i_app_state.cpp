@@ -2,7 +2,7 @@
 
 #include "function.h"
 #include "job_manager.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace HOG {
 

@@ -9,7 +9,7 @@
 
 #include "application.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "sound_system/sound_manager.h"
 #include "system/main_win.h"
 #include "user_file.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace HOG {
 

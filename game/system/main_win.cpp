@@ -12,7 +12,7 @@
 #include "fatal_error.h"
 #include "file_system.h"
 #include "game_application.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "memory_manager.h"
 #include "platform/program_path.h"
 #include "platform/single_instance.h"

@@ -19,7 +19,7 @@
 #include "crash_handler.h"
 #include "thread.h"
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QN_SANITIZER_MALLOC_HOOKS 1

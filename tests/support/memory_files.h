@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "temp_directory.h"
 
 namespace testfiles {

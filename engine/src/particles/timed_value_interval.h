@@ -5,7 +5,7 @@
 
 #include "color.h"
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "nvp.h"
 #include "foundation/object_factory.h"
 #include "random.h"

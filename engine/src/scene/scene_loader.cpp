@@ -7,7 +7,7 @@
 #include <string>
 
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "number_parse.h"
 #include "scene/frame_data.h"
 #include "scene/loaded_roots.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "math_utils.h"
 #include "render_system.h"
 #include "scene/frame_data.h"

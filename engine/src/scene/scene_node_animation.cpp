@@ -6,7 +6,7 @@
 
 #include "animation.h"
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "number_parse.h"
 #include "scene/node_stream.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "timer_manager.h"
 
 namespace QN {

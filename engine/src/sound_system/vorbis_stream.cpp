@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

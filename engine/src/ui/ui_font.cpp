@@ -7,7 +7,7 @@
 #include "config_manager.h"
 #include "fast_sprite.h"
 #include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "render_system.h"
 #include "sprite_manager.h"

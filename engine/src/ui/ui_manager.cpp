@@ -5,7 +5,7 @@
 #include "fast_sprite.h"
 #include "fatal_error.h"
 #include "lex_binder.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "foundation/singleton.h"
 #include "sprite_manager.h"

@@ -5,7 +5,7 @@
 
 #include "color.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "pixel_format.h"
 #include "png_image.h"
 #include "rect.h"

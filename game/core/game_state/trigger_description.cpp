@@ -1,6 +1,6 @@
 #include "game_state/trigger_description.h"
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "xml_data_reader.h"
 
 namespace HOG {

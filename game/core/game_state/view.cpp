@@ -16,7 +16,7 @@
 #include "number_parse.h"
 #include "game_state/view_extension.h"
 #include "game_state/view_host.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "random.h"

@@ -8,7 +8,7 @@
 #include "game_state/trigger_description.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "timer_manager.h"
 #include "xml_data_reader.h"
 

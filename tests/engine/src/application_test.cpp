@@ -16,7 +16,7 @@
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "notification.h"
 #include "foundation/object_factory.h"
 #include "particles/particle_system.h"

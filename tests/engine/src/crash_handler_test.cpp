@@ -23,7 +23,7 @@
 
 #include "child_process.h"
 #include "crash_handler.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "platform/crash_dump.h"
 #include "required_tools.h"
 #include "temp_directory.h"

@@ -12,7 +12,7 @@
 #include "crash_handler.h"
 #include "fatal_error.h"
 #include "fatal_test.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "regex_escape.h"
 #include "temp_directory.h"
 

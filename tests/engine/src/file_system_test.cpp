@@ -11,7 +11,7 @@
 #include "fatal_test.h"
 #include "file_fixture.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "qnp_writer.h"
 
 namespace {

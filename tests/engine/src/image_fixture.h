@@ -14,7 +14,7 @@
 #include "file_fixture.h"
 #include "file_system.h"
 #include "image_writers.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "required_tools.h"
 
 // Image files in a temporary content folder, reachable through the file system as

@@ -8,7 +8,7 @@
 #include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "mouse_device_win.h"
 #include "scripted_input_source.h"
 

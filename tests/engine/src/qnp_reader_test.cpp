@@ -12,7 +12,7 @@
 #include "fatal_test.h"
 #include "file_fixture.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "qnp_hash_table.h"
 #include "qnp_writer.h"
 

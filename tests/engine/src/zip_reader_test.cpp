@@ -9,7 +9,7 @@
 #include "allocation_watch.h"
 #include "file_fixture.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "qnp_writer.h"
 #include "required_tools.h"
 #include "ui/text_manager.h"

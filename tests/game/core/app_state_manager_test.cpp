@@ -10,7 +10,7 @@
 #include "app_state_manager.h"
 #include "lex_binder.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace {
 

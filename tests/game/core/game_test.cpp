@@ -19,7 +19,7 @@
 #include "config_manager.h"
 #include "engine_allocators.h"
 #include "file_system.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/trigger_world.h"

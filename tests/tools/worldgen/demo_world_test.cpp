@@ -18,7 +18,7 @@
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "view_world_fixture.h"
 
 namespace {

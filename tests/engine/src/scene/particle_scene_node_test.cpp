@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "node_stream_check.h"
 #include "foundation/object_factory.h"
 #include "particles/particle_emitter_shapes.h"

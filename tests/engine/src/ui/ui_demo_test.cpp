@@ -10,7 +10,7 @@
 #include "file_system.h"
 #include "lex_binder.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
 #include "timer_manager.h"

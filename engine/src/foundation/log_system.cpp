@@ -1,4 +1,4 @@
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "log_capture.h"
 
 namespace {
