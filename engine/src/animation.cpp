@@ -3,7 +3,7 @@
 #include <cmath>
 #include <lua.hpp>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "xml_data_reader.h"

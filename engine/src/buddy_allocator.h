@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "mutex.h"
 
 // Hands out naturally aligned power-of-two blocks of minChunkSize units from an arena of

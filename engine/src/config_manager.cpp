@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"

@@ -1,6 +1,6 @@
 #include "fast_sprite.h"
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "render_data.h"

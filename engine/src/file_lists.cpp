@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config_manager.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "local_reader.h"
 #include "foundation/log_system.h"
 #include "platform/program_path.h"

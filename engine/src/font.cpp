@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "rect.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 

@@ -1,7 +1,7 @@
 // The input manager: the mouse and keyboard devices, fed by the platform layer's input source.
 #include "input_manager_win_mac.h"
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "keyboard_device.h"
 #include "mouse_device_win.h"
 #include "platform/input_source.h"

@@ -6,7 +6,7 @@
 #include <lua.hpp>
 #include <vector>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "number_parse.h"

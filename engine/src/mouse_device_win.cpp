@@ -2,7 +2,7 @@
 #include "mouse_device_win.h"
 
 #include "config_manager.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "platform/input_source.h"
 
 namespace QN {

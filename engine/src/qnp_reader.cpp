@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "timer_manager.h"
 

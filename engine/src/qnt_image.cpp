@@ -5,7 +5,7 @@
 #include <new>
 
 #include "engine_allocators.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 

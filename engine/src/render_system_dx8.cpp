@@ -7,7 +7,7 @@
 
 #include "application.h"
 #include "config_manager.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "notification.h"
 #include "platform/shader_assembler.h"

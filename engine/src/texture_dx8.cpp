@@ -7,7 +7,7 @@
 
 #include "config_manager.h"
 #include "dds_image.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "mutex.h"
 #include "png_image.h"

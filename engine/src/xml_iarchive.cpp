@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 
 namespace QN {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fast_sprite.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "sprite_manager.h"
 #include "xml_data_reader.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 
 namespace HOG {

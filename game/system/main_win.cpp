@@ -9,7 +9,7 @@
 #include "app_state_manager.h"
 #include "application.h"
 #include "config_manager.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "foundation/log_system.h"

@@ -18,7 +18,7 @@
 
 #include "crash_handler.h"
 #include "thread.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "color.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "nvp.h"
 #include "foundation/object_factory.h"

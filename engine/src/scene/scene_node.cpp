@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "math_utils.h"
 #include "render_system.h"

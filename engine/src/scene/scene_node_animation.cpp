@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "animation.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "number_parse.h"

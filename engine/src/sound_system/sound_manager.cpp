@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "timer_manager.h"
 

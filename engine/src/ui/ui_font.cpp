@@ -6,7 +6,7 @@
 
 #include "config_manager.h"
 #include "fast_sprite.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "render_system.h"

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "lua_script_2.h"
 #include "ui/ui_font.h"

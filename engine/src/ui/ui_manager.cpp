@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fast_sprite.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "lex_binder.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "game_lua_state.h"
 #include "game_state/trigger_description.h"
 #include "game_state/triggers.h"

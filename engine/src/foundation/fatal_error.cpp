@@ -1,4 +1,4 @@
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 
 #include <cstdio>
 

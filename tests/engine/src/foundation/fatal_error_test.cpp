@@ -10,7 +10,7 @@
 #include <string>
 
 #include "crash_handler.h"
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "fatal_test.h"
 #include "foundation/log_system.h"
 #include "regex_escape.h"
