@@ -2,7 +2,7 @@
 
 #include "benchmarker.h"
 #include "config_manager.h"
-#include "crash_handler.h"
+#include "foundation/crash_handler.h"
 #include "engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "crash_handler.h"
+#include "foundation/crash_handler.h"
 #include "thread.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "crash_handler.h"
+#include "foundation/crash_handler.h"
 #include "foundation/log_system.h"
 #include "platform/crash_dump.h"
 #include "platform/message_box.h"

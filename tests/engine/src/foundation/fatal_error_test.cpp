@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "crash_handler.h"
+#include "foundation/crash_handler.h"
 #include "foundation/fatal_error.h"
 #include "fatal_test.h"
 #include "foundation/log_system.h"

@@ -1,4 +1,4 @@
-#include "crash_handler.h"
+#include "foundation/crash_handler.h"
 
 #include <cstdio>
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "crash_handler.h"
+#include "foundation/crash_handler.h"
 #include "foundation/log_system.h"
 #include "platform/crash_dump.h"
 #include "required_tools.h"
