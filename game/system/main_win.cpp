@@ -13,7 +13,7 @@
 #include "file_system.h"
 #include "game_application.h"
 #include "foundation/log_system.h"
-#include "memory_manager.h"
+#include "foundation/memory_manager.h"
 #include "platform/program_path.h"
 #include "platform/single_instance.h"
 #include "profile_system.h"

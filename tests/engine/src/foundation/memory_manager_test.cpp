@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fatal_test.h"
-#include "memory_manager.h"
+#include "foundation/memory_manager.h"
 
 namespace {
 

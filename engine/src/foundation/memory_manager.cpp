@@ -1,4 +1,4 @@
-#include "memory_manager.h"
+#include "foundation/memory_manager.h"
 
 namespace QN {
 
