@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "buddy_allocator.h"
+#include "foundation/buddy_allocator.h"
 #include "mutex.h"
 #include "foundation/singleton.h"
 

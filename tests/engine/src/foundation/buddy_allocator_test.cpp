@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "buddy_allocator.h"
+#include "foundation/buddy_allocator.h"
 #include "engine_allocators.h"
 #include "fatal_test.h"
 
