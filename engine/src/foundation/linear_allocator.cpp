@@ -1,4 +1,4 @@
-#include "linear_allocator.h"
+#include "foundation/linear_allocator.h"
 
 namespace QN {
 

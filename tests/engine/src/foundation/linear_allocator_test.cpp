@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "linear_allocator.h"
+#include "foundation/linear_allocator.h"
 
 namespace {
 
