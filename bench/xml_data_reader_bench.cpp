@@ -9,7 +9,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "memory_files.h"
 #include "foundation/log_system.h"

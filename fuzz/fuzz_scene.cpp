@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "fuzz_target.h"
 #include "foundation/log_system.h"

@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "fast_sprite.h"
 #include "fuzz_target.h"
 #include "lua_text_input.h"

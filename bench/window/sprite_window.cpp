@@ -27,7 +27,7 @@
 #include "animation.h"
 #include "application.h"
 #include "config_manager.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"
 #include "foundation/log_system.h"

@@ -3,7 +3,7 @@
 #include "benchmarker.h"
 #include "config_manager.h"
 #include "foundation/crash_handler.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"
 #include "font.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config_manager.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "gl_test_context.h"
 #include "image.h"
 #include "image_writers.h"

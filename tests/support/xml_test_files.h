@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "memory_files.h"

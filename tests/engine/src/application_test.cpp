@@ -10,7 +10,7 @@
 #include "application.h"
 #include "benchmarker.h"
 #include "config_manager.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "font.h"
 #include "input_manager_win_mac.h"

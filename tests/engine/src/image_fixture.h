@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "file_fixture.h"
 #include "file_system.h"
 #include "image_writers.h"

@@ -17,7 +17,7 @@
 
 #include "app_state_manager.h"
 #include "config_manager.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "game.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config_manager.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "game_lua_state.h"
 #include "game_state/base_area_trigger.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/buddy_allocator.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "fatal_test.h"
 
 namespace {

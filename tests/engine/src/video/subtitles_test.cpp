@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "text_fixture.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "input_manager_win_mac.h"
 #include "log_capture.h"
 #include "scripted_input_source.h"

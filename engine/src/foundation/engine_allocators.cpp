@@ -1,4 +1,4 @@
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 
 #include <algorithm>
 #include <mutex>

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 
 namespace {
 
