@@ -11,7 +11,7 @@
 #include "game.h"
 #include "game_state/trigger_description.h"
 #include "game_state/view.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "render_system.h"
 #include "texture_manager.h"
 #include "user_data_folder.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "name_index.h"
 #include "foundation/singleton.h"
 

@@ -5,7 +5,7 @@
 
 #include "file_system.h"
 #include "local_reader.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "qnp_hash_table.h"
 
 namespace QN {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 
 namespace QN {

@@ -9,7 +9,7 @@
 #include "dds_image.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "png_image.h"
 #include "qnt_image.h"
 

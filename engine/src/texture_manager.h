@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 #include "texture_dx8.h"
 

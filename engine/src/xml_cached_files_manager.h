@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 #include "xml_data_reader.h"
 

@@ -10,7 +10,7 @@
 #include <minizip/unzip.h>
 
 #include "file_system.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 
 namespace QN {
 

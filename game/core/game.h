@@ -20,7 +20,7 @@
 #include "inventory_item_factory.h"
 #include "lua_api_targets.h"
 #include "script_views.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "profile_system.h"
 #include "scene_state_journal.h"
 #include "foundation/singleton.h"

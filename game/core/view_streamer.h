@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "function.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "thread.h"
 
 namespace HOG {

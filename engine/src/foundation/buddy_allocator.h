@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/fatal_error.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 
 // Hands out naturally aligned power-of-two blocks of minChunkSize units from an arena of
 // maxChunkSize bytes. A block is free exactly when all its units are free, so freed

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/buddy_allocator.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 
 // A mark-and-release pool: blocks are freed by rewinding to the offset of a block.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <map>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 
 namespace QN {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 #include "sound_system/sound_device.h"
 #include "sound_system/sound_params.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 
 namespace QN {

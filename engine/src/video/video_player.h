@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 #include "ui/ui_font.h"
 #include "vector2.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "shader_program.h"
 #include "timer_manager.h"
 #include "vector2.h"

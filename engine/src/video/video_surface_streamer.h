@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "foundation/singleton.h"
 #include "thread.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "matrix3.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "transformation_controller.h"
 #include "variant_data.h"
 #include "vector2.h"

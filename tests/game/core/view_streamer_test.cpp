@@ -12,7 +12,7 @@
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "log_capture.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "sprite_manager.h"
 #include "texture_fixture.h"
 #include "texture_manager.h"

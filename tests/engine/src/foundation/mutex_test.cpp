@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "mutex.h"
+#include "foundation/mutex.h"
 
 namespace {
 

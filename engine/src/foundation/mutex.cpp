@@ -1,4 +1,4 @@
-#include "mutex.h"
+#include "foundation/mutex.h"
 
 #include <cerrno>
 
