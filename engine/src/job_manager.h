@@ -5,7 +5,7 @@
 
 #include "function.h"
 #include "foundation/singleton.h"
-#include "thread.h"
+#include "foundation/thread.h"
 
 namespace QN {
 

@@ -14,7 +14,7 @@
 
 #include "function.h"
 #include "foundation/mutex.h"
-#include "thread.h"
+#include "foundation/thread.h"
 
 namespace HOG {
 

@@ -18,7 +18,7 @@
 #include "platform/single_instance.h"
 #include "profile_system.h"
 #include "render_system.h"
-#include "thread.h"
+#include "foundation/thread.h"
 
 using QN::Vector2;
 using QN::platform::DisplayMetrics;

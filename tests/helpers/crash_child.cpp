@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "foundation/crash_handler.h"
-#include "thread.h"
+#include "foundation/thread.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 

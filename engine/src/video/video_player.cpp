@@ -7,7 +7,7 @@
 #include "input_manager_win_mac.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
-#include "thread.h"
+#include "foundation/thread.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "video/video_surface.h"

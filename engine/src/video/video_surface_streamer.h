@@ -9,7 +9,7 @@
 
 #include "foundation/mutex.h"
 #include "foundation/singleton.h"
-#include "thread.h"
+#include "foundation/thread.h"
 
 namespace QN {
 

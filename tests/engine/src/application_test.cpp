@@ -27,7 +27,7 @@
 #include "resource_group_manager.h"
 #include "scripted_input_source.h"
 #include "sound_system/sound_manager.h"
-#include "thread.h"
+#include "foundation/thread.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
 #include "timer_manager.h"

@@ -7,7 +7,7 @@
 
 #include "function.h"
 #include "job_manager.h"
-#include "thread.h"
+#include "foundation/thread.h"
 #include "timer_manager.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/system_time.h"
-#include "thread.h"
+#include "foundation/thread.h"
 #include "timer_manager.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "sprite_manager.h"
 #include "texture_fixture.h"
 #include "texture_manager.h"
-#include "thread.h"
+#include "foundation/thread.h"
 #include "xml_test_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "thread.h"
+#include "foundation/thread.h"
 
 #include "platform/crash_dump.h"
 

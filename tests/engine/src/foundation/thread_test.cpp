@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "thread.h"
+#include "foundation/thread.h"
 #include "timer_manager.h"
 
 namespace {
