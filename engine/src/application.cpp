@@ -8,7 +8,7 @@
 #include "file_system.h"
 #include "font.h"
 #include "input_manager_win_mac.h"
-#include "job_manager.h"
+#include "foundation/job_manager.h"
 #include "lex_binder.h"
 #include "foundation/log_system.h"
 #include "notification.h"

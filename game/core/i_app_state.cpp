@@ -1,7 +1,7 @@
 #include "i_app_state.h"
 
 #include "function.h"
-#include "job_manager.h"
+#include "foundation/job_manager.h"
 #include "foundation/log_system.h"
 
 namespace HOG {

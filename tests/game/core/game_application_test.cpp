@@ -44,7 +44,7 @@
 #include <lua.hpp>
 #include <iterator>
 #include "input_manager_win_mac.h"
-#include "job_manager.h"
+#include "foundation/job_manager.h"
 #include "render_system.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"

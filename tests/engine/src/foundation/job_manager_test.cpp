@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "function.h"
-#include "job_manager.h"
+#include "foundation/job_manager.h"
 #include "foundation/thread.h"
 #include "timer_manager.h"
 

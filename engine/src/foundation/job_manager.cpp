@@ -1,4 +1,4 @@
-#include "job_manager.h"
+#include "foundation/job_manager.h"
 
 namespace QN {
 
