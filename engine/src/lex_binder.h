@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
+#include "foundation/function.h"
 #include "foundation/singleton.h"
 
 namespace QN {

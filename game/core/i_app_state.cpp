@@ -1,6 +1,6 @@
 #include "i_app_state.h"
 
-#include "function.h"
+#include "foundation/function.h"
 #include "foundation/job_manager.h"
 #include "foundation/log_system.h"
 

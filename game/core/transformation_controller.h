@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "function.h"
+#include "foundation/function.h"
 #include "timer_manager.h"
 #include "vector2.h"
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "function.h"
+#include "foundation/function.h"
 #include "foundation/mutex.h"
 #include "foundation/thread.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "function.h"
+#include "foundation/function.h"
 #include "foundation/singleton.h"
 #include "foundation/thread.h"
 

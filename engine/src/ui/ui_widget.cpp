@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "animation.h"
-#include "function.h"
+#include "foundation/function.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_state.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "function.h"
+#include "foundation/function.h"
 #include "foundation/job_manager.h"
 #include "foundation/thread.h"
 #include "timer_manager.h"

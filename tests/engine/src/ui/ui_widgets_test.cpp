@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fast_sprite.h"
-#include "function.h"
+#include "foundation/function.h"
 #include "sprite_manager.h"
 #include "ui/callback_list.h"
 #include "ui/text_manager.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "function.h"
+#include "foundation/function.h"
 
 namespace {
 
