@@ -7,7 +7,7 @@
 
 #include "lex_binder.h"
 #include "memory_files.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

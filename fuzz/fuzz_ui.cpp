@@ -21,7 +21,7 @@
 #include "lua_sandbox.h"
 #include "lua_script_2.h"
 #include "memory_files.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

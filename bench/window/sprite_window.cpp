@@ -39,7 +39,7 @@
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 #include "vector2.h"

@@ -20,7 +20,7 @@
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/window_handle.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "vector2.h"
 
 namespace QN {

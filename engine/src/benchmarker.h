@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/singleton.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace QN {
 

@@ -8,7 +8,7 @@
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace QN {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "foundation/log_system.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace QN {
 

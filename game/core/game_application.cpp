@@ -19,7 +19,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "text_convert.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/function.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "vector2.h"
 
 namespace HOG {

@@ -26,7 +26,7 @@
 #include "game_state/view_effect.h"
 #include "game_state/view_factory.h"
 #include "foundation/mutex.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "transformation_controller.h"
 #include "user_data_folder.h"
 #include "view_streamer.h"

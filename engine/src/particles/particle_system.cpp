@@ -6,7 +6,7 @@
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "xml_iarchive.h"
 
 namespace QN {

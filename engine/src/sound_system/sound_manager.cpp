@@ -5,7 +5,7 @@
 
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace QN {
 namespace {

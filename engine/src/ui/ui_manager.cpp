@@ -9,7 +9,7 @@
 #include "lua_script_2.h"
 #include "foundation/singleton.h"
 #include "sprite_manager.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"
 #include "ui/ui_controller.h"

@@ -11,7 +11,7 @@
 
 #include "foundation/mutex.h"
 #include "shader_program.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "vector2.h"
 
 namespace QN {

@@ -9,7 +9,7 @@
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
 #include "foundation/log_system.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "xml_data_reader.h"
 
 namespace HOG {

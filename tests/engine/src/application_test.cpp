@@ -30,7 +30,7 @@
 #include "foundation/thread.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 #include "video/video_player.h"

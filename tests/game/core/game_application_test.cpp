@@ -40,7 +40,7 @@
 #include "child_process.h"
 #include "system/main_win.h"
 #include "sprite.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include <lua.hpp>
 #include <iterator>
 #include "input_manager_win_mac.h"

@@ -18,7 +18,7 @@
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
 #include "sound_fixture.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace {
 

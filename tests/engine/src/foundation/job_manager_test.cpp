@@ -8,7 +8,7 @@
 #include "foundation/function.h"
 #include "foundation/job_manager.h"
 #include "foundation/thread.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace {
 

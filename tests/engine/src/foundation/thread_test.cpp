@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "foundation/thread.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace {
 

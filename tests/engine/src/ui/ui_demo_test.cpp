@@ -13,7 +13,7 @@
 #include "foundation/log_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_button.h"
 #include "ui/ui_font_manager.h"

@@ -16,7 +16,7 @@
 #include "log_capture.h"
 #include "memory_files.h"
 #include "scripted_input_source.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

@@ -12,7 +12,7 @@
 #include "scripted_input_source.h"
 #include "sound_fixture.h"
 #include "text_fixture.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"

@@ -4,7 +4,7 @@
 
 #include "platform/system_time.h"
 #include "foundation/thread.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace {
 

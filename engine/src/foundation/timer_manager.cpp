@@ -1,4 +1,4 @@
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 #include <algorithm>
 
