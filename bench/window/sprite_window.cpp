@@ -31,7 +31,7 @@
 #include "fast_sprite.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
-#include "notification.h"
+#include "foundation/notification.h"
 #include "platform/program_path.h"
 #include "platform/window_system.h"
 #include "rect.h"

@@ -9,7 +9,7 @@
 #include "config_manager.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "notification.h"
+#include "foundation/notification.h"
 #include "platform/shader_assembler.h"
 #include "platform/system_time.h"
 #include "platform/window_system.h"

@@ -17,7 +17,7 @@
 #include "foundation/job_manager.h"
 #include "lex_binder.h"
 #include "foundation/log_system.h"
-#include "notification.h"
+#include "foundation/notification.h"
 #include "foundation/object_factory.h"
 #include "particles/particle_system.h"
 #include "fast_sprite.h"

@@ -8,7 +8,7 @@
 
 #include "fatal_test.h"
 #include "log_capture.h"
-#include "notification.h"
+#include "foundation/notification.h"
 #include "platform/render_device_test_hooks.h"
 #include "render_system_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fatal_test.h"
-#include "notification.h"
+#include "foundation/notification.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "notification.h"
+#include "foundation/notification.h"
 
 namespace QN {
 
