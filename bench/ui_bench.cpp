@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "memory_files.h"
 #include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"

@@ -16,7 +16,7 @@
 
 #include "file_system.h"
 #include "fuzz_target.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "lua_sandbox.h"
 #include "lua_script_2.h"

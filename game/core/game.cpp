@@ -23,7 +23,7 @@
 #include "ui/ui_widget.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "particles/particle_system.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"

@@ -4,7 +4,7 @@
 
 #include "fast_sprite.h"
 #include "foundation/fatal_error.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "foundation/singleton.h"

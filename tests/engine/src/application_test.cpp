@@ -15,7 +15,7 @@
 #include "font.h"
 #include "input_manager_win_mac.h"
 #include "foundation/job_manager.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "foundation/notification.h"
 #include "foundation/object_factory.h"

@@ -8,7 +8,7 @@
 #include "config_manager.h"
 #include "fast_sprite.h"
 #include "file_system.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "log_capture.h"
 #include "foundation/log_system.h"
 #include "sprite_manager.h"

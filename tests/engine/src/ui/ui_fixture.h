@@ -12,7 +12,7 @@
 
 #include "config_manager.h"
 #include "input_manager_win_mac.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "log_capture.h"
 #include "memory_files.h"
 #include "scripted_input_source.h"

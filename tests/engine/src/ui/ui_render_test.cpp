@@ -8,7 +8,7 @@
 
 #include "fast_sprite.h"
 #include "input_manager_win_mac.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "scripted_input_source.h"
 #include "sound_fixture.h"
 #include "text_fixture.h"

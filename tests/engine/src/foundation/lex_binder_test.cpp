@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 
 namespace QN {
 
