@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "benchmarker.h"
+#include "foundation/benchmarker.h"
 #include "config_manager.h"
 #include "foundation/crash_handler.h"
 #include "foundation/engine_allocators.h"

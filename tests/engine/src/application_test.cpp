@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "application.h"
-#include "benchmarker.h"
+#include "foundation/benchmarker.h"
 #include "config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "file_system.h"

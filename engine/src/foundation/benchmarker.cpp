@@ -1,4 +1,4 @@
-#include "benchmarker.h"
+#include "foundation/benchmarker.h"
 
 #include <cstring>
 
