@@ -15,7 +15,7 @@
 #include "foundation/object_factory.h"
 #include "particles/particle_system.h"
 #include "render_system.h"
-#include "resource_group_manager.h"
+#include "foundation/resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"

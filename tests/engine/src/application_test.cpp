@@ -24,7 +24,7 @@
 #include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "resource_group_manager.h"
+#include "foundation/resource_group_manager.h"
 #include "scripted_input_source.h"
 #include "sound_system/sound_manager.h"
 #include "foundation/thread.h"
