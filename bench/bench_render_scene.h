@@ -12,7 +12,7 @@
 #include <string>
 
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "render_system.h"

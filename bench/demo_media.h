@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "render_system.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_render_scene.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "render_data.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench_render_scene.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "image_writers.h"
 #include "foundation/log_system.h"

@@ -26,7 +26,7 @@
 #include "../peer_workloads.h"
 #include "animation.h"
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"

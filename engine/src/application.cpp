@@ -1,7 +1,7 @@
 #include "application.h"
 
 #include "foundation/benchmarker.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/crash_handler.h"
 #include "foundation/engine_allocators.h"
 #include "fast_sprite.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"

@@ -1,7 +1,7 @@
 // The mouse device: buttons, wheel and cursor position from the platform layer's input source.
 #include "mouse_device_win.h"
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/fatal_error.h"
 #include "platform/input_source.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
 

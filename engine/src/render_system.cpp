@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "sprite.h"

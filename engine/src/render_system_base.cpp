@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 
 namespace QN {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "foundation/notification.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "dds_image.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"

@@ -7,7 +7,7 @@
 
 #include "app_state_manager.h"
 #include "color.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "event_sound_player.h"
 #include "game_state/base_area_trigger.h"

@@ -7,7 +7,7 @@
 
 #include "app_state_manager.h"
 #include "authors_movie.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "event_sound_player.h"
 #include "game.h"
 #include "game_cursor_manager.h"

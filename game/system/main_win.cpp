@@ -8,7 +8,7 @@
 
 #include "app_state_manager.h"
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "game_application.h"

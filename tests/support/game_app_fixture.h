@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "gl_test_context.h"

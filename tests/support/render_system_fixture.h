@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "gl_test_context.h"
 #include "memory_files.h"
 #include "render_data.h"

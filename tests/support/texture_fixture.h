@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "gl_test_context.h"
 #include "image.h"

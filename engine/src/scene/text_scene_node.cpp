@@ -1,6 +1,6 @@
 #include "scene/text_scene_node.h"
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "lua_script_2.h"
 #include "render_system.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "fast_sprite.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "input_manager_win_mac.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "animation.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game_lua_state.h"
 #include "game.h"
 #include "game_state/base_area_trigger.h"

@@ -1,6 +1,6 @@
 #include "game_state/view_extension.h"
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game_lua_state.h"
 #include "game_message.h"
 #include "game_state/view.h"

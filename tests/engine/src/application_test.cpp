@@ -9,7 +9,7 @@
 
 #include "application.h"
 #include "foundation/benchmarker.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "font.h"

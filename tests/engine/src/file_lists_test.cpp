@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "fatal_test.h"
 #include "file_system.h"
 #include "log_capture.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "fatal_test.h"
 #include "file_system.h"
 #include "input_manager_win_mac.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "memory_files.h"
 #include "render_system_fixture.h"
 

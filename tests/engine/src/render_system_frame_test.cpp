@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "log_capture.h"
 #include "platform/render_device_test_hooks.h"
 #include "render_system.h"

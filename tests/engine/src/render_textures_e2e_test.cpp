@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "game_app_fixture.h"
 #include "game_application.h"

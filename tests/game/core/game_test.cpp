@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app_state_manager.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "foundation/log_system.h"

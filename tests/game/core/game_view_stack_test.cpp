@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game.h"
 #include "game_state/view.h"
 #include "game_state/view_extension.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "file_system.h"
 #include "game_lua_state.h"

@@ -12,7 +12,7 @@
 #include <pugixml.hpp>
 
 #include "animation.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "file_system.h"
 #include "game_app_fixture.h"
 #include "log_capture.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "fast_sprite.h"
 #include "file_system.h"
 #include "foundation/lex_binder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "input_manager_win_mac.h"
 #include "foundation/lex_binder.h"
 #include "log_capture.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "scene/scene_node.h"
 #include "log_capture.h"
 #include "foundation/object_factory.h"

@@ -1,4 +1,4 @@
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 
 #include <utility>
 
