@@ -26,7 +26,7 @@
 #include "sprite.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace {
 

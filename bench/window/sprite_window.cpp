@@ -42,7 +42,7 @@
 #include "foundation/timer_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "xml_cached_files_manager.h"
 
 namespace {

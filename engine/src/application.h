@@ -5,7 +5,7 @@
 
 #include "platform/window_handle.h"
 #include "foundation/timer_manager.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 class ConfigManager;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/singleton.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 class Application;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "rect.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 class Application;
 

@@ -4,7 +4,7 @@
 #include "render_system_dx8.h"
 #include "shader_program.h"
 #include "foundation/singleton.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

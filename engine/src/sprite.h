@@ -7,7 +7,7 @@
 #include "matrix3.h"
 #include "rect.h"
 #include "sprite_geometry.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

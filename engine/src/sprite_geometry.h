@@ -4,7 +4,7 @@
 
 #include "matrix3.h"
 #include "rect.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

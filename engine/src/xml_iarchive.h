@@ -10,7 +10,7 @@
 #include "foundation/log_system.h"
 #include "color.h"
 #include "rect.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "number_parse.h"
 #include "nvp.h"
 #include "foundation/object_factory.h"

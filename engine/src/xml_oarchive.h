@@ -9,7 +9,7 @@
 
 #include "color.h"
 #include "rect.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "nvp.h"
 #include "foundation/object_factory.h"
 

@@ -24,7 +24,7 @@
 #include "profile_system.h"
 #include "scene_state_journal.h"
 #include "foundation/singleton.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "view_streamer.h"
 
 namespace QN {

@@ -7,7 +7,7 @@
 
 #include "foundation/function.h"
 #include "foundation/timer_manager.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace HOG {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "foundation/singleton.h"
 
 namespace QN {

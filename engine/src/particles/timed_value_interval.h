@@ -9,7 +9,7 @@
 #include "nvp.h"
 #include "foundation/object_factory.h"
 #include "random.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "visitor_archive.h"
 #include "xml_iarchive.h"
 #include "xml_oarchive.h"

@@ -4,7 +4,7 @@
 
 #include "color.h"
 #include "matrix3.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace SG {
 

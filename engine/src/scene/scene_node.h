@@ -8,7 +8,7 @@
 #include "color.h"
 #include "matrix3.h"
 #include "scene/scene_node_animation.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace SG {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "color.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 class LuaScript;

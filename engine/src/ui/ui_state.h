@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "color.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

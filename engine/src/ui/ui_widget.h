@@ -7,7 +7,7 @@
 
 #include "color.h"
 #include "rect.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

@@ -5,7 +5,7 @@
 
 #include "rect.h"
 #include "ui/ui_font.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

@@ -5,7 +5,7 @@
 #include "foundation/mutex.h"
 #include "foundation/singleton.h"
 #include "ui/ui_font.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "video/subtitles.h"
 
 namespace QN {

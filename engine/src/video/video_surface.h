@@ -12,7 +12,7 @@
 #include "foundation/mutex.h"
 #include "shader_program.h"
 #include "foundation/timer_manager.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

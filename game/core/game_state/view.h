@@ -12,7 +12,7 @@
 #include "foundation/mutex.h"
 #include "transformation_controller.h"
 #include "variant_data.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "view_transform.h"
 
 namespace QN {

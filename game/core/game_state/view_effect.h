@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game_message_dispatcher.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "view_transform.h"
 
 namespace QN {

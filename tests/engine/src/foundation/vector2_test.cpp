@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace {
 
