@@ -20,7 +20,7 @@
 #include "file_system.h"
 #include "image_writers.h"
 #include "foundation/log_system.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "sprite.h"

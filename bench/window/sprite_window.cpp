@@ -34,7 +34,7 @@
 #include "foundation/notification.h"
 #include "platform/program_path.h"
 #include "platform/window_system.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"

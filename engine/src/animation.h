@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 
 namespace QN {

@@ -5,7 +5,7 @@
 
 #include "color.h"
 #include "matrix3.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "sprite_geometry.h"
 #include "foundation/vector2.h"
 

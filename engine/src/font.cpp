@@ -5,7 +5,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "color.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 
 struct lua_State;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 
 namespace QN {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "matrix3.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 
 namespace QN {

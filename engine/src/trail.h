@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 
 namespace QN {

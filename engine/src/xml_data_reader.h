@@ -6,7 +6,7 @@
 #include <pugixml.hpp>
 
 #include "color.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 
 namespace QN {

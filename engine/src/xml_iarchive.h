@@ -9,7 +9,7 @@
 
 #include "foundation/log_system.h"
 #include "color.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 #include "number_parse.h"
 #include "nvp.h"

@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 
 #include "color.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 #include "nvp.h"
 #include "foundation/object_factory.h"

@@ -7,7 +7,7 @@
 
 #include "color.h"
 #include "matrix3.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 
 namespace SG {

@@ -6,7 +6,7 @@
 
 #include "color.h"
 #include "matrix3.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "foundation/vector2.h"
 #include "view_transform.h"
 

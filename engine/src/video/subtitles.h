@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "rect.h"
+#include "foundation/rect.h"
 #include "ui/ui_font.h"
 #include "foundation/vector2.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/log_system.h"
 #include "pixel_format.h"
 #include "png_image.h"
-#include "rect.h"
+#include "foundation/rect.h"
 #include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "math_utils.h"
-#include "rect.h"
+#include "foundation/rect.h"
 
 namespace {
 
