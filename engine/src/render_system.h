@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color.h"
+#include "foundation/color.h"
 #include "render_system_dx8.h"
 #include "shader_program.h"
 #include "foundation/singleton.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "platform/render_device.h"
 #include "render_system_base.h"
 #include "shader_program.h"

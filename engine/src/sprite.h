@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "matrix3.h"
 #include "foundation/rect.h"
 #include "sprite_geometry.h"

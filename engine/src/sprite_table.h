@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
 

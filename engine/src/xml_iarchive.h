@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/log_system.h"
-#include "color.h"
+#include "foundation/color.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
 #include "number_parse.h"

@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
 #include "nvp.h"

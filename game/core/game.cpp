@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app_state_manager.h"
-#include "color.h"
+#include "foundation/color.h"
 #include "foundation/config_manager.h"
 #include "file_system.h"
 #include "event_sound_player.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "foundation/object_factory.h"
 #include "particles/particle_affector.h"
 #include "particles/particle_tail.h"

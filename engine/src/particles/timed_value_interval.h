@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "nvp.h"

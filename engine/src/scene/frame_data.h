@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "matrix3.h"
 #include "foundation/vector2.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "foundation/vector2.h"
 
 namespace QN {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "pixel_format.h"

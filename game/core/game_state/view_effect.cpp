@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "game_message.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"

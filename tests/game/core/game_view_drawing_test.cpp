@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app_state_manager.h"
-#include "color.h"
+#include "foundation/color.h"
 #include "game.h"
 #include "demo_play.h"
 #include "game_state/view.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "color.h"
+#include "foundation/color.h"
 
 namespace {
 

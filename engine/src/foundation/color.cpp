@@ -1,4 +1,4 @@
-#include "color.h"
+#include "foundation/color.h"
 
 #include "number_parse.h"
 
