@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/color.h"
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 #include "foundation/rect.h"
 #include "sprite_geometry.h"
 #include "foundation/vector2.h"

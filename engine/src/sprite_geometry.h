@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/color.h"
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 #include "foundation/vector2.h"
 
 namespace SG {

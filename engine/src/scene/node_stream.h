@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/color.h"
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
 

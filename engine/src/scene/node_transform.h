@@ -1,6 +1,6 @@
 #pragma once
 
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 #include "foundation/vector2.h"
 
 namespace SG {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/color.h"
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 #include "scene/scene_node_animation.h"
 #include "foundation/vector2.h"
 

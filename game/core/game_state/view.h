@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 #include "foundation/mutex.h"
 #include "transformation_controller.h"
 #include "variant_data.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "matrix3.h"
+#include "foundation/matrix3.h"
 
 namespace {
 
