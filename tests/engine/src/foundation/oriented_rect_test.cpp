@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "oriented_rect.h"
+#include "foundation/oriented_rect.h"
 
 namespace {
 
