@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 #include "render_data.h"
 
 namespace QN {

@@ -5,7 +5,7 @@
 
 #include "animation.h"
 #include "foundation/log_system.h"
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 #include "sprite.h"
 
 namespace QN {

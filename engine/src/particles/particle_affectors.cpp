@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 #include "particles/particle_emitter.h"
 #include "random.h"
 #include "render_system_base.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 #include "foundation/rect.h"
 
 namespace {

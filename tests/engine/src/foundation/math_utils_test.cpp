@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 #include "foundation/vector2.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 
 #include <cmath>
 #include <cstdint>
