@@ -10,7 +10,7 @@
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "number_parse.h"
-#include "random.h"
+#include "foundation/random.h"
 
 namespace QN {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/math_utils.h"
 #include "particles/particle_emitter.h"
-#include "random.h"
+#include "foundation/random.h"
 #include "render_system_base.h"
 
 namespace QN {

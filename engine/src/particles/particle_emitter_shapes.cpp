@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/math_utils.h"
-#include "random.h"
+#include "foundation/random.h"
 
 namespace QN {
 

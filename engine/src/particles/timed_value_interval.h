@@ -8,7 +8,7 @@
 #include "foundation/log_system.h"
 #include "nvp.h"
 #include "foundation/object_factory.h"
-#include "random.h"
+#include "foundation/random.h"
 #include "foundation/vector2.h"
 #include "visitor_archive.h"
 #include "xml_iarchive.h"

@@ -19,7 +19,7 @@
 #include "foundation/log_system.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "random.h"
+#include "foundation/random.h"
 #include "render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"

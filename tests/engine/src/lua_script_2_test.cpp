@@ -16,7 +16,7 @@
 #include "allocation_watch.h"
 #include "fatal_test.h"
 #include "memory_files.h"
-#include "random.h"
+#include "foundation/random.h"
 #include "required_tools.h"
 
 namespace {

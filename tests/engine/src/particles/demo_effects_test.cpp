@@ -12,7 +12,7 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "particles/particle_tail.h"
-#include "random.h"
+#include "foundation/random.h"
 #include "sprite.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "random.h"
+#include "foundation/random.h"
 #include "xml_iarchive.h"
 #include "xml_oarchive.h"
 #include "xml_test_files.h"

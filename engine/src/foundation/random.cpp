@@ -1,4 +1,4 @@
-#include "random.h"
+#include "foundation/random.h"
 
 #include <atomic>
 
