@@ -9,7 +9,7 @@
 #include "foundation/fatal_error.h"
 #include "file_system.h"
 #include "foundation/log_system.h"
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "foundation/random.h"
 
 namespace QN {

@@ -11,7 +11,7 @@
 #include "foundation/color.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "nvp.h"
 #include "foundation/object_factory.h"
 

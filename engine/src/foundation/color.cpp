@@ -1,6 +1,6 @@
 #include "foundation/color.h"
 
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 
 namespace QN {
 

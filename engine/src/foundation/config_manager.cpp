@@ -6,7 +6,7 @@
 #include "file_system.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 
 namespace QN {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "scene/scene_node.h"
 #include "view_transform.h"
 

@@ -8,7 +8,7 @@
 
 #include "file_system.h"
 #include "foundation/log_system.h"
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "scene/frame_data.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"

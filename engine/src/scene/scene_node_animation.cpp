@@ -8,7 +8,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "scene/node_stream.h"
 
 namespace SG {

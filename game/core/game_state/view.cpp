@@ -13,7 +13,7 @@
 #include "game_state/trigger_world.h"
 #include "game_state/triggers.h"
 #include "inventory_item_factory.h"
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "game_state/view_extension.h"
 #include "game_state/view_host.h"
 #include "foundation/log_system.h"

@@ -5,7 +5,7 @@
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
 #include "foundation/log_system.h"
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "scene/scene_node.h"
 #include "text_convert.h"
 #include "ui/text_manager.h"

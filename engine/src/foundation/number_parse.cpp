@@ -1,4 +1,4 @@
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 
 #include <cerrno>
 #include <cmath>
