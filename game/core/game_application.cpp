@@ -18,7 +18,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"

@@ -18,7 +18,7 @@
 #include "scene/sound_scene_node.h"
 #include "scene/sprite_scene_node.h"
 #include "scene/text_scene_node.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 
 namespace SG {
 

@@ -10,7 +10,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/singleton.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 
 namespace QN {
 

@@ -11,7 +11,7 @@
 #include "lua_script_2.h"
 #include "render_system.h"
 #include "sprite_manager.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 
 namespace QN {
 

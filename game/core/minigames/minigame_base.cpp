@@ -7,7 +7,7 @@
 #include "foundation/log_system.h"
 #include "foundation/number_parse.h"
 #include "scene/scene_node.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 #include "ui/text_manager.h"
 #include "xml_data_reader.h"
 

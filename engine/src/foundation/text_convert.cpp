@@ -1,4 +1,4 @@
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 
 #include <iterator>
 
