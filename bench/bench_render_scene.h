@@ -13,7 +13,7 @@
 
 #include "application.h"
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "render_system.h"
 #include "sprite.h"

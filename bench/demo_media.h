@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
 #include "render_system.h"
 

@@ -11,7 +11,7 @@
 
 #include "bench_render_scene.h"
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "render_data.h"
 #include "render_system.h"

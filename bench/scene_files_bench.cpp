@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
 #include "render_system.h"
 #include "scene/scene_loader.h"

@@ -17,7 +17,7 @@
 
 #include "bench_render_scene.h"
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "image_writers.h"
 #include "foundation/log_system.h"
 #include "foundation/rect.h"

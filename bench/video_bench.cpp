@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demo_media.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "texture_manager.h"
 #include "video/video_surface.h"
 

@@ -14,7 +14,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "fuzz_target.h"
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"

@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/engine_allocators.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "fuzz_target.h"
 #include "foundation/log_system.h"
 #include "memory_files.h"

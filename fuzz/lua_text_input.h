@@ -15,7 +15,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "lua_sandbox.h"
 #include "lua_script_2.h"

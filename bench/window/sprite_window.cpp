@@ -29,7 +29,7 @@
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "fast_sprite.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "foundation/notification.h"
 #include "platform/program_path.h"

@@ -5,7 +5,7 @@
 #include "foundation/crash_handler.h"
 #include "foundation/engine_allocators.h"
 #include "fast_sprite.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "font.h"
 #include "input_manager_win_mac.h"
 #include "foundation/job_manager.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/config_manager.h"
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "foundation/timer_manager.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 
 namespace QN {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "foundation/number_parse.h"
 #include "foundation/random.h"

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 
 namespace QN {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "local_reader.h"
 #include "foundation/mutex.h"
 #include "qnp_hash_table.h"

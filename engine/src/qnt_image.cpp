@@ -6,7 +6,7 @@
 
 #include "foundation/engine_allocators.h"
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 
 namespace QN {

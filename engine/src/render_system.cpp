@@ -4,7 +4,7 @@
 
 #include "application.h"
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "sprite.h"
 #include "texture_dx8.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 
 namespace QN {
 

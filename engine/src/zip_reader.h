@@ -9,7 +9,7 @@
 
 #include <minizip/unzip.h>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/mutex.h"
 
 namespace QN {

@@ -8,7 +8,7 @@
 #include "app_state_manager.h"
 #include "foundation/color.h"
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "event_sound_player.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"

@@ -5,7 +5,7 @@
 #include <lua.hpp>
 #include <memory>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "foundation/number_parse.h"

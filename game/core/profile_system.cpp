@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "application.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "sound_system/sound_manager.h"
 #include "system/main_win.h"

@@ -10,7 +10,7 @@
 #include "application.h"
 #include "foundation/config_manager.h"
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
 #include "foundation/log_system.h"
 #include "foundation/memory_manager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
 #include "gl_test_context.h"
 #include "input_manager_win_mac.h"

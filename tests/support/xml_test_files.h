@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/engine_allocators.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "memory_files.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "foundation/number_parse.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "foundation/number_parse.h"
 #include "scene/frame_data.h"

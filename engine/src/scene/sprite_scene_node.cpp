@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "animation.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "lua_script_2.h"
 #include "render_system.h"
 #include "scene/frame_data.h"

@@ -1,7 +1,7 @@
 #include "scene/text_scene_node.h"
 
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "lua_script_2.h"
 #include "render_system.h"
 #include "scene/frame_data.h"

@@ -5,7 +5,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 
 namespace QN {

@@ -3,7 +3,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/fatal_error.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "lua_script_2.h"
 #include "ui/ui_font.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/color.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "pixel_format.h"
 #include "png_image.h"

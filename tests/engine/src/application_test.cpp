@@ -11,7 +11,7 @@
 #include "foundation/benchmarker.h"
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "font.h"
 #include "input_manager_win_mac.h"
 #include "foundation/job_manager.h"

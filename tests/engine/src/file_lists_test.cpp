@@ -10,7 +10,7 @@
 
 #include "foundation/config_manager.h"
 #include "fatal_test.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "log_capture.h"
 #include "memory_files.h"
 

@@ -12,7 +12,7 @@
 
 #include "foundation/engine_allocators.h"
 #include "file_fixture.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "image_writers.h"
 #include "foundation/log_system.h"
 #include "required_tools.h"

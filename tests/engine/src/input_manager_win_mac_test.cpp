@@ -5,7 +5,7 @@
 
 #include "foundation/config_manager.h"
 #include "fatal_test.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"
 #include "foundation/log_system.h"

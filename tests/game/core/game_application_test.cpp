@@ -31,7 +31,7 @@
 #include "sound_fixture.h"
 #include "temp_directory.h"
 #include "user_data_folder.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_manager.h"

@@ -18,7 +18,7 @@
 #include "app_state_manager.h"
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/base_area_trigger.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "application.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
 #include "input_manager_win_mac.h"
 #include "keyboard_device.h"

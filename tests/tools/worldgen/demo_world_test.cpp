@@ -11,7 +11,7 @@
 
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_lua_state.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/triggers.h"

@@ -13,7 +13,7 @@
 
 #include "animation.h"
 #include "foundation/config_manager.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_app_fixture.h"
 #include "log_capture.h"
 #include "lua_script_2.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/config_manager.h"
 #include "fast_sprite.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "foundation/lex_binder.h"
 #include "log_capture.h"
 #include "foundation/log_system.h"

@@ -1,4 +1,4 @@
-#include "file_system.h"
+#include "content_io/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
