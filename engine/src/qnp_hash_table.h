@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "name_index.h"
+#include "content_io/name_index.h"
 
 namespace QN {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/mutex.h"
-#include "name_index.h"
+#include "content_io/name_index.h"
 #include "foundation/singleton.h"
 
 namespace QN {

@@ -1,4 +1,4 @@
-#include "name_index.h"
+#include "content_io/name_index.h"
 
 #include <gtest/gtest.h>
 
