@@ -10,7 +10,7 @@
 #include "fuzz_target.h"
 #include "memory_descriptor.h"
 #include "qnp_hash_table.h"
-#include "qnp_reader.h"
+#include "content_io/qnp_reader.h"
 
 QN_FUZZ_TARGET(qnp, data, size) {
     // An archive that says it holds no file is a fatal error by design.

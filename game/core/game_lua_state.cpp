@@ -9,7 +9,7 @@
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
 #include "foundation/number_parse.h"
-#include "qnp_reader.h"
+#include "content_io/qnp_reader.h"
 #include "zip_reader.h"
 
 namespace {

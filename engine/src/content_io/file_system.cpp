@@ -11,7 +11,7 @@
 #include "local_reader.h"
 #include "foundation/log_system.h"
 #include "platform/program_path.h"
-#include "qnp_reader.h"
+#include "content_io/qnp_reader.h"
 #include "zip_reader.h"
 
 namespace QN {

@@ -1,4 +1,4 @@
-#include "qnp_reader.h"
+#include "content_io/qnp_reader.h"
 
 #include <algorithm>
 #include <cstdio>
