@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "content_io/file_system.h"
-#include "qnp_hash_table.h"
+#include "content_io/qnp_hash_table.h"
 #include "qnp_writer.h"
 #include "temp_directory.h"
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_target.h"
 #include "memory_descriptor.h"
-#include "qnp_hash_table.h"
+#include "content_io/qnp_hash_table.h"
 #include "content_io/qnp_reader.h"
 
 QN_FUZZ_TARGET(qnp, data, size) {

@@ -6,7 +6,7 @@
 #include "content_io/file_system.h"
 #include "local_reader.h"
 #include "foundation/mutex.h"
-#include "qnp_hash_table.h"
+#include "content_io/qnp_hash_table.h"
 
 namespace QN {
 

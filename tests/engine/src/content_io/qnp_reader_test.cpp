@@ -13,7 +13,7 @@
 #include "file_fixture.h"
 #include "log_capture.h"
 #include "foundation/log_system.h"
-#include "qnp_hash_table.h"
+#include "content_io/qnp_hash_table.h"
 #include "qnp_writer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "qnp_hash_table.h"
+#include "content_io/qnp_hash_table.h"
 
 #include <algorithm>
 #include <cstring>
