@@ -10,7 +10,7 @@
 #include "lua_script_2.h"
 #include "foundation/number_parse.h"
 #include "content_io/qnp_reader.h"
-#include "zip_reader.h"
+#include "content_io/zip_reader.h"
 
 namespace {
 

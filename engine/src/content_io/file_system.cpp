@@ -12,7 +12,7 @@
 #include "foundation/log_system.h"
 #include "platform/program_path.h"
 #include "content_io/qnp_reader.h"
-#include "zip_reader.h"
+#include "content_io/zip_reader.h"
 
 namespace QN {
 
