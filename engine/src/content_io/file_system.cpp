@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "foundation/fatal_error.h"
-#include "local_reader.h"
+#include "content_io/local_reader.h"
 #include "foundation/log_system.h"
 #include "platform/program_path.h"
 #include "content_io/qnp_reader.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "content_io/file_system.h"
-#include "local_reader.h"
+#include "content_io/local_reader.h"
 #include "foundation/mutex.h"
 #include "content_io/qnp_hash_table.h"
 

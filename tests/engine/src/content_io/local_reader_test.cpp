@@ -1,4 +1,4 @@
-#include "local_reader.h"
+#include "content_io/local_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
