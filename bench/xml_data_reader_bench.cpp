@@ -13,7 +13,7 @@
 #include "content_io/file_system.h"
 #include "memory_files.h"
 #include "foundation/log_system.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "sprite_table.h"
 #include "texture_fuzz_input.h"
 #include "texture_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 #include "xml_fuzz_input.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "fuzz_target.h"
 #include "foundation/log_system.h"
 #include "memory_files.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 #include "xml_fuzz_input.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "lua_script_2.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace QN {
 

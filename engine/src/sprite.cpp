@@ -10,7 +10,7 @@
 #include "sprite_table.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace QN {
 

@@ -5,7 +5,7 @@
 #include "render_data.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace QN {
 

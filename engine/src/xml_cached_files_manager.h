@@ -5,7 +5,7 @@
 
 #include "foundation/mutex.h"
 #include "foundation/singleton.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace QN {
 

@@ -31,7 +31,7 @@
 #include "sprite_manager.h"
 #include "video/video_player.h"
 #include "view_streamer.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

@@ -10,7 +10,7 @@
 #include "render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

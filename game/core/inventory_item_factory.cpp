@@ -8,7 +8,7 @@
 #include "fast_sprite.h"
 #include "foundation/fatal_error.h"
 #include "sprite_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

@@ -7,7 +7,7 @@
 #include "game_task_manager.h"
 #include "inventory_item_factory.h"
 #include "foundation/log_system.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

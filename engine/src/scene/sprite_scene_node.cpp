@@ -15,7 +15,7 @@
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "xml_cached_files_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 #include <lua.hpp>
 

@@ -12,7 +12,7 @@
 #include "ui/ui_font_manager.h"
 #include "video/video_surface.h"
 #include "video/video_surface_streamer.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace QN {
 

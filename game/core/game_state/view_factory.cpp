@@ -10,7 +10,7 @@
 #include "game_state/view_host.h"
 #include "foundation/log_system.h"
 #include "foundation/timer_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

@@ -9,7 +9,7 @@
 #include "scene/scene_node.h"
 #include "foundation/text_convert.h"
 #include "ui/text_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lua_script_2.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 #include "xml_test_files.h"
 
 namespace {

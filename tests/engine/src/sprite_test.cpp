@@ -14,7 +14,7 @@
 #include "sprite_fixture.h"
 #include "sprite_manager.h"
 #include "texture_dx8.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace {
 

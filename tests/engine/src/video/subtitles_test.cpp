@@ -13,7 +13,7 @@
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace {
 

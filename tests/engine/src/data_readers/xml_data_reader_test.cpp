@@ -1,4 +1,4 @@
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
