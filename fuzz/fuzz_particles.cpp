@@ -16,7 +16,7 @@
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "xml_iarchive.h"
+#include "data_readers/xml_iarchive.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/object_factory.h"
 #include "visitor_archive.h"
-#include "xml_iarchive.h"
+#include "data_readers/xml_iarchive.h"
 #include "xml_oarchive.h"
 
 namespace QN {

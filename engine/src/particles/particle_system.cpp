@@ -7,7 +7,7 @@
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "foundation/timer_manager.h"
-#include "xml_iarchive.h"
+#include "data_readers/xml_iarchive.h"
 
 namespace QN {
 

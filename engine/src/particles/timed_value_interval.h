@@ -11,7 +11,7 @@
 #include "foundation/random.h"
 #include "foundation/vector2.h"
 #include "visitor_archive.h"
-#include "xml_iarchive.h"
+#include "data_readers/xml_iarchive.h"
 #include "xml_oarchive.h"
 
 namespace QN {

@@ -8,7 +8,7 @@
 #include "log_capture.h"
 #include "foundation/object_factory.h"
 #include "visitor_archive.h"
-#include "xml_iarchive.h"
+#include "data_readers/xml_iarchive.h"
 #include "xml_oarchive.h"
 #include "xml_test_files.h"
 

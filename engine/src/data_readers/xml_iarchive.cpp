@@ -1,4 +1,4 @@
-#include "xml_iarchive.h"
+#include "data_readers/xml_iarchive.h"
 
 #include <cstdlib>
 #include <memory>
