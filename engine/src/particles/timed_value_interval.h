@@ -12,7 +12,7 @@
 #include "foundation/vector2.h"
 #include "visitor_archive.h"
 #include "data_readers/xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "data_readers/xml_oarchive.h"
 
 namespace QN {
 

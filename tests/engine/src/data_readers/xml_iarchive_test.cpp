@@ -9,7 +9,7 @@
 #include "foundation/object_factory.h"
 #include "visitor_archive.h"
 #include "data_readers/xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "data_readers/xml_oarchive.h"
 #include "xml_test_files.h"
 
 namespace {

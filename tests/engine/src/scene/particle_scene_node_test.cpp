@@ -14,7 +14,7 @@
 #include "scene/frame_data.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node_data.h"
-#include "xml_oarchive.h"
+#include "data_readers/xml_oarchive.h"
 #include "xml_test_files.h"
 
 namespace {

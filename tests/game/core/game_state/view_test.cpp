@@ -14,7 +14,7 @@
 #include "nvp.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "xml_oarchive.h"
+#include "data_readers/xml_oarchive.h"
 #include "view_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "xml_oarchive.h"
+#include "data_readers/xml_oarchive.h"
 
 #include <sstream>
 
