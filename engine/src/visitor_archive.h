@@ -7,7 +7,7 @@
 #include "foundation/color.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
-#include "nvp.h"
+#include "data_readers/nvp.h"
 
 namespace QN {
 

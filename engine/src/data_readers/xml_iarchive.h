@@ -12,7 +12,7 @@
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
 #include "foundation/number_parse.h"
-#include "nvp.h"
+#include "data_readers/nvp.h"
 #include "foundation/object_factory.h"
 
 namespace QN {

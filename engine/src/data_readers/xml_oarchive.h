@@ -10,7 +10,7 @@
 #include "foundation/color.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
-#include "nvp.h"
+#include "data_readers/nvp.h"
 #include "foundation/object_factory.h"
 
 namespace QN {

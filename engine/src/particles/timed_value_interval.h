@@ -6,7 +6,7 @@
 #include "foundation/color.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "nvp.h"
+#include "data_readers/nvp.h"
 #include "foundation/object_factory.h"
 #include "foundation/random.h"
 #include "foundation/vector2.h"

@@ -11,7 +11,7 @@
 #include "scene/scene_node.h"
 #include "log_capture.h"
 #include "foundation/object_factory.h"
-#include "nvp.h"
+#include "data_readers/nvp.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "data_readers/xml_oarchive.h"
