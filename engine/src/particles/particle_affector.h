@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/object_factory.h"
-#include "visitor_archive.h"
+#include "data_readers/visitor_archive.h"
 #include "data_readers/xml_iarchive.h"
 #include "data_readers/xml_oarchive.h"
 

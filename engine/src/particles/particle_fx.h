@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/vector2.h"
-#include "visitor_archive.h"
+#include "data_readers/visitor_archive.h"
 #include "data_readers/xml_iarchive.h"
 #include "data_readers/xml_oarchive.h"
 

@@ -10,7 +10,7 @@
 #include "foundation/object_factory.h"
 #include "foundation/random.h"
 #include "foundation/vector2.h"
-#include "visitor_archive.h"
+#include "data_readers/visitor_archive.h"
 #include "data_readers/xml_iarchive.h"
 #include "data_readers/xml_oarchive.h"
 

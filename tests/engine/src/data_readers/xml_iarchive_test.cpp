@@ -7,7 +7,7 @@
 #include "fatal_test.h"
 #include "log_capture.h"
 #include "foundation/object_factory.h"
-#include "visitor_archive.h"
+#include "data_readers/visitor_archive.h"
 #include "data_readers/xml_iarchive.h"
 #include "data_readers/xml_oarchive.h"
 #include "xml_test_files.h"
