@@ -43,7 +43,7 @@
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 #include "foundation/vector2.h"
-#include "xml_cached_files_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "ui/ui_manager.h"
 #include "video/video_player.h"
 #include "video/video_surface_streamer.h"
-#include "xml_cached_files_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
 
 // Constant-initialised, so no static constructor can see it unset.
 QN::CounterSource Application::sTimerCounter{&QN::platform::readCounter, &QN::platform::counterFrequency};

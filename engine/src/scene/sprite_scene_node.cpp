@@ -14,7 +14,7 @@
 #include "scene/scene_node_data.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "xml_cached_files_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
 #include "data_readers/xml_data_reader.h"
 
 #include <lua.hpp>

@@ -37,7 +37,7 @@
 #include "ui/ui_font_manager.h"
 #include "video/video_surface.h"
 #include "video/video_surface_streamer.h"
-#include "xml_cached_files_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
 
 namespace {
 

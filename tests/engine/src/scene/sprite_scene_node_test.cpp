@@ -13,7 +13,7 @@
 #include "scene/sprite_scene_node.h"
 #include "sprite.h"
 #include "sprite_scene_fixture.h"
-#include "xml_cached_files_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
 
 namespace {
 

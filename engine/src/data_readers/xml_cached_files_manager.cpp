@@ -1,4 +1,4 @@
-#include "xml_cached_files_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
 
 #include "foundation/log_system.h"
 
