@@ -19,7 +19,7 @@
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "lua_sandbox.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "memory_files.h"
 #include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "render_data.h"
 #include "render_system.h"
 #include "sprite_table.h"

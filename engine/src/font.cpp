@@ -4,7 +4,7 @@
 
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "foundation/rect.h"
 #include "sprite.h"
 #include "sprite_manager.h"

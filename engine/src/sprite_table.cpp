@@ -1,7 +1,7 @@
 #include "sprite_table.h"
 
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "render_data.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"

@@ -7,7 +7,7 @@
 
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "foundation/number_parse.h"
 #include "content_io/qnp_reader.h"
 #include "content_io/zip_reader.h"

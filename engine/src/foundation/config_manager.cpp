@@ -5,7 +5,7 @@
 #include "foundation/fatal_error.h"
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "foundation/number_parse.h"
 
 namespace QN {

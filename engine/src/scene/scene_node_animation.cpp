@@ -7,7 +7,7 @@
 #include "animation.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "foundation/number_parse.h"
 #include "scene/node_stream.h"
 

@@ -8,7 +8,7 @@
 #include "fast_sprite.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "foundation/text_convert.h"

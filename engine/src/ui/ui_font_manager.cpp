@@ -4,7 +4,7 @@
 
 #include "foundation/fatal_error.h"
 #include "content_io/file_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "ui/ui_font.h"
 
 namespace QN {

@@ -6,7 +6,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "foundation/singleton.h"
 #include "sprite_manager.h"
 #include "foundation/timer_manager.h"

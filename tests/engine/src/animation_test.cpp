@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fatal_test.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "data_readers/xml_data_reader.h"
 #include "xml_test_files.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "data_readers/xml_data_reader.h"
 #include "xml_test_files.h"
 

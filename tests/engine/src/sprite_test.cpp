@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "fatal_test.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "render_data.h"
 #include "sprite_fixture.h"
 #include "sprite_manager.h"

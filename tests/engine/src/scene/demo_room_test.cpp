@@ -16,7 +16,7 @@
 #include "content_io/file_system.h"
 #include "game_app_fixture.h"
 #include "log_capture.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "memory_files.h"
 #include "scene/marker.h"
 #include "scene/movie_camera.h"

@@ -1,5 +1,5 @@
 // Tests of the Lua data-file readers.
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -1,5 +1,5 @@
 // Readers of Lua data files (LuaScript, LuaState), each in a Lua 5.1 state of its own.
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 
 #include <cmath>
 #include <cstring>
