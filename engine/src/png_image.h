@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image.h"
+#include "images/image.h"
 
 namespace QN {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "image.h"
+#include "images/image.h"
 #include "pixel_format.h"
 #include "platform/render_device.h"
 

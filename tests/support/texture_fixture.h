@@ -11,7 +11,7 @@
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "gl_test_context.h"
-#include "image.h"
+#include "images/image.h"
 #include "image_writers.h"
 #include "log_capture.h"
 #include "memory_files.h"

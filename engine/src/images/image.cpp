@@ -1,4 +1,4 @@
-#include "image.h"
+#include "images/image.h"
 
 #include <cstring>
 #include <memory>
