@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "images/image.h"
-#include "pixel_format.h"
+#include "images/pixel_format.h"
 #include "platform/render_device.h"
 
 namespace QN {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pixel_format.h"
+#include "images/pixel_format.h"
 
 namespace QN {
 

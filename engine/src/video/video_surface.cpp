@@ -6,7 +6,7 @@
 #include "foundation/color.h"
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
-#include "pixel_format.h"
+#include "images/pixel_format.h"
 #include "png_image.h"
 #include "foundation/rect.h"
 #include "render_system.h"
