@@ -12,7 +12,7 @@
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
-#include "png_image.h"
+#include "images/png_image.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"

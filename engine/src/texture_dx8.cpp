@@ -10,7 +10,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "foundation/mutex.h"
-#include "png_image.h"
+#include "images/png_image.h"
 #include "qnt_image.h"
 
 namespace QN {

@@ -7,7 +7,7 @@
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "images/pixel_format.h"
-#include "png_image.h"
+#include "images/png_image.h"
 #include "foundation/rect.h"
 #include "render_system.h"
 #include "sprite.h"
