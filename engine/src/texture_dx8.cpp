@@ -11,7 +11,7 @@
 #include "foundation/log_system.h"
 #include "foundation/mutex.h"
 #include "images/png_image.h"
-#include "qnt_image.h"
+#include "images/qnt_image.h"
 
 namespace QN {
 

@@ -1,4 +1,4 @@
-#include "qnt_image.h"
+#include "images/qnt_image.h"
 
 #include <cstring>
 #include <memory>
