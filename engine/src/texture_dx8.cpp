@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "foundation/config_manager.h"
-#include "dds_image.h"
+#include "images/dds_image.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "foundation/mutex.h"

@@ -1,4 +1,4 @@
-#include "dds_image.h"
+#include "images/dds_image.h"
 
 #include <gtest/gtest.h>
 
