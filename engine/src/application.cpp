@@ -7,7 +7,7 @@
 #include "fast_sprite.h"
 #include "content_io/file_system.h"
 #include "font.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "foundation/job_manager.h"
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"

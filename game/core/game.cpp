@@ -21,7 +21,7 @@
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "keyboard_device.h"
 #include "foundation/lex_binder.h"
 #include "particles/particle_system.h"

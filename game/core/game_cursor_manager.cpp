@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game_application.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "foundation/log_system.h"
 #include "mouse_device_win.h"
 #include "platform/window_system.h"

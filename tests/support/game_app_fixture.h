@@ -12,7 +12,7 @@
 #include "content_io/file_system.h"
 #include "game_application.h"
 #include "gl_test_context.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "render_system.h"
 #include "scripted_input_source.h"
 #include "texture_dx8.h"

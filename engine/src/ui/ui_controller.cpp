@@ -1,6 +1,6 @@
 #include "ui/ui_controller.h"
 
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "keyboard_device.h"
 #include "mouse_device_win.h"
 #include "ui/callback_list.h"

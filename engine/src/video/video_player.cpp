@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "foundation/config_manager.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "foundation/thread.h"

@@ -13,7 +13,7 @@
 #include "foundation/engine_allocators.h"
 #include "content_io/file_system.h"
 #include "font.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "foundation/job_manager.h"
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"

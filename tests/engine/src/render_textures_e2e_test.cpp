@@ -17,7 +17,7 @@
 #include "game_application.h"
 #include "gl_test_context.h"
 #include "image_writers.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "render_data.h"
 #include "render_system.h"
 #include "render_system_fixture.h"

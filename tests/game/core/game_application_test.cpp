@@ -43,7 +43,7 @@
 #include "foundation/timer_manager.h"
 #include <lua.hpp>
 #include <iterator>
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "foundation/job_manager.h"
 #include "render_system.h"
 #include "texture_dx8.h"

@@ -27,7 +27,7 @@
 #include "lua_integration.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include <lua.hpp>
 #include "profile_system.h"
 #include "scripted_input_source.h"

@@ -8,7 +8,7 @@
 #include "application.h"
 #include "content_io/file_system.h"
 #include "game_application.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "keyboard_device.h"
 #include "log_capture.h"
 #include "platform/input_source.h"

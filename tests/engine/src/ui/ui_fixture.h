@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/config_manager.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "foundation/lex_binder.h"
 #include "log_capture.h"
 #include "memory_files.h"

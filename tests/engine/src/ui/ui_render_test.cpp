@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fast_sprite.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "foundation/lex_binder.h"
 #include "scripted_input_source.h"
 #include "sound_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/engine_allocators.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "log_capture.h"
 #include "scripted_input_source.h"
 #include "sound_fixture.h"

@@ -6,7 +6,7 @@
 #include "foundation/config_manager.h"
 #include "fatal_test.h"
 #include "content_io/file_system.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include "keyboard_device.h"
 #include "foundation/log_system.h"
 #include "mouse_device_win.h"

@@ -1,5 +1,5 @@
 // The input manager: the mouse and keyboard devices, fed by the platform layer's input source.
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 
 #include "foundation/fatal_error.h"
 #include "keyboard_device.h"
