@@ -5,7 +5,7 @@
 #include "game_application.h"
 #include "input/input_manager.h"
 #include "foundation/log_system.h"
-#include "mouse_device_win.h"
+#include "input/mouse_device.h"
 #include "platform/window_system.h"
 #include "render_system.h"
 #include "scene/scene_loader.h"

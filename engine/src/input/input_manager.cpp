@@ -3,7 +3,7 @@
 
 #include "foundation/fatal_error.h"
 #include "keyboard_device.h"
-#include "mouse_device_win.h"
+#include "input/mouse_device.h"
 #include "platform/input_source.h"
 
 namespace QN {

@@ -2,7 +2,7 @@
 
 #include "input/input_manager.h"
 #include "keyboard_device.h"
-#include "mouse_device_win.h"
+#include "input/mouse_device.h"
 #include "ui/callback_list.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

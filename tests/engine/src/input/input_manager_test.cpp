@@ -9,7 +9,7 @@
 #include "input/input_manager.h"
 #include "keyboard_device.h"
 #include "foundation/log_system.h"
-#include "mouse_device_win.h"
+#include "input/mouse_device.h"
 #include "scripted_input_source.h"
 
 namespace {

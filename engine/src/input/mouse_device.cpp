@@ -1,5 +1,5 @@
 // The mouse device: buttons, wheel and cursor position from the platform layer's input source.
-#include "mouse_device_win.h"
+#include "input/mouse_device.h"
 
 #include "foundation/config_manager.h"
 #include "foundation/fatal_error.h"
