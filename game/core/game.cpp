@@ -22,7 +22,7 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 #include "input/input_manager.h"
-#include "keyboard_device.h"
+#include "input/keyboard_device.h"
 #include "foundation/lex_binder.h"
 #include "particles/particle_system.h"
 #include "render_system.h"

@@ -2,7 +2,7 @@
 #include "input/input_manager.h"
 
 #include "foundation/fatal_error.h"
-#include "keyboard_device.h"
+#include "input/keyboard_device.h"
 #include "input/mouse_device.h"
 #include "platform/input_source.h"
 

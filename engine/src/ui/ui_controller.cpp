@@ -1,7 +1,7 @@
 #include "ui/ui_controller.h"
 
 #include "input/input_manager.h"
-#include "keyboard_device.h"
+#include "input/keyboard_device.h"
 #include "input/mouse_device.h"
 #include "ui/callback_list.h"
 #include "ui/ui_manager.h"

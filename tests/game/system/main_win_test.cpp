@@ -9,7 +9,7 @@
 #include "content_io/file_system.h"
 #include "game_application.h"
 #include "input/input_manager.h"
-#include "keyboard_device.h"
+#include "input/keyboard_device.h"
 #include "log_capture.h"
 #include "platform/input_source.h"
 #include "platform/window_handle_sdl.h"

@@ -7,7 +7,7 @@
 #include "fatal_test.h"
 #include "content_io/file_system.h"
 #include "input/input_manager.h"
-#include "keyboard_device.h"
+#include "input/keyboard_device.h"
 #include "foundation/log_system.h"
 #include "input/mouse_device.h"
 #include "scripted_input_source.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "keyboard_device.h"
+#include "input/keyboard_device.h"
 #include "scripted_input_source.h"
 
 namespace {
