@@ -1,7 +1,7 @@
 // The keyboard device: the key-state array and character translation from the layer's input source.
 #pragma once
 
-#include "keyboard_device_base.h"
+#include "input/keyboard_device_base.h"
 
 namespace QN {
 namespace platform {

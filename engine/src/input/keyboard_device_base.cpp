@@ -1,4 +1,4 @@
-#include "keyboard_device_base.h"
+#include "input/keyboard_device_base.h"
 
 #include <cstring>
 
