@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keyboard_device_win.h"
+#include "input/keyboard_device_source.h"
 
 namespace QN {
 

@@ -1,4 +1,4 @@
-// The keyboard device: the key-state array and character translation from the layer's input source.
+// KeyboardDeviceWin: the keyboard device here, its key states and characters from the layer's input source.
 #pragma once
 
 #include "input/keyboard_device_base.h"

@@ -1,5 +1,5 @@
-// The keyboard device: the key-state array and character translation from the layer's input source.
-#include "keyboard_device_win.h"
+// KeyboardDeviceWin: the keyboard device here, its key states and characters from the layer's input source.
+#include "input/keyboard_device_source.h"
 
 #include <cstring>
 
