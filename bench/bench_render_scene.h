@@ -15,7 +15,7 @@
 #include "foundation/config_manager.h"
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "temp_directory.h"

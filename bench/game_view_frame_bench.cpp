@@ -12,7 +12,7 @@
 #include "game_state/trigger_description.h"
 #include "game_state/view.h"
 #include "foundation/mutex.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "texture_manager.h"
 #include "user_data_folder.h"
 #include "view_world_fixture.h"

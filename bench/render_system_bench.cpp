@@ -14,7 +14,7 @@
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "render_data.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_dx8.h"

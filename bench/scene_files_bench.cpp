@@ -8,7 +8,7 @@
 #include "foundation/config_manager.h"
 #include "content_io/file_system.h"
 #include "game_application.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "demo_media.h"

@@ -21,7 +21,7 @@
 #include "image_writers.h"
 #include "foundation/log_system.h"
 #include "foundation/rect.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite_manager.h"
 #include "sprite.h"
 #include "texture_dx8.h"

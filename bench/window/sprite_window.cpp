@@ -35,7 +35,7 @@
 #include "platform/program_path.h"
 #include "platform/window_system.h"
 #include "foundation/rect.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"

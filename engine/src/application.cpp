@@ -14,7 +14,7 @@
 #include "foundation/notification.h"
 #include "foundation/object_factory.h"
 #include "particles/particle_system.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "foundation/resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"

@@ -4,7 +4,7 @@
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
 #include "render_data.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite_table.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"

@@ -25,7 +25,7 @@
 #include "input/keyboard_device.h"
 #include "foundation/lex_binder.h"
 #include "particles/particle_system.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"

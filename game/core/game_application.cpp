@@ -14,7 +14,7 @@
 #include "foundation/log_system.h"
 #include "logo_game_state.h"
 #include "main_menu.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"

@@ -7,7 +7,7 @@
 #include "foundation/log_system.h"
 #include "input/mouse_device.h"
 #include "platform/window_system.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "data_readers/xml_data_reader.h"

@@ -17,7 +17,7 @@
 #include "platform/program_path.h"
 #include "platform/single_instance.h"
 #include "profile_system.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "foundation/thread.h"
 
 using QN::Vector2;

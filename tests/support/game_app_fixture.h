@@ -13,7 +13,7 @@
 #include "game_application.h"
 #include "gl_test_context.h"
 #include "input/input_manager.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scripted_input_source.h"
 #include "texture_dx8.h"
 #include "video/video_player.h"

@@ -13,7 +13,7 @@
 #include "gl_test_context.h"
 #include "memory_files.h"
 #include "render_data.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_dx8.h"

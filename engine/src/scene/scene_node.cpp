@@ -6,7 +6,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "foundation/math_utils.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/frame_data.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"

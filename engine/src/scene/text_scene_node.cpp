@@ -3,7 +3,7 @@
 #include "foundation/config_manager.h"
 #include "content_io/file_system.h"
 #include "data_readers/lua_data_file.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/frame_data.h"
 #include "scene/mask_stencil.h"
 #include "scene/node_stream.h"

@@ -9,7 +9,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite_manager.h"
 #include "foundation/text_convert.h"
 

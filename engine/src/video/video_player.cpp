@@ -5,7 +5,7 @@
 
 #include "foundation/config_manager.h"
 #include "input/input_manager.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sound_system/sound_manager.h"
 #include "foundation/thread.h"
 #include "ui/text_manager.h"

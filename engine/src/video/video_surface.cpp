@@ -9,7 +9,7 @@
 #include "images/pixel_format.h"
 #include "images/png_image.h"
 #include "foundation/rect.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"

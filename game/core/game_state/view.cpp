@@ -20,7 +20,7 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "foundation/random.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"

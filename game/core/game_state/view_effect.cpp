@@ -8,7 +8,7 @@
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 

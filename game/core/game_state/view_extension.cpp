@@ -5,7 +5,7 @@
 #include "game_message.h"
 #include "game_state/view.h"
 #include "game_state/view_host.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 
 namespace HOG {
 

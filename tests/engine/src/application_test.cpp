@@ -21,7 +21,7 @@
 #include "foundation/object_factory.h"
 #include "particles/particle_system.h"
 #include "fast_sprite.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "foundation/resource_group_manager.h"

@@ -19,7 +19,7 @@
 #include "image_writers.h"
 #include "input/input_manager.h"
 #include "render_data.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "render_system_fixture.h"
 #include "scripted_input_source.h"
 #include "texture_dx8.h"

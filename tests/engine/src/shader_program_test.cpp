@@ -10,7 +10,7 @@
 #include "fatal_test.h"
 #include "log_capture.h"
 #include "platform/render_device_test_hooks.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "render_system_fixture.h"
 
 namespace {

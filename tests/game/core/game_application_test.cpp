@@ -45,7 +45,7 @@
 #include <iterator>
 #include "input/input_manager.h"
 #include "foundation/job_manager.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "texture_dx8.h"
 #include "texture_manager.h"
 #include "scripted_input_source.h"

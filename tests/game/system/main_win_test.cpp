@@ -13,7 +13,7 @@
 #include "log_capture.h"
 #include "platform/input_source.h"
 #include "platform/window_handle_sdl.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scripted_input_source.h"
 #include "system/main_win.h"
 #include "ui/ui_manager.h"

@@ -1,4 +1,4 @@
-#include "render_system.h"
+#include "drawing/render_system.h"
 
 #include <memory>
 

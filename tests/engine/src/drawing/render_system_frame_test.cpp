@@ -10,7 +10,7 @@
 #include "foundation/config_manager.h"
 #include "log_capture.h"
 #include "platform/render_device_test_hooks.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "render_system_fixture.h"
 #include "texture_fixture.h"
 
