@@ -6,7 +6,7 @@
 #include "foundation/math_utils.h"
 #include "particles/particle_emitter.h"
 #include "foundation/random.h"
-#include "render_system_base.h"
+#include "drawing/render_system_base.h"
 
 namespace QN {
 

@@ -1,4 +1,4 @@
-#include "render_system_base.h"
+#include "drawing/render_system_base.h"
 
 #include <cmath>
 
