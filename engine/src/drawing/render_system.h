@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/color.h"
-#include "render_system_dx8.h"
+#include "drawing/render_system_device.h"
 #include "shader_program.h"
 #include "foundation/singleton.h"
 #include "foundation/vector2.h"

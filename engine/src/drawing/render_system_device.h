@@ -1,4 +1,4 @@
-// The render system on the platform layer's render device (OpenGL 3.3 core): device set-up, batching, targets.
+// RenderSystemDX8: the render system on the layer's render device (OpenGL 3.3 core): device set-up, batching, targets.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The render system on the platform layer's render device (OpenGL 3.3 core): device set-up, batching, targets.
-#include "render_system_dx8.h"
+// RenderSystemDX8: the render system on the layer's render device (OpenGL 3.3 core): device set-up, batching, targets.
+#include "drawing/render_system_device.h"
 
 #include <cmath>
 #include <cstring>
