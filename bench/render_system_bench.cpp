@@ -13,7 +13,7 @@
 #include "foundation/config_manager.h"
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"

@@ -3,7 +3,7 @@
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "drawing/render_system.h"
 #include "sprite_table.h"
 #include "texture_dx8.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/math_utils.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 
 namespace QN {
 

@@ -12,7 +12,7 @@
 #include "foundation/config_manager.h"
 #include "gl_test_context.h"
 #include "memory_files.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/matrix4.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "view_transform.h"
 
 class Application;

@@ -1,6 +1,6 @@
 #include "scene/mask_stencil.h"
 
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "drawing/render_system.h"
 
 namespace SG {

@@ -6,7 +6,7 @@
 
 #include "fatal_test.h"
 #include "data_readers/lua_data_file.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "sprite_fixture.h"
 #include "sprite_manager.h"
 

@@ -18,7 +18,7 @@
 #include "gl_test_context.h"
 #include "image_writers.h"
 #include "input/input_manager.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "drawing/render_system.h"
 #include "render_system_fixture.h"
 #include "scripted_input_source.h"

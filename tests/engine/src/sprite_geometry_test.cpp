@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "render_data.h"
+#include "drawing/render_data.h"
 
 namespace {
 

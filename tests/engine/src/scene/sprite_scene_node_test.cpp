@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "node_stream_check.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"

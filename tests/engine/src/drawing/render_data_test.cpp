@@ -1,4 +1,4 @@
-#include "render_data.h"
+#include "drawing/render_data.h"
 
 #include <gtest/gtest.h>
 
