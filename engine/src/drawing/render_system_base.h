@@ -4,7 +4,7 @@
 
 #include "platform/matrix4.h"
 #include "drawing/render_data.h"
-#include "view_transform.h"
+#include "drawing/view_transform.h"
 
 class Application;
 struct WindowInfo;

@@ -5,7 +5,7 @@
 
 #include "foundation/number_parse.h"
 #include "scene/scene_node.h"
-#include "view_transform.h"
+#include "drawing/view_transform.h"
 
 namespace SG {
 

@@ -8,7 +8,7 @@
 #include "foundation/matrix3.h"
 #include "foundation/rect.h"
 #include "foundation/vector2.h"
-#include "view_transform.h"
+#include "drawing/view_transform.h"
 
 namespace SG {
 

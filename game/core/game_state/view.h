@@ -13,7 +13,7 @@
 #include "transformation_controller.h"
 #include "variant_data.h"
 #include "foundation/vector2.h"
-#include "view_transform.h"
+#include "drawing/view_transform.h"
 
 namespace QN {
 class Animation;

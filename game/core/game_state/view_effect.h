@@ -7,7 +7,7 @@
 
 #include "game_message_dispatcher.h"
 #include "foundation/vector2.h"
-#include "view_transform.h"
+#include "drawing/view_transform.h"
 
 namespace QN {
 class Sprite;
