@@ -2,7 +2,7 @@
 
 #include "foundation/color.h"
 #include "drawing/render_system_device.h"
-#include "shader_program.h"
+#include "drawing/shader_program.h"
 #include "foundation/singleton.h"
 #include "foundation/vector2.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/color.h"
 #include "platform/render_device.h"
 #include "drawing/render_system_base.h"
-#include "shader_program.h"
+#include "drawing/shader_program.h"
 #include "texture_dx8.h"
 
 namespace QN {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "foundation/mutex.h"
-#include "shader_program.h"
+#include "drawing/shader_program.h"
 #include "foundation/timer_manager.h"
 #include "foundation/vector2.h"
 

@@ -1,4 +1,4 @@
-#include "shader_program.h"
+#include "drawing/shader_program.h"
 
 #include <gtest/gtest.h>
 
