@@ -10,7 +10,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"
 #include "sprite.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "drawing/render_system.h"
 #include "sprite_manager.h"
 #include "sprite.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 #include "foundation/vector2.h"
 

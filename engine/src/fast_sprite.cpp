@@ -6,7 +6,7 @@
 #include "drawing/render_data.h"
 #include "drawing/render_system.h"
 #include "sprite_table.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 
 namespace QN {

@@ -3,7 +3,7 @@
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_data.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 #include "data_readers/xml_data_reader.h"
 

@@ -8,7 +8,7 @@
 
 #include "foundation/mutex.h"
 #include "foundation/singleton.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 
 namespace QN {
 

@@ -15,7 +15,7 @@
 #include "input/input_manager.h"
 #include "drawing/render_system.h"
 #include "scripted_input_source.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "video/video_player.h"
 #include "video/video_surface.h"
 

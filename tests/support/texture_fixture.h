@@ -15,7 +15,7 @@
 #include "image_writers.h"
 #include "log_capture.h"
 #include "memory_files.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 
 // Pixel data handed to a texture as it stands, with any pixel-data code.
 class RawImage : public QN::Image {

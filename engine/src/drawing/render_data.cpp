@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/config_manager.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 
 namespace QN {

@@ -7,7 +7,7 @@
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "sprite.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 #include "video/video_surface_streamer.h"
 

@@ -15,7 +15,7 @@
 #include "platform/window_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 
 namespace QN {

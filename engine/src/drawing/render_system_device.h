@@ -8,7 +8,7 @@
 #include "platform/render_device.h"
 #include "drawing/render_system_base.h"
 #include "drawing/shader_program.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 
 namespace QN {
 

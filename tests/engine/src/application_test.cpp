@@ -28,7 +28,7 @@
 #include "scripted_input_source.h"
 #include "sound_system/sound_manager.h"
 #include "foundation/thread.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"

@@ -22,7 +22,7 @@
 #include "drawing/render_system.h"
 #include "render_system_fixture.h"
 #include "scripted_input_source.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "drawing/render_data.h"
 #include "sprite_fixture.h"
 #include "sprite_manager.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "data_readers/xml_data_reader.h"
 
 namespace {

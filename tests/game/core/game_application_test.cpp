@@ -46,7 +46,7 @@
 #include "input/input_manager.h"
 #include "foundation/job_manager.h"
 #include "drawing/render_system.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "texture_manager.h"
 #include "scripted_input_source.h"
 #include "scene/scene_globals.h"

@@ -1,5 +1,5 @@
 // Tests of the textures on the platform layer's render device.
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Textures on the platform layer's render device (OpenGL 3.3 core), loaded on any thread and uploaded on the main one.
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 
 #include <algorithm>
 #include <atomic>
