@@ -19,7 +19,7 @@
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "temp_directory.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 struct BenchRenderScene {
     std::unique_ptr<testfiles::TempDirectory> temp;

@@ -13,7 +13,7 @@
 #include "game_state/view.h"
 #include "foundation/mutex.h"
 #include "drawing/render_system.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "user_data_folder.h"
 #include "view_world_fixture.h"
 

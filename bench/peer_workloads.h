@@ -15,7 +15,7 @@
 #include "images/png_image.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "ui/ui_font.h"
 
 namespace peerbench {

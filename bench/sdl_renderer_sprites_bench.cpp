@@ -25,7 +25,7 @@
 #include "sprite_manager.h"
 #include "sprite.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "foundation/vector2.h"
 
 namespace {

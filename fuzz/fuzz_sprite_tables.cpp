@@ -16,7 +16,7 @@
 #include "sprite_manager.h"
 #include "sprite_table.h"
 #include "texture_fuzz_input.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "data_readers/xml_data_reader.h"
 #include "xml_fuzz_input.h"
 

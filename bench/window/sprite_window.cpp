@@ -38,7 +38,7 @@
 #include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"

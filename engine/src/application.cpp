@@ -19,7 +19,7 @@
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"

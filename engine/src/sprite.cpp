@@ -9,7 +9,7 @@
 #include "drawing/render_system.h"
 #include "sprite_table.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "data_readers/xml_data_reader.h"
 
 namespace QN {

@@ -4,7 +4,7 @@
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_data.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "data_readers/xml_data_reader.h"
 
 namespace QN {

@@ -4,7 +4,7 @@
 
 #include "foundation/config_manager.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 namespace QN {
 

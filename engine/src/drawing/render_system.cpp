@@ -8,7 +8,7 @@
 #include "foundation/log_system.h"
 #include "sprite.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "video/video_surface_streamer.h"
 
 namespace QN {

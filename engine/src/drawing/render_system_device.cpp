@@ -16,7 +16,7 @@
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 namespace QN {
 

@@ -12,7 +12,7 @@
 #include "drawing/render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 namespace QN {
 

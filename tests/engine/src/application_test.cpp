@@ -29,7 +29,7 @@
 #include "sound_system/sound_manager.h"
 #include "foundation/thread.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"

@@ -12,7 +12,7 @@
 
 #include "log_capture.h"
 #include "texture_fixture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "xml_test_files.h"
 
 namespace spritetest {

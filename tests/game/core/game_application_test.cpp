@@ -47,7 +47,7 @@
 #include "foundation/job_manager.h"
 #include "drawing/render_system.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "scripted_input_source.h"
 #include "scene/scene_globals.h"
 

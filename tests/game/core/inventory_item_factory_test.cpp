@@ -13,7 +13,7 @@
 #include "log_capture.h"
 #include "sprite_manager.h"
 #include "texture_fixture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "xml_test_files.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/mutex.h"
 #include "sprite_manager.h"
 #include "texture_fixture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "foundation/thread.h"
 #include "xml_test_files.h"
 

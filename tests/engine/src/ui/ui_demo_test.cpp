@@ -12,7 +12,7 @@
 #include "log_capture.h"
 #include "foundation/log_system.h"
 #include "sprite_manager.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_button.h"

@@ -17,7 +17,7 @@
 #include "sound_writer.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "video/video_surface.h"
 #include "video/video_surface_streamer.h"
 #include "video_writer.h"

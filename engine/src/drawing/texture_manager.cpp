@@ -1,4 +1,4 @@
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "render_system_fixture.h"
 #include "scripted_input_source.h"
 #include "drawing/texture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 namespace {
 
