@@ -16,7 +16,7 @@
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "drawing/render_system.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "temp_directory.h"
 #include "drawing/texture_manager.h"

@@ -9,7 +9,7 @@
 #include "bench_render_scene.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "drawing/texture.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "foundation/rect.h"
 #include "drawing/render_system.h"
 #include "sprite_manager.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "drawing/texture.h"
 #include "drawing/texture_manager.h"
 #include "foundation/vector2.h"

@@ -15,7 +15,7 @@
 #include "scene/marker.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "texture_fuzz_input.h"
 #include "drawing/texture_manager.h"

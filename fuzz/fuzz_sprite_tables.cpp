@@ -12,7 +12,7 @@
 #include "fast_sprite.h"
 #include "fuzz_target.h"
 #include "lua_text_input.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "sprite_table.h"
 #include "texture_fuzz_input.h"

@@ -36,7 +36,7 @@
 #include "platform/window_system.h"
 #include "foundation/rect.h"
 #include "drawing/render_system.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"

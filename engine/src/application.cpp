@@ -17,7 +17,7 @@
 #include "drawing/render_system.h"
 #include "foundation/resource_group_manager.h"
 #include "sound_system/sound_manager.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"

@@ -6,7 +6,7 @@
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
 #include "foundation/rect.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 
 namespace QN {

@@ -6,7 +6,7 @@
 #include "animation.h"
 #include "foundation/log_system.h"
 #include "foundation/math_utils.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 
 namespace QN {
 

@@ -27,7 +27,7 @@
 #include "particles/particle_system.h"
 #include "drawing/render_system.h"
 #include "sound_system/sound_manager.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "video/video_player.h"
 #include "view_streamer.h"

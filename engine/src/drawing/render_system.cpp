@@ -6,7 +6,7 @@
 #include "foundation/config_manager.h"
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "drawing/texture.h"
 #include "drawing/texture_manager.h"
 #include "video/video_surface_streamer.h"

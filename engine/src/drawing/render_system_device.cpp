@@ -13,7 +13,7 @@
 #include "platform/shader_assembler.h"
 #include "platform/system_time.h"
 #include "platform/window_system.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "drawing/texture.h"
 #include "drawing/texture_manager.h"

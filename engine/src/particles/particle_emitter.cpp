@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "particles/particle_fx.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 
 namespace QN {

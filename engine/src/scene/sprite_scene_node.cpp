@@ -12,7 +12,7 @@
 #include "scene/node_transform.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "data_readers/xml_cached_files_manager.h"
 #include "data_readers/xml_data_reader.h"

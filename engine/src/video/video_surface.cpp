@@ -10,7 +10,7 @@
 #include "images/png_image.h"
 #include "foundation/rect.h"
 #include "drawing/render_system.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "drawing/texture_manager.h"
 

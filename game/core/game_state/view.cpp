@@ -24,7 +24,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "ui/ui_widget.h"
 

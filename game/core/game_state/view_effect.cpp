@@ -9,7 +9,7 @@
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
 #include "drawing/render_system.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 
 namespace HOG {

@@ -22,7 +22,7 @@
 #include "particles/particle_system.h"
 #include "fast_sprite.h"
 #include "drawing/render_system.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "foundation/resource_group_manager.h"
 #include "scripted_input_source.h"

@@ -6,7 +6,7 @@
 
 #include "fatal_test.h"
 #include "font.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_fixture.h"
 #include "sprite_manager.h"
 #include "text_fixture.h"

@@ -12,7 +12,7 @@
 #include "animation.h"
 #include "log_capture.h"
 #include "render_system_fixture.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_fixture.h"
 
 namespace {

@@ -39,7 +39,7 @@
 #include "ui/ui_widget.h"
 #include "child_process.h"
 #include "system/main_win.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "foundation/timer_manager.h"
 #include <lua.hpp>
 #include <iterator>

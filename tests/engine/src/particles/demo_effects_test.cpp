@@ -13,7 +13,7 @@
 #include "particles/particle_system.h"
 #include "particles/particle_tail.h"
 #include "foundation/random.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "scene/sprite_scene_node.h"
 #include "scene/text_scene_node.h"
 #include "sound_fixture.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "trail.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"

@@ -11,7 +11,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_scene_fixture.h"
 #include "data_readers/xml_cached_files_manager.h"
 

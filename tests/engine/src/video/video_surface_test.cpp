@@ -15,7 +15,7 @@
 #include "memory_files.h"
 #include "render_system_fixture.h"
 #include "sound_writer.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "video/video_surface.h"

@@ -7,7 +7,7 @@
 #include "fast_sprite.h"
 #include "texture_fixture.h"
 #include "render_system_fixture.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sprite.h"
+#include "drawing/sprite.h"
 
 #include <cmath>
 
