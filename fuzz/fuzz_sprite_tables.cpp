@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/engine_allocators.h"
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "fuzz_target.h"
 #include "lua_text_input.h"
 #include "drawing/sprite.h"

@@ -28,7 +28,7 @@
 #include "application.h"
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "foundation/notification.h"

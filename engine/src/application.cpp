@@ -4,7 +4,7 @@
 #include "foundation/config_manager.h"
 #include "foundation/crash_handler.h"
 #include "foundation/engine_allocators.h"
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "content_io/file_system.h"
 #include "font.h"
 #include "input/input_manager.h"

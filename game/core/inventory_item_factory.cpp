@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "foundation/fatal_error.h"
 #include "sprite_manager.h"
 #include "data_readers/xml_data_reader.h"

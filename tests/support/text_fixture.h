@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "render_system_fixture.h"
 #include "sprite_manager.h"
 #include "texture_fixture.h"

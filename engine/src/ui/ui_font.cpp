@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "foundation/config_manager.h"
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"

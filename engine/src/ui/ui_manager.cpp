@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "foundation/fatal_error.h"
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"

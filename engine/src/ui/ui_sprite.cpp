@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "sprite_manager.h"
 #include "ui/ui_manager.h"
 

@@ -20,7 +20,7 @@
 #include "foundation/notification.h"
 #include "foundation/object_factory.h"
 #include "particles/particle_system.h"
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
 #include "sprite_manager.h"

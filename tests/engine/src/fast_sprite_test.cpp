@@ -1,4 +1,4 @@
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 
 #include <gtest/gtest.h>
 

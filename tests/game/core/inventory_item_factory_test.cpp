@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "fatal_test.h"
 #include "game_app_fixture.h"
 #include "inventory_item_factory.h"

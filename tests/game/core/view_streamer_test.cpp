@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "game_state/view.h"
 #include "game_task_manager.h"
 #include "inventory.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "texture_fixture.h"
 #include "render_system_fixture.h"
 #include "drawing/sprite.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/config_manager.h"
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "content_io/file_system.h"
 #include "foundation/lex_binder.h"
 #include "log_capture.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "input/input_manager.h"
 #include "foundation/lex_binder.h"
 #include "scripted_input_source.h"

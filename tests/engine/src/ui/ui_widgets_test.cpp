@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "foundation/function.h"
 #include "sprite_manager.h"
 #include "ui/callback_list.h"

@@ -1,4 +1,4 @@
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
