@@ -6,7 +6,7 @@
 #include "foundation/color.h"
 #include "foundation/matrix3.h"
 #include "foundation/rect.h"
-#include "sprite_geometry.h"
+#include "drawing/sprite_geometry.h"
 #include "foundation/vector2.h"
 
 namespace QN {

@@ -1,4 +1,4 @@
-#include "sprite_geometry.h"
+#include "drawing/sprite_geometry.h"
 
 #include <gtest/gtest.h>
 
