@@ -17,7 +17,7 @@
 #include "foundation/log_system.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "temp_directory.h"
 #include "drawing/texture_manager.h"
 

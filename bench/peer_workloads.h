@@ -14,7 +14,7 @@
 #include "particles/particle_fx.h"
 #include "images/png_image.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "ui/ui_font.h"
 

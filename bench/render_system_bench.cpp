@@ -16,7 +16,7 @@
 #include "drawing/render_data.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture.h"
 #include "drawing/texture_manager.h"
 

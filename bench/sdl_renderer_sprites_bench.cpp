@@ -22,7 +22,7 @@
 #include "foundation/log_system.h"
 #include "foundation/rect.h"
 #include "drawing/render_system.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/sprite.h"
 #include "drawing/texture.h"
 #include "drawing/texture_manager.h"

@@ -16,7 +16,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "texture_fuzz_input.h"
 #include "drawing/texture_manager.h"
 

@@ -13,7 +13,7 @@
 #include "fuzz_target.h"
 #include "lua_text_input.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "sprite_table.h"
 #include "texture_fuzz_input.h"
 #include "drawing/texture_manager.h"

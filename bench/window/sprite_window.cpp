@@ -37,7 +37,7 @@
 #include "foundation/rect.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/ui_font.h"

@@ -18,7 +18,7 @@
 #include "foundation/resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"

@@ -7,7 +7,7 @@
 #include "data_readers/lua_data_file.h"
 #include "foundation/rect.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 
 namespace QN {
 

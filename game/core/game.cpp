@@ -28,7 +28,7 @@
 #include "drawing/render_system.h"
 #include "sound_system/sound_manager.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "video/video_player.h"
 #include "view_streamer.h"
 #include "data_readers/xml_data_reader.h"

@@ -7,7 +7,7 @@
 
 #include "drawing/fast_sprite.h"
 #include "foundation/fatal_error.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "data_readers/xml_data_reader.h"
 
 namespace HOG {

@@ -14,7 +14,7 @@
 #include "platform/system_time.h"
 #include "platform/window_system.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture.h"
 #include "drawing/texture_manager.h"
 

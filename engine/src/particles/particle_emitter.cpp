@@ -5,7 +5,7 @@
 
 #include "particles/particle_fx.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 
 namespace QN {
 

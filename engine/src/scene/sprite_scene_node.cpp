@@ -13,7 +13,7 @@
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "data_readers/xml_cached_files_manager.h"
 #include "data_readers/xml_data_reader.h"
 

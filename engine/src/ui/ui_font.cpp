@@ -10,7 +10,7 @@
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_system.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "foundation/text_convert.h"
 
 namespace QN {

@@ -8,7 +8,7 @@
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
 #include "foundation/singleton.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"

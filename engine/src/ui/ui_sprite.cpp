@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "drawing/fast_sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "ui/ui_manager.h"
 
 namespace QN {

@@ -11,7 +11,7 @@
 #include "foundation/rect.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
 
 namespace QN {

@@ -25,7 +25,7 @@
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "ui/ui_widget.h"
 
 namespace HOG {

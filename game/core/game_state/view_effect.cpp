@@ -10,7 +10,7 @@
 #include "game_state/view_host.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 
 namespace HOG {
 

@@ -23,7 +23,7 @@
 #include "drawing/fast_sprite.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "foundation/resource_group_manager.h"
 #include "scripted_input_source.h"
 #include "sound_system/sound_manager.h"

@@ -8,7 +8,7 @@
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_data.h"
 #include "sprite_fixture.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 
 namespace {
 

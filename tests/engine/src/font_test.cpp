@@ -8,7 +8,7 @@
 #include "font.h"
 #include "drawing/sprite.h"
 #include "sprite_fixture.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "text_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_data.h"
 #include "sprite_fixture.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture.h"
 #include "data_readers/xml_data_reader.h"
 

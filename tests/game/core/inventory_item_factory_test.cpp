@@ -11,7 +11,7 @@
 #include "game_app_fixture.h"
 #include "inventory_item_factory.h"
 #include "log_capture.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "texture_fixture.h"
 #include "drawing/texture_manager.h"
 #include "xml_test_files.h"

@@ -13,7 +13,7 @@
 #include "inventory_item_factory.h"
 #include "log_capture.h"
 #include "foundation/mutex.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "texture_fixture.h"
 #include "drawing/texture_manager.h"
 #include "foundation/thread.h"

@@ -11,7 +11,7 @@
 #include "foundation/lex_binder.h"
 #include "log_capture.h"
 #include "foundation/log_system.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"

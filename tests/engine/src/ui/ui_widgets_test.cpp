@@ -7,7 +7,7 @@
 
 #include "drawing/fast_sprite.h"
 #include "foundation/function.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "ui/callback_list.h"
 #include "ui/text_manager.h"
 #include "ui/ui_button.h"

@@ -16,7 +16,7 @@
 #include "render_system_fixture.h"
 #include "sound_writer.h"
 #include "drawing/sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "video/video_surface.h"
 #include "video/video_surface_streamer.h"

@@ -1,4 +1,4 @@
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 
 #include <gtest/gtest.h>
 
