@@ -14,7 +14,7 @@
 #include "lua_text_input.h"
 #include "drawing/sprite.h"
 #include "drawing/sprite_manager.h"
-#include "sprite_table.h"
+#include "drawing/sprite_table.h"
 #include "texture_fuzz_input.h"
 #include "drawing/texture_manager.h"
 #include "data_readers/xml_data_reader.h"

@@ -5,7 +5,7 @@
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_data.h"
 #include "drawing/render_system.h"
-#include "sprite_table.h"
+#include "drawing/sprite_table.h"
 #include "drawing/texture.h"
 #include "drawing/texture_manager.h"
 

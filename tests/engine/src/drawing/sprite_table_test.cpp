@@ -1,4 +1,4 @@
-#include "sprite_table.h"
+#include "drawing/sprite_table.h"
 
 #include <gtest/gtest.h>
 

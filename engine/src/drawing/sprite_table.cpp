@@ -1,4 +1,4 @@
-#include "sprite_table.h"
+#include "drawing/sprite_table.h"
 
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
