@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "../peer_workloads.h"
-#include "animation.h"
+#include "drawing/animation.h"
 #include "application.h"
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "foundation/log_system.h"
 #include "foundation/math_utils.h"
 #include "drawing/sprite.h"

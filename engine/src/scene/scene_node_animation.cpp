@@ -4,7 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"

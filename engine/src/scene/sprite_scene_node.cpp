@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "content_io/file_system.h"
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_system.h"

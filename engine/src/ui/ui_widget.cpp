@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "foundation/function.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_state.h"

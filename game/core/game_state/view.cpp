@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "foundation/config_manager.h"
 #include "game_lua_state.h"
 #include "game.h"

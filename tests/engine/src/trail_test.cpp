@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "log_capture.h"
 #include "render_system_fixture.h"
 #include "drawing/sprite.h"

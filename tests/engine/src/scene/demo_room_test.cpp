@@ -11,7 +11,7 @@
 
 #include <pugixml.hpp>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "foundation/config_manager.h"
 #include "content_io/file_system.h"
 #include "game_app_fixture.h"

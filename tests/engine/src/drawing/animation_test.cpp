@@ -1,4 +1,4 @@
-#include "animation.h"
+#include "drawing/animation.h"
 
 #include <gtest/gtest.h>
 
