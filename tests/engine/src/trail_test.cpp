@@ -1,7 +1,7 @@
 // The trail ribbon: sampling at its interval, headings and edges across the direction of
 // travel, the source frame spread over the segments, and the ribbon drawn on the
 // offscreen device.
-#include "trail.h"
+#include "drawing/trail.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include "scene/text_scene_node.h"
 #include "sound_fixture.h"
 #include "drawing/sprite.h"
-#include "trail.h"
+#include "drawing/trail.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"

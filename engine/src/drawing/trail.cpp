@@ -1,4 +1,4 @@
-#include "trail.h"
+#include "drawing/trail.h"
 
 #include <algorithm>
 #include <cmath>
