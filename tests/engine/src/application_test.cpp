@@ -12,7 +12,7 @@
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "content_io/file_system.h"
-#include "font.h"
+#include "drawing/font.h"
 #include "input/input_manager.h"
 #include "foundation/job_manager.h"
 #include "foundation/lex_binder.h"

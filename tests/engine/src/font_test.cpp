@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fatal_test.h"
-#include "font.h"
+#include "drawing/font.h"
 #include "drawing/sprite.h"
 #include "sprite_fixture.h"
 #include "drawing/sprite_manager.h"

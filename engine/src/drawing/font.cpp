@@ -1,4 +1,4 @@
-#include "font.h"
+#include "drawing/font.h"
 
 #include <lua.hpp>
 
