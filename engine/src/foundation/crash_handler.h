@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/fixed_text.h"
+#include "platform/fixed_text.h"
 #include "platform/crash_dump.h"
 
 namespace QN {
