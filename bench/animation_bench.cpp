@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "animation.h"
+#include "drawing/animation.h"
 
 namespace {
 

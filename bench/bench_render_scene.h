@@ -12,14 +12,14 @@
 #include <string>
 
 #include "application.h"
-#include "config_manager.h"
-#include "file_system.h"
-#include "log_system.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 #include "temp_directory.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 struct BenchRenderScene {
     std::unique_ptr<testfiles::TempDirectory> temp;

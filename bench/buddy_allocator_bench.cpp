@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 
 // The pointers are not passed through DoNotOptimize: with GCC and AddressSanitizer its
 // "+m,r" form can hand back a different value. alloc and dealloc write the unit table,

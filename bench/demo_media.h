@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "config_manager.h"
-#include "file_system.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 
 namespace benchdemo {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
-#include "qnp_hash_table.h"
+#include "content_io/file_system.h"
+#include "content_io/qnp_hash_table.h"
 #include "qnp_writer.h"
 #include "temp_directory.h"
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 static void BM_FormatStringShort(benchmark::State& state) {
     for (auto _ : state) {

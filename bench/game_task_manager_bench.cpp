@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game_task_manager.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace {
 

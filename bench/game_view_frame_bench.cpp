@@ -11,9 +11,9 @@
 #include "game.h"
 #include "game_state/trigger_description.h"
 #include "game_state/view.h"
-#include "mutex.h"
-#include "render_system.h"
-#include "texture_manager.h"
+#include "foundation/mutex.h"
+#include "drawing/render_system.h"
+#include "drawing/texture_manager.h"
 #include "user_data_folder.h"
 #include "view_world_fixture.h"
 

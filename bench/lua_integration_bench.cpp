@@ -6,7 +6,7 @@
 
 #include "game_lua_state.h"
 #include "game_task_manager.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_integration.h"
 
 namespace {

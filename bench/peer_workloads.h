@@ -12,10 +12,10 @@
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
-#include "png_image.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "texture_manager.h"
+#include "images/png_image.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/texture_manager.h"
 #include "ui/ui_font.h"
 
 namespace peerbench {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "png_image.h"
+#include "images/png_image.h"
 
 namespace {
 

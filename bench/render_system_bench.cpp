@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "bench_render_scene.h"
-#include "config_manager.h"
-#include "file_system.h"
-#include "log_system.h"
-#include "render_data.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "texture_dx8.h"
-#include "texture_manager.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
+#include "drawing/render_data.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/texture.h"
+#include "drawing/texture_manager.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "bench_render_scene.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"
-#include "sprite.h"
-#include "texture_dx8.h"
+#include "drawing/sprite.h"
+#include "drawing/texture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "config_manager.h"
-#include "file_system.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "demo_media.h"

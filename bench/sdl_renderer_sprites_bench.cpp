@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "bench_render_scene.h"
-#include "config_manager.h"
-#include "file_system.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
 #include "image_writers.h"
-#include "log_system.h"
-#include "rect.h"
-#include "render_system.h"
-#include "sprite_manager.h"
-#include "sprite.h"
-#include "texture_dx8.h"
-#include "texture_manager.h"
-#include "vector2.h"
+#include "foundation/log_system.h"
+#include "foundation/rect.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/sprite.h"
+#include "drawing/texture.h"
+#include "drawing/texture_manager.h"
+#include "foundation/vector2.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "memory_files.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "demo_media.h"
-#include "file_system.h"
-#include "texture_manager.h"
+#include "content_io/file_system.h"
+#include "drawing/texture_manager.h"
 #include "video/video_surface.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
 #include "memory_files.h"
-#include "log_system.h"
-#include "xml_data_reader.h"
+#include "foundation/log_system.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace {
 

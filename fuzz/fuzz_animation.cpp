@@ -6,7 +6,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "fuzz_target.h"
 #include "lua_text_input.h"
 

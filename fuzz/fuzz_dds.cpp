@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the DDS reader's in-memory decoder.
-#include "dds_image.h"
+#include "images/dds_image.h"
 #include "fuzz_target.h"
 #include "image_fuzz_body.h"
 

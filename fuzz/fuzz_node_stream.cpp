@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "scene/movie_camera.h"
 #include "scene/node_stream.h"
 #include "scene/scene_node.h"

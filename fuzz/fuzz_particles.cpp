@@ -7,16 +7,16 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
 #include "fuzz_target.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "memory_files.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "xml_iarchive.h"
+#include "data_readers/xml_iarchive.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // also padded to powers of two and read at the end of their last source row.
 #include "fuzz_target.h"
 #include "image_fuzz_body.h"
-#include "png_image.h"
+#include "images/png_image.h"
 
 namespace {
 

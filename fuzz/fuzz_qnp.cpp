@@ -9,8 +9,8 @@
 
 #include "fuzz_target.h"
 #include "memory_descriptor.h"
-#include "qnp_hash_table.h"
-#include "qnp_reader.h"
+#include "content_io/qnp_hash_table.h"
+#include "content_io/qnp_reader.h"
 
 QN_FUZZ_TARGET(qnp, data, size) {
     // An archive that says it holds no file is a fatal error by design.

@@ -7,18 +7,18 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
 #include "fuzz_target.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "memory_files.h"
 #include "scene/marker.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 #include "texture_fuzz_input.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 
 namespace {
 

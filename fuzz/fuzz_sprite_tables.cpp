@@ -8,16 +8,16 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "fast_sprite.h"
+#include "foundation/engine_allocators.h"
+#include "drawing/fast_sprite.h"
 #include "fuzz_target.h"
 #include "lua_text_input.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "sprite_table.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/sprite_table.h"
 #include "texture_fuzz_input.h"
-#include "texture_manager.h"
-#include "xml_data_reader.h"
+#include "drawing/texture_manager.h"
+#include "data_readers/xml_data_reader.h"
 #include "xml_fuzz_input.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "video/subtitles.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 #include "xml_fuzz_input.h"
 #include "xml_test_files.h"
 

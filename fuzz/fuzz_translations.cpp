@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 
 #include "fuzz_target.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 #include "ui/text_manager.h"
 #include "xml_fuzz_input.h"
 

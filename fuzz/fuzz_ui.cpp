@@ -14,14 +14,14 @@
 #include <lua.hpp>
 #include <string>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "fuzz_target.h"
-#include "lex_binder.h"
-#include "log_system.h"
+#include "foundation/lex_binder.h"
+#include "foundation/log_system.h"
 #include "lua_sandbox.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "memory_files.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

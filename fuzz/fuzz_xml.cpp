@@ -7,12 +7,12 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
 #include "fuzz_target.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "memory_files.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 #include "xml_fuzz_input.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "fuzz_target.h"
 #include "memory_descriptor.h"
-#include "zip_reader.h"
+#include "content_io/zip_reader.h"
 
 namespace {
 

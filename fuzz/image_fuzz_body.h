@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image.h"
+#include "images/image.h"
 
 namespace fuzzimage {
 

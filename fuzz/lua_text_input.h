@@ -15,10 +15,10 @@
 #include <lua.hpp>
 #include <string>
 
-#include "file_system.h"
-#include "log_system.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 #include "lua_sandbox.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "memory_files.h"
 
 namespace fuzzlua {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "profile_system.h"
 
 namespace fuzzprofile {

@@ -4,7 +4,7 @@
 // small PNG, so that loading goes on past the missing-texture error (fatal by design).
 #include <string>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 
 namespace fuzztexture {
 

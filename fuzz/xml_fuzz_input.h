@@ -8,9 +8,9 @@
 
 #include <pugixml.hpp>
 
-#include "engine_allocators.h"
-#include "file_system.h"
-#include "log_system.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 #include "memory_files.h"
 
 namespace fuzzxml {

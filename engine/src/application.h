@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/window_handle.h"
-#include "timer_manager.h"
-#include "vector2.h"
+#include "foundation/timer_manager.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 class ConfigManager;

@@ -1,6 +1,6 @@
 #include "app_state_manager.h"
 
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 
 namespace HOG {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "i_app_state.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 class ILexBinder;

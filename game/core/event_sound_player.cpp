@@ -5,7 +5,7 @@
 #include "game_task_manager.h"
 #include "sound_system/sound_manager.h"
 #include "sound_system/sound_params.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace HOG {
 

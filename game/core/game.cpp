@@ -7,16 +7,16 @@
 #include "game_state/view_factory.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "sound_system/sound_manager.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 #include "video/video_player.h"
 #include "view_streamer.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

@@ -20,11 +20,11 @@
 #include "inventory_item_factory.h"
 #include "lua_api/lua_api_targets.h"
 #include "script_views.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "profile_system.h"
 #include "scene_state_journal.h"
-#include "singleton.h"
-#include "vector2.h"
+#include "foundation/singleton.h"
+#include "foundation/vector2.h"
 #include "view_streamer.h"
 
 namespace QN {

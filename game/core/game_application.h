@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "application.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace SG {
 class ISceneNode;

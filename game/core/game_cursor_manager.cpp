@@ -3,14 +3,14 @@
 #include <string>
 
 #include "game_application.h"
-#include "input_manager_win_mac.h"
-#include "log_system.h"
-#include "mouse_device_win.h"
+#include "input/input_manager.h"
+#include "foundation/log_system.h"
+#include "input/mouse_device.h"
 #include "platform/window_system.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

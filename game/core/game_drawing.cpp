@@ -2,15 +2,15 @@
 // mask of their rectangle, the views' own windows, the loading indicator and their sprites.
 #include "game.h"
 
-#include "color.h"
-#include "config_manager.h"
-#include "file_system.h"
+#include "foundation/color.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
 #include "game_state/view.h"
 #include "game_state/view_effect.h"
 #include "particles/particle_system.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 #include "ui/ui_manager.h"
 
 namespace HOG {

@@ -1,6 +1,6 @@
 #include "game_task_manager.h"
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace HOG {
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "function.h"
+#include "foundation/function.h"
 
 namespace HOG {
 

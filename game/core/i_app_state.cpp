@@ -1,8 +1,8 @@
 #include "i_app_state.h"
 
-#include "function.h"
-#include "job_manager.h"
-#include "log_system.h"
+#include "foundation/function.h"
+#include "foundation/job_manager.h"
+#include "foundation/log_system.h"
 
 namespace HOG {
 

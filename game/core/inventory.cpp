@@ -5,7 +5,7 @@
 
 #include "event_sound_player.h"
 #include "inventory_item_factory.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace HOG {
 

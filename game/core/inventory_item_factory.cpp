@@ -5,10 +5,10 @@
 #include <new>
 #include <string>
 
-#include "fast_sprite.h"
-#include "fatal_error.h"
-#include "sprite_manager.h"
-#include "xml_data_reader.h"
+#include "drawing/fast_sprite.h"
+#include "foundation/fatal_error.h"
+#include "drawing/sprite_manager.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

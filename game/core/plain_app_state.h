@@ -1,7 +1,7 @@
 #pragma once
 
 #include "i_app_state.h"
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace HOG {
 

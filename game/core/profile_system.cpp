@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "application.h"
-#include "file_system.h"
-#include "log_system.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 #include "sound_system/sound_manager.h"
 #include "system/main_window.h"
 #include "user_file.h"

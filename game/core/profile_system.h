@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "singleton.h"
+#include "foundation/singleton.h"
 
 namespace HOG {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "scene/scene_node.h"
 
 namespace HOG {

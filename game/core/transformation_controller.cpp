@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 
 namespace HOG {
 

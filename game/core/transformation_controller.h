@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "function.h"
-#include "timer_manager.h"
-#include "vector2.h"
+#include "foundation/function.h"
+#include "foundation/timer_manager.h"
+#include "foundation/vector2.h"
 
 namespace HOG {
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace HOG {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/fatal_error.h"
+#include "foundation/log_system.h"
 
 namespace HOG {
 

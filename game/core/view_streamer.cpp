@@ -6,8 +6,8 @@
 #include "game_state/view.h"
 #include "game_task_manager.h"
 #include "inventory_item_factory.h"
-#include "log_system.h"
-#include "xml_data_reader.h"
+#include "foundation/log_system.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

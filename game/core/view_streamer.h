@@ -12,9 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "function.h"
-#include "mutex.h"
-#include "thread.h"
+#include "foundation/function.h"
+#include "foundation/mutex.h"
+#include "foundation/thread.h"
 
 namespace HOG {
 

@@ -8,17 +8,17 @@
 
 #include "app_state_manager.h"
 #include "application.h"
-#include "config_manager.h"
-#include "fatal_error.h"
-#include "file_system.h"
+#include "foundation/config_manager.h"
+#include "foundation/fatal_error.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
-#include "log_system.h"
-#include "memory_manager.h"
+#include "foundation/log_system.h"
+#include "foundation/memory_manager.h"
 #include "platform/program_path.h"
 #include "platform/single_instance.h"
 #include "profile_system.h"
-#include "render_system.h"
-#include "thread.h"
+#include "drawing/render_system.h"
+#include "foundation/thread.h"
 
 using QN::Vector2;
 using QN::platform::DisplayMetrics;

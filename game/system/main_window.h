@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/window_system.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 class Application;
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
-#include "crash_handler.h"
-#include "thread.h"
-#include "fatal_error.h"
-#include "log_system.h"
+#include "foundation/crash_handler.h"
+#include "foundation/thread.h"
+#include "foundation/fatal_error.h"
+#include "foundation/log_system.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QN_SANITIZER_MALLOC_HOOKS 1

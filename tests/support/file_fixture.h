@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "memory_files.h"
 
 using TempDir = testfiles::TempDirectory;

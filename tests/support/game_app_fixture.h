@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
-#include "file_system.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
 #include "gl_test_context.h"
-#include "input_manager_win_mac.h"
-#include "render_system.h"
+#include "input/input_manager.h"
+#include "drawing/render_system.h"
 #include "scripted_input_source.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 #include "video/video_player.h"
 #include "video/video_surface.h"
 

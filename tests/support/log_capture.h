@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 // Records every log line while it lives. Needs a LogSystem instance.
 class LogCapture {

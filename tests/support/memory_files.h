@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "file_system.h"
-#include "log_system.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 #include "temp_directory.h"
 
 namespace testfiles {

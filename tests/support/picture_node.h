@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scene/scene_node.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 
 namespace scenetest {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "application.h"
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "gl_test_context.h"
 #include "memory_files.h"
-#include "render_data.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "texture_dx8.h"
-#include "texture_manager.h"
+#include "drawing/render_data.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/texture.h"
+#include "drawing/texture_manager.h"
 
 namespace rendertest {
 

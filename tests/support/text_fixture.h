@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "render_system_fixture.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "texture_fixture.h"
 
 namespace texttest {

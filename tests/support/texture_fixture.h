@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "config_manager.h"
-#include "engine_allocators.h"
+#include "foundation/config_manager.h"
+#include "foundation/engine_allocators.h"
 #include "gl_test_context.h"
-#include "image.h"
+#include "images/image.h"
 #include "image_writers.h"
 #include "log_capture.h"
 #include "memory_files.h"
-#include "texture_dx8.h"
+#include "drawing/texture.h"
 
 // Pixel data handed to a texture as it stands, with any pixel-data code.
 class RawImage : public QN::Image {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_allocators.h"
-#include "file_system.h"
-#include "log_system.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 #include "memory_files.h"
 
 namespace xmltest {

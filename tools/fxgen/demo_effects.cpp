@@ -5,7 +5,7 @@
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
-#include "xml_oarchive.h"
+#include "data_readers/xml_oarchive.h"
 
 namespace fxgen {
 

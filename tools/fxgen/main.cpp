@@ -6,7 +6,7 @@
 #include <string>
 
 #include "demo_effects.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_system.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include "qnp_hash_table.h"
+#include "content_io/qnp_hash_table.h"
 
 namespace qnpack {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "object_factory.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "foundation/object_factory.h"
+#include "data_readers/visitor_archive.h"
+#include "data_readers/xml_iarchive.h"
+#include "data_readers/xml_oarchive.h"
 
 namespace QN {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 #include "particles/particle_emitter.h"
-#include "random.h"
-#include "render_system_base.h"
+#include "foundation/random.h"
+#include "drawing/render_system_base.h"
 
 namespace QN {
 

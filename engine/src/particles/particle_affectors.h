@@ -5,7 +5,7 @@
 
 #include "particles/particle_affector.h"
 #include "particles/timed_value_interval.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

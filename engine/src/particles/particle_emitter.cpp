@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "particles/particle_fx.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 
 namespace QN {
 

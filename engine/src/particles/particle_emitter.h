@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "object_factory.h"
+#include "foundation/color.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_affector.h"
 #include "particles/particle_tail.h"
 #include "particles/timed_value_interval.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "math_utils.h"
-#include "random.h"
+#include "foundation/math_utils.h"
+#include "foundation/random.h"
 
 namespace QN {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "particles/particle_emitter.h"
-#include "rect.h"
+#include "foundation/rect.h"
 
 namespace QN {
 

@@ -1,7 +1,7 @@
 #include "particles/particle_fx.h"
 
-#include "animation.h"
-#include "object_factory.h"
+#include "drawing/animation.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_system.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "vector2.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "foundation/vector2.h"
+#include "data_readers/visitor_archive.h"
+#include "data_readers/xml_iarchive.h"
+#include "data_readers/xml_oarchive.h"
 
 namespace QN {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
-#include "timer_manager.h"
-#include "xml_iarchive.h"
+#include "foundation/timer_manager.h"
+#include "data_readers/xml_iarchive.h"
 
 namespace QN {
 

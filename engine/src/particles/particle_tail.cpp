@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sprite.h"
+#include "drawing/sprite.h"
 
 namespace QN {
 

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "fatal_error.h"
-#include "log_system.h"
-#include "nvp.h"
-#include "object_factory.h"
-#include "random.h"
-#include "vector2.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "foundation/color.h"
+#include "foundation/fatal_error.h"
+#include "foundation/log_system.h"
+#include "data_readers/nvp.h"
+#include "foundation/object_factory.h"
+#include "foundation/random.h"
+#include "foundation/vector2.h"
+#include "data_readers/visitor_archive.h"
+#include "data_readers/xml_iarchive.h"
+#include "data_readers/xml_oarchive.h"
 
 namespace QN {
 

@@ -16,7 +16,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "fixed_text.h"
+#include "platform/fixed_text.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

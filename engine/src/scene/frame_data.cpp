@@ -1,6 +1,6 @@
 #include "scene/frame_data.h"
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 #include "scene/node_transform.h"
 #include "scene/scene_node.h"
 

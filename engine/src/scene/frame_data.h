@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "color.h"
-#include "matrix3.h"
-#include "vector2.h"
+#include "foundation/color.h"
+#include "foundation/matrix3.h"
+#include "foundation/vector2.h"
 
 namespace SG {
 

@@ -1,7 +1,7 @@
 #include "scene/mask_stencil.h"
 
-#include "render_data.h"
-#include "render_system.h"
+#include "drawing/render_data.h"
+#include "drawing/render_system.h"
 
 namespace SG {
 

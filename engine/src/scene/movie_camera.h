@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "number_parse.h"
+#include "foundation/number_parse.h"
 #include "scene/scene_node.h"
-#include "view_transform.h"
+#include "drawing/view_transform.h"
 
 namespace SG {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 
 namespace SG {
 

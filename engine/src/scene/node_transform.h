@@ -1,7 +1,7 @@
 #pragma once
 
-#include "matrix3.h"
-#include "vector2.h"
+#include "foundation/matrix3.h"
+#include "foundation/vector2.h"
 
 namespace SG {
 

@@ -4,7 +4,7 @@
 
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scene/frame_data.h"
 #include "scene/node_stream.h"
 #include "scene/scene_globals.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "file_system.h"
-#include "log_system.h"
-#include "number_parse.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
+#include "foundation/number_parse.h"
 #include "scene/frame_data.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"
@@ -18,7 +18,7 @@
 #include "scene/sound_scene_node.h"
 #include "scene/sprite_scene_node.h"
 #include "scene/text_scene_node.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 
 namespace SG {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fatal_error.h"
-#include "log_system.h"
-#include "math_utils.h"
-#include "render_system.h"
+#include "foundation/fatal_error.h"
+#include "foundation/log_system.h"
+#include "foundation/math_utils.h"
+#include "drawing/render_system.h"
 #include "scene/frame_data.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"

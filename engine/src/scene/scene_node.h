@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "matrix3.h"
+#include "foundation/color.h"
+#include "foundation/matrix3.h"
 #include "scene/scene_node_animation.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace SG {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <type_traits>
 
-#include "animation.h"
-#include "fatal_error.h"
-#include "log_system.h"
-#include "lua_script_2.h"
-#include "number_parse.h"
+#include "drawing/animation.h"
+#include "foundation/fatal_error.h"
+#include "foundation/log_system.h"
+#include "data_readers/lua_data_file.h"
+#include "foundation/number_parse.h"
 #include "scene/node_stream.h"
 
 namespace SG {

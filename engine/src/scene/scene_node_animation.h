@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "vector2.h"
+#include "foundation/color.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 class LuaScript;

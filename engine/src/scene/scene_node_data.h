@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "matrix3.h"
-#include "rect.h"
-#include "vector2.h"
-#include "view_transform.h"
+#include "foundation/color.h"
+#include "foundation/matrix3.h"
+#include "foundation/rect.h"
+#include "foundation/vector2.h"
+#include "drawing/view_transform.h"
 
 namespace SG {
 

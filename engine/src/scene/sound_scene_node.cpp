@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "scene/frame_data.h"
 #include "scene/node_stream.h"
 #include "scene/scene_node_data.h"

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "animation.h"
-#include "file_system.h"
-#include "lua_script_2.h"
-#include "render_system.h"
+#include "drawing/animation.h"
+#include "content_io/file_system.h"
+#include "data_readers/lua_data_file.h"
+#include "drawing/render_system.h"
 #include "scene/frame_data.h"
 #include "scene/mask_stencil.h"
 #include "scene/node_stream.h"
 #include "scene/node_transform.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "xml_cached_files_manager.h"
-#include "xml_data_reader.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
+#include "data_readers/xml_data_reader.h"
 
 #include <lua.hpp>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rect.h"
+#include "foundation/rect.h"
 #include "scene/mask_stencil.h"
 #include "scene/scene_node.h"
 

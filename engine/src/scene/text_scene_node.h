@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scene/scene_node.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 class UIFont;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "platform/standard_error_capture.h"
 
 namespace QN {

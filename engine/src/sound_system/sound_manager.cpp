@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "fatal_error.h"
-#include "log_system.h"
-#include "timer_manager.h"
+#include "foundation/fatal_error.h"
+#include "foundation/log_system.h"
+#include "foundation/timer_manager.h"
 
 namespace QN {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mutex.h"
-#include "singleton.h"
+#include "foundation/mutex.h"
+#include "foundation/singleton.h"
 #include "sound_system/sound_device.h"
 #include "sound_system/sound_params.h"
 #include "sound_system/sound_source.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "sound_system/sound_device.h"
 #include "sound_system/sound_manager.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "file_system.h"
-#include "log_system.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

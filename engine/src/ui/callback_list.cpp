@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "function.h"
+#include "foundation/function.h"
 
 namespace QN {
 

@@ -4,9 +4,9 @@
 
 #include <pugixml.hpp>
 
-#include "fatal_error.h"
-#include "file_system.h"
-#include "log_system.h"
+#include "foundation/fatal_error.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 
 namespace QN {
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "singleton.h"
-#include "text_convert.h"
+#include "foundation/singleton.h"
+#include "foundation/text_convert.h"
 
 namespace QN {
 

@@ -1,6 +1,6 @@
 #include "ui/ui_button.h"
 
-#include "function.h"
+#include "foundation/function.h"
 #include "sound_system/sound_manager.h"
 #include "ui/callback_list.h"
 #include "ui/ui_controller.h"

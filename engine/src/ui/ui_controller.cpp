@@ -1,8 +1,8 @@
 #include "ui/ui_controller.h"
 
-#include "input_manager_win_mac.h"
-#include "keyboard_device.h"
-#include "mouse_device_win.h"
+#include "input/input_manager.h"
+#include "input/keyboard_device.h"
+#include "input/mouse_device.h"
 #include "ui/callback_list.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

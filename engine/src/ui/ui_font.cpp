@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "config_manager.h"
-#include "fast_sprite.h"
-#include "fatal_error.h"
-#include "log_system.h"
-#include "lua_script_2.h"
-#include "render_system.h"
-#include "sprite_manager.h"
-#include "text_convert.h"
+#include "foundation/config_manager.h"
+#include "drawing/fast_sprite.h"
+#include "foundation/fatal_error.h"
+#include "foundation/log_system.h"
+#include "data_readers/lua_data_file.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite_manager.h"
+#include "foundation/text_convert.h"
 
 namespace QN {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "matrix3.h"
-#include "rect.h"
-#include "vector2.h"
+#include "foundation/color.h"
+#include "foundation/matrix3.h"
+#include "foundation/rect.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

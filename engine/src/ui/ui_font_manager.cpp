@@ -2,9 +2,9 @@
 
 #include <pugixml.hpp>
 
-#include "fatal_error.h"
-#include "file_system.h"
-#include "lua_script_2.h"
+#include "foundation/fatal_error.h"
+#include "content_io/file_system.h"
+#include "data_readers/lua_data_file.h"
 #include "ui/ui_font.h"
 
 namespace QN {

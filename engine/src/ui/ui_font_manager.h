@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "mutex.h"
-#include "singleton.h"
+#include "foundation/mutex.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

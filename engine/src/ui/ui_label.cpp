@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"

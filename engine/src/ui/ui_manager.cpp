@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "fast_sprite.h"
-#include "fatal_error.h"
-#include "lex_binder.h"
-#include "log_system.h"
-#include "lua_script_2.h"
-#include "singleton.h"
-#include "sprite_manager.h"
-#include "timer_manager.h"
+#include "drawing/fast_sprite.h"
+#include "foundation/fatal_error.h"
+#include "foundation/lex_binder.h"
+#include "foundation/log_system.h"
+#include "data_readers/lua_data_file.h"
+#include "foundation/singleton.h"
+#include "drawing/sprite_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"
 #include "ui/ui_controller.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "mutex.h"
-#include "singleton.h"
+#include "foundation/mutex.h"
+#include "foundation/singleton.h"
 
 namespace QN {
 

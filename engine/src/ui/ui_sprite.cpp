@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "fast_sprite.h"
-#include "sprite_manager.h"
+#include "drawing/fast_sprite.h"
+#include "drawing/sprite_manager.h"
 #include "ui/ui_manager.h"
 
 namespace QN {

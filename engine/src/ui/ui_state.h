@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "vector2.h"
+#include "foundation/color.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "animation.h"
-#include "function.h"
+#include "drawing/animation.h"
+#include "foundation/function.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_state.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "rect.h"
-#include "vector2.h"
+#include "foundation/color.h"
+#include "foundation/rect.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

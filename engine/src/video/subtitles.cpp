@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace QN {
 

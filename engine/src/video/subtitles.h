@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "rect.h"
+#include "foundation/rect.h"
 #include "ui/ui_font.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

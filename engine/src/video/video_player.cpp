@@ -3,16 +3,16 @@
 #include <cstring>
 #include <utility>
 
-#include "config_manager.h"
-#include "input_manager_win_mac.h"
-#include "render_system.h"
+#include "foundation/config_manager.h"
+#include "input/input_manager.h"
+#include "drawing/render_system.h"
 #include "sound_system/sound_manager.h"
-#include "thread.h"
+#include "foundation/thread.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "video/video_surface.h"
 #include "video/video_surface_streamer.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace QN {
 

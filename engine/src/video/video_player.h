@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "mutex.h"
-#include "singleton.h"
+#include "foundation/mutex.h"
+#include "foundation/singleton.h"
 #include "ui/ui_font.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 #include "video/subtitles.h"
 
 namespace QN {

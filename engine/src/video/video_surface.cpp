@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "color.h"
-#include "file_system.h"
-#include "log_system.h"
-#include "pixel_format.h"
-#include "png_image.h"
-#include "rect.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "texture_manager.h"
+#include "foundation/color.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
+#include "images/pixel_format.h"
+#include "images/png_image.h"
+#include "foundation/rect.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/texture_manager.h"
 
 namespace QN {
 

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "mutex.h"
-#include "shader_program.h"
-#include "timer_manager.h"
-#include "vector2.h"
+#include "foundation/mutex.h"
+#include "drawing/shader_program.h"
+#include "foundation/timer_manager.h"
+#include "foundation/vector2.h"
 
 namespace QN {
 

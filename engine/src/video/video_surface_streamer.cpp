@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "video/video_surface.h"
 
 namespace QN {

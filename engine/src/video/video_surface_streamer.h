@@ -7,9 +7,9 @@
 #include <functional>
 #include <mutex>
 
-#include "mutex.h"
-#include "singleton.h"
-#include "thread.h"
+#include "foundation/mutex.h"
+#include "foundation/singleton.h"
+#include "foundation/thread.h"
 
 namespace QN {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 namespace HOG {
 

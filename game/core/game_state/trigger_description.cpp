@@ -1,7 +1,7 @@
 #include "game_state/trigger_description.h"
 
-#include "log_system.h"
-#include "xml_data_reader.h"
+#include "foundation/log_system.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

@@ -10,7 +10,7 @@
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
 #include "inventory_item_factory.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "scene_state_journal.h"
 #include "ui/text_manager.h"
 

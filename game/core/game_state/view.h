@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "matrix3.h"
-#include "mutex.h"
+#include "foundation/matrix3.h"
+#include "foundation/mutex.h"
 #include "transformation_controller.h"
 #include "variant_data.h"
-#include "vector2.h"
-#include "view_transform.h"
+#include "foundation/vector2.h"
+#include "drawing/view_transform.h"
 
 namespace QN {
 class Animation;

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "color.h"
+#include "foundation/color.h"
 #include "game_message.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 
 namespace HOG {
 

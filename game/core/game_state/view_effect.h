@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "game_message_dispatcher.h"
-#include "vector2.h"
-#include "view_transform.h"
+#include "foundation/vector2.h"
+#include "drawing/view_transform.h"
 
 namespace QN {
 class Sprite;

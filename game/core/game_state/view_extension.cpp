@@ -1,11 +1,11 @@
 #include "game_state/view_extension.h"
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game_lua_state.h"
 #include "game_message.h"
 #include "game_state/view.h"
 #include "game_state/view_host.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 
 namespace HOG {
 

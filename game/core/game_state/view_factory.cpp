@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "fatal_error.h"
+#include "foundation/fatal_error.h"
 #include "game_lua_state.h"
 #include "game_state/trigger_description.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
-#include "log_system.h"
-#include "timer_manager.h"
-#include "xml_data_reader.h"
+#include "foundation/log_system.h"
+#include "foundation/timer_manager.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

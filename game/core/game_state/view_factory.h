@@ -10,7 +10,7 @@
 #include "game_state/pool.h"
 #include "game_state/view.h"
 #include "game_state/view_extension.h"
-#include "linear_allocator.h"
+#include "foundation/linear_allocator.h"
 
 namespace QN {
 class XmlDataReader;

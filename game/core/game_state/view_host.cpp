@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 
 namespace HOG {
 

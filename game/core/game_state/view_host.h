@@ -6,7 +6,7 @@
 #include <string>
 
 #include "transformation_controller.h"
-#include "vector2.h"
+#include "foundation/vector2.h"
 
 class GameLuaState;
 

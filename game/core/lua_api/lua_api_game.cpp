@@ -3,7 +3,7 @@
 #include <cmath>
 #include <lua.hpp>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_api_shared.h"
 
 namespace LuaIntegration {

@@ -3,7 +3,7 @@
 
 #include "game_message.h"
 #include "game_message_dispatcher.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_api_shared.h"
 
 namespace LuaIntegration {

@@ -1,7 +1,7 @@
 // gProfile: the in-game interface's buttons the story enables, kept in the profile.
 #include <lua.hpp>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_api_shared.h"
 #include "profile_system.h"
 

@@ -2,7 +2,7 @@
 // by view name.
 #include <lua.hpp>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_api_shared.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <lua.hpp>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_api_shared.h"
 #include "scene/scene_node.h"
 

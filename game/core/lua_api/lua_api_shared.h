@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "game_task_manager.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_integration.h"
 
 namespace LuaIntegration {

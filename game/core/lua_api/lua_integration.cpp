@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "lua_api/lua_api_shared.h"
 #include "sound_system/sound_manager.h"
 

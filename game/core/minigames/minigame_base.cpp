@@ -4,12 +4,12 @@
 
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
-#include "log_system.h"
-#include "number_parse.h"
+#include "foundation/log_system.h"
+#include "foundation/number_parse.h"
 #include "scene/scene_node.h"
-#include "text_convert.h"
+#include "foundation/text_convert.h"
 #include "ui/text_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 

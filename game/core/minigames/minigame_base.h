@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game_state/view_extension.h"
-#include "rect.h"
+#include "foundation/rect.h"
 
 namespace QN {
 class XmlDataReader;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app_state_manager.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace {
 

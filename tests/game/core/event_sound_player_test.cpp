@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "event_sound_player.h"
 #include "game_task_manager.h"
 #include "sound_fixture.h"

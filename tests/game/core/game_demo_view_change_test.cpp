@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "demo_play.h"
 #include "scene/scene_node.h"
 

@@ -16,7 +16,7 @@
 #include "child_process.h"
 #include "file_fixture.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "qnp_writer.h"
 #include "required_tools.h"
 #include "temp_directory.h"

@@ -9,7 +9,7 @@
 
 #include "game_task_manager.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace {
 

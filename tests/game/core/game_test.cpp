@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app_state_manager.h"
-#include "config_manager.h"
-#include "engine_allocators.h"
-#include "file_system.h"
-#include "log_system.h"
+#include "foundation/config_manager.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
+#include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/trigger_world.h"
@@ -27,7 +27,7 @@
 #include "lua_api/lua_integration.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
-#include "input_manager_win_mac.h"
+#include "input/input_manager.h"
 #include <lua.hpp>
 #include "profile_system.h"
 #include "scripted_input_source.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app_state_manager.h"
-#include "color.h"
+#include "foundation/color.h"
 #include "game.h"
 #include "demo_play.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
-#include "mutex.h"
+#include "foundation/mutex.h"
 #include "picture_node.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game.h"
 #include "game_state/view.h"
 #include "game_state/view_extension.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "log_capture.h"
 #include "scene/scene_node.h"
 #include "sound_system/sound_manager.h"

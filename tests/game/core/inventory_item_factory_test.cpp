@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "fatal_test.h"
 #include "game_app_fixture.h"
 #include "inventory_item_factory.h"
 #include "log_capture.h"
-#include "sprite_manager.h"
+#include "drawing/sprite_manager.h"
 #include "texture_fixture.h"
-#include "texture_manager.h"
+#include "drawing/texture_manager.h"
 #include "xml_test_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "event_sound_player.h"
 #include "game_message_dispatcher.h"
 #include "inventory.h"

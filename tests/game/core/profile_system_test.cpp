@@ -22,7 +22,7 @@
 #include "file_fixture.h"
 #include "game_application.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "platform/standard_error_capture.h"
 #include "sound_fixture.h"
 #include "system/main_window.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "memory_files.h"
 #include "transformation_controller.h"
 

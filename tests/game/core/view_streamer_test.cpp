@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "fast_sprite.h"
+#include "drawing/fast_sprite.h"
 #include "game_state/view.h"
 #include "game_task_manager.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "log_capture.h"
-#include "mutex.h"
-#include "sprite_manager.h"
+#include "foundation/mutex.h"
+#include "drawing/sprite_manager.h"
 #include "texture_fixture.h"
-#include "texture_manager.h"
-#include "thread.h"
+#include "drawing/texture_manager.h"
+#include "foundation/thread.h"
 #include "xml_test_files.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "application.h"
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "game_application.h"
-#include "input_manager_win_mac.h"
-#include "keyboard_device.h"
+#include "input/input_manager.h"
+#include "input/keyboard_device.h"
 #include "log_capture.h"
 #include "platform/input_source.h"
 #include "platform/window_handle_sdl.h"
-#include "render_system.h"
+#include "drawing/render_system.h"
 #include "scripted_input_source.h"
 #include "system/main_window.h"
 #include "ui/ui_manager.h"

@@ -7,11 +7,11 @@
 
 #include <pugixml.hpp>
 
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "data_readers/xml_iarchive.h"
+#include "data_readers/xml_oarchive.h"
 #include "xml_test_files.h"
 
 namespace {

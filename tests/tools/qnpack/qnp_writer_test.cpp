@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "file_fixture.h"
-#include "qnp_hash_table.h"
+#include "content_io/qnp_hash_table.h"
 
 namespace {
 

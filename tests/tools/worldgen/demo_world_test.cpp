@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "foundation/config_manager.h"
+#include "foundation/engine_allocators.h"
+#include "content_io/file_system.h"
 #include "game_lua_state.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/triggers.h"
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "view_world_fixture.h"
 
 namespace {

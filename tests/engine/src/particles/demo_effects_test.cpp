@@ -12,8 +12,8 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "particles/particle_tail.h"
-#include "random.h"
-#include "sprite.h"
+#include "foundation/random.h"
+#include "drawing/sprite.h"
 
 namespace {
 

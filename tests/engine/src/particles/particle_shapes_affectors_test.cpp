@@ -6,7 +6,7 @@
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
-#include "random.h"
+#include "foundation/random.h"
 
 namespace {
 

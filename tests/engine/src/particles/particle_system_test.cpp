@@ -9,9 +9,9 @@
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "random.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "foundation/random.h"
+#include "data_readers/xml_iarchive.h"
+#include "data_readers/xml_oarchive.h"
 #include "xml_test_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "fatal_test.h"
 #include "particles/timed_value_interval.h"
-#include "random.h"
+#include "foundation/random.h"
 #include "xml_test_files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "gl_test_context.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "platform/gl_api.h"
 #include "platform/render_device_test_hooks.h"
 

@@ -11,12 +11,12 @@
 
 #include <pugixml.hpp>
 
-#include "animation.h"
-#include "config_manager.h"
-#include "file_system.h"
+#include "drawing/animation.h"
+#include "foundation/config_manager.h"
+#include "content_io/file_system.h"
 #include "game_app_fixture.h"
 #include "log_capture.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "memory_files.h"
 #include "scene/marker.h"
 #include "scene/movie_camera.h"
@@ -25,8 +25,8 @@
 #include "scene/sprite_scene_node.h"
 #include "scene/text_scene_node.h"
 #include "sound_fixture.h"
-#include "sprite.h"
-#include "trail.h"
+#include "drawing/sprite.h"
+#include "drawing/trail.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "math_utils.h"
+#include "foundation/math_utils.h"
 
 namespace {
 

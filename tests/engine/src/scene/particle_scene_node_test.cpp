@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "node_stream_check.h"
-#include "object_factory.h"
+#include "foundation/object_factory.h"
 #include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "scene/frame_data.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node_data.h"
-#include "xml_oarchive.h"
+#include "data_readers/xml_oarchive.h"
 #include "xml_test_files.h"
 
 namespace {

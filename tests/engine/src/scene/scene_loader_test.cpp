@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
+#include "content_io/file_system.h"
 #include "log_capture.h"
 #include "scene/loaded_roots.h"
 #include "scene/marker.h"

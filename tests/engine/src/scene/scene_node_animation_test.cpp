@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fatal_test.h"
-#include "lua_script_2.h"
+#include "data_readers/lua_data_file.h"
 #include "xml_test_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "scene/movie_camera.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render_system_fixture.h"
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "image_writers.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node.h"

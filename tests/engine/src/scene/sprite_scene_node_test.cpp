@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "node_stream_check.h"
-#include "render_data.h"
+#include "drawing/render_data.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_node_data.h"
 #include "scene/sprite_scene_node.h"
-#include "sprite.h"
+#include "drawing/sprite.h"
 #include "sprite_scene_fixture.h"
-#include "xml_cached_files_manager.h"
+#include "data_readers/xml_cached_files_manager.h"
 
 namespace {
 

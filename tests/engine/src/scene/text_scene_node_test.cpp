@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "node_stream_check.h"
 #include "scene/frame_data.h"
 #include "scene/scene_globals.h"

@@ -13,7 +13,7 @@
 
 #include "log_capture.h"
 #include "sound_fixture.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
+#include "foundation/function.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"

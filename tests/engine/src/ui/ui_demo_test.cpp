@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "config_manager.h"
-#include "fast_sprite.h"
-#include "file_system.h"
-#include "lex_binder.h"
+#include "foundation/config_manager.h"
+#include "drawing/fast_sprite.h"
+#include "content_io/file_system.h"
+#include "foundation/lex_binder.h"
 #include "log_capture.h"
-#include "log_system.h"
-#include "sprite_manager.h"
-#include "texture_manager.h"
-#include "timer_manager.h"
+#include "foundation/log_system.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/texture_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_button.h"
 #include "ui/ui_font_manager.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
-#include "input_manager_win_mac.h"
-#include "lex_binder.h"
+#include "foundation/config_manager.h"
+#include "input/input_manager.h"
+#include "foundation/lex_binder.h"
 #include "log_capture.h"
 #include "memory_files.h"
 #include "scripted_input_source.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "fatal_test.h"
 #include "memory_files.h"
 #include "render_system_fixture.h"

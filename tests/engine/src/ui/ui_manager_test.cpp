@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fatal_test.h"
-#include "lex_binder.h"
+#include "foundation/lex_binder.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"

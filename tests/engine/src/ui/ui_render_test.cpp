@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "fast_sprite.h"
-#include "input_manager_win_mac.h"
-#include "lex_binder.h"
+#include "drawing/fast_sprite.h"
+#include "input/input_manager.h"
+#include "foundation/lex_binder.h"
 #include "scripted_input_source.h"
 #include "sound_fixture.h"
 #include "text_fixture.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"

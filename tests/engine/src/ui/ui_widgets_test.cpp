@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "fast_sprite.h"
-#include "function.h"
-#include "sprite_manager.h"
+#include "drawing/fast_sprite.h"
+#include "foundation/function.h"
+#include "drawing/sprite_manager.h"
 #include "ui/callback_list.h"
 #include "ui/text_manager.h"
 #include "ui/ui_button.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "engine_allocators.h"
+#include "foundation/engine_allocators.h"
 #include "text_fixture.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
-#include "xml_data_reader.h"
+#include "data_readers/xml_data_reader.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine_allocators.h"
-#include "input_manager_win_mac.h"
+#include "foundation/engine_allocators.h"
+#include "input/input_manager.h"
 #include "log_capture.h"
 #include "scripted_input_source.h"
 #include "sound_fixture.h"

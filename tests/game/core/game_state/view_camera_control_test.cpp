@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game.h"
 #include "game_state/view_extension.h"
 #include "trigger_world_recorder.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game_state/view.h"
 #include "view_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game_message.h"
 #include "game_state/view.h"
 #include "view_test_support.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "animation.h"
+#include "drawing/animation.h"
 #include "game.h"
 #include "scene/scene_node.h"
 #include "trigger_world_recorder.h"

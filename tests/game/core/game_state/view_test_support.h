@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "foundation/config_manager.h"
 #include "game_lua_state.h"
 #include "game_message.h"
 #include "game_state/base_area_trigger.h"

@@ -13,12 +13,12 @@
 #include "game_message_dispatcher.h"
 #include "game_task_manager.h"
 #include "log_capture.h"
-#include "log_system.h"
+#include "foundation/log_system.h"
 #include "profile_system.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
 #include "sound_fixture.h"
-#include "timer_manager.h"
+#include "foundation/timer_manager.h"
 
 namespace {
 

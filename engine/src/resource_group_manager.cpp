@@ -1,1 +1,0 @@
-#include "resource_group_manager.h"
