@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -392,55 +391,44 @@ TEST_F(RenderDeviceGLTest, DepthClearsHoldForDepthTestedDraws) {
         d.setRenderState(RenderState::ZEnable, 0);
         d.setRenderState(RenderState::StencilEnable, 0);
     };
+    // After a whole depth clear to depth: nothing more, or one of these.
+    enum class Then { Nothing, DepthOne, DepthOneOnTheLeft, StencilClear, DrawOnSmallerTarget };
     struct Case {
         const char* name;
-        std::function<void()> clears;
+        float depth;
+        Then then;
         uint32_t left, right;  // pixels (0, 0) and (15, 15) afterwards
     };
     const Case cases[] = {
-        {"depth 0", [&] { d.clear(CLEAR_ZBUFFER, 0, 0.0f, 0); }, 0xFF000000u, 0xFF000000u},
-        {"depth 1", [&] { d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0); }, 0xFF00FF00u, 0xFF00FF00u},
-        {"depth 0 then 1",
-         [&] {
-             d.clear(CLEAR_ZBUFFER, 0, 0.0f, 0);
-             d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0);
-         },
-         0xFF00FF00u, 0xFF00FF00u},
-        {"depth 0, then 1 on the left half",
-         [&] {
-             d.clear(CLEAR_ZBUFFER, 0, 0.0f, 0);
-             d.setViewport(leftHalf);
-             d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0);
-             d.setRenderTarget(surface, depth.get());
-         },
-         0xFF00FF00u, 0xFF000000u},
-        {"depth 1, then a stencil clear",
-         [&] {
-             d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0);
-             d.clear(CLEAR_STENCIL, 0, 1.0f, 5);
-         },
-         0xFF00FF00u, 0xFF00FF00u},
-        {"depth 0, then a stencil clear",
-         [&] {
-             d.clear(CLEAR_ZBUFFER, 0, 0.0f, 0);
-             d.clear(CLEAR_STENCIL, 0, 1.0f, 5);
-         },
-         0xFF000000u, 0xFF000000u},
-        {"depth 0, then a draw on a smaller target",
-         [&] {
-             d.clear(CLEAR_ZBUFFER, 0, 0.0f, 0);
-             d.setRenderTarget(small->getSurfaceLevel(0), depth.get());
-             drawTested(false);
-             d.setRenderTarget(surface, depth.get());
-         },
-         0xFF000000u, 0xFF000000u},
+        {"depth 0", 0.0f, Then::Nothing, 0xFF000000u, 0xFF000000u},
+        {"depth 1", 1.0f, Then::Nothing, 0xFF00FF00u, 0xFF00FF00u},
+        {"depth 0 then 1", 0.0f, Then::DepthOne, 0xFF00FF00u, 0xFF00FF00u},
+        {"depth 0, then 1 on the left half", 0.0f, Then::DepthOneOnTheLeft, 0xFF00FF00u, 0xFF000000u},
+        {"depth 1, then a stencil clear", 1.0f, Then::StencilClear, 0xFF00FF00u, 0xFF00FF00u},
+        {"depth 0, then a stencil clear", 0.0f, Then::StencilClear, 0xFF000000u, 0xFF000000u},
+        {"depth 0, then a draw on a smaller target", 0.0f, Then::DrawOnSmallerTarget, 0xFF000000u, 0xFF000000u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(d.setRenderTarget(surface, depth.get()), DeviceResult::Ok);
         // Depth 1 and stencil 5 everywhere, then black.
         d.clear(CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 5);
-        c.clears();
+        d.clear(CLEAR_ZBUFFER, 0, c.depth, 0);
+        switch (c.then) {
+            case Then::Nothing: break;
+            case Then::DepthOne: d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0); break;
+            case Then::DepthOneOnTheLeft:
+                d.setViewport(leftHalf);
+                d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0);
+                d.setRenderTarget(surface, depth.get());
+                break;
+            case Then::StencilClear: d.clear(CLEAR_STENCIL, 0, 1.0f, 5); break;
+            case Then::DrawOnSmallerTarget:
+                d.setRenderTarget(small->getSurfaceLevel(0), depth.get());
+                drawTested(false);
+                d.setRenderTarget(surface, depth.get());
+                break;
+        }
         d.clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
         drawTested(true);
         EXPECT_EQ(pixel(0, 0, surface), c.left);
