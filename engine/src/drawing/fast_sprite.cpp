@@ -1,5 +1,7 @@
 #include "drawing/fast_sprite.h"
 
+#include <cstring>
+
 #include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
@@ -162,15 +164,8 @@ Rect FastSprite::getFrameRect(int index) const {
 Texture* FastSprite::getTexture(int index) const { return mRenderData != nullptr ? mRenderData->getTexture(index) : nullptr; }
 
 void FastSprite::updateTexCoords() {
-    if (mFrames.empty()) return;
-    layoutFastTexCoords(mFrames[0], mTexelScale, mTexCoords);
-    if (mRenderData == nullptr || mRenderData->mVertexArray == nullptr) return;
-    for (uint32_t n = 0; n < 4; ++n) {
-        if (float* uv = mRenderData->mVertexArray->getTexCoord(n)) {
-            uv[0] = mTexCoords[n].x;
-            uv[1] = mTexCoords[n].y;
-        }
-    }
+    // Each draw writes its own texture coordinates from these.
+    if (!mFrames.empty()) layoutFastTexCoords(mFrames[0], mTexelScale, mTexCoords);
 }
 
 void FastSprite::updateTexelScale() {
@@ -213,8 +208,33 @@ bool FastSprite::buildQuad(const Matrix3& matrix, SpriteVertex quad[4]) const {
 
 void FastSprite::submit(const SpriteVertex quad[4]) {
     // The colours stay as set; positions and texture coordinates are this draw's.
-    writeQuadVertices(*mRenderData->mVertexArray, quad, false);
-    RenderSystem::getInstance()->render(mRenderData);
+    VertexArray& vertices = *mRenderData->mVertexArray;
+    RenderSystem* renderSystem = RenderSystem::getInstance();
+    if (mRenderData->mPrimitiveKind != PK_QUADS || vertices.getCount() != 4) {
+        writeQuadVertices(vertices, quad, false);
+        renderSystem->render(mRenderData);
+        return;
+    }
+    // One quad straight into the batch; like any batch, none without a visible corner.
+    SpriteVertex corners[4] = {quad[0], quad[1], quad[2], quad[3]};
+    const bool colored = vertices.getLayout().diffuse >= 0;
+    uint32_t alpha = colored ? 0u : 0xFFu;
+    for (uint32_t n = 0; n < 4 && colored; ++n) {
+        corners[n].color = *vertices.getColor(n);
+        alpha |= corners[n].color >> 24;
+    }
+    if (alpha == 0) return;
+    const VertexLayout* layout = nullptr;
+    uint8_t* out = renderSystem->appendQuad(*mRenderData, layout);
+    if (out == nullptr) return;
+    if (colored && layout->format == vertices.getLayout().format) {
+        // What the batch would copy from the render data: its other elements are zero.
+        std::memset(out, 0, 4 * static_cast<size_t>(layout->size));
+        writeQuadVertices(out, *layout, corners, true);
+        return;
+    }
+    writeQuadVertices(vertices, quad, false);
+    convertVertices(vertices.getData(), vertices.getLayout(), out, *layout, 4);
 }
 
 void FastSprite::render() {

@@ -382,18 +382,33 @@ void RenderDeviceGL::bindTargets() {
 DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
     if (mColorTarget == nullptr) return DeviceResult::InvalidCall;
     bindTargets();
+    // A viewport over the whole target needs no scissor, and a clear without one is the
+    // driver's fast whole-buffer clear.
+    const bool whole = mViewport.x == 0 && mViewport.y == 0 && mViewport.width == mColorTarget->mWidth &&
+                       mViewport.height == mColorTarget->mHeight;
     GLbitfield mask = 0;
     if ((flags & CLEAR_TARGET) != 0) {
         mask |= GL_COLOR_BUFFER_BIT;
         gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                       ((color >> 24) & 0xFF) / 255.0f);
     }
-    const SurfaceGL* depth = depthInUse();
-    if ((flags & CLEAR_ZBUFFER) != 0 && depth != nullptr) {
+    SurfaceGL* depth = depthInUse();
+    const bool clearsDepth = (flags & CLEAR_ZBUFFER) != 0 && depth != nullptr;
+    const bool clearsStencil =
+        (flags & CLEAR_STENCIL) != 0 && depth != nullptr && depth->mFormat == DeviceFormat::D24S8;
+    const bool wholeDepth =
+        whole && depth != nullptr && depth->mWidth == mColorTarget->mWidth && depth->mHeight == mColorTarget->mHeight;
+    if (clearsDepth && !wholeDepth) clearPendingDepth(depth);
+    if (clearsDepth && wholeDepth && depth->mFormat == DeviceFormat::D24S8 && !clearsStencil) {
+        depth->mDepthClearPending = true;
+        depth->mPendingDepth = z;
+    } else if (clearsDepth || (clearsStencil && wholeDepth && depth->mDepthClearPending)) {
+        // A waiting depth clear goes with a whole stencil clear: both together are a plain fill.
         mask |= GL_DEPTH_BUFFER_BIT;
-        gl.ClearDepth(z);
+        gl.ClearDepth(clearsDepth ? z : depth->mPendingDepth);
+        if (wholeDepth) depth->mDepthClearPending = false;
     }
-    if ((flags & CLEAR_STENCIL) != 0 && depth != nullptr && depth->mFormat == DeviceFormat::D24S8) {
+    if (clearsStencil) {
         mask |= GL_STENCIL_BUFFER_BIT;
         gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
     }
@@ -402,10 +417,6 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
-    // A viewport over the whole target needs no scissor, and a clear without one is the
-    // driver's fast whole-buffer clear.
-    const bool whole = mViewport.x == 0 && mViewport.y == 0 && mViewport.width == mColorTarget->mWidth &&
-                       mViewport.height == mColorTarget->mHeight;
     if (!whole) {
         gl.Enable(GL_SCISSOR_TEST);
         gl.Scissor(mViewport.x, glRow(mViewport.y, mViewport.height), mViewport.width, mViewport.height);
@@ -414,6 +425,31 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
     if (!whole) gl.Disable(GL_SCISSOR_TEST);
     mStatesDirty = true;
     return DeviceResult::Ok;
+}
+
+void RenderDeviceGL::clearPendingDepth(SurfaceGL* depth) {
+    if (depth == nullptr || !depth->mDepthClearPending) return;
+    depth->mDepthClearPending = false;
+    // The bound framebuffer holds all of the surface when the colour target has its size;
+    // otherwise the surface is cleared on its own.
+    const bool bound =
+        depth == depthInUse() && depth->mWidth == mColorTarget->mWidth && depth->mHeight == mColorTarget->mHeight;
+    if (!bound) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->mRenderbuffer);
+        gl.DrawBuffer(GL_NONE);
+    }
+    gl.DepthMask(GL_TRUE);
+    gl.ClearDepth(depth->mPendingDepth);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    mStatesDirty = true;
+    if (!bound) {
+        mTargetsDirty = true;
+        bindTargets();
+    }
 }
 
 DeviceResult RenderDeviceGL::setRenderState(RenderState state, uint32_t value) {
@@ -565,6 +601,7 @@ bool RenderDeviceGL::prepareDraw(size_t vertexBegin, size_t vertexEnd) {
     if (program == nullptr) return false;
 
     bindTargets();
+    if (mRenderStates[rs(RenderState::ZEnable)] != 0) clearPendingDepth(depthInUse());
     applyStates();
     applySamplers();
     gl.UseProgram(program->name);

@@ -56,6 +56,11 @@ public:
     unsigned mRenderbuffer = 0;  // back buffer, depth surfaces
     TextureGL* mTexture = nullptr;  // texture levels
     SurfaceGL* mTarget = nullptr;   // handles
+    // A depth clear of the whole surface that waits for the first draw testing depth: on
+    // a depth-stencil surface a clear of depth alone rewrites every word to keep the
+    // stencil, a cost that frames which never test depth need not pay.
+    bool mDepthClearPending = false;
+    float mPendingDepth = 1.0f;
 };
 
 class TextureGL : public DeviceTexture, public ResourceGL {
@@ -247,6 +252,8 @@ private:
     void destroyBackBuffer();
     void setDefaultStates();
     void bindTargets();
+    // Carries out the depth surface's waiting clear, if it has one.
+    void clearPendingDepth(SurfaceGL* depth);
     void applyStates();
     void applySamplers();
     bool prepareDraw(size_t vertexBegin, size_t vertexEnd);

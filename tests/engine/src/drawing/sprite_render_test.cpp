@@ -126,4 +126,36 @@ TEST_F(SpriteRenderTest, FastSpriteWithinOneDegreeIsAxisAligned) {
                  "0.9 degrees");
 }
 
+// A fast sprite's quad goes into the batch with its own colours and this draw's corners
+// and texels; one whose corners are all transparent draws nothing.
+TEST_F(SpriteRenderTest, FastSpriteQuadsJoinTheBatch) {
+    QN::FastSprite f;
+    f.initWithTexture(mFourColours);
+    f.setSize(V2(8, 8));
+    f.setMirrorVertical(true);
+    f.render();
+    f.setMirrorVertical(false);
+    f.setPosition(V2(8, 8));
+    f.setColor(QN::Color(0, 255, 255, 255));  // takes the red out
+    f.render();
+    mRender->flush();
+    expectPixels({{{0, 0}, kBlue},
+                  {{7, 0}, kYellow},
+                  {{0, 7}, kRed},
+                  {{7, 7}, kGreen},
+                  {{8, 8}, 0},
+                  {{15, 8}, kGreen},
+                  {{8, 15}, kBlue},
+                  {{15, 15}, 0x00FF00u}},
+                 "drawn");
+
+    const int draws = device().statistics().drawCalls;
+    f.setColor(QN::Color(255, 255, 255, 0));
+    f.setPosition(V2(0, 0));
+    f.render();
+    mRender->flush();
+    EXPECT_EQ(device().statistics().drawCalls, draws);
+    EXPECT_EQ(pixel(0, 0), kBlue & 0x00FFFFFFu);
+}
+
 }  // namespace

@@ -367,6 +367,75 @@ TEST_F(RenderDeviceGLTest, StencilWriteThenStencilTest) {
     EXPECT_EQ(pixel(0, 0, surface), 0xFF00FF00u);
 }
 
+// A depth clear may wait for the first draw that tests depth; whatever way it is carried
+// out, depth-tested draws see the value cleared last over every pixel the clear covered.
+TEST_F(RenderDeviceGLTest, DepthClearsHoldForDepthTestedDraws) {
+    DeviceResult result;
+    std::unique_ptr<Surface> depth(mDevice->createDepthStencilSurface(kSize, kSize, DeviceFormat::D24S8, &result));
+    ASSERT_TRUE(depth) << deviceResultName(result);
+    std::unique_ptr<DeviceTexture> target = renderTarget(kSize, kSize);
+    std::unique_ptr<DeviceTexture> small = renderTarget(kSize / 2, kSize / 2);
+    Surface* surface = target->getSurfaceLevel(0);
+    RenderDevice& d = *mDevice;
+    const Viewport leftHalf{0, 0, kSize / 2, kSize, 0.0f, 1.0f};
+    // Quads at depth 0 pass where the depth is 1 and fail where it is 0.
+    auto drawTested = [&](bool stencilFive) {
+        d.setRenderState(RenderState::ZEnable, 1);
+        d.setRenderState(RenderState::ZFunc, CMP_LESS);
+        d.setRenderState(RenderState::StencilEnable, stencilFive ? 1 : 0);
+        d.setRenderState(RenderState::StencilFunc, CMP_EQUAL);
+        d.setRenderState(RenderState::StencilRef, 5);
+        d.setRenderState(RenderState::StencilMask, 0xFF);
+        quad(0, 0, kSize, kSize, 0xFF00FF00);
+        drawQuads();
+        d.setRenderState(RenderState::ZEnable, 0);
+        d.setRenderState(RenderState::StencilEnable, 0);
+    };
+    // After a whole depth clear to depth: nothing more, or one of these.
+    enum class Then { Nothing, DepthOne, DepthOneOnTheLeft, StencilClear, DrawOnSmallerTarget };
+    struct Case {
+        const char* name;
+        float depth;
+        Then then;
+        uint32_t left, right;  // pixels (0, 0) and (15, 15) afterwards
+    };
+    const Case cases[] = {
+        {"depth 0", 0.0f, Then::Nothing, 0xFF000000u, 0xFF000000u},
+        {"depth 1", 1.0f, Then::Nothing, 0xFF00FF00u, 0xFF00FF00u},
+        {"depth 0 then 1", 0.0f, Then::DepthOne, 0xFF00FF00u, 0xFF00FF00u},
+        {"depth 0, then 1 on the left half", 0.0f, Then::DepthOneOnTheLeft, 0xFF00FF00u, 0xFF000000u},
+        {"depth 1, then a stencil clear", 1.0f, Then::StencilClear, 0xFF00FF00u, 0xFF00FF00u},
+        {"depth 0, then a stencil clear", 0.0f, Then::StencilClear, 0xFF000000u, 0xFF000000u},
+        {"depth 0, then a draw on a smaller target", 0.0f, Then::DrawOnSmallerTarget, 0xFF000000u, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(d.setRenderTarget(surface, depth.get()), DeviceResult::Ok);
+        // Depth 1 and stencil 5 everywhere, then black.
+        d.clear(CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 5);
+        d.clear(CLEAR_ZBUFFER, 0, c.depth, 0);
+        switch (c.then) {
+            case Then::Nothing: break;
+            case Then::DepthOne: d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0); break;
+            case Then::DepthOneOnTheLeft:
+                d.setViewport(leftHalf);
+                d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0);
+                d.setRenderTarget(surface, depth.get());
+                break;
+            case Then::StencilClear: d.clear(CLEAR_STENCIL, 0, 1.0f, 5); break;
+            case Then::DrawOnSmallerTarget:
+                d.setRenderTarget(small->getSurfaceLevel(0), depth.get());
+                drawTested(false);
+                d.setRenderTarget(surface, depth.get());
+                break;
+        }
+        d.clear(CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        drawTested(true);
+        EXPECT_EQ(pixel(0, 0, surface), c.left);
+        EXPECT_EQ(pixel(kSize - 1, kSize - 1, surface), c.right);
+    }
+}
+
 TEST_F(RenderDeviceGLTest, RenderTargetChangeResetsTheViewport) {
     std::unique_ptr<DeviceTexture> small = renderTarget(4, 4);
     std::unique_ptr<DeviceTexture> large = renderTarget(8, 6);
