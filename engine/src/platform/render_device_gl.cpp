@@ -388,12 +388,37 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
         gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                       ((color >> 24) & 0xFF) / 255.0f);
     }
-    const SurfaceGL* depth = depthInUse();
-    if ((flags & CLEAR_ZBUFFER) != 0 && depth != nullptr) {
-        mask |= GL_DEPTH_BUFFER_BIT;
-        gl.ClearDepth(z);
+    SurfaceGL* depth = depthInUse();
+    // A viewport over the whole target needs no scissor, and a clear without one is the
+    // driver's fast whole-buffer clear.
+    const bool whole = mViewport.x == 0 && mViewport.y == 0 && mViewport.width == mColorTarget->mWidth &&
+                       mViewport.height == mColorTarget->mHeight;
+    const bool clearsDepth = (flags & CLEAR_ZBUFFER) != 0 && depth != nullptr;
+    const bool clearsStencil =
+        (flags & CLEAR_STENCIL) != 0 && depth != nullptr && depth->mFormat == DeviceFormat::D24S8;
+    // The targets are the held-back clear's own until it runs, so a whole clear of the
+    // same depth either replaces it or, clearing stencil, takes it along.
+    float depthValue = z;
+    bool withDepth = clearsDepth;
+    if (mPendingDepthClear != nullptr) {
+        if (whole && depth == mPendingDepthClear && (clearsDepth || clearsStencil)) {
+            if (!clearsDepth) depthValue = mPendingDepth;
+            withDepth = true;
+            mPendingDepthClear = nullptr;
+        } else if (clearsDepth || clearsStencil) {
+            flushPendingDepthClear();
+        }
     }
-    if ((flags & CLEAR_STENCIL) != 0 && depth != nullptr && depth->mFormat == DeviceFormat::D24S8) {
+    if (withDepth && whole && !clearsStencil && depth->mFormat == DeviceFormat::D24S8) {
+        mPendingDepthClear = depth;
+        mPendingDepth = depthValue;
+        withDepth = false;
+    }
+    if (withDepth) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        gl.ClearDepth(depthValue);
+    }
+    if (clearsStencil) {
         mask |= GL_STENCIL_BUFFER_BIT;
         gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
     }
@@ -402,10 +427,6 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
-    // A viewport over the whole target needs no scissor, and a clear without one is the
-    // driver's fast whole-buffer clear.
-    const bool whole = mViewport.x == 0 && mViewport.y == 0 && mViewport.width == mColorTarget->mWidth &&
-                       mViewport.height == mColorTarget->mHeight;
     if (!whole) {
         gl.Enable(GL_SCISSOR_TEST);
         gl.Scissor(mViewport.x, glRow(mViewport.y, mViewport.height), mViewport.width, mViewport.height);
@@ -414,6 +435,16 @@ DeviceResult RenderDeviceGL::clear(uint32_t flags, uint32_t color, float z, uint
     if (!whole) gl.Disable(GL_SCISSOR_TEST);
     mStatesDirty = true;
     return DeviceResult::Ok;
+}
+
+void RenderDeviceGL::flushPendingDepthClear() {
+    if (mPendingDepthClear == nullptr) return;
+    mPendingDepthClear = nullptr;
+    bindTargets();
+    gl.DepthMask(GL_TRUE);
+    gl.ClearDepth(mPendingDepth);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    mStatesDirty = true;
 }
 
 DeviceResult RenderDeviceGL::setRenderState(RenderState state, uint32_t value) {
@@ -564,6 +595,8 @@ bool RenderDeviceGL::prepareDraw(size_t vertexBegin, size_t vertexEnd) {
     Program* program = currentProgram();
     if (program == nullptr) return false;
 
+    // A draw that tests depth reads it.
+    if (mPendingDepthClear != nullptr && mRenderStates[rs(RenderState::ZEnable)] != 0) flushPendingDepthClear();
     bindTargets();
     applyStates();
     applySamplers();

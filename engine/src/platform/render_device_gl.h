@@ -247,6 +247,8 @@ private:
     void destroyBackBuffer();
     void setDefaultStates();
     void bindTargets();
+    // Runs the depth clear held back by clear, on the targets it was asked for.
+    void flushPendingDepthClear();
     void applyStates();
     void applySamplers();
     bool prepareDraw(size_t vertexBegin, size_t vertexEnd);
@@ -276,6 +278,11 @@ private:
     SurfaceGL* mColorTarget = nullptr;
     SurfaceGL* mDepthTarget = nullptr;
     bool mTargetsDirty = true;
+    // A whole-target depth clear of a depth-stencil surface, held back until something
+    // reads or keeps that depth: clearing depth alone rewrites every word around the
+    // stencil, while a frame that never tests depth needs no clear at all.
+    SurfaceGL* mPendingDepthClear = nullptr;
+    float mPendingDepth = 1.0f;
 
     uint32_t mRenderStates[static_cast<int>(RenderState::Count)] = {};
     uint32_t mStageStates[kStages][static_cast<int>(TextureStageState::Count)] = {};

@@ -375,6 +375,7 @@ void RenderDeviceGL::destroyBackBuffer() {
     mBackBuffer.reset();
     mAutoDepth.reset();
     mColorTarget = mDepthTarget = nullptr;
+    mPendingDepthClear = nullptr;
 }
 
 DeviceTexture* RenderDeviceGL::createTexture(int width, int height, int levels, uint32_t usage, DeviceFormat format,
@@ -473,6 +474,8 @@ void RenderDeviceGL::onIndexBufferDestroyed(IndexBufferGL* buffer) {
 }
 
 void RenderDeviceGL::onSurfaceDestroyed(SurfaceGL* surface) {
+    if (mPendingDepthClear == surface) mPendingDepthClear = nullptr;
+    if (mColorTarget == surface) flushPendingDepthClear();
     if (mColorTarget == surface) {
         mColorTarget = mBackBuffer.get();
         mTargetsDirty = true;
@@ -580,6 +583,8 @@ DeviceResult RenderDeviceGL::setRenderTarget(Surface* color, Surface* depthStenc
     if (!colorOk || !depthOk || (c->mKind == SurfaceGL::Kind::TextureLevel && c->mTexture == nullptr)) {
         return DeviceResult::InvalidCall;
     }
+    // The held-back clear belongs to the targets it was asked on.
+    flushPendingDepthClear();
     mColorTarget = c;
     mDepthTarget = d;
     mTargetsDirty = true;
