@@ -584,7 +584,7 @@ DeviceResult RenderDeviceGL::setRenderTarget(Surface* color, Surface* depthStenc
         return DeviceResult::InvalidCall;
     }
     // The held-back clear belongs to the targets it was asked on.
-    flushPendingDepthClear();
+    if (c != mColorTarget || d != mDepthTarget) flushPendingDepthClear();
     mColorTarget = c;
     mDepthTarget = d;
     mTargetsDirty = true;

@@ -370,7 +370,7 @@ TEST_F(RenderDeviceGLTest, StencilWriteThenStencilTest) {
 // A clear of depth alone on a depth-stencil surface may wait until depth is read; what
 // the depth and stencil tests see afterwards is that of an immediate clear.
 TEST_F(RenderDeviceGLTest, DepthClearAloneIsWhatTheTestsSeeLater) {
-    enum class Then { Draw, OtherTargetAndBack, ClearStencil, ClearDepthAgain, ClearTargetOnly };
+    enum class Then { Draw, SameTarget, OtherTargetAndBack, ClearStencil, ClearDepthAgain, ClearTargetOnly };
     struct Case {
         const char* name;
         Then then;
@@ -381,6 +381,7 @@ TEST_F(RenderDeviceGLTest, DepthClearAloneIsWhatTheTestsSeeLater) {
     const Case cases[] = {
         // The stencil marked on the left stays: only there does the quad pass.
         {"draw", Then::Draw, kGreen, kRed},
+        {"same target again", Then::SameTarget, kGreen, kRed},
         {"other target and back", Then::OtherTargetAndBack, kGreen, kRed},
         // Clearing the stencil then takes the waiting depth clear along.
         {"clear stencil", Then::ClearStencil, kGreen, kGreen},
@@ -424,6 +425,9 @@ TEST_F(RenderDeviceGLTest, DepthClearAloneIsWhatTheTestsSeeLater) {
         d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0);
         switch (c.then) {
         case Then::Draw:
+            break;
+        case Then::SameTarget:
+            ASSERT_EQ(d.setRenderTarget(surface, depth.get()), DeviceResult::Ok);
             break;
         case Then::OtherTargetAndBack:
             ASSERT_EQ(d.setRenderTarget(other->getSurfaceLevel(0), nullptr), DeviceResult::Ok);
