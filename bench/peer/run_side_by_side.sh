@@ -3,24 +3,27 @@
 # alternately, in one 1366 x 768 Xvfb screen on Mesa's llvmpipe with vsync off, and prints
 # the medians and ratios.
 #
-#   bench/peer/run_side_by_side.sh [--rounds N] [--frames N] [--before BUILD] [BUILD]
+#   bench/peer/run_side_by_side.sh [--rounds N] [--frames N] [--before BUILD] [--only WORKLOAD] [BUILD]
 #
 # BUILD is the Release tree to measure (default build-release); --before adds a second
 # tree of ours (e.g. one built from main) to every round, so before and after are
-# measured in the same run. Installs the love package when it is missing.
+# measured in the same run; --only runs one workload (sprite1, tiny20000,
+# particles_10000, particles_50000 or text2000). Installs the love package when it is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 rounds=5
 frames=300
 before=""
+only=""
 build="$root/build-release"
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --frames) frames=$2; shift 2 ;;
     --before) before=$(cd "$2" && pwd); shift 2 ;;
-    -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+    --only) only=$2; shift 2 ;;
+    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
     *) build=$(cd "$1" && pwd); shift ;;
   esac
 done
@@ -44,6 +47,7 @@ done
 if [ -z "${QN_PEER_SCREEN:-}" ]; then
   args=(--rounds "$rounds" --frames "$frames")
   [ -n "$before" ] && args+=(--before "$before")
+  [ -n "$only" ] && args+=(--only "$only")
   QN_PEER_SCREEN=1 exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "${args[@]}" "$build"
 fi
 export vblank_mode=0 LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_AUDIODRIVER=dummy
@@ -83,6 +87,7 @@ for ((round = 0; round < rounds; ++round)); do
   for workload in "${workloads[@]}"; do
     read -r name arg <<<"$workload"
     label=$name${arg:+_$arg}
+    [ -n "$only" ] && [ "$label" != "$only" ] && continue
     # Each round starts with another side, so neither always runs first.
     for ((i = 0; i < ${#sides[@]}; ++i)); do
       run_one "${sides[$(((round + i) % ${#sides[@]}))]}" "$label" "$name" "${arg:-}"
@@ -106,12 +111,14 @@ awk -v sides="${sides[*]}" -v order="sprite1 tiny20000 particles_10000 particles
     if (ns == 3) line = line sprintf("%14s%14s", "before/peer", "ours/before")
     print line
     for (k = 1; k <= nw; ++k) {
+      if (!((w[k] " ours frame") in values)) continue
       line = sprintf("%-18s", w[k])
       for (i = 1; i <= ns; ++i) { m[s[i]] = median(w[k] " " s[i] " frame"); line = line sprintf("%12.3f", m[s[i]]) }
       line = line sprintf("%12.2f", m["ours"] / m["peer"])
       if (ns == 3) line = line sprintf("%14.2f%14.2f", m["before"] / m["peer"], m["ours"] / m["before"])
       print line
     }
+    if (!((w[3] " ours update") in values) || !((w[4] " ours update") in values)) exit
     print ""
     line = sprintf("%-18s", "update (nsec/p.)")
     for (i = 1; i <= ns; ++i) line = line sprintf("%12s", s[i])
