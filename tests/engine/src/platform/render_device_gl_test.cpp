@@ -99,6 +99,18 @@ protected:
         d.setTransform(TransformType::Projection, engineViewProjection(kSize, kSize));
     }
 
+    // What is drawn next writes ref into the whole stencil.
+    void markStencil(uint32_t ref) {
+        RenderDevice& d = *mDevice;
+        d.setRenderState(RenderState::StencilEnable, 1);
+        d.setRenderState(RenderState::StencilFunc, CMP_ALWAYS);
+        d.setRenderState(RenderState::StencilRef, ref);
+        d.setRenderState(RenderState::StencilMask, 0xFFFFFFFF);
+        d.setRenderState(RenderState::StencilWriteMask, 0xFFFFFFFF);
+        d.setRenderState(RenderState::StencilFail, STENCILOP_KEEP);
+        d.setRenderState(RenderState::StencilZFail, STENCILOP_KEEP);
+        d.setRenderState(RenderState::StencilPass, STENCILOP_REPLACE);
+    }
     // Queues an axis-aligned quad in workspace units.
     void quad(float left, float top, float right, float bottom, uint32_t color, float u0 = 0, float v0 = 0,
               float u1 = 1, float v1 = 1) {
@@ -337,14 +349,7 @@ TEST_F(RenderDeviceGLTest, StencilWriteThenStencilTest) {
 
     // Mark the left half, drawing no colour.
     RenderDevice& d = *mDevice;
-    d.setRenderState(RenderState::StencilEnable, 1);
-    d.setRenderState(RenderState::StencilFunc, CMP_ALWAYS);
-    d.setRenderState(RenderState::StencilRef, 1);
-    d.setRenderState(RenderState::StencilMask, 0xFFFFFFFF);
-    d.setRenderState(RenderState::StencilWriteMask, 0xFFFFFFFF);
-    d.setRenderState(RenderState::StencilFail, STENCILOP_KEEP);
-    d.setRenderState(RenderState::StencilZFail, STENCILOP_KEEP);
-    d.setRenderState(RenderState::StencilPass, STENCILOP_REPLACE);
+    markStencil(1);
     d.setRenderState(RenderState::ColorWriteEnable, 0);
     quad(0, 0, kSize / 2, kSize, 0xFFFF0000);
     drawQuads();
@@ -411,12 +416,7 @@ TEST_F(RenderDeviceGLTest, DepthClearAloneIsWhatTheTestsSeeLater) {
         d.setRenderState(RenderState::ZWriteEnable, 1);
         d.setRenderState(RenderState::ZFunc, CMP_LESSEQUAL);
         depthQuad(kSize / 2, kSize, 0.25f, kRed);
-        d.setRenderState(RenderState::StencilEnable, 1);
-        d.setRenderState(RenderState::StencilFunc, CMP_ALWAYS);
-        d.setRenderState(RenderState::StencilRef, 1);
-        d.setRenderState(RenderState::StencilMask, 0xFF);
-        d.setRenderState(RenderState::StencilWriteMask, 0xFF);
-        d.setRenderState(RenderState::StencilPass, STENCILOP_REPLACE);
+        markStencil(1);
         depthQuad(0, kSize / 2, 0.25f, kRed);
         d.setRenderState(RenderState::StencilEnable, 0);
         d.setRenderState(RenderState::ColorWriteEnable, 0xF);
