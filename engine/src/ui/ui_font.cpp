@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "foundation/config_manager.h"
 #include "drawing/fast_sprite.h"
@@ -12,6 +14,7 @@
 #include "drawing/render_system.h"
 #include "drawing/sprite_manager.h"
 #include "foundation/text_convert.h"
+#include "drawing/texture.h"
 
 namespace QN {
 
@@ -43,6 +46,67 @@ bool endsWord(char16_t c, char16_t next, bool eastAsian) {
     return space || c > 0xFF;
 }
 
+// The byte of a locked texel that holds its alpha, or -1 when every texel samples opaque
+// (or the format cannot be read texel by texel).
+int alphaByte(platform::DeviceFormat format, int* bytesPerTexel) {
+    switch (format) {
+    case platform::DeviceFormat::A8R8G8B8:
+        *bytesPerTexel = 4;
+        return 3;
+    case platform::DeviceFormat::A8L8:
+        *bytesPerTexel = 2;
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+// The part of a glyph's box whose pixels can get any ink: a texel that samples fully
+// transparent fails the render system's alpha test (a reference of 1), and a bilinear
+// sample takes the texels on either side of it, so the box keeps one texel around each
+// inked texel, counting the texels just outside the box (on the atlas's edges both where
+// wrapping and where clamping takes them).
+UIFont::Glyph inkBox(const UIFont::Glyph& box, const uint8_t* bits, int pitch, int bytesPerTexel, int alpha, int width,
+                     int height) {
+    // A box reaching past the atlas keeps all of it (wrapped samples may come from anywhere).
+    if (width <= 0 || height <= 0 ||
+        !(box.x >= 0.0f && box.y >= 0.0f && box.width >= 0.0f && box.height >= 0.0f &&
+          box.x + box.width <= static_cast<float>(width) && box.y + box.height <= static_cast<float>(height))) {
+        return box;
+    }
+    const int x0 = static_cast<int>(std::floor(box.x));
+    const int y0 = static_cast<int>(std::floor(box.y));
+    const int x1 = static_cast<int>(std::ceil(box.x + box.width));
+    const int y1 = static_cast<int>(std::ceil(box.y + box.height));
+    const auto inked = [&](int x, int y) {
+        const int xs[2] = {std::clamp(x, 0, width - 1), ((x % width) + width) % width};
+        const int ys[2] = {std::clamp(y, 0, height - 1), ((y % height) + height) % height};
+        for (int ty : ys) {
+            for (int tx : xs) {
+                if (bits[static_cast<ptrdiff_t>(ty) * pitch + tx * bytesPerTexel + alpha] != 0) return true;
+            }
+        }
+        return false;
+    };
+    int left = x1 + 1, right = x0 - 2, top = y1 + 1, bottom = y0 - 2;
+    for (int y = y0 - 1; y <= y1; ++y) {
+        for (int x = x0 - 1; x <= x1; ++x) {
+            if (!inked(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    UIFont::Glyph ink;
+    if (right < left) return ink;
+    ink.x = std::max(box.x, static_cast<float>(left - 1));
+    ink.y = std::max(box.y, static_cast<float>(top - 1));
+    ink.width = std::max(0.0f, std::min(box.x + box.width, static_cast<float>(right + 2)) - ink.x);
+    ink.height = std::max(0.0f, std::min(box.y + box.height, static_cast<float>(bottom + 2)) - ink.y);
+    return ink;
+}
+
 double numberAt(lua_State* L, int index) {
     lua_rawgeti(L, -1, index);
     const double value = lua_tonumber(L, -1);
@@ -70,6 +134,7 @@ void UIFont::releaseSprites() {
     for (Level& level : mLevels) {
         if (sprites != nullptr && level.sprite != nullptr) sprites->releaseSprite(level.sprite);
         level.sprite = nullptr;
+        level.inkTexture = nullptr;
     }
 }
 
@@ -176,6 +241,7 @@ int UIFont::selectLevel() {
         } else if (level.sprite != nullptr) {
             if (sprites != nullptr) sprites->releaseSprite(level.sprite);
             level.sprite = nullptr;
+            level.inkTexture = nullptr;
         }
     }
     mCurrentLevel = best;
@@ -319,14 +385,40 @@ void UIFont::layOutGlyphs(const std::u16string& text, bool wordWrap, float boxWi
     }
 }
 
+const std::vector<UIFont::Glyph>* UIFont::inkOf(Level& level) {
+    Texture* texture = level.sprite != nullptr ? level.sprite->getTexture(0) : nullptr;
+    platform::DeviceTexture* handle = texture != nullptr && texture->isReady() ? texture->getHandle() : nullptr;
+    if (handle == nullptr) return nullptr;
+    if (level.inkTexture != handle) {
+        level.inkTexture = handle;
+        level.ink.clear();
+        int bytesPerTexel = 0;
+        const int alpha = alphaByte(handle->getFormat(), &bytesPerTexel);
+        platform::LockedRect locked;
+        if (alpha >= 0 && handle->lockRect(0, locked, platform::LOCK_READONLY) == platform::DeviceResult::Ok) {
+            if (locked.bits != nullptr) {
+                level.ink.reserve(level.glyphs.size());
+                for (const Glyph& glyph : level.glyphs) {
+                    level.ink.push_back(inkBox(glyph, locked.bits, locked.pitch, bytesPerTexel, alpha,
+                                               handle->getWidth(), handle->getHeight()));
+                }
+            }
+            handle->unlockRect(0);
+        }
+    }
+    return level.ink.empty() ? nullptr : &level.ink;
+}
+
 void UIFont::drawText(const Vector2<float>& position, const std::u16string& text, bool wordWrap, float boxWidth,
                       float boxHeight, int halign, int valign, float xcoeff, float ycoeff, bool clip,
                       const Rect& clipRect, bool pixelSnap, int maxChar) {
     if (text.empty() || mColor.getAlpha() == 0) return;
     const int level = selectLevel();
     if (level < 0) return;
-    FastSprite* sprite = mLevels[static_cast<size_t>(level)].sprite;
+    Level& current = mLevels[static_cast<size_t>(level)];
+    FastSprite* sprite = current.sprite;
     if (sprite == nullptr) return;
+    const std::vector<Glyph>* ink = inkOf(current);
     // The level image may have been loaded after its sprite was made.
     sprite->updateTexelScale();
     sprite->setColor(mColor);
@@ -338,8 +430,20 @@ void UIFont::drawText(const Vector2<float>& position, const std::u16string& text
                  [&](const Vector2<float>& offset, const Glyph& g0, const Glyph& gs) {
                      Vector2<float> at(position.x + offset.x, position.y + offset.y);
                      if (pixelSnap) at = Vector2<float>(snap(at.x, scale), snap(at.y, scale));
-                     sprite->setSize(Vector2<float>(g0.width, g0.height));
-                     sprite->setFrameRect(Rect(gs.x, gs.y, gs.x + gs.width, gs.y + gs.height), 0);
+                     Glyph part = gs;
+                     Vector2<float> size(g0.width, g0.height);
+                     if (ink != nullptr) {
+                         // Only the glyph's inked part: the rest of its box would be
+                         // rasterised and shaded to change no pixel.
+                         part = (*ink)[static_cast<size_t>(&gs - current.glyphs.data())];
+                         if (part.width <= 0.0f || part.height <= 0.0f) return;
+                         const float sx = gs.width != 0.0f ? g0.width / gs.width : 0.0f;
+                         const float sy = gs.height != 0.0f ? g0.height / gs.height : 0.0f;
+                         at = Vector2<float>(at.x + (part.x - gs.x) * sx, at.y + (part.y - gs.y) * sy);
+                         size = Vector2<float>(part.width * sx, part.height * sy);
+                     }
+                     sprite->setSize(size);
+                     sprite->setFrameRect(Rect(part.x, part.y, part.x + part.width, part.y + part.height), 0);
                      sprite->setPosition(at);
                      sprite->render();
                  });
@@ -358,9 +462,11 @@ void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& te
     if (text.empty() || mColor.getAlpha() == 0) return;
     const int level = selectLevel();
     if (level < 0) return;
-    FastSprite* sprite = mLevels[static_cast<size_t>(level)].sprite;
+    Level& current = mLevels[static_cast<size_t>(level)];
+    FastSprite* sprite = current.sprite;
     if (sprite == nullptr) return;
-    const float levelScale = mLevels[static_cast<size_t>(level)].scale;
+    const std::vector<Glyph>* ink = inkOf(current);
+    const float levelScale = current.scale;
     sprite->updateTexelScale();
     sprite->setPosition(Vector2<float>(0.0f, 0.0f));
     sprite->setRotationCenter(Vector2<float>(0.0f, 0.0f));
@@ -375,6 +481,9 @@ void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& te
     const Vector2<float> origin = matrix.getTranslation();
     layOutGlyphs(text, wordWrap, boxSize.x, boxSize.y, halign, valign, xcoeff, ycoeff, maxChar, level,
                  [&](const Vector2<float>& offset, const Glyph&, const Glyph& gs) {
+                     // A glyph without ink changes no pixel.
+                     if (ink != nullptr && (*ink)[static_cast<size_t>(&gs - current.glyphs.data())].width <= 0.0f)
+                         return;
                      Vector2<float> at(origin.x + matrix[0][0] * offset.x + matrix[1][0] * offset.y,
                                        origin.y + matrix[0][1] * offset.x + matrix[1][1] * offset.y);
                      if (pixelSnap) at = Vector2<float>(cut(at.x), cut(at.y));

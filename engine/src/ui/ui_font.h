@@ -103,10 +103,17 @@ private:
         std::vector<Glyph> glyphs;
         std::string image;
         std::string package;
+        // Per glyph, the part of its box that can show: its inked texels and one texel
+        // around them (width 0: nothing to draw). Empty until read from the device
+        // texture, and when the format keeps no alpha to read.
+        std::vector<Glyph> ink;
+        const void* inkTexture = nullptr;
     };
 
     void load();
     void releaseSprites();
+    // The level's ink boxes, read once from its uploaded texture; null while there are none.
+    const std::vector<Glyph>* inkOf(Level& level);
     const Glyph* lookup(char16_t character, int level) const;
     template <typename Emit>
     void layOutGlyphs(const std::u16string& text, bool wordWrap, float boxWidth, float boxHeight, int halign,

@@ -99,6 +99,18 @@ protected:
         d.setTransform(TransformType::Projection, engineViewProjection(kSize, kSize));
     }
 
+    // What is drawn next writes ref into the whole stencil.
+    void markStencil(uint32_t ref) {
+        RenderDevice& d = *mDevice;
+        d.setRenderState(RenderState::StencilEnable, 1);
+        d.setRenderState(RenderState::StencilFunc, CMP_ALWAYS);
+        d.setRenderState(RenderState::StencilRef, ref);
+        d.setRenderState(RenderState::StencilMask, 0xFFFFFFFF);
+        d.setRenderState(RenderState::StencilWriteMask, 0xFFFFFFFF);
+        d.setRenderState(RenderState::StencilFail, STENCILOP_KEEP);
+        d.setRenderState(RenderState::StencilZFail, STENCILOP_KEEP);
+        d.setRenderState(RenderState::StencilPass, STENCILOP_REPLACE);
+    }
     // Queues an axis-aligned quad in workspace units.
     void quad(float left, float top, float right, float bottom, uint32_t color, float u0 = 0, float v0 = 0,
               float u1 = 1, float v1 = 1) {
@@ -337,14 +349,7 @@ TEST_F(RenderDeviceGLTest, StencilWriteThenStencilTest) {
 
     // Mark the left half, drawing no colour.
     RenderDevice& d = *mDevice;
-    d.setRenderState(RenderState::StencilEnable, 1);
-    d.setRenderState(RenderState::StencilFunc, CMP_ALWAYS);
-    d.setRenderState(RenderState::StencilRef, 1);
-    d.setRenderState(RenderState::StencilMask, 0xFFFFFFFF);
-    d.setRenderState(RenderState::StencilWriteMask, 0xFFFFFFFF);
-    d.setRenderState(RenderState::StencilFail, STENCILOP_KEEP);
-    d.setRenderState(RenderState::StencilZFail, STENCILOP_KEEP);
-    d.setRenderState(RenderState::StencilPass, STENCILOP_REPLACE);
+    markStencil(1);
     d.setRenderState(RenderState::ColorWriteEnable, 0);
     quad(0, 0, kSize / 2, kSize, 0xFFFF0000);
     drawQuads();
@@ -433,6 +438,97 @@ TEST_F(RenderDeviceGLTest, DepthClearsHoldForDepthTestedDraws) {
         drawTested(true);
         EXPECT_EQ(pixel(0, 0, surface), c.left);
         EXPECT_EQ(pixel(kSize - 1, kSize - 1, surface), c.right);
+    }
+}
+
+// A clear of depth alone on a depth-stencil surface may wait until depth is read; what
+// the depth and stencil tests see afterwards is that of an immediate clear.
+TEST_F(RenderDeviceGLTest, DepthClearAloneIsWhatTheTestsSeeLater) {
+    enum class Then { Draw, SameTarget, OtherTargetAndBack, ClearStencil, ClearDepthAgain, ClearTargetOnly };
+    struct Case {
+        const char* name;
+        Then then;
+        uint32_t left;   // the colour of pixel (0, 0) after the depth-tested quad at 0.75
+        uint32_t right;  // and of pixel (15, 0)
+    };
+    constexpr uint32_t kBlack = 0xFF000000u, kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u;
+    const Case cases[] = {
+        // The stencil marked on the left stays: only there does the quad pass.
+        {"draw", Then::Draw, kGreen, kRed},
+        {"same target again", Then::SameTarget, kGreen, kRed},
+        {"other target and back", Then::OtherTargetAndBack, kGreen, kRed},
+        // Clearing the stencil then takes the waiting depth clear along.
+        {"clear stencil", Then::ClearStencil, kGreen, kGreen},
+        // A second clear of depth alone (to 0) replaces the first: nothing passes.
+        {"clear depth again", Then::ClearDepthAgain, kRed, kRed},
+        {"clear target only", Then::ClearTargetOnly, kGreen, kBlack},
+    };
+    DeviceResult result;
+    std::unique_ptr<Surface> depth(mDevice->createDepthStencilSurface(kSize, kSize, DeviceFormat::D24S8, &result));
+    ASSERT_TRUE(depth) << deviceResultName(result);
+    std::unique_ptr<DeviceTexture> target = renderTarget(kSize, kSize);
+    std::unique_ptr<DeviceTexture> other = renderTarget(kSize, kSize);
+    Surface* surface = target->getSurfaceLevel(0);
+    RenderDevice& d = *mDevice;
+    const auto depthQuad = [this](float left, float right, float z, uint32_t color) {
+        quad(left, 0, right, kSize, color);
+        for (size_t i = mQuads.size() - 4; i < mQuads.size(); ++i) mQuads[i].z = z * 128.0f;
+        drawQuads();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(d.setRenderTarget(surface, depth.get()), DeviceResult::Ok);
+        d.clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, kBlack, 1.0f, 0);
+        // Depth 0.25 everywhere, stencil 1 on the left half; no colour.
+        d.setRenderState(RenderState::ColorWriteEnable, 0);
+        d.setRenderState(RenderState::ZEnable, 1);
+        d.setRenderState(RenderState::ZWriteEnable, 1);
+        d.setRenderState(RenderState::ZFunc, CMP_LESSEQUAL);
+        depthQuad(kSize / 2, kSize, 0.25f, kRed);
+        markStencil(1);
+        depthQuad(0, kSize / 2, 0.25f, kRed);
+        d.setRenderState(RenderState::StencilEnable, 0);
+        d.setRenderState(RenderState::ColorWriteEnable, 0xF);
+        d.setRenderState(RenderState::ZEnable, 0);
+
+        d.clear(CLEAR_ZBUFFER, 0, 1.0f, 0);
+        switch (c.then) {
+        case Then::Draw:
+            break;
+        case Then::SameTarget:
+            ASSERT_EQ(d.setRenderTarget(surface, depth.get()), DeviceResult::Ok);
+            break;
+        case Then::OtherTargetAndBack:
+            ASSERT_EQ(d.setRenderTarget(other->getSurfaceLevel(0), nullptr), DeviceResult::Ok);
+            d.clear(CLEAR_TARGET, kBlack, 1.0f, 0);
+            ASSERT_EQ(d.setRenderTarget(surface, depth.get()), DeviceResult::Ok);
+            break;
+        case Then::ClearStencil:
+            d.clear(CLEAR_STENCIL, 0, 1.0f, 1);
+            break;
+        case Then::ClearDepthAgain:
+            d.clear(CLEAR_ZBUFFER, 0, 0.0f, 0);
+            break;
+        case Then::ClearTargetOnly:
+            d.clear(CLEAR_TARGET, kBlack, 1.0f, 0);
+            break;
+        }
+        // Red where depth 0.75 fails or the stencil is not 1, green over it where both pass.
+        d.setRenderState(RenderState::ZEnable, 1);
+        d.setRenderState(RenderState::ZWriteEnable, 0);
+        if (c.then != Then::ClearTargetOnly) {
+            d.setRenderState(RenderState::ZFunc, CMP_ALWAYS);
+            depthQuad(0, kSize, 0.75f, kRed);
+            d.setRenderState(RenderState::ZFunc, CMP_LESSEQUAL);
+        }
+        d.setRenderState(RenderState::StencilEnable, 1);
+        d.setRenderState(RenderState::StencilFunc, CMP_EQUAL);
+        d.setRenderState(RenderState::StencilPass, STENCILOP_KEEP);
+        depthQuad(0, kSize, 0.75f, kGreen);
+        d.setRenderState(RenderState::StencilEnable, 0);
+        d.setRenderState(RenderState::ZEnable, 0);
+        EXPECT_EQ(pixel(0, 0, surface), c.left);
+        EXPECT_EQ(pixel(15, 0, surface), c.right);
     }
 }
 

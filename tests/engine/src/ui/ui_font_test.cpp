@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "foundation/config_manager.h"
+#include "drawing/fast_sprite.h"
 #include "fatal_test.h"
 #include "memory_files.h"
 #include "render_system_fixture.h"
 #include "text_fixture.h"
+#include "texture_fixture.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 
@@ -448,6 +450,118 @@ TEST_F(UIFontDrawTest, TheLevelNearestTheWorkspaceScaleIsChosenALaterOneWinningT
     }
     mWindow.mWndWidth = rendertest::kSize;
     mWindow.mWndHeight = rendertest::kSize;
+}
+
+// Glyphs drawn as their inked part only give the pixels of their whole boxes, on the
+// render system's bilinear filter, at fractional places, scaled, tinted and clipped.
+class UIFontInkTest : public texttest::TextRenderFixture {
+protected:
+    UIFontInkTest() : TextRenderFixture(kWorkspace) {}
+    static constexpr int kWorkspace = 48;
+    void SetUp() override {
+        TextRenderFixture::SetUp();
+        if (IsSkipped()) return;
+        device().setTextureStageState(0, QN::platform::TextureStageState::MagFilter, QN::platform::TEXF_LINEAR);
+        device().setTextureStageState(0, QN::platform::TextureStageState::MinFilter, QN::platform::TEXF_LINEAR);
+        // 'a' inked inside its box, ' ' without ink, 'b' inked to the edges of its box.
+        constexpr uint32_t kWidth = 32, kHeight = 16;
+        std::vector<uint8_t> bytes(kWidth * kHeight * 4, 0);
+        const auto ink = [&](uint32_t x, uint32_t y) {
+            uint8_t* texel = &bytes[(y * kWidth + x) * 4];
+            texel[0] = texel[1] = texel[2] = 0xFF;
+            texel[3] = static_cast<uint8_t>(40 + 17 * (x + y));
+        };
+        for (uint32_t y = 3; y < 10; ++y) {
+            for (uint32_t x = 2; x < 6; ++x) ink(x, y);
+        }
+        for (uint32_t y = 0; y < 12; ++y) {
+            for (uint32_t x = 12; x < 20; ++x) ink(x, y);
+        }
+        QN::Texture* t = mTextures->createTexture(new RawImage(kWidth, kHeight, QN::PF_RGBA, bytes), "ink", "default");
+        t->addRef();
+        mHeld.push_back(t);
+        mTextures->uploadTextures();
+        addFile("ink_fnt",
+                "Image = \"ink\"\nCharList = { { 97, 0, 0, 8, 12 }, { 32, 8, 0, 4, 12 }, { 98, 12, 0, 8, 12 } }\n");
+        mFont = std::make_unique<QN::UIFont>("ink_fnt", "default");
+    }
+    void TearDown() override {
+        mFont.reset();
+        TextRenderFixture::TearDown();
+    }
+    std::vector<uint32_t> frame() {
+        mRender->flush();
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getFrameSurface();
+        EXPECT_TRUE(device().readPixels(surface, 0, 0, surface->getWidth(), surface->getHeight(), out));
+        mRender->endScene();
+        return out;
+    }
+    std::unique_ptr<QN::UIFont> mFont;
+};
+
+TEST_F(UIFontInkTest, InkedPartsGiveThePixelsOfWholeBoxes) {
+    if (IsSkipped()) return;
+    struct Case {
+        const char* name;
+        float x, y;
+        bool snap;
+        int window;
+        uint8_t alpha;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"on the grid", 3, 2, true, kWorkspace, 255, false},
+        {"quarter texels", 3.25f, 2.5f, false, kWorkspace, 255, false},
+        {"magnified and tinted", 3.5f, 2.75f, false, 72, 160, false},
+        {"snapped at 1.5", 2.6f, 5.3f, true, 72, 255, false},
+        {"clipped", 3, 2, true, kWorkspace, 255, true},
+        {"minified", 1.3f, 1.7f, false, 30, 200, false},
+    };
+    const std::u16string text = u"ab ba";
+    const QN::Rect clipRect(5, 3, 20, 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mWindow.mWndWidth = c.window;
+        mWindow.mWndHeight = c.window;
+        const QN::Color color(255, 200, 100, static_cast<int>(c.alpha));
+        mFont->setColor(color);
+        begin();
+        mFont->drawText(QN::Vector2<float>(c.x, c.y), text, false, 40, 40, 0, 0, 0, 0, c.clip, clipRect, c.snap, 0);
+        const std::vector<uint32_t> drawn = frame();
+
+        // The same glyphs as whole boxes through the font's own sprite.
+        begin();
+        QN::FastSprite* sprite = mFont->getLevelSprite(0);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setColor(color);
+        sprite->setClipEnabled(c.clip);
+        if (c.clip) sprite->setClipRect(clipRect);
+        const float scale = static_cast<float>(c.window) / kWorkspace;
+        float pen = 0;
+        for (char16_t ch : text) {
+            const QN::UIFont::Glyph* g = mFont->getGlyph(ch);
+            ASSERT_NE(g, nullptr);
+            QN::Vector2<float> at(c.x + pen, c.y);
+            if (c.snap) at = QN::Vector2<float>(QN::UIFont::snap(at.x, scale), QN::UIFont::snap(at.y, scale));
+            sprite->setSize(QN::Vector2<float>(g->width, g->height));
+            sprite->setFrameRect(QN::Rect(g->x, g->y, g->x + g->width, g->y + g->height), 0);
+            sprite->setPosition(at);
+            sprite->render();
+            pen += g->width;
+        }
+        const std::vector<uint32_t> boxes = frame();
+        ASSERT_EQ(drawn.size(), boxes.size());
+        size_t differing = 0, lit = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (drawn[i] != boxes[i]) ++differing;
+            if ((boxes[i] & 0x00FFFFFFu) != 0) ++lit;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(lit, 20u);
+    }
+    mWindow.mWndWidth = kWorkspace;
+    mWindow.mWndHeight = kWorkspace;
 }
 
 }  // namespace
