@@ -3,11 +3,12 @@
 # alternately, in one 1366 x 768 Xvfb screen on Mesa's llvmpipe with vsync off, and prints
 # the medians and ratios.
 #
-#   bench/peer/run_side_by_side.sh [--rounds N] [--frames N] [--before BUILD] [BUILD]
+#   bench/peer/run_side_by_side.sh [--rounds N] [--frames N] [--before BUILD] [--workload W]... [BUILD]
 #
 # BUILD is the Release tree to measure (default build-release); --before adds a second
 # tree of ours (e.g. one built from main) to every round, so before and after are
-# measured in the same run. Installs the love package when it is missing.
+# measured in the same run; --workload (repeatable, e.g. "particles 50000") runs only
+# those. Installs the love package when it is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -15,11 +16,13 @@ rounds=5
 frames=300
 before=""
 build="$root/build-release"
+chosen=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift 2 ;;
     --frames) frames=$2; shift 2 ;;
     --before) before=$(cd "$2" && pwd); shift 2 ;;
+    --workload) chosen+=("$2"); shift 2 ;;
     -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
     *) build=$(cd "$1" && pwd); shift ;;
   esac
@@ -44,6 +47,7 @@ done
 if [ -z "${QN_PEER_SCREEN:-}" ]; then
   args=(--rounds "$rounds" --frames "$frames")
   [ -n "$before" ] && args+=(--before "$before")
+  for w in ${chosen[@]+"${chosen[@]}"}; do args+=(--workload "$w"); done
   QN_PEER_SCREEN=1 exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "${args[@]}" "$build"
 fi
 export vblank_mode=0 LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_AUDIODRIVER=dummy
@@ -53,6 +57,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/sprite_window" --pictures "$work"
 
 workloads=("sprite1" "tiny20000" "particles 10000" "particles 50000" "text2000")
+[ ${#chosen[@]} -gt 0 ] && workloads=("${chosen[@]}")
 sides=(ours)
 [ -n "$before" ] && sides+=(before)
 sides+=(peer)
@@ -106,6 +111,7 @@ awk -v sides="${sides[*]}" -v order="sprite1 tiny20000 particles_10000 particles
     if (ns == 3) line = line sprintf("%14s%14s", "before/peer", "ours/before")
     print line
     for (k = 1; k <= nw; ++k) {
+      if (!((w[k] " ours frame") in values)) continue
       line = sprintf("%-18s", w[k])
       for (i = 1; i <= ns; ++i) { m[s[i]] = median(w[k] " " s[i] " frame"); line = line sprintf("%12.3f", m[s[i]]) }
       line = line sprintf("%12.2f", m["ours"] / m["peer"])
@@ -117,10 +123,12 @@ awk -v sides="${sides[*]}" -v order="sprite1 tiny20000 particles_10000 particles
     for (i = 1; i <= ns; ++i) line = line sprintf("%12s", s[i])
     print line sprintf("%12s", "ours/peer")
     for (k = 3; k <= 4; ++k) {
+      if (!((w[k] " ours update") in values)) continue
       line = sprintf("%-18s", w[k])
       for (i = 1; i <= ns; ++i) { u[k, s[i]] = median(w[k] " " s[i] " update"); line = line sprintf("%12.1f", u[k, s[i]]) }
       print line sprintf("%12.2f", u[k, "ours"] / u[k, "peer"])
     }
+    if (!((w[3] " ours update") in values) || !((w[4] " ours update") in values)) exit
     line = sprintf("%-18s", "50,000 / 10,000")
     for (i = 1; i <= ns; ++i) line = line sprintf("%12.2f", u[4, s[i]] / u[3, s[i]])
     print line
