@@ -96,8 +96,8 @@ void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticlesUpdateAndDraw)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The side-by-side workload's frame: N soft discs, advanced and drawn.
-void BM_ParticlesSoftDiscFrame(benchmark::State& state) {
+// The side-by-side workload's frame: N soft discs, advanced (unless told not to) and drawn.
+void softDiscFrames(benchmark::State& state, bool advance) {
     benchdemo::DemoMedia media;
     if (!media.create()) {
         state.SkipWithError("no render device or demo media");
@@ -108,26 +108,15 @@ void BM_ParticlesSoftDiscFrame(benchmark::State& state) {
         peerbench::buildParticles(fx, static_cast<int>(state.range(0)),
                                   peerbench::makeSprite(peerbench::pictures()[2]));
         QN::TextureManager::getInstance()->uploadTextures();
-        drawFrames(state, fx);
+        drawFrames(state, fx, advance);
     }
 }
+
+void BM_ParticlesSoftDiscFrame(benchmark::State& state) { softDiscFrames(state, true); }
 BENCHMARK(BM_ParticlesSoftDiscFrame)->ArgName("count")->Arg(kParticles)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The same frame without the update: what drawing the particles costs on its own.
-void BM_ParticlesSoftDiscDraw(benchmark::State& state) {
-    benchdemo::DemoMedia media;
-    if (!media.create()) {
-        state.SkipWithError("no render device or demo media");
-        return;
-    }
-    {
-        QN::ParticleFX fx;
-        peerbench::buildParticles(fx, static_cast<int>(state.range(0)),
-                                  peerbench::makeSprite(peerbench::pictures()[2]));
-        QN::TextureManager::getInstance()->uploadTextures();
-        drawFrames(state, fx, false);
-    }
-}
+void BM_ParticlesSoftDiscDraw(benchmark::State& state) { softDiscFrames(state, false); }
 BENCHMARK(BM_ParticlesSoftDiscDraw)->ArgName("count")->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
