@@ -2,7 +2,8 @@
 // flat) advanced each frame, and advanced and drawn on the offscreen GL device, each with
 // and without tails. Drawn particles use the demo's sprites (tails need the meshed one) or,
 // as in the side-by-side workload, a 16 x 16 soft disc. The update alone also runs past the
-// first deaths at 10,000, 20,000 and 50,000, where births reuse records freed among live ones.
+// first deaths at 10,000, 20,000 and 50,000, where births reuse records freed among live ones;
+// the soft-disc frame is also drawn without its update.
 #include <benchmark/benchmark.h>
 
 #include "demo_media.h"
@@ -38,12 +39,13 @@ void countParticles(benchmark::State& state, const QN::ParticleFX& fx) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * live);
 }
 
-// Advances and draws the effect once an iteration on the offscreen device.
-void drawFrames(benchmark::State& state, QN::ParticleFX& fx) {
+// Advances (unless told not to) and draws the effect once an iteration on the offscreen
+// device.
+void drawFrames(benchmark::State& state, QN::ParticleFX& fx, bool advance = true) {
     QN::RenderSystem* render = QN::RenderSystem::getInstance();
     for (auto _ : state) {
         render->beginFrame();
-        fx.update(1.0f / 60.0f);
+        if (advance) fx.update(1.0f / 60.0f);
         fx.render();
         render->flush();
         render->endScene();
@@ -94,8 +96,8 @@ void BM_ParticlesUpdateAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticlesUpdateAndDraw)->ArgName("tails")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The side-by-side workload's frame: N soft discs, advanced and drawn.
-void BM_ParticlesSoftDiscFrame(benchmark::State& state) {
+// The side-by-side workload's frame: N soft discs, advanced (unless told not to) and drawn.
+void softDiscFrames(benchmark::State& state, bool advance) {
     benchdemo::DemoMedia media;
     if (!media.create()) {
         state.SkipWithError("no render device or demo media");
@@ -106,9 +108,15 @@ void BM_ParticlesSoftDiscFrame(benchmark::State& state) {
         peerbench::buildParticles(fx, static_cast<int>(state.range(0)),
                                   peerbench::makeSprite(peerbench::pictures()[2]));
         QN::TextureManager::getInstance()->uploadTextures();
-        drawFrames(state, fx);
+        drawFrames(state, fx, advance);
     }
 }
+
+void BM_ParticlesSoftDiscFrame(benchmark::State& state) { softDiscFrames(state, true); }
 BENCHMARK(BM_ParticlesSoftDiscFrame)->ArgName("count")->Arg(kParticles)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same frame without the update: what drawing the particles costs on its own.
+void BM_ParticlesSoftDiscDraw(benchmark::State& state) { softDiscFrames(state, false); }
+BENCHMARK(BM_ParticlesSoftDiscDraw)->ArgName("count")->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "particles/particle_emitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "particles/particle_fx.h"
@@ -12,6 +13,30 @@ namespace QN {
 namespace {
 
 int clampCount(int count) { return std::min(std::max(count, 0), ParticleEmitter::kMaxParticles); }
+
+// A curve's first line read at whole percentages: the ageing pass of thousands of particles
+// asks for at most 101 different times, so each value in 0..100 is worked out the first
+// time it is asked for in the pass and read back after that.
+template <typename T>
+class FirstLineMemo {
+public:
+    explicit FirstLineMemo(const TimedValueInterval<T>& curve) : mCurve(curve) {}
+
+    T at(int pct) {
+        if (pct < 0 || pct > 100) return mCurve.getFirstLineValue(pct);
+        const size_t i = static_cast<size_t>(pct);
+        if (!mKnown[i]) {
+            mValues[i] = mCurve.getFirstLineValue(pct);
+            mKnown[i] = true;
+        }
+        return mValues[i];
+    }
+
+private:
+    const TimedValueInterval<T>& mCurve;
+    std::array<T, 101> mValues{};
+    std::array<bool, 101> mKnown{};
+};
 
 }  // namespace
 
@@ -118,6 +143,10 @@ void ParticleEmitter::emit(float dt) {
     if (!(rate > 0.0f)) return;
     mAccumulator += dt;
     float interval = 1.0f / rate;
+    // Every birth of one call starts alike (the clock stands still meanwhile): the start
+    // values are read from their curves once, at the first birth.
+    Particle newborn;
+    bool haveNewborn = false;
     while (interval < mAccumulator) {
         if (mLiveCount >= mMaxParticlesCount) {
             mAccumulator = 0.0f;
@@ -128,7 +157,11 @@ void ParticleEmitter::emit(float dt) {
         while (mFirstFree < mParticles.size() && !mParticles[mFirstFree].free) ++mFirstFree;
         if (mFirstFree < mParticles.size()) {
             const size_t i = mFirstFree++;
-            initParticle(mParticles[i]);
+            if (!haveNewborn) {
+                newborn = newbornParticle();
+                haveNewborn = true;
+            }
+            initParticle(mParticles[i], newborn);
             placeParticle(static_cast<int>(i));
             for (ParticleAffector* affector : mParticleAffectors) affector->onEmit(static_cast<int>(i));
             if (mGlobalCoords) mParticles[i].position += getWorldOffset();
@@ -144,16 +177,23 @@ void ParticleEmitter::emit(float dt) {
     }
 }
 
-void ParticleEmitter::initParticle(Particle& particle) {
-    int progress = getLifeProgress();
-    particle.free = false;
-    particle.remaining = mInitialLifeTime.getMeanValue(progress);
-    particle.age = 0.0f;
-    particle.colour = mParticleColor.getMeanValue(0);
-    particle.scale = Vector2<float>(mInitialScaleX.getMeanValue(0), mInitialScaleY.getMeanValue(0));
-    particle.position = mPosition;
-    particle.angle = 0.0f;
-    if (mUseTails && particle.tail != nullptr) particle.tail->reset();
+ParticleEmitter::Particle ParticleEmitter::newbornParticle() const {
+    Particle born;
+    born.free = false;
+    born.remaining = mInitialLifeTime.getMeanValue(getLifeProgress());
+    born.age = 0.0f;
+    born.colour = mParticleColor.getMeanValue(0);
+    born.scale = Vector2<float>(mInitialScaleX.getMeanValue(0), mInitialScaleY.getMeanValue(0));
+    born.position = mPosition;
+    born.angle = 0.0f;
+    return born;
+}
+
+void ParticleEmitter::initParticle(Particle& particle, const Particle& newborn) {
+    ParticleTail* tail = particle.tail;
+    particle = newborn;
+    particle.tail = tail;
+    if (mUseTails && tail != nullptr) tail->reset();
 }
 
 void ParticleEmitter::setupTails() {
@@ -169,6 +209,9 @@ void ParticleEmitter::ageParticles(float dt) {
     mLiveCount = 0;
     mFirstFree = mParticles.size();
     Vector2<float> offset = getWorldOffset();
+    FirstLineMemo<Color> colours(mParticleColor);
+    FirstLineMemo<float> scalesX(mInitialScaleX);
+    FirstLineMemo<float> scalesY(mInitialScaleY);
     for (size_t i = 0; i < mParticles.size(); ++i) {
         Particle& particle = mParticles[i];
         if (particle.free) {
@@ -180,8 +223,8 @@ void ParticleEmitter::ageParticles(float dt) {
         float life = particle.age + particle.remaining;
         float t = life != 0.0f ? particle.age / life : 0.0f;
         int pct = static_cast<int>(t * 100.0f);
-        particle.colour = mParticleColor.getFirstLineValue(pct);
-        particle.scale = Vector2<float>(mInitialScaleX.getFirstLineValue(pct), mInitialScaleY.getFirstLineValue(pct));
+        particle.colour = colours.at(pct);
+        particle.scale = Vector2<float>(scalesX.at(pct), scalesY.at(pct));
         if (particle.remaining <= 0.0f) particle.free = true;
         if (mUseTails && particle.tail != nullptr) {
             particle.tail->setWidth(particle.scale.y * mTailSettings.frameSize.y);

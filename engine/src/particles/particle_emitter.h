@@ -117,7 +117,9 @@ protected:
 private:
     void emit(float dt);
     void ageParticles(float dt);
-    void initParticle(Particle& particle);
+    // A record as a birth now leaves it, without its tail.
+    Particle newbornParticle() const;
+    void initParticle(Particle& particle, const Particle& newborn);
     void deleteParticles();
     void setupTails();
 };

@@ -37,20 +37,24 @@ inline Color startValue(Color minValue, Color maxValue, int i, int n) {
 inline float blend(float lo, float hi, float w) { return w * lo + (1.0f - w) * hi; }
 inline Color blend(Color lo, Color hi, float w) { return lo * Color(w) + hi * Color(1.0f - w); }
 
-inline float mean(const std::vector<float>& values) {
+// The mean of value(i) for i in 0..n-1, n > 0, summed in line order; no list is made, as a
+// birth asks for several means.
+template <typename Value>
+float mean(int n, Value&& value, float*) {
     float sum = 0.0f;
-    for (float v : values) sum += v;
-    return sum / static_cast<float>(values.size());
+    for (int i = 0; i < n; ++i) sum += value(i);
+    return sum / static_cast<float>(n);
 }
-inline Color mean(const std::vector<Color>& values) {
+template <typename Value>
+Color mean(int n, Value&& value, Color*) {
     int r = 0, g = 0, b = 0, a = 0;
-    for (Color c : values) {
+    for (int i = 0; i < n; ++i) {
+        const Color c = value(i);
         r += c.getRed();
         g += c.getGreen();
         b += c.getBlue();
         a += c.getAlpha();
     }
-    int n = static_cast<int>(values.size());
     return Color(r / n, g / n, b / n, a / n);
 }
 
@@ -152,10 +156,8 @@ public:
     T getMeanValue(int time) const {
         int n = getLinesCount();
         if (n <= 0) return timed_value_detail::zeroValue(static_cast<T*>(nullptr));
-        std::vector<T> values;
-        values.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) values.push_back(getValue(i, time));
-        return timed_value_detail::mean(values);
+        return timed_value_detail::mean(
+            n, [this, time](int i) { return getValue(i, time); }, static_cast<T*>(nullptr));
     }
 
     int getLinesCount() const {

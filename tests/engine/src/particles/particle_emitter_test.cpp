@@ -99,6 +99,66 @@ TEST(ParticleEmitterTest, BirthsTakeTheLowestFreeRecords) {
     EXPECT_EQ(liveRecords(e), e.getLiveCount());
 }
 
+// Every pass reads the colour and scale of each record from line 0 of its curves at the
+// record's whole life percentage, also below 0 (a negative life) and far past 100 (a step
+// longer than what was left), and a curve changed between passes is read afresh; a birth
+// takes the means over all lines at the emitter's progress.
+TEST(ParticleEmitterTest, RecordsReadTheirCurvesAtTheirLifePercent) {
+    using QN::Color;
+    ParticleFX fx;
+    ParticleEmitter* made = makeEmitter(40.0f, 1.0f, 40);
+    made->mParticleColor = QN::TimedValueInterval<Color>(2, Color(0, 0, 0, 0), Color(200, 100, 50, 250));
+    made->mParticleColor.addPoint(0, 40, Color(0, 255, 0, 128));
+    made->mParticleColor.addPoint(0, 250, Color(10, 20, 30, 40));
+    made->mParticleColor.addPoint(0, -20, Color(1, 2, 3, 4));
+    made->mParticleColor.addPoint(1, 70, Color(90, 90, 90, 90));
+    made->mInitialScaleX = flat(1.0f);
+    made->mInitialScaleX.addPoint(0, 50, 3.0f);
+    made->mInitialScaleX.addPoint(0, 200, 0.5f);
+    made->mInitialScaleX.addPoint(0, -50, 2.0f);
+    made->mInitialScaleY = QN::TimedValueInterval<float>(3, 0.5f, 4.0f);
+    made->mInitialScaleY.addPoint(0, 10, 7.0f);
+    made->mInitialScaleY.addPoint(0, 180, -1.0f);
+    fx.addEmitter(made);
+    fx.init();
+    ParticleEmitter& e = *fx.getEmitters()[0];
+    const float lives[] = {0.7f, 0.12f, -0.3f, 2.0f, 0.45f};
+    const float steps[] = {0.05f, 0.3f, 0.05f, 0.11f};
+    int past100 = 0, below0 = 0, born = 0;
+    for (int step = 0; step < 120; ++step) {
+        e.mInitialLifeTime = QN::TimedValueInterval<float>(2, lives[step % 5], lives[(step + 2) % 5]);
+        if (step == 60) e.mParticleColor.addPoint(0, 70, Color(250, 5, 5, 200));
+        if (step == 80) e.mInitialScaleX.addPoint(0, 20, 9.0f);
+        const std::vector<int> freeBefore = freeRecords(e);
+        std::vector<ParticleEmitter::Particle> before;
+        for (int i = 0; i < e.getCapacity(); ++i) before.push_back(e.getParticle(i));
+        const float dt = steps[step % 4];
+        fx.update(dt);
+        const float startLife = e.mInitialLifeTime.getMeanValue(e.getLifeProgress());
+        for (int i = 0; i < e.getCapacity(); ++i) {
+            const ParticleEmitter::Particle& p = e.getParticle(i);
+            if (p.age == 0.0f) continue;  // never born
+            const float life = p.age + p.remaining;
+            const int pct = static_cast<int>((life != 0.0f ? p.age / life : 0.0f) * 100.0f);
+            past100 += pct > 100;
+            below0 += pct < 0;
+            ASSERT_EQ(e.mParticleColor.getFirstLineValue(pct).argb, p.colour.argb) << "step " << step << " pct " << pct;
+            ASSERT_EQ(e.mInitialScaleX.getFirstLineValue(pct), p.scale.x) << "step " << step << " pct " << pct;
+            ASSERT_EQ(e.mInitialScaleY.getFirstLineValue(pct), p.scale.y) << "step " << step << " pct " << pct;
+        }
+        for (int i : freeBefore) {
+            const ParticleEmitter::Particle& p = e.getParticle(i);
+            // A free record that was not born again is left as it was.
+            if (p.age == before[i].age && p.remaining == before[i].remaining) continue;
+            ++born;
+            ASSERT_EQ(startLife - dt, p.remaining) << "step " << step;
+        }
+    }
+    EXPECT_GT(past100, 0);
+    EXPECT_GT(below0, 0);
+    EXPECT_GT(born, 100);
+}
+
 TEST(ParticleEmitterTest, NoBurstWhenEmissionResumes) {
     ParticleFX fx;
     fx.addEmitter(makeEmitter(10.0f, 100.0f, 500));
