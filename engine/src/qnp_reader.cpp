@@ -137,12 +137,12 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
 
 File* QNPReader::open(const char* path) {
     const TableEntry* entry = locate(path);
-    return entry != nullptr ? openEntry(*entry) : nullptr;
+    return entry != nullptr ? openEntry(entry->offset, entry->size) : nullptr;
 }
 
-File* QNPReader::openEntry(const TableEntry& entry) {
-    QNPFile* file = new QNPFile(&mArchive, entry.offset, entry.size);
-    file->open(entry.name);
+File* QNPReader::openEntry(uint32_t offset, uint32_t size) {
+    QNPFile* file = new QNPFile(&mArchive, offset, size);
+    file->open(nullptr);
     return file;
 }
 

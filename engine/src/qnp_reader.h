@@ -45,8 +45,8 @@ public:
     // The entry stored under path, or null. The table never changes once loaded, so the
     // answer can be kept for as long as the reader lives.
     const TableEntry* locate(const char* path) const { return mTable.find(path); }
-    // A new file over an entry that locate gave.
-    File* openEntry(const TableEntry& entry);
+    // A new file over the bytes of an entry that locate gave.
+    File* openEntry(uint32_t offset, uint32_t size);
 
     bool hasTable() const { return !mTable.empty(); }
 
