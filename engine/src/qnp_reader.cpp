@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -10,6 +11,13 @@
 #include "timer_manager.h"
 
 namespace QN {
+
+void* QNPFile::operator new(size_t size) {
+    if (void* block = std::malloc(size)) return block;
+    throw std::bad_alloc();
+}
+
+void QNPFile::operator delete(void* block) { std::free(block); }
 
 QNPFile::QNPFile(LocalFile* archive, uint32_t offset, uint32_t size)
     : mArchive(archive), mOffset(offset), mSize(static_cast<int32_t>(size)) {}
@@ -39,7 +47,6 @@ int32_t QNPFile::close() {
     mOpen = false;
     return 0;
 }
-
 
 bool QNPFile::open(const char*) {
     mOpen = true;
