@@ -2,8 +2,10 @@
 // bare system calls for the same bytes: open + pread + close of a loose file (what the
 // package archive and loose readers are measured against) and pread + inflate of the
 // entry's compressed bytes (what the zip reader is measured against). The package archive
-// is also set beside a pread of the entry's bytes on the archive held open. Small files
-// are 1-3 KB, large ones 1 MiB; compare each reader with its bare row of the same size.
+// is also set beside a pread of the entry's bytes on the archive held open, and its opens
+// are timed alone (open and close, no read) to show what an open adds to that pread.
+// Small files are 1-3 KB, large ones 1 MiB; compare each reader with its bare row of the
+// same size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <minizip/unzip.h>
@@ -149,11 +151,17 @@ std::vector<std::string> filesOf(const char* size) {
     return files;
 }
 
+// The files' logical names as the file system knows them ("qnp/small0.txt").
+std::vector<std::string> logicalNames(const char* kind, const char* size) {
+    std::vector<std::string> names;
+    for (const std::string& file : filesOf(size)) names.push_back(std::string(kind) + "/" + file);
+    return names;
+}
+
 // Open, read whole into a buffer of the file's size, close: through the file system.
 void openAndRead(benchmark::State& state, const char* kind, const char* size) {
     QN::FileSystem& fileSystem = media().fileSystem();
-    std::vector<std::string> names;
-    for (const std::string& file : filesOf(size)) names.push_back(std::string(kind) + "/" + file);
+    const std::vector<std::string> names = logicalNames(kind, size);
     std::vector<char> buffer(kLargeSize);
     int64_t bytes = 0;
     size_t next = 0;
@@ -164,6 +172,19 @@ void openAndRead(benchmark::State& state, const char* kind, const char* size) {
         next = (next + 1) % names.size();
     }
     state.SetBytesProcessed(bytes);
+}
+
+// Open and close through the file system, reading nothing: the name lookup, the lock and
+// the file object, which a package read adds to the pread of its entry.
+void openOnly(benchmark::State& state, const char* kind, const char* size) {
+    QN::FileSystem& fileSystem = media().fileSystem();
+    const std::vector<std::string> names = logicalNames(kind, size);
+    size_t next = 0;
+    for (auto _ : state) {
+        std::unique_ptr<QN::File> file(fileSystem.open(names[next].c_str(), "default"));
+        benchmark::DoNotOptimize(file.get());
+        next = (next + 1) % names.size();
+    }
 }
 
 void bareOpenPreadClose(benchmark::State& state, const char* size) {
@@ -236,6 +257,7 @@ void barePreadInflate(benchmark::State& state, const char* size) {
 
 void BM_FileSystem_PackageArchive_Small(benchmark::State& state) { openAndRead(state, "qnp", "small"); }
 void BM_FileSystem_PackageArchive_Large(benchmark::State& state) { openAndRead(state, "qnp", "large"); }
+void BM_FileSystem_PackageArchive_OpenOnly_Small(benchmark::State& state) { openOnly(state, "qnp", "small"); }
 void BM_FileSystem_LooseFile_Small(benchmark::State& state) { openAndRead(state, "loose", "small"); }
 void BM_FileSystem_LooseFile_Large(benchmark::State& state) { openAndRead(state, "loose", "large"); }
 void BM_FileSystem_Bare_OpenPreadClose_Small(benchmark::State& state) { bareOpenPreadClose(state, "small"); }
@@ -251,6 +273,7 @@ BENCHMARK(BM_FileSystem_PackageArchive_Small);
 BENCHMARK(BM_FileSystem_LooseFile_Small);
 BENCHMARK(BM_FileSystem_Bare_OpenPreadClose_Small);
 BENCHMARK(BM_FileSystem_Bare_PreadEntry_Small);
+BENCHMARK(BM_FileSystem_PackageArchive_OpenOnly_Small);
 BENCHMARK(BM_FileSystem_PackageArchive_Large);
 BENCHMARK(BM_FileSystem_LooseFile_Large);
 BENCHMARK(BM_FileSystem_Bare_OpenPreadClose_Large);

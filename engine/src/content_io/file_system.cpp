@@ -18,6 +18,8 @@ namespace QN {
 
 namespace {
 
+constexpr std::string_view kDefaultPackage = "default";
+
 struct ContentDirectory {
     std::mutex lock;
     bool known = false;
@@ -75,11 +77,19 @@ void FileSystem::addBuiltInLocations() {
 void FileSystem::addLocation(const char* package, const char* name, const char* path) {
     auto packageEntry = mLocations.try_emplace(package).first;
     auto nameEntry = packageEntry->second.insert_or_assign(name, path).first;
-    mIndex[packageEntry->first][nameEntry->first] = Location{&nameEntry->second, mPackage->locate(path)};
+    Location location{&nameEntry->second};
+    if (const TableEntry* packed = mPackage->locate(path)) {
+        location.packedOffset = packed->offset;
+        location.packedSize = static_cast<int32_t>(packed->size);
+    }
+    mIndex[packageEntry->first][nameEntry->first] = location;
+    // Adding a package may have moved every package's names.
+    mDefaultNames = mIndex.find(kDefaultPackage);
 }
 
 void FileSystem::clearLocations() {
     ScopedLock lock(&mMutex);
+    mDefaultNames = nullptr;
     mIndex.clear();
     mLocations.clear();
 }
@@ -109,17 +119,19 @@ std::string_view FileSystem::packageFor(const char* package, std::string& langua
     return packageName;
 }
 
-const FileSystem::Location* FileSystem::findLocation(std::string_view name, std::string_view& packageName) {
-    auto findIn = [&](std::string_view packageKey) -> const Location* {
-        const NameIndex<Location>* names = mIndex.find(packageKey);
-        return names != nullptr ? names->find(name) : nullptr;
-    };
-    const Location* location = findIn(packageName);
-    if (location == nullptr) {
-        packageName = "default";
-        location = findIn(packageName);
+const NameIndex<FileSystem::Location>* FileSystem::namesOf(std::string_view package) const {
+    return package == kDefaultPackage ? mDefaultNames : mIndex.find(package);
+}
+
+const FileSystem::Location* FileSystem::findLocation(std::string_view name, std::string_view& packageName) const {
+    // One hash serves both packages.
+    const uint64_t hash = NameIndex<Location>::hashOf(name);
+    if (packageName != kDefaultPackage) {
+        const NameIndex<Location>* names = mIndex.find(packageName);
+        if (const Location* location = names != nullptr ? names->find(name, hash) : nullptr) return location;
+        packageName = kDefaultPackage;
     }
-    return location;
+    return mDefaultNames != nullptr ? mDefaultNames->find(name, hash) : nullptr;
 }
 
 std::string FileSystem::getDisplayName(const char* name, const char* package) {
@@ -141,7 +153,7 @@ File* FileSystem::open(const char* name, const char* package) {
 
     const Location* location = findLocation(name, packageName);
     if (location == nullptr) return nullptr;
-    if (location->packed != nullptr) return mPackage->openEntry(*location->packed);
+    if (location->packedSize >= 0) return mPackage->openEntry(location->packedOffset, location->packedSize);
     for (FileReader* reader : mReaders) {
         if (File* file = reader->open(location->path->c_str())) return file;
     }
@@ -153,7 +165,7 @@ File* FileSystem::open(const char* name, const char* package) {
 bool FileSystem::hasFile(const char* package, const char* name) {
     if (package == nullptr || name == nullptr) return false;
     ScopedLock lock(&mMutex);
-    const NameIndex<Location>* names = mIndex.find(package);
+    const NameIndex<Location>* names = namesOf(package);
     return names != nullptr && names->find(name) != nullptr;
 }
 

@@ -15,7 +15,6 @@
 namespace QN {
 
 class QNPReader;
-struct TableEntry;
 
 // An opened file. Sizes and positions are signed 32-bit.
 class File {
@@ -115,11 +114,13 @@ public:
     static void setContentDirectory(const std::string& directory);
 
 private:
-    // A path of mLocations, and its entry in the package archive when the archive holds
-    // it: the archive is asked first and its table never changes, so its answer is kept.
+    // A path of mLocations, and where the package archive holds its bytes when it does
+    // (packedSize >= 0): the archive is asked first and its table never changes, so its
+    // answer is kept, in the slot the lookup reads anyway.
     struct Location {
         const std::string* path = nullptr;
-        const TableEntry* packed = nullptr;
+        uint32_t packedOffset = 0;
+        int32_t packedSize = -1;
     };
 
     void addBuiltInLocations();
@@ -128,7 +129,9 @@ private:
     std::string_view packageFor(const char* package, std::string& language);
     // The location of name in packageName, else in "default" (packageName then says so);
     // null when neither holds it. The caller holds the lock.
-    const Location* findLocation(std::string_view name, std::string_view& packageName);
+    const Location* findLocation(std::string_view name, std::string_view& packageName) const;
+    // The names of a package, or null. The caller holds the lock.
+    const NameIndex<Location>* namesOf(std::string_view package) const;
     void clearLocations();
     // The file-list readers of reloadLocations.
     void loadFilelist(const char* directory);
@@ -145,6 +148,9 @@ private:
     // opens, which a walk down the ordered tree and a second lookup in the archive's
     // table made dearer than the read itself.
     NameIndex<NameIndex<Location>> mIndex;
+    // The names of "default" in mIndex, which nearly every open asks for: kept so the
+    // package needs no lookup of its own. Refreshed whenever mIndex changes.
+    const NameIndex<Location>* mDefaultNames = nullptr;
     // The first reader, made with the file system.
     QNPReader* mPackage = nullptr;
     Mutex mProviderMutex;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -10,6 +11,13 @@
 #include "foundation/timer_manager.h"
 
 namespace QN {
+
+void* QNPFile::operator new(size_t size) {
+    if (void* block = std::malloc(size)) return block;
+    throw std::bad_alloc();
+}
+
+void QNPFile::operator delete(void* block) { std::free(block); }
 
 QNPFile::QNPFile(LocalFile* archive, uint32_t offset, uint32_t size)
     : mArchive(archive), mOffset(offset), mSize(static_cast<int32_t>(size)) {}
@@ -39,7 +47,6 @@ int32_t QNPFile::close() {
     mOpen = false;
     return 0;
 }
-
 
 bool QNPFile::open(const char*) {
     mOpen = true;
@@ -137,12 +144,12 @@ bool QNPReader::initHashTable(const std::string& archivePath) {
 
 File* QNPReader::open(const char* path) {
     const TableEntry* entry = locate(path);
-    return entry != nullptr ? openEntry(*entry) : nullptr;
+    return entry != nullptr ? openEntry(entry->offset, entry->size) : nullptr;
 }
 
-File* QNPReader::openEntry(const TableEntry& entry) {
-    QNPFile* file = new QNPFile(&mArchive, entry.offset, entry.size);
-    file->open(entry.name);
+File* QNPReader::openEntry(uint32_t offset, uint32_t size) {
+    QNPFile* file = new QNPFile(&mArchive, offset, size);
+    file->open(nullptr);
     return file;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,11 @@ namespace QN {
 class QNPFile : public SeekableFile {
 public:
     QNPFile(LocalFile* archive, uint32_t offset, uint32_t size);
+    // One is made for every open of a packed file, so it is allocated by malloc and freed
+    // by free directly, without the library's operator new and sized delete around them
+    // (two more calls each way). The sanitizers see malloc and free as they see new.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     int32_t read(void* buffer, int32_t count) override;
     int32_t close() override;
@@ -45,8 +51,8 @@ public:
     // The entry stored under path, or null. The table never changes once loaded, so the
     // answer can be kept for as long as the reader lives.
     const TableEntry* locate(const char* path) const { return mTable.find(path); }
-    // A new file over an entry that locate gave.
-    File* openEntry(const TableEntry& entry);
+    // A new file over the bytes of an entry that locate gave.
+    File* openEntry(uint32_t offset, uint32_t size);
 
     bool hasTable() const { return !mTable.empty(); }
 

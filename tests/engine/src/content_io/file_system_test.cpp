@@ -113,6 +113,27 @@ TEST_F(FileSystemTest, LookupFallsBackToDefaultAndFollowsTheLanguage) {
     EXPECT_FALSE(mFileSystem->hasFile("en", "n3"));
 }
 
+// Packages added after "default" grow the table of packages under its names; a name of
+// "default" is still found directly and through the fallback of every other package, and
+// a package's own path still wins.
+TEST_F(FileSystemTest, DefaultNamesStayFoundAsPackagesAreAdded) {
+    build({{"/packed.txt", "packed"}}, {}, {{"/loose.txt", "loose"}, {"/own.txt", "own"}});
+    mFileSystem->setPath("packed", "/packed.txt", "default");
+    mFileSystem->setPath("loose", "/loose.txt", "default");
+    for (int i = 0; i < 100; ++i) {
+        const std::string package = "p" + std::to_string(i);
+        mFileSystem->setPath("own", "/own.txt", package.c_str());
+        for (const char* asked : {"default", package.c_str(), "unlisted"}) {
+            ASSERT_EQ(openText("packed", asked), "packed") << i << " " << asked;
+            ASSERT_EQ(openText("loose", asked), "loose") << i << " " << asked;
+        }
+        ASSERT_EQ(openText("own", package.c_str()), "own") << i;
+        ASSERT_EQ(openText("own", "default"), "<none>") << i;
+        ASSERT_TRUE(mFileSystem->hasFile("default", "packed")) << i;
+        ASSERT_FALSE(mFileSystem->hasFile(package.c_str(), "packed")) << i;
+    }
+}
+
 TEST_F(FileSystemTest, UnreadableListedNameWarnsOnceWithTheResolvedPackage) {
     build({{"/packed.txt", "x"}}, {{"other.txt", "x"}}, {});
     mFileSystem->setPath("ghost", "/nowhere/ghost.txt", "default");

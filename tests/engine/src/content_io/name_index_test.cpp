@@ -47,4 +47,37 @@ TEST(NameIndex, AnExistingNameKeepsItsValueUntilAssigned) {
     EXPECT_EQ(index.size(), 0u);
 }
 
+// Names of every length up to five words, each against the variants that differ from it
+// in one byte: every byte reaches the hash, and when the hashes are made to agree the
+// names still differ, whichever byte it is (the words and overlapping tails compare them).
+TEST(NameIndex, EveryByteOfANameCounts) {
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i % 26);
+        QN::NameIndex<int> index;
+        index.emplace(name, 1);
+        const uint64_t hash = QN::NameIndex<int>::hashOf(name);
+        ASSERT_NE(index.find(name, hash), nullptr) << length;
+        for (size_t at = 0; at < length; ++at) {
+            std::string variant = name;
+            variant[at] = static_cast<char>(0xC3);
+            EXPECT_NE(QN::NameIndex<int>::hashOf(variant), hash) << length << " at " << at;
+            EXPECT_EQ(index.find(variant, hash), nullptr) << length << " at " << at;
+            EXPECT_EQ(index.find(variant), nullptr) << length << " at " << at;
+        }
+    }
+}
+
+// An empty name is a name like any other, however its view was made.
+TEST(NameIndex, AnEmptyNameIsKept) {
+    QN::NameIndex<int> index;
+    EXPECT_EQ(index.find(""), nullptr);
+    EXPECT_TRUE(index.emplace(std::string_view(), 7).second);
+    EXPECT_FALSE(index.emplace("", 8).second);
+    ASSERT_NE(index.find(""), nullptr);
+    EXPECT_EQ(*index.find(std::string_view()), 7);
+    EXPECT_EQ(index.find("a"), nullptr);
+    EXPECT_EQ(index.size(), 1u);
+}
+
 }  // namespace
