@@ -1,6 +1,7 @@
 #include "platform/render_device_gl.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -837,6 +838,13 @@ public:
 
 RenderDriver* createRenderDriver(std::string& error) {
     if (!GLContext::initVideo(error)) return nullptr;
+#ifdef __GLIBC__
+    // The software rasteriser frees and takes back megabytes of scene memory every frame;
+    // a heap that hands freed memory back to the kernel at once makes each frame fault
+    // those pages in again, a third of a busy frame.
+    static const int kept = mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    (void)kept;
+#endif
     return new RenderDriverGL();
 }
 
