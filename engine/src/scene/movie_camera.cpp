@@ -127,18 +127,13 @@ void MovieCamera::chooseCameraAtTime() {
 
 void MovieCamera::setKeyFrameValues(const V2& position, float rotation, const V2& scale, int frame) {
     SceneNodeAnimation& a = *mAnimation;
-    a.addKeyFrame(frame, false);
-    int k = 0;
-    a.findKeyFrame(frame, &k);
+    const int k = addKeyFrameIndex(frame);
     a.getParameterValue<float>("posX", k) = position.x;
     a.getParameterValue<float>("posY", k) = position.y;
     a.getParameterValue<float>("rotation", k) = rotation;
     a.getParameterValue<float>("scaleX", k) = scale.x;
     a.getParameterValue<float>("scaleY", k) = scale.y;
-    a.getParameterValue<float>("shear00", k) = mShear.m[0][0];
-    a.getParameterValue<float>("shear01", k) = mShear.m[0][1];
-    a.getParameterValue<float>("shear10", k) = mShear.m[1][0];
-    a.getParameterValue<float>("shear11", k) = mShear.m[1][1];
+    setShearKey(k, mShear);
     if (mParent != nullptr && findActiveCamera() == this) addActivationFrame(frame);
 }
 
@@ -165,11 +160,7 @@ void MovieCamera::applyNodeData(ISceneNodeData* data) {
     }
 }
 
-ISceneNodeData* MovieCamera::createNodeData(bool relative) {
-    auto* data = new CameraData();
-    fillNodeData(data, relative);
-    return data;
-}
+ISceneNodeData* MovieCamera::createNodeData(bool relative) { return createFilledNodeData<CameraData>(relative); }
 
 void MovieCamera::fillNodeData(ISceneNodeData* data, bool relative) {
     ISceneNode::fillNodeData(data, relative);

@@ -1,7 +1,5 @@
 #include "scene/particle_scene_node.h"
 
-#include <algorithm>
-
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "drawing/render_system.h"
@@ -110,9 +108,7 @@ void ParticleSceneNode::setTime(float t, bool recursive) {
 void ParticleSceneNode::setKeyFrameValues(float posX, float posY, float posZ, float emitCoef,
                                           const QN::Vector2<float>& pivot, int play, int frame) {
     SceneNodeAnimation& a = *mAnimation;
-    a.addKeyFrame(frame, false);
-    int k = 0;
-    a.findKeyFrame(frame, &k);
+    const int k = addKeyFrameIndex(frame);
     a.getParameterValue<float>("posX", k) = posX;
     a.getParameterValue<float>("posY", k) = posY;
     a.getParameterValue<float>("emitCoef", k) = emitCoef;
@@ -121,10 +117,7 @@ void ParticleSceneNode::setKeyFrameValues(float posX, float posY, float posZ, fl
     a.getParameterValue<int32_t>("play", k) = play;
     a.getParameterValue<float>("scaleX", k) = 1.0f;
     a.getParameterValue<float>("scaleY", k) = 1.0f;
-    a.getParameterValue<float>("shear00", k) = mShear.m[0][0];
-    a.getParameterValue<float>("shear01", k) = mShear.m[0][1];
-    a.getParameterValue<float>("shear10", k) = mShear.m[1][0];
-    a.getParameterValue<float>("shear11", k) = mShear.m[1][1];
+    setShearKey(k, mShear);
 }
 
 void ParticleSceneNode::captureKeyFrame(int frame) {
@@ -138,52 +131,38 @@ void ParticleSceneNode::captureKeyFrameAt(float frame) {
 
 void ParticleSceneNode::applyFrameData(int frame, IFrameData* data) {
     ISceneNode::applyFrameData(frame, data);
-    SceneNodeAnimation& a = *mAnimation;
     int k = 0;
-    a.findKeyFrame(frame, &k);
-    float emitCoef = mEmitCoef;
-    int32_t play = mPlay;
-    if (auto* particle = dynamic_cast<ParticleFrameData*>(data)) {
-        emitCoef = particle->emitCoef;
-        play = particle->play;
-    } else if (k > 0) {
-        emitCoef = a.getParameterValue<float>("emitCoef", k - 1);
-        play = a.getParameterValue<int32_t>("play", k - 1);
-    }
-    a.getParameterValue<float>("emitCoef", k) = emitCoef;
-    a.getParameterValue<int32_t>("play", k) = play;
+    mAnimation->findKeyFrame(frame, &k);
+    auto* particle = dynamic_cast<ParticleFrameData*>(data);
+    applyFrameDataKey<float>("emitCoef", k, particle != nullptr ? &particle->emitCoef : nullptr, mEmitCoef);
+    applyFrameDataKey<int32_t>("play", k, particle != nullptr ? &particle->play : nullptr, mPlay);
 }
 
 ISceneNode* ParticleSceneNode::clone(ISceneNode* parent) const {
-    auto* copy = new ParticleSceneNode(*this);
-    copy->finishClone(*this, parent);
-    return copy;
+    return (new ParticleSceneNode(*this))->finishClone(*this, parent);
+}
+
+void ParticleSceneNode::writeKeysFrom(int keyIndex, int frame) {
+    SceneNodeAnimation& a = *mAnimation;
+    setKeyFrameValues(a.getParameterValue<float>("posX", keyIndex), a.getParameterValue<float>("posY", keyIndex),
+                      a.getParameterValue<float>("posZ", keyIndex), a.getParameterValue<float>("emitCoef", keyIndex),
+                      a.getParameterValue<QN::Vector2<float>>("pivotPoint", keyIndex),
+                      a.getParameterValue<int32_t>("play", keyIndex), frame);
 }
 
 void ParticleSceneNode::copyKeyFrame(int from, int to) {
-    SceneNodeAnimation& a = *mAnimation;
     int index = 0;
-    if (a.findKeyFrame(to, &index)) return;
-    if (!a.findKeyFrame(from, &index)) return;
-    setKeyFrameValues(a.getParameterValue<float>("posX", index), a.getParameterValue<float>("posY", index),
-                      a.getParameterValue<float>("posZ", index), a.getParameterValue<float>("emitCoef", index),
-                      a.getParameterValue<QN::Vector2<float>>("pivotPoint", index),
-                      a.getParameterValue<int32_t>("play", index), to);
+    if (findKeyToCopy(from, to, &index)) writeKeysFrom(index, to);
 }
 
 void ParticleSceneNode::insertKeyFrame(int frame) {
-    SceneNodeAnimation& a = *mAnimation;
-    int index = 0;
-    if (a.findKeyFrame(frame, &index)) return;
-    if (a.getKeyFrameCount() == 0) {
+    int current = 0;
+    if (!findKeyToInsert(frame, &current)) return;
+    if (current < 0) {
         setKeyFrameValues(mPosition.x, mPosition.y, mPosZ, mEmitCoef, mPivotPoint, mPlay, frame);
         return;
     }
-    const int k = std::max(a.keyIndexAtTime(), 0);
-    setKeyFrameValues(a.getParameterValue<float>("posX", k), a.getParameterValue<float>("posY", k),
-                      a.getParameterValue<float>("posZ", k), a.getParameterValue<float>("emitCoef", k),
-                      a.getParameterValue<QN::Vector2<float>>("pivotPoint", k), a.getParameterValue<int32_t>("play", k),
-                      frame);
+    writeKeysFrom(current, frame);
 }
 
 IFrameData* ParticleSceneNode::createFrameData(int frame, bool world) {
@@ -201,9 +180,7 @@ void ParticleSceneNode::applyNodeData(ISceneNodeData* data) {
 }
 
 ISceneNodeData* ParticleSceneNode::createNodeData(bool relative) {
-    auto* data = new ParticleSceneNodeData();
-    fillNodeData(data, relative);
-    return data;
+    return createFilledNodeData<ParticleSceneNodeData>(relative);
 }
 
 void ParticleSceneNode::fillNodeData(ISceneNodeData* data, bool relative) {

@@ -65,6 +65,8 @@ protected:
 
 private:
     void bindParticleParameters();
+    // setKeyFrameValues at frame with the values of key keyIndex.
+    void writeKeysFrom(int keyIndex, int frame);
     void releaseEffect();
 
     // Mutable: a read that finds the effect gone forgets it.

@@ -147,17 +147,14 @@ ISceneNode::~ISceneNode() {
     removeLoadedRoot(this);
 }
 
-ISceneNode* ISceneNode::clone(ISceneNode* parent) const {
-    ISceneNode* copy = new ISceneNode(*this);
-    copy->finishClone(*this, parent);
-    return copy;
-}
+ISceneNode* ISceneNode::clone(ISceneNode* parent) const { return (new ISceneNode(*this))->finishClone(*this, parent); }
 
-void ISceneNode::finishClone(const ISceneNode& source, ISceneNode* parent) {
+ISceneNode* ISceneNode::finishClone(const ISceneNode& source, ISceneNode* parent) {
     recomputeMatrices();
     setParent(parent, true);
     for (ISceneNode* child : source.mChildren) child->clone(this);
     for (Marker* marker : source.mMarkers) mMarkers.push_back(marker->clone(this));
+    return this;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -352,33 +349,53 @@ ISceneNode::BaseKeyValues ISceneNode::keyValuesAt(int k) {
     return v;
 }
 
+bool ISceneNode::findKeyToCopy(int from, int to, int* keyIndex) const {
+    return !mAnimation->findKeyFrame(to, keyIndex) && mAnimation->findKeyFrame(from, keyIndex);
+}
+
+bool ISceneNode::findKeyToInsert(int frame, int* keyIndex) const {
+    if (mAnimation->findKeyFrame(frame, keyIndex)) return false;
+    *keyIndex = mAnimation->getKeyFrameCount() == 0 ? -1 : std::max(mAnimation->keyIndexAtTime(), 0);
+    return true;
+}
+
 void ISceneNode::copyKeyFrame(int from, int to) {
     int index = 0;
-    if (mAnimation->findKeyFrame(to, &index)) return;
-    if (!mAnimation->findKeyFrame(from, &index)) return;
+    if (!findKeyToCopy(from, to, &index)) return;
     const BaseKeyValues v = keyValuesAt(index);
     setKeyFrameValues(to, v.posX, v.posY, v.posZ, v.rotation, v.scaleX, v.scaleY, v.color, v.pivotPoint, v.shear);
 }
 
 void ISceneNode::insertKeyFrame(int frame) {
-    int index = 0;
-    if (mAnimation->findKeyFrame(frame, &index)) return;
-    // The first key frame of a node has no key in force to copy: it takes the node's values.
-    if (mAnimation->getKeyFrameCount() == 0) {
+    int current = 0;
+    if (!findKeyToInsert(frame, &current)) return;
+    if (current < 0) {
         captureKeyFrame(frame);
         return;
     }
-    const int current = std::max(mAnimation->keyIndexAtTime(), 0);
     const BaseKeyValues v = keyValuesAt(current);
     setKeyFrameValues(frame, v.posX, v.posY, v.posZ, v.rotation, v.scaleX, v.scaleY, v.color, v.pivotPoint, v.shear);
+}
+
+int ISceneNode::addKeyFrameIndex(int frame) {
+    mAnimation->addKeyFrame(frame, false);
+    int k = 0;
+    mAnimation->findKeyFrame(frame, &k);
+    return k;
+}
+
+void ISceneNode::setShearKey(int keyIndex, const Matrix3& shear) {
+    SceneNodeAnimation& a = *mAnimation;
+    a.getParameterValue<float>("shear00", keyIndex) = shear.m[0][0];
+    a.getParameterValue<float>("shear01", keyIndex) = shear.m[0][1];
+    a.getParameterValue<float>("shear10", keyIndex) = shear.m[1][0];
+    a.getParameterValue<float>("shear11", keyIndex) = shear.m[1][1];
 }
 
 void ISceneNode::setKeyFrameValues(int frame, float posX, float posY, float posZ, float rotation, float scaleX,
                                    float scaleY, const Color& color, const V2& pivotPoint, const Matrix3& shear) {
     SceneNodeAnimation& a = *mAnimation;
-    a.addKeyFrame(frame, false);
-    int k = 0;
-    a.findKeyFrame(frame, &k);
+    const int k = addKeyFrameIndex(frame);
     a.getParameterValue<float>("posX", k) = posX;
     a.getParameterValue<float>("posY", k) = posY;
     a.getParameterValue<float>("rotation", k) = rotation;
@@ -387,10 +404,7 @@ void ISceneNode::setKeyFrameValues(int frame, float posX, float posY, float posZ
     a.getParameterValue<V2>("pivotPoint", k) = pivotPoint;
     a.getParameterValue<float>("posZ", k) = posZ;
     a.getParameterValue<Color>("color", k) = color;
-    a.getParameterValue<float>("shear00", k) = shear.m[0][0];
-    a.getParameterValue<float>("shear01", k) = shear.m[0][1];
-    a.getParameterValue<float>("shear10", k) = shear.m[1][0];
-    a.getParameterValue<float>("shear11", k) = shear.m[1][1];
+    setShearKey(k, shear);
 }
 
 Matrix3 ISceneNode::getWorldMatrixAtFrame(int frame) const {
@@ -430,11 +444,7 @@ void ISceneNode::applyNodeData(ISceneNodeData* data) {
     mLooped = data->looped;
 }
 
-ISceneNodeData* ISceneNode::createNodeData(bool relative) {
-    ISceneNodeData* data = new ISceneNodeData();
-    fillNodeData(data, relative);
-    return data;
-}
+ISceneNodeData* ISceneNode::createNodeData(bool relative) { return createFilledNodeData<ISceneNodeData>(relative); }
 
 void ISceneNode::fillNodeData(ISceneNodeData* data, bool relative) {
     data->position = mPosition;

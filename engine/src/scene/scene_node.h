@@ -186,9 +186,16 @@ public:
 
 protected:
     // Copies the node's own state (no children, no markers) and binds the copied tracks
-    // to the copy's fields; finishClone does the rest.
+    // to the copy's fields; finishClone does the rest and hands back the copy.
     ISceneNode(const ISceneNode& other);
-    void finishClone(const ISceneNode& source, ISceneNode* parent);
+    ISceneNode* finishClone(const ISceneNode& source, ISceneNode* parent);
+    // A node data of the node's own kind, filled by fillNodeData.
+    template <class Data>
+    ISceneNodeData* createFilledNodeData(bool relative) {
+        Data* data = new Data();
+        fillNodeData(data, relative);
+        return data;
+    }
 
     void bindBaseParameters();
     void advanceTime(float dt);
@@ -205,6 +212,27 @@ protected:
         QN::Matrix3 shear;
     };
     BaseKeyValues keyValuesAt(int keyIndex);
+    // Adds the key frame unless it is there and gives its key index.
+    int addKeyFrameIndex(int frame);
+    void setShearKey(int keyIndex, const QN::Matrix3& shear);
+    // The key copyKeyFrame copies: none when to has a key frame already or from has none.
+    bool findKeyToCopy(int from, int to, int* keyIndex) const;
+    // The key insertKeyFrame copies, the one in force: none when frame has a key frame
+    // already; -1 when the node has no key frame yet, so the new one takes its values.
+    bool findKeyToInsert(int frame, int* keyIndex) const;
+    // Keys a track of applyFrameData at keyIndex: the frame data's value when it has one
+    // (fromData), else the previous key's, else the node's own.
+    template <typename T>
+    void applyFrameDataKey(const char* track, int keyIndex, const T* fromData, const T& nodeValue) {
+        SceneNodeAnimation& a = *mAnimation;
+        T value = nodeValue;
+        if (fromData != nullptr) {
+            value = *fromData;
+        } else if (keyIndex > 0) {
+            value = a.getParameterValue<T>(track, keyIndex - 1);
+        }
+        a.getParameterValue<T>(track, keyIndex) = value;
+    }
     // The world matrix decomposed against the parent's: false without a parent or when
     // either matrix cannot be taken apart.
     bool relativeTransform(QN::Vector2<float>& position, float& rotation, QN::Vector2<float>& scale,

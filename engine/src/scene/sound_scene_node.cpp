@@ -1,7 +1,5 @@
 #include "scene/sound_scene_node.h"
 
-#include <algorithm>
-
 #include "foundation/log_system.h"
 #include "scene/frame_data.h"
 #include "scene/node_stream.h"
@@ -137,65 +135,49 @@ void SoundSceneNode::stopDerived() {
 
 void SoundSceneNode::setKeyFrameValues(int play, float volume, int frame) {
     SceneNodeAnimation& a = *mAnimation;
-    a.addKeyFrame(frame, false);
-    int k = 0;
-    a.findKeyFrame(frame, &k);
+    const int k = addKeyFrameIndex(frame);
     a.getParameterValue<int32_t>("play", k) = play;
     a.getParameterValue<float>("volume", k) = volume;
     a.getParameterValue<QN::Color>("color", k) = mColor;
     a.getParameterValue<float>("scaleX", k) = 1.0f;
     a.getParameterValue<float>("scaleY", k) = 1.0f;
-    a.getParameterValue<float>("shear00", k) = mShear.m[0][0];
-    a.getParameterValue<float>("shear01", k) = mShear.m[0][1];
-    a.getParameterValue<float>("shear10", k) = mShear.m[1][0];
-    a.getParameterValue<float>("shear11", k) = mShear.m[1][1];
+    setShearKey(k, mShear);
 }
 
 void SoundSceneNode::captureKeyFrame(int frame) { setKeyFrameValues(mPlay, mVolume, frame); }
 
 void SoundSceneNode::applyFrameData(int frame, IFrameData* data) {
     ISceneNode::applyFrameData(frame, data);
-    SceneNodeAnimation& a = *mAnimation;
     int k = 0;
-    a.findKeyFrame(frame, &k);
-    int32_t play = mPlay;
-    float volume = mVolume;
-    if (auto* sound = dynamic_cast<SoundFrameData*>(data)) {
-        play = sound->play;
-        volume = sound->volume;
-    } else if (k > 0) {
-        play = a.getParameterValue<int32_t>("play", k - 1);
-        volume = a.getParameterValue<float>("volume", k - 1);
-    }
-    a.getParameterValue<int32_t>("play", k) = play;
-    a.getParameterValue<float>("volume", k) = volume;
+    mAnimation->findKeyFrame(frame, &k);
+    auto* sound = dynamic_cast<SoundFrameData*>(data);
+    applyFrameDataKey<int32_t>("play", k, sound != nullptr ? &sound->play : nullptr, mPlay);
+    applyFrameDataKey<float>("volume", k, sound != nullptr ? &sound->volume : nullptr, mVolume);
 }
 
 ISceneNode* SoundSceneNode::clone(ISceneNode* parent) const {
-    auto* copy = new SoundSceneNode(*this);
-    copy->finishClone(*this, parent);
-    return copy;
+    return (new SoundSceneNode(*this))->finishClone(*this, parent);
+}
+
+void SoundSceneNode::writeKeysFrom(int keyIndex, int frame) {
+    SceneNodeAnimation& a = *mAnimation;
+    setKeyFrameValues(a.getParameterValue<int32_t>("play", keyIndex), a.getParameterValue<float>("volume", keyIndex),
+                      frame);
 }
 
 void SoundSceneNode::copyKeyFrame(int from, int to) {
-    SceneNodeAnimation& a = *mAnimation;
     int index = 0;
-    if (a.findKeyFrame(to, &index)) return;
-    if (!a.findKeyFrame(from, &index)) return;
-    setKeyFrameValues(a.getParameterValue<int32_t>("play", index), a.getParameterValue<float>("volume", index), to);
+    if (findKeyToCopy(from, to, &index)) writeKeysFrom(index, to);
 }
 
 void SoundSceneNode::insertKeyFrame(int frame) {
-    SceneNodeAnimation& a = *mAnimation;
-    int index = 0;
-    if (a.findKeyFrame(frame, &index)) return;
-    if (a.getKeyFrameCount() == 0) {
+    int current = 0;
+    if (!findKeyToInsert(frame, &current)) return;
+    if (current < 0) {
         setKeyFrameValues(mPlay, mVolume, frame);
         return;
     }
-    const int current = std::max(a.keyIndexAtTime(), 0);
-    setKeyFrameValues(a.getParameterValue<int32_t>("play", current), a.getParameterValue<float>("volume", current),
-                      frame);
+    writeKeysFrom(current, frame);
 }
 
 IFrameData* SoundSceneNode::createFrameData(int frame, bool world) { return new SoundFrameData(this, frame, world); }
@@ -210,9 +192,7 @@ void SoundSceneNode::applyNodeData(ISceneNodeData* data) {
 }
 
 ISceneNodeData* SoundSceneNode::createNodeData(bool relative) {
-    auto* data = new SoundSceneNodeData();
-    fillNodeData(data, relative);
-    return data;
+    return createFilledNodeData<SoundSceneNodeData>(relative);
 }
 
 void SoundSceneNode::fillNodeData(ISceneNodeData* data, bool relative) {

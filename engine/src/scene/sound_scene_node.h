@@ -54,6 +54,8 @@ protected:
 
 private:
     void bindSoundParameters();
+    // setKeyFrameValues at frame with the values of key keyIndex.
+    void writeKeysFrom(int keyIndex, int frame);
     void findOrLoad();
     // The handle still names the source this node started (handles are recycled).
     bool ownsSource() const;

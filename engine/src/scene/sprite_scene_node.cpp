@@ -322,37 +322,30 @@ void SpriteSceneNode::applyFrameData(int frame, IFrameData* data) {
 
 void SpriteSceneNode::copyKeyFrame(int from, int to) {
     int index = 0;
-    if (mAnimation->findKeyFrame(to, &index)) return;
-    if (!mAnimation->findKeyFrame(from, &index)) return;
-    writeKeys(to, keyValuesAt(index), spriteKeyValuesAt(index));
+    if (findKeyToCopy(from, to, &index)) writeKeys(to, keyValuesAt(index), spriteKeyValuesAt(index));
 }
 
 void SpriteSceneNode::insertKeyFrame(int frame) {
-    int index = 0;
-    if (mAnimation->findKeyFrame(frame, &index)) return;
-    if (mAnimation->getKeyFrameCount() == 0) {
+    int current = 0;
+    if (!findKeyToInsert(frame, &current)) return;
+    if (current < 0) {
         captureKeyFrame(frame);
         return;
     }
-    const int current = std::max(mAnimation->keyIndexAtTime(), 0);
     writeKeys(frame, keyValuesAt(current), spriteKeyValuesAt(current));
 }
 
 IFrameData* SpriteSceneNode::createFrameData(int frame, bool world) { return new SpriteFrameData(this, frame, world); }
 
 ISceneNode* SpriteSceneNode::clone(ISceneNode* parent) const {
-    SpriteSceneNode* copy = new SpriteSceneNode(*this);
-    copy->finishClone(*this, parent);
-    return copy;
+    return (new SpriteSceneNode(*this))->finishClone(*this, parent);
 }
 
 // ---------------------------------------------------------------------------------------
 // Node data
 
 ISceneNodeData* SpriteSceneNode::createNodeData(bool relative) {
-    SpriteSceneNodeData* data = new SpriteSceneNodeData();
-    fillNodeData(data, relative);
-    return data;
+    return createFilledNodeData<SpriteSceneNodeData>(relative);
 }
 
 void SpriteSceneNode::fillNodeData(ISceneNodeData* data, bool relative) {

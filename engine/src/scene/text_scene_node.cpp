@@ -167,17 +167,13 @@ void TextSceneNode::applyFrameData(int frame, IFrameData* data) {
 }
 
 ISceneNode* TextSceneNode::clone(ISceneNode* parent) const {
-    TextSceneNode* copy = new TextSceneNode(*this);
-    copy->finishClone(*this, parent);
-    return copy;
+    return (new TextSceneNode(*this))->finishClone(*this, parent);
 }
 
 IFrameData* TextSceneNode::createFrameData(int frame, bool world) { return new TextFrameData(this, frame, world); }
 
 ISceneNodeData* TextSceneNode::createNodeData(bool relative) {
-    TextSceneNodeData* data = new TextSceneNodeData();
-    fillNodeData(data, relative);
-    return data;
+    return createFilledNodeData<TextSceneNodeData>(relative);
 }
 
 void TextSceneNode::fillNodeData(ISceneNodeData* data, bool relative) {

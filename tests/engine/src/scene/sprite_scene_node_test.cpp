@@ -68,6 +68,12 @@ protected:
         parent.addChild(node, true);
         return node;
     }
+    // A white key at the origin, unturned, unscaled and unsheared: only the sprite's own values vary.
+    static void spriteKey(SpriteSceneNode* node, int blendMode, int frameIndex, const V2& texPos, bool animFrameIndex,
+                          int frame) {
+        node->setKeyFrameValues(0, 0, 0, 0, 1, 1, QN::Color(255, 255, 255, 255), blendMode, V2(0, 0), frameIndex,
+                                texPos, QN::Matrix3(), animFrameIndex, frame);
+    }
     // The colours of the top row's first four pixels.
     std::vector<uint32_t> topRow() {
         std::vector<uint32_t> out;
@@ -98,8 +104,7 @@ TEST_F(SpriteSceneNodeTest, ImageSpriteDrawsItsTextureAtTheNodeAndKeepsItsSource
 TEST_F(SpriteSceneNodeTest, TexPosShiftsTheTextureWithoutMovingTheNode) {
     ISceneNode root;
     SpriteSceneNode* node = image(root, "columns_png", V2(0, 0), V2(1, 1));
-    node->setKeyFrameValues(0, 0, 0, 0, 1, 1, QN::Color(255, 255, 255, 255), 0, V2(0, 0), 0, V2(1, 0),
-                            QN::Matrix3(), false, 0);
+    spriteKey(node, 0, 0, V2(1, 0), false, 0);
     draw(root);
     EXPECT_EQ(node->getWorldPosition(), V2(0, 0));
     // One texel to the right on the texture; the address mode wraps the last column.
@@ -124,9 +129,8 @@ TEST_F(SpriteSceneNodeTest, FlipBookStepsBetweenKeysOnlyWithAnimFrameIndex) {
         ASSERT_EQ(node->getFrameCount(), 4);
         EXPECT_EQ(node->getAnimationFrame(3), 3);
         EXPECT_EQ(node->getAnimationFrame(4), -1);
-        const QN::Color white(255, 255, 255, 255);
-        node->setKeyFrameValues(0, 0, 0, 0, 1, 1, white, 0, V2(0, 0), 0, V2(0, 0), QN::Matrix3(), c.animFrameIndex, 0);
-        node->setKeyFrameValues(0, 0, 0, 0, 1, 1, white, 0, V2(0, 0), 3, V2(0, 0), QN::Matrix3(), c.animFrameIndex, 3);
+        spriteKey(node, 0, 0, V2(0, 0), c.animFrameIndex, 0);
+        spriteKey(node, 0, 3, V2(0, 0), c.animFrameIndex, 3);
         // The first pass takes the flag from the keys, the next one interpolates by it.
         node->setTime(c.frame / 24.0f, false);
         clearScene();
@@ -139,9 +143,8 @@ TEST_F(SpriteSceneNodeTest, FlipBookStepsBetweenKeysOnlyWithAnimFrameIndex) {
 TEST_F(SpriteSceneNodeTest, FrameIndexOutsideTheFlipBookKeepsTheLastRectangle) {
     ISceneNode root;
     SpriteSceneNode* node = flipBook(root);
-    const QN::Color white(255, 255, 255, 255);
-    node->setKeyFrameValues(0, 0, 0, 0, 1, 1, white, 0, V2(0, 0), 2, V2(0, 0), QN::Matrix3(), false, 0);
-    node->setKeyFrameValues(0, 0, 0, 0, 1, 1, white, 0, V2(0, 0), 9, V2(0, 0), QN::Matrix3(), false, 2);
+    spriteKey(node, 0, 2, V2(0, 0), false, 0);
+    spriteKey(node, 0, 9, V2(0, 0), false, 2);
     node->setTime(0.0f, false);
     draw(root);
     EXPECT_EQ(pixel(1, 1), rgb(kBlue));
@@ -301,8 +304,7 @@ TEST_F(SpriteSceneNodeTest, BlendModesOutsideTheKnownFourAreClamped) {
         SpriteSceneNode* node = image(root, "white_png", V2(0, 0), V2(1, 1));
         node->setBlendMode(c.given);
         EXPECT_EQ(node->getBlendMode(), c.kept) << c.given;
-        node->setKeyFrameValues(0, 0, 0, 0, 1, 1, QN::Color(255, 255, 255, 255), c.given, V2(0, 0), 0, V2(0, 0),
-                                QN::Matrix3(), false, 0);
+        spriteKey(node, c.given, 0, V2(0, 0), false, 0);
         root.update(0.0f);
         EXPECT_EQ(node->getSprite()->getBlendMode(), c.kept) << c.given;
         EXPECT_EQ(node->getSprite()->getQuadRenderData()->mBlendMode, c.kept) << c.given;
@@ -312,9 +314,8 @@ TEST_F(SpriteSceneNodeTest, BlendModesOutsideTheKnownFourAreClamped) {
 TEST_F(SpriteSceneNodeTest, CloneAnimatesTexPosAndKeepsTheFlipBook) {
     ISceneNode root;
     SpriteSceneNode* source = flipBook(root);
-    const QN::Color white(255, 255, 255, 255);
-    source->setKeyFrameValues(0, 0, 0, 0, 1, 1, white, 2, V2(0, 0), 1, V2(0, 0), QN::Matrix3(), false, 0);
-    source->setKeyFrameValues(0, 0, 0, 0, 1, 1, white, 2, V2(0, 0), 1, V2(4, 0), QN::Matrix3(), false, 4);
+    spriteKey(source, 2, 1, V2(0, 0), false, 0);
+    spriteKey(source, 2, 1, V2(4, 0), false, 4);
     source->setStencilMode(SpriteSceneNode::StencilMask);
     auto* copy = static_cast<SpriteSceneNode*>(source->clone(&root));
     ASSERT_NE(copy->getSprite(), source->getSprite());
@@ -335,8 +336,7 @@ TEST_F(SpriteSceneNodeTest, StreamCarriesTheFlipBookAndTakesTheSpriteAgain) {
     source->setBlendMode(2);
     source->setStencilMode(SpriteSceneNode::StencilMasked);
     source->setDistortion(true);
-    source->setKeyFrameValues(0, 0, 0, 0, 1, 1, QN::Color(255, 255, 255, 255), 1, V2(0, 0), 2, V2(3, 4), QN::Matrix3(),
-                              true, 6);
+    spriteKey(source, 1, 2, V2(3, 4), true, 6);
     source->setFrame(6);
     SpriteSceneNode target;
     streamtest::expectRoundTrip(*source, target);
