@@ -30,8 +30,7 @@ QN_FUZZ_TARGET(inventory_items, data, size) {
     if (!fuzzxml::readerTakes(data, size, copy, parsed)) return 0;
     // More entries than the pool holds end the program by design too.
     pugi::xml_node list = parsed.child("root").child("items");
-    size_t entries = 0;
-    while (list && list.child(("v" + std::to_string(entries)).c_str())) ++entries;
+    const size_t entries = fuzzxml::countEntries(list);
     if (entries > HOG::InventoryItemFactory::kMaxItems) return 0;
 
     gInput.assign(reinterpret_cast<const char*>(data), size);

@@ -7,32 +7,21 @@
 
 #include "fuzz_target.h"
 #include "lua_text_input.h"
+#include "shared_getters.h"
 
 namespace {
 
 void walk(QN::LuaScript& script) {
     int32_t i;
-    uint32_t u;
     uint8_t b;
-    bool flag;
-    float f;
     std::string s;
-    QN::Vector2<float> v;
     QN::Vector2<int> vi;
     QN::Rect r;
-    QN::Color c;
     const char* keys[] = {"a", "b", "c", "r", "list", "t"};
     for (const char* key : keys) {
-        script.getInt(key, &i);
-        script.getUnsigned(key, &u);
+        fuzzreader::readEveryForm(script, key);
         script.getByte(key, &b);
-        script.getBool(key, &flag);
-        script.getFloat(key, &f);
-        script.getString(key, &s);
-        script.getVector2(key, &v);
         script.getVector2(key, &vi);
-        script.getRect(key, &r);
-        script.getColor(key, &c);
     }
     for (const char* key : keys) {
         if (!script.openTable(key)) continue;

@@ -7,30 +7,20 @@
 
 #include <pugixml.hpp>
 
-#include "foundation/engine_allocators.h"
-#include "content_io/file_system.h"
-#include "fuzz_target.h"
-#include "foundation/log_system.h"
-#include "memory_files.h"
+#include "data_readers/xml_iarchive.h"
 #include "foundation/object_factory.h"
+#include "fuzz_target.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "data_readers/xml_iarchive.h"
+#include "xml_fuzz_input.h"
 
 namespace {
 
 std::string gInput;
 
-struct Environment {
-    Environment() {
-        allocators.createAllocators();
-        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_input__.xml", &gInput));
-        fileSystem.setPath("fuzz_particles", "/__fuzz_input__.xml", "default");
-    }
-    QN::LogSystem logSystem;
-    QN::EngineAllocators allocators;
-    QN::FileSystem fileSystem;
+struct Environment : fuzzxml::SingleFileEnvironment {
+    Environment() : SingleFileEnvironment("fuzz_particles", "/__fuzz_input__.xml", &gInput) {}
     QN::ObjectFactory factory;
     QN::ParticleSystem particles;
 };
@@ -41,11 +31,9 @@ QN_FUZZ_TARGET(particles, data, size) {
     static Environment* environment = new Environment;
     (void)environment;
     if (size > 64 * 1024) return 0;
-    // Unparsable files end the program by design.
-    std::string copy(reinterpret_cast<const char*>(data), size);
+    std::string copy;
     pugi::xml_document check;
-    pugi::xml_parse_result parsed = check.load_buffer_inplace(&copy[0], size);
-    if (!parsed && parsed.status != pugi::status_no_document_element) return 0;
+    if (!fuzzxml::readerTakes(data, size, copy, check)) return 0;
 
     gInput.assign(reinterpret_cast<const char*>(data), size);
     QN::ParticleFX* effect = nullptr;

@@ -7,35 +7,27 @@
 
 #include <pugixml.hpp>
 
-#include "foundation/engine_allocators.h"
-#include "content_io/file_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
+#include "drawing/texture_manager.h"
 #include "fuzz_target.h"
-#include "foundation/log_system.h"
 #include "memory_files.h"
 #include "scene/marker.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
-#include "drawing/sprite.h"
-#include "drawing/sprite_manager.h"
 #include "texture_fuzz_input.h"
-#include "drawing/texture_manager.h"
+#include "xml_fuzz_input.h"
 
 namespace {
 
 std::string gInput;
 
-struct Environment {
-    Environment() {
-        allocators.createAllocators();
-        fileSystem.addReader(new testfiles::StringFileReader("/__fuzz_input__.xml", &gInput));
+struct Environment : fuzzxml::SingleFileEnvironment {
+    Environment() : SingleFileEnvironment("fuzz_scene", "/__fuzz_input__.xml", &gInput) {
         fileSystem.addReader(new testfiles::StringFileReader(fuzztexture::kPath, &fuzztexture::png()));
-        fileSystem.setPath("fuzz_scene", "/__fuzz_input__.xml", "default");
         // A sprite object without "filename" asks for the texture "".
         fuzztexture::serve(fileSystem, "", "default");
     }
-    QN::LogSystem logSystem;
-    QN::EngineAllocators allocators;
-    QN::FileSystem fileSystem;
     QN::TextureManager textures;
     QN::SpriteManager<QN::Sprite> sprites;
 };

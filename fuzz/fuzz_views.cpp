@@ -16,12 +16,6 @@ namespace {
 
 std::string gInput;
 
-size_t countEntries(pugi::xml_node list) {
-    size_t count = 0;
-    while (list && list.child(("v" + std::to_string(count)).c_str())) ++count;
-    return count;
-}
-
 }  // namespace
 
 QN_FUZZ_TARGET(views, data, size) {
@@ -32,11 +26,11 @@ QN_FUZZ_TARGET(views, data, size) {
     if (!fuzzxml::readerTakes(data, size, copy, parsed)) return 0;
     // Running out of any pool ends the program by design.
     pugi::xml_node views = parsed.child("root").child("views");
-    const size_t viewCount = countEntries(views);
+    const size_t viewCount = fuzzxml::countEntries(views);
     if (viewCount > static_cast<size_t>(HOG::ViewFactory::kMaxExtensions)) return 0;
     size_t triggerCount = 0;
     for (size_t v = 0; v < viewCount; ++v) {
-        triggerCount += countEntries(views.child(("v" + std::to_string(v)).c_str()).child("areaTriggers"));
+        triggerCount += fuzzxml::countEntries(views.child(("v" + std::to_string(v)).c_str()).child("areaTriggers"));
     }
     if (triggerCount > static_cast<size_t>(HOG::ViewFactory::kMaxTriggers)) return 0;
 

@@ -1,5 +1,5 @@
-// Shared by the targets that feed the XML data reader: which inputs it takes without
-// ending the program by design.
+// Shared by the targets that feed XML files to the engine's readers: the file behind a
+// name, and which inputs the readers take without ending the program by design.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +35,13 @@ inline bool readerTakes(const uint8_t* data, size_t size, std::string& copy, pug
     copy.assign(reinterpret_cast<const char*>(data), size);
     pugi::xml_parse_result result = parsed.load_buffer_inplace(&copy[0], size);
     return result || result.status == pugi::status_no_document_element;
+}
+
+// How many list entries "v0", "v1", ... follow each other from the first in list.
+inline size_t countEntries(pugi::xml_node list) {
+    size_t count = 0;
+    while (list && list.child(("v" + std::to_string(count)).c_str())) ++count;
+    return count;
 }
 
 }  // namespace fuzzxml

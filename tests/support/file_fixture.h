@@ -25,6 +25,18 @@ inline std::string readAll(QN::File* file, int32_t step = 7) {
     return out;
 }
 
+// Reads a and b by turns, rounds reads of stepA and stepB bytes each, into what each gave.
+inline void readByTurns(QN::File* a, int32_t stepA, std::string* gotA, QN::File* b, int32_t stepB, std::string* gotB,
+                        int rounds) {
+    std::vector<char> bufferA(static_cast<size_t>(stepA)), bufferB(static_cast<size_t>(stepB));
+    for (int i = 0; i < rounds; ++i) {
+        int32_t n = a->read(bufferA.data(), stepA);
+        if (n > 0) gotA->append(bufferA.data(), static_cast<size_t>(n));
+        n = b->read(bufferB.data(), stepB);
+        if (n > 0) gotB->append(bufferB.data(), static_cast<size_t>(n));
+    }
+}
+
 inline int countOpenDescriptors() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {

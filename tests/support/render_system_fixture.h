@@ -95,6 +95,15 @@ protected:
         device().setTextureStageState(0, QN::platform::TextureStageState::MagFilter, QN::platform::TEXF_POINT);
         device().setTextureStageState(0, QN::platform::TextureStageState::MinFilter, QN::platform::TEXF_POINT);
     }
+    // The set-up of the tests that read drawn texels back: the fixture's, then the render
+    // system with point filtering; false when the test was skipped.
+    bool setUpPointFilteredRenderSystem() {
+        RenderSystemFixture::SetUp();
+        if (IsSkipped()) return false;
+        createRenderSystem();
+        usePointFiltering();
+        return true;
+    }
 
     // A texture of rows of 0xAARRGGBB texels, its pixels written straight into the device
     // texture.

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/engine_allocators.h"
 #include "content_io/file_system.h"
+#include "data_readers/xml_iarchive.h"
+#include "foundation/engine_allocators.h"
 #include "foundation/log_system.h"
 #include "memory_files.h"
 
@@ -33,6 +34,17 @@ public:
             mStore->files[path] = content;
         }
         mFileSystem.setPath(name.c_str(), path.c_str(), package.c_str());
+    }
+
+    // Stores xml as name in "default" and reads object from the element of that name below
+    // the root; false when the archive did not open.
+    template <typename T>
+    bool readObject(const std::string& name, const std::string& xml, const char* element, T& object) {
+        addFile(name, xml);
+        QN::XmlIArchive archive(name.c_str(), "default", true);
+        if (!archive.isOpened()) return false;
+        archive >> QN::makeNvp(element, &object);
+        return true;
     }
 
     QN::FileSystem& fileSystem() { return mFileSystem; }

@@ -178,12 +178,7 @@ TEST_F(QNPReaderTest, FilesReadAlternatelyKeepTheirOwnBytes) {
     // c is read past its end first; later reads of other entries are unaffected.
     EXPECT_EQ(c->read(buffer, 3), 2);
     EXPECT_EQ(c->read(buffer, 3), 0);
-    for (int i = 0; i < 4; ++i) {
-        int32_t n = a->read(buffer, 3);
-        if (n > 0) gotA.append(buffer, static_cast<size_t>(n));
-        n = b->read(buffer, 3);
-        if (n > 0) gotB.append(buffer, static_cast<size_t>(n));
-    }
+    readByTurns(a.get(), 3, &gotA, b.get(), 3, &gotB, 4);
     EXPECT_EQ(gotA, "AAAAAAAA");
     EXPECT_EQ(gotB, "bbbbbbbbbbbb");
     // Closing a file does not touch the archive others read.

@@ -88,14 +88,8 @@ TEST_F(ZipReaderTest, HandlesAreReusedNotMultiplied) {
     std::unique_ptr<QN::File> a(reader.open("/a.txt"));
     std::unique_ptr<QN::File> b(reader.open("/b.txt"));
     ASSERT_TRUE(a && b);
-    char x[2], y[3];
     std::string gotA, gotB;
-    for (int i = 0; i < 3; ++i) {
-        int32_t n = a->read(x, 2);
-        if (n > 0) gotA.append(x, static_cast<size_t>(n));
-        n = b->read(y, 3);
-        if (n > 0) gotB.append(y, static_cast<size_t>(n));
-    }
+    readByTurns(a.get(), 2, &gotA, b.get(), 3, &gotB, 3);
     EXPECT_EQ(gotA, "aaaa");
     EXPECT_EQ(gotB, "bbbbbbbb");
 }

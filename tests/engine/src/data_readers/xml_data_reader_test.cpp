@@ -28,6 +28,25 @@ const char* kValues = R"(<?xml version="1.0"?>
   </section>
 </root>)";
 
+template <typename T>
+struct GetterCase {
+    const char* key;
+    bool found;
+    T value;
+};
+
+// Reads each case's key with get into a preset value: whether it was found, and the value
+// it leaves.
+template <typename T, typename Get>
+void expectGetterCases(const std::vector<GetterCase<T>>& cases, const T& preset, Get get) {
+    for (const GetterCase<T>& c : cases) {
+        SCOPED_TRACE(c.key);
+        T value = preset;
+        EXPECT_EQ(c.found, get(c.key, &value));
+        EXPECT_EQ(c.value, value);
+    }
+}
+
 class XmlDataReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { env.addFile("values_xml", kValues); }
@@ -38,36 +57,19 @@ TEST_F(XmlDataReaderTest, ScalarGettersFollowTheAttributeRules) {
     QN::XmlDataReader reader;
     ASSERT_TRUE(reader.load("values_xml", "default"));
 
-    struct StringCase {
-        const char* key;
-        bool found;
-        const char* value;
-    };
-    for (const StringCase& c : std::vector<StringCase>{
-             {"name", true, "Quorvale"}, {"empty", true, ""}, {"missing", false, ""}, {"section", true, ""}}) {
-        SCOPED_TRACE(c.key);
-        std::string value = "preset";
-        EXPECT_EQ(c.found, reader.getString(c.key, &value));
-        EXPECT_EQ(c.value, value);
-    }
+    expectGetterCases<std::string>(
+        {{"name", true, "Quorvale"}, {"empty", true, ""}, {"missing", false, ""}, {"section", true, ""}}, "preset",
+        [&](const char* key, std::string* value) { return reader.getString(key, value); });
 
-    struct BoolCase {
-        const char* key;
-        bool found;
-        bool value;
-    };
-    for (const BoolCase& c : std::vector<BoolCase>{{"flagOne", true, true},
-                                                   {"flagTrue", true, true},
-                                                   {"flagYes", true, true},
-                                                   {"flagNo", true, false},
-                                                   {"flagZero", true, false},
-                                                   {"empty", true, false},
-                                                   {"missing", false, false}}) {
-        SCOPED_TRACE(c.key);
-        bool value = true;  // a preset never survives
-        EXPECT_EQ(c.found, reader.getBool(c.key, &value));
-        EXPECT_EQ(c.value, value);
-    }
+    // A preset never survives.
+    expectGetterCases<bool>({{"flagOne", true, true},
+                             {"flagTrue", true, true},
+                             {"flagYes", true, true},
+                             {"flagNo", true, false},
+                             {"flagZero", true, false},
+                             {"empty", true, false},
+                             {"missing", false, false}},
+                            true, [&](const char* key, bool* value) { return reader.getBool(key, value); });
 
     struct NumberCase {
         const char* key;

@@ -156,10 +156,7 @@ protected:
     ~XmlArchiveTest() override { EXPECT_EQ(0, gAliveShapes); }
 
     void readScene(const std::string& xml, Scene& scene) {
-        env.addFile("scene_xml", xml);
-        QN::XmlIArchive archive("scene_xml", "default", true);
-        ASSERT_TRUE(archive.isOpened());
-        archive >> makeNvp("Scene", &scene);
+        ASSERT_TRUE(env.readObject("scene_xml", xml, "Scene", scene));
     }
 
     xmltest::XmlEnvironment env;

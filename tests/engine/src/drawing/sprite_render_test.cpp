@@ -22,10 +22,7 @@ constexpr uint32_t kYellow = 0xFFFFFF00u;
 class SpriteRenderTest : public rendertest::RenderSystemFixture {
 protected:
     void SetUp() override {
-        RenderSystemFixture::SetUp();
-        if (IsSkipped()) return;
-        createRenderSystem();
-        usePointFiltering();
+        if (!setUpPointFilteredRenderSystem()) return;
         // Top-left red, top-right green, bottom-left blue, bottom-right yellow.
         mFourColours = makeTexture(2, 2, {kRed, kGreen, kBlue, kYellow});
         mWhite = makeTexture(1, 1, {0xFFFFFFFFu});

@@ -217,10 +217,7 @@ TEST_F(TrailTest, FewerThanTwoPointsAndSpritesOfSeveralCellsAreNotTaken) {
 class TrailRenderTest : public rendertest::RenderSystemFixture {
 protected:
     void SetUp() override {
-        RenderSystemFixture::SetUp();
-        if (IsSkipped()) return;
-        createRenderSystem();
-        usePointFiltering();
+        if (!setUpPointFilteredRenderSystem()) return;
         mTexture = makeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
         mRender->beginFrame();
     }

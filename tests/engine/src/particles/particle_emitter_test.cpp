@@ -359,20 +359,18 @@ TEST_F(ParticleFileTest, UnknownOrWrongKindClassesAreSkipped) {
     factory.registerClass<ParticleEmitter>("ParticleEmitter");
     factory.registerClass<QN::ParticleAffector>("ParticleAffector");
     LogCapture capture;
-    env.addFile("fx_xml",
-                "<root><ParticleFX><mPosition x=\"3\" y=\"4\"/>"
-                "<mParticleEmitters sz=\"3\">"
-                "<e0 class_name=\"NoSuchEmitter\"/>"
-                "<e1 class_name=\"ParticleAffector\"/>"
-                "<e2 class_name=\"ParticleEmitter\"><mMaxParticlesCount v=\"6\"/>"
-                "<mParticleAffectors sz=\"2\"><e0 class_name=\"ParticleEmitter\"/><e1 class_name=\"Nope\"/>"
-                "</mParticleAffectors></e2>"
-                "</mParticleEmitters><mDestroyIfDead v=\"Yes\"/></ParticleFX></root>");
     ParticleFX fx;
-    {
-        QN::XmlIArchive archive("fx_xml", "default", true);
-        archive >> QN::makeNvp("ParticleFX", &fx);
-    }
+    ASSERT_TRUE(
+        env.readObject("fx_xml",
+                       "<root><ParticleFX><mPosition x=\"3\" y=\"4\"/>"
+                       "<mParticleEmitters sz=\"3\">"
+                       "<e0 class_name=\"NoSuchEmitter\"/>"
+                       "<e1 class_name=\"ParticleAffector\"/>"
+                       "<e2 class_name=\"ParticleEmitter\"><mMaxParticlesCount v=\"6\"/>"
+                       "<mParticleAffectors sz=\"2\"><e0 class_name=\"ParticleEmitter\"/><e1 class_name=\"Nope\"/>"
+                       "</mParticleAffectors></e2>"
+                       "</mParticleEmitters><mDestroyIfDead v=\"Yes\"/></ParticleFX></root>",
+                       "ParticleFX", fx));
     ASSERT_EQ(1u, fx.getEmitters().size());
     EXPECT_EQ(6, fx.getEmitters()[0]->mMaxParticlesCount);
     EXPECT_TRUE(fx.getEmitters()[0]->mParticleAffectors.empty());
@@ -385,17 +383,15 @@ TEST_F(ParticleFileTest, UnknownOrWrongKindClassesAreSkipped) {
 
 TEST_F(ParticleFileTest, CurvesWithoutLineCountAgeWithZeroValues) {
     // Only the emission members are present: the colour and scale curves count no line.
-    env.addFile("bare_xml",
-                "<root><ParticleFX><mParticleEmitters sz=\"1\"><e0><mMaxParticlesCount v=\"5\"/>"
-                "<mEmitRate><mValues sz=\"1\"><e0 sz=\"1\"><e0><time v=\"0\"/><value v=\"50\"/></e0></e0>"
-                "</mValues><mLinesCount v=\"1\"/></mEmitRate><mInitialLifeTime><mValues sz=\"1\"><e0 sz=\"1\">"
-                "<e0><time v=\"0\"/><value v=\"9\"/></e0></e0></mValues><mLinesCount v=\"1\"/></mInitialLifeTime>"
-                "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters></ParticleFX></root>");
     ParticleFX fx;
-    {
-        QN::XmlIArchive archive("bare_xml", "default", true);
-        archive >> QN::makeNvp("ParticleFX", &fx);
-    }
+    ASSERT_TRUE(env.readObject(
+        "bare_xml",
+        "<root><ParticleFX><mParticleEmitters sz=\"1\"><e0><mMaxParticlesCount v=\"5\"/>"
+        "<mEmitRate><mValues sz=\"1\"><e0 sz=\"1\"><e0><time v=\"0\"/><value v=\"50\"/></e0></e0>"
+        "</mValues><mLinesCount v=\"1\"/></mEmitRate><mInitialLifeTime><mValues sz=\"1\"><e0 sz=\"1\">"
+        "<e0><time v=\"0\"/><value v=\"9\"/></e0></e0></mValues><mLinesCount v=\"1\"/></mInitialLifeTime>"
+        "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters></ParticleFX></root>",
+        "ParticleFX", fx));
     fx.init();
     for (int i = 0; i < 5; ++i) fx.update(0.1f);
     ParticleEmitter& e = *fx.getEmitters()[0];

@@ -14,10 +14,7 @@ QN::TimedValueInterval<float> flat(float value) { return QN::TimedValueInterval<
 class ParticleRenderTest : public rendertest::RenderSystemFixture {
 protected:
     void SetUp() override {
-        RenderSystemFixture::SetUp();
-        if (IsSkipped()) return;
-        createRenderSystem();
-        usePointFiltering();
+        if (!setUpPointFilteredRenderSystem()) return;
         mWhite = makeTexture(2, 2, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
     }
 

@@ -150,10 +150,7 @@ protected:
         void save(QN::XmlOArchive& a) { a << makeNvp("mCurve", &curve) << makeNvp("mRange", &range); }
     };
     void read(const std::string& xml, Holder& holder) {
-        env.addFile("curve_xml", xml);
-        QN::XmlIArchive archive("curve_xml", "default", true);
-        ASSERT_TRUE(archive.isOpened());
-        archive >> makeNvp("Holder", &holder);
+        ASSERT_TRUE(env.readObject("curve_xml", xml, "Holder", holder));
     }
     xmltest::XmlEnvironment env;
     QN::ObjectFactory factory;

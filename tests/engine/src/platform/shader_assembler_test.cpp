@@ -298,18 +298,43 @@ protected:
         sRig->gl().Uniform1i(sRig->gl().GetUniformLocation(program, name), v);
     }
 
-    // Assembles and draws a pixel program; `before` may set more uniforms.
-    template <typename Before>
-    ::testing::AssertionResult drawPixelProgram(const std::string& text, Pixel* out, Before before,
-                                                int x = 4, int y = 4) {
+    // Assembles text, which must be of kind, and links it with the pass-through partner
+    // stage; the program is left in use.
+    ::testing::AssertionResult linkProgram(const std::string& text, ShaderKind kind, unsigned* program) {
         AssembledShader s = assembleShader(text.c_str());
         if (!s.ok) return ::testing::AssertionFailure() << "assembly failed: " << s.error;
-        if (s.kind != ShaderKind::Pixel) return ::testing::AssertionFailure() << "not a pixel shader";
+        if (s.kind != kind)
+            return ::testing::AssertionFailure()
+                   << (kind == ShaderKind::Pixel ? "not a pixel shader" : "not a vertex shader");
         std::string log;
-        unsigned program = sRig->link(kPassVertex, s.glsl, &log);
-        if (program == 0) return ::testing::AssertionFailure() << log;
+        *program =
+            kind == ShaderKind::Pixel ? sRig->link(kPassVertex, s.glsl, &log) : sRig->link(s.glsl, kPassFragment, &log);
+        if (*program == 0) return ::testing::AssertionFailure() << log;
+        sRig->gl().UseProgram(*program);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Draws the quad over the clear colour with the program in use, reads pixel (x, y) and
+    // deletes the program.
+    ::testing::AssertionResult drawAndRead(unsigned program, Pixel* out, int x, int y) {
         const auto& gl = sRig->gl();
-        gl.UseProgram(program);
+        sRig->clear(kClear[0], kClear[1], kClear[2], kClear[3]);
+        sRig->drawQuad(-1, -1, 1, 1);
+        *out = sRig->readPixel(x, y);
+        gl.UseProgram(0);
+        gl.DeleteProgram(program);
+        GLenum error = gl.GetError();
+        if (error != GL_NO_ERROR) return ::testing::AssertionFailure() << "GL error " << error;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Assembles and draws a pixel program; `before` may set more uniforms.
+    template <typename Before>
+    ::testing::AssertionResult drawPixelProgram(const std::string& text, Pixel* out, Before before, int x = 4,
+                                                int y = 4) {
+        unsigned program = 0;
+        ::testing::AssertionResult linked = linkProgram(text, ShaderKind::Pixel, &program);
+        if (!linked) return linked;
         setUniform(program, "u_Color[0]", kV0);
         setUniform(program, "u_Color[1]", kV1);
         for (int i = 0; i < 8; ++i) {
@@ -320,14 +345,7 @@ protected:
         }
         setUniform(program, "qn_AlphaTestEnabled", 0);
         before(program);
-        sRig->clear(kClear[0], kClear[1], kClear[2], kClear[3]);
-        sRig->drawQuad(-1, -1, 1, 1);
-        *out = sRig->readPixel(x, y);
-        gl.UseProgram(0);
-        gl.DeleteProgram(program);
-        GLenum error = gl.GetError();
-        if (error != GL_NO_ERROR) return ::testing::AssertionFailure() << "GL error " << error;
-        return ::testing::AssertionSuccess();
+        return drawAndRead(program, out, x, y);
     }
     ::testing::AssertionResult drawPixelProgram(const std::string& text, Pixel* out) {
         return drawPixelProgram(text, out, [](unsigned) {});
@@ -340,14 +358,10 @@ protected:
                                                  const std::vector<Colour>& constants, int show,
                                                  Pixel* out, int x = 4, int y = 4,
                                                  Colour clipAdjust = {0, 0, 1, 0}) {
-        AssembledShader s = assembleShader(text.c_str());
-        if (!s.ok) return ::testing::AssertionFailure() << "assembly failed: " << s.error;
-        if (s.kind != ShaderKind::Vertex) return ::testing::AssertionFailure() << "not a vertex shader";
-        std::string log;
-        unsigned program = sRig->link(s.glsl, kPassFragment, &log);
-        if (program == 0) return ::testing::AssertionFailure() << log;
+        unsigned program = 0;
+        ::testing::AssertionResult linked = linkProgram(text, ShaderKind::Vertex, &program);
+        if (!linked) return linked;
         const auto& gl = sRig->gl();
-        gl.UseProgram(program);
         std::vector<float> data(96 * 4, 0.0f);
         for (size_t i = 0; i < constants.size(); ++i)
             for (int k = 0; k < 4; ++k) data[i * 4 + k] = constants[i][k];
@@ -357,14 +371,7 @@ protected:
         gl.VertexAttrib4f(1, 0.2f, 0.4f, 0.6f, 0.8f);
         gl.VertexAttrib4f(2, 0.5f, 0.25f, 2.0f, 4.0f);
         gl.VertexAttrib4f(3, 0.1f, 0.2f, 0.3f, 0.4f);
-        sRig->clear(kClear[0], kClear[1], kClear[2], kClear[3]);
-        sRig->drawQuad(-1, -1, 1, 1);
-        *out = sRig->readPixel(x, y);
-        gl.UseProgram(0);
-        gl.DeleteProgram(program);
-        GLenum error = gl.GetError();
-        if (error != GL_NO_ERROR) return ::testing::AssertionFailure() << "GL error " << error;
-        return ::testing::AssertionSuccess();
+        return drawAndRead(program, out, x, y);
     }
 
     static GLShaderRig* sRig;

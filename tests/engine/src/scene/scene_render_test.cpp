@@ -55,10 +55,7 @@ public:
 class SceneRenderTest : public rendertest::RenderSystemFixture {
 protected:
     void SetUp() override {
-        RenderSystemFixture::SetUp();
-        if (IsSkipped()) return;
-        createRenderSystem();
-        usePointFiltering();
+        if (!setUpPointFilteredRenderSystem()) return;
         mRedTexture = makeTexture(1, 1, {kRed});
         mGreenTexture = makeTexture(1, 1, {kGreen});
         mBlueTexture = makeTexture(1, 1, {kBlue});
