@@ -133,4 +133,31 @@ protected:
     std::unique_ptr<QN::RenderSystem> mRender;
 };
 
+// A point-filtered render system; the test's textures are made in makeTextures.
+class PointFilteredRenderFixture : public RenderSystemFixture {
+protected:
+    void SetUp() override {
+        RenderSystemFixture::SetUp();
+        if (IsSkipped()) return;
+        createRenderSystem();
+        usePointFiltering();
+        makeTextures();
+    }
+    virtual void makeTextures() {}
+};
+
+// The same with a frame begun, after the textures; the frame's scene ends with the test.
+class FrameRenderFixture : public PointFilteredRenderFixture {
+protected:
+    void SetUp() override {
+        PointFilteredRenderFixture::SetUp();
+        if (IsSkipped()) return;
+        mRender->beginFrame();
+    }
+    void TearDown() override {
+        if (mRender) mRender->endScene();
+        PointFilteredRenderFixture::TearDown();
+    }
+};
+
 }  // namespace rendertest
