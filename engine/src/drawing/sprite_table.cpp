@@ -141,18 +141,32 @@ void readSpriteTable(XmlDataReader& reader, SpriteDescription* d, bool readMesh)
     reader.closeTable();
 }
 
-std::string openSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package) {
-    if (!script.load(file, package)) return formatString("Failed to load script '%s' from package '%s' ", file, package);
-    if (!script.openTable(table)) {
-        return formatString("Failed to open table '%s' in script '%s' from package '%s' ", table, file, package);
+void loadSpriteScript(const char* file, const char* table, const char* package, const char* source,
+                      const std::function<void(LuaScript&)>& read) {
+    LuaScript script;
+    if (!script.load(file, package)) {
+        reportAssert("QN", formatString("Failed to load script '%s' from package '%s' ", file, package), source,
+                     __LINE__);
     }
-    return std::string();
+    if (!script.openTable(table)) {
+        reportAssert("QN",
+                     formatString("Failed to open table '%s' in script '%s' from package '%s' ", table, file, package),
+                     source, __LINE__);
+    }
+    read(script);
+    script.closeTable();
 }
 
-bool tryOpenSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package) {
-    if (script.load(file, package) && script.openTable(table)) return true;
-    log("ERROR: Failed to load sprite %s %s", file, table);
-    return false;
+int tryLoadSpriteScript(const char* file, const char* table, const char* package,
+                        const std::function<void(LuaScript&)>& read) {
+    LuaScript script;
+    if (!script.load(file, package) || !script.openTable(table)) {
+        log("ERROR: Failed to load sprite %s %s", file, table);
+        return 1;
+    }
+    read(script);
+    script.closeTable();
+    return 0;
 }
 
 Texture* spriteTextureOrFatal(const char* name, const char* package, const char* source) {
