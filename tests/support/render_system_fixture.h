@@ -95,16 +95,6 @@ protected:
         device().setTextureStageState(0, QN::platform::TextureStageState::MagFilter, QN::platform::TEXF_POINT);
         device().setTextureStageState(0, QN::platform::TextureStageState::MinFilter, QN::platform::TEXF_POINT);
     }
-    // The set-up of the tests that read drawn texels back: the fixture's, then the render
-    // system with point filtering; false when the test was skipped.
-    bool setUpPointFilteredRenderSystem() {
-        RenderSystemFixture::SetUp();
-        if (IsSkipped()) return false;
-        createRenderSystem();
-        usePointFiltering();
-        return true;
-    }
-
     // A texture of rows of 0xAARRGGBB texels, its pixels written straight into the device
     // texture.
     QN::Texture* makeTexture(int width, int height, const std::vector<uint32_t>& texels) {
@@ -140,6 +130,33 @@ protected:
     std::unique_ptr<QN::SpriteManager<QN::Sprite>> mSprites;
     WindowInfo mWindow;
     std::unique_ptr<QN::RenderSystem> mRender;
+};
+
+// A point-filtered render system; the test's textures are made in makeTextures.
+class PointFilteredRenderFixture : public RenderSystemFixture {
+protected:
+    void SetUp() override {
+        RenderSystemFixture::SetUp();
+        if (IsSkipped()) return;
+        createRenderSystem();
+        usePointFiltering();
+        makeTextures();
+    }
+    virtual void makeTextures() {}
+};
+
+// The same with a frame begun, after the textures; the frame's scene ends with the test.
+class FrameRenderFixture : public PointFilteredRenderFixture {
+protected:
+    void SetUp() override {
+        PointFilteredRenderFixture::SetUp();
+        if (IsSkipped()) return;
+        mRender->beginFrame();
+    }
+    void TearDown() override {
+        if (mRender) mRender->endScene();
+        PointFilteredRenderFixture::TearDown();
+    }
 };
 
 }  // namespace rendertest

@@ -15,6 +15,7 @@
 #include "image_writers.h"
 #include "log_capture.h"
 #include "memory_files.h"
+#include "pattern_image.h"
 #include "drawing/texture.h"
 
 // Pixel data handed to a texture as it stands, with any pixel-data code.
@@ -101,18 +102,4 @@ inline bool loggedLineStarting(const LogCapture& capture, const std::string& pre
         if (line.compare(0, prefix.size(), prefix) == 0) return true;
     }
     return false;
-}
-
-inline imagegen::RgbaImage texturePattern(uint32_t width, uint32_t height) {
-    imagegen::RgbaImage image(width, height);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            uint8_t* p = image.at(x, y);
-            p[0] = static_cast<uint8_t>(x * 37 + y * 11);
-            p[1] = static_cast<uint8_t>(x * 5 + y * 71);
-            p[2] = static_cast<uint8_t>(x * y + 3);
-            p[3] = static_cast<uint8_t>(255 - x * 13 - y);
-        }
-    }
-    return image;
 }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/fatal_error.h"
 #include "foundation/log_system.h"
 #include "data_readers/lua_data_file.h"
 #include "drawing/render_data.h"
@@ -76,19 +75,11 @@ void FastSprite::initWithTextureName(const char* name, const char* package) {
 }
 
 void FastSprite::load(const char* file, const char* table, const char* package) {
-    LuaScript script;
-    std::string error = openSpriteScriptTable(script, file, table, package);
-    if (!error.empty()) reportAssert("QN", error, kSource, __LINE__);
-    loadFromTable(script);
-    script.closeTable();
+    loadSpriteScript(file, table, package, kSource, [this](LuaScript& script) { loadFromTable(script); });
 }
 
 int FastSprite::tryLoad(const char* file, const char* table, const char* package) {
-    LuaScript script;
-    if (!tryOpenSpriteScriptTable(script, file, table, package)) return 1;
-    loadFromTable(script);
-    script.closeTable();
-    return 0;
+    return tryLoadSpriteScript(file, table, package, [this](LuaScript& script) { loadFromTable(script); });
 }
 
 void FastSprite::loadFromTable(LuaScript& script) {

@@ -109,19 +109,11 @@ void Sprite::initWithTextureName(const char* name, const char* package) {
 }
 
 void Sprite::load(const char* file, const char* table, const char* package) {
-    LuaScript script;
-    std::string error = openSpriteScriptTable(script, file, table, package);
-    if (!error.empty()) reportAssert("QN", error, kSource, __LINE__);
-    loadFromTable(script);
-    script.closeTable();
+    loadSpriteScript(file, table, package, kSource, [this](LuaScript& script) { loadFromTable(script); });
 }
 
 int Sprite::tryLoad(const char* file, const char* table, const char* package) {
-    LuaScript script;
-    if (!tryOpenSpriteScriptTable(script, file, table, package)) return 1;
-    loadFromTable(script);
-    script.closeTable();
-    return 0;
+    return tryLoadSpriteScript(file, table, package, [this](LuaScript& script) { loadFromTable(script); });
 }
 
 void Sprite::loadFromTable(LuaScript& script) {

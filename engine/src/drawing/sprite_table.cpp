@@ -81,6 +81,26 @@ void readVertex(Reader& reader, SpriteMeshVertexDescription* v, const Color& abs
     if (!reader.getColor("Color", &v->color)) v->color = absentColor;
 }
 
+// Both forms: everything before the mesh's vertices. True when the mesh table is open,
+// its vertices to follow.
+template <typename Reader>
+bool readAllButVertices(Reader& reader, SpriteDescription* d, bool readMesh) {
+    readCommonHead(reader, d);
+    if (!readMesh) readColor(reader, d);  // the fast sprite reads its colour here
+    readBlendMode(reader, d);
+    readFrames(reader, d);
+    readPlacement(reader, d);
+    if (readMesh) readColor(reader, d);
+    d->hasMesh = false;
+    d->sizeX = 1;
+    d->sizeY = 1;
+    d->vertices.clear();
+    if (!readMesh || !reader.openTable("Mesh")) return false;
+    d->hasMesh = true;
+    readMeshSize(reader, d);
+    return true;
+}
+
 }  // namespace
 
 int parseBlendMode(const std::string& text) {
@@ -90,19 +110,7 @@ int parseBlendMode(const std::string& text) {
 }
 
 void readSpriteTable(LuaScript& script, SpriteDescription* d, bool readMesh) {
-    readCommonHead(script, d);
-    if (!readMesh) readColor(script, d);  // the fast sprite reads its colour here
-    readBlendMode(script, d);
-    readFrames(script, d);
-    readPlacement(script, d);
-    if (readMesh) readColor(script, d);
-    d->hasMesh = false;
-    d->sizeX = 1;
-    d->sizeY = 1;
-    d->vertices.clear();
-    if (!readMesh || !script.openTable("Mesh")) return;
-    d->hasMesh = true;
-    readMeshSize(script, d);
+    if (!readAllButVertices(script, d, readMesh)) return;
     if (script.openTable("Vertecies")) {
         for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
             if (!script.openCurrentTable()) continue;
@@ -117,19 +125,7 @@ void readSpriteTable(LuaScript& script, SpriteDescription* d, bool readMesh) {
 }
 
 void readSpriteTable(XmlDataReader& reader, SpriteDescription* d, bool readMesh) {
-    readCommonHead(reader, d);
-    if (!readMesh) readColor(reader, d);
-    readBlendMode(reader, d);
-    readFrames(reader, d);
-    readPlacement(reader, d);
-    if (readMesh) readColor(reader, d);
-    d->hasMesh = false;
-    d->sizeX = 1;
-    d->sizeY = 1;
-    d->vertices.clear();
-    if (!readMesh || !reader.openTable("Mesh")) return;
-    d->hasMesh = true;
-    readMeshSize(reader, d);
+    if (!readAllButVertices(reader, d, readMesh)) return;
     if (reader.openTable("Vertecies")) {
         for (XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
             SpriteMeshVertexDescription v;
@@ -141,18 +137,32 @@ void readSpriteTable(XmlDataReader& reader, SpriteDescription* d, bool readMesh)
     reader.closeTable();
 }
 
-std::string openSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package) {
-    if (!script.load(file, package)) return formatString("Failed to load script '%s' from package '%s' ", file, package);
-    if (!script.openTable(table)) {
-        return formatString("Failed to open table '%s' in script '%s' from package '%s' ", table, file, package);
+void loadSpriteScript(const char* file, const char* table, const char* package, const char* source,
+                      const std::function<void(LuaScript&)>& read) {
+    LuaScript script;
+    if (!script.load(file, package)) {
+        reportAssert("QN", formatString("Failed to load script '%s' from package '%s' ", file, package), source,
+                     __LINE__);
     }
-    return std::string();
+    if (!script.openTable(table)) {
+        reportAssert("QN",
+                     formatString("Failed to open table '%s' in script '%s' from package '%s' ", table, file, package),
+                     source, __LINE__);
+    }
+    read(script);
+    script.closeTable();
 }
 
-bool tryOpenSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package) {
-    if (script.load(file, package) && script.openTable(table)) return true;
-    log("ERROR: Failed to load sprite %s %s", file, table);
-    return false;
+int tryLoadSpriteScript(const char* file, const char* table, const char* package,
+                        const std::function<void(LuaScript&)>& read) {
+    LuaScript script;
+    if (!script.load(file, package) || !script.openTable(table)) {
+        log("ERROR: Failed to load sprite %s %s", file, table);
+        return 1;
+    }
+    read(script);
+    script.closeTable();
+    return 0;
 }
 
 Texture* spriteTextureOrFatal(const char* name, const char* package, const char* source) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,14 @@ int parseBlendMode(const std::string& text);
 // the Lua form and opaque white in the XML form, as the files have always been written.
 void readSpriteTable(LuaScript& script, SpriteDescription* description, bool readMesh = true);
 
-// Runs a sprite script and opens its table: an empty text when both went well, else the
-// text of the fatal error the loaders report.
-std::string openSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package);
-// The same for the non-fatal loaders: false after the log line "ERROR: Failed to load
-// sprite FILE TABLE".
-bool tryOpenSpriteScriptTable(LuaScript& script, const char* file, const char* table, const char* package);
+// Runs a sprite script, hands its open table to read and closes it. A missing script or
+// table is fatal, reported with source.
+void loadSpriteScript(const char* file, const char* table, const char* package, const char* source,
+                      const std::function<void(LuaScript&)>& read);
+// The same for the non-fatal loaders: 1 after the log line "ERROR: Failed to load sprite
+// FILE TABLE" (read is not called), else 0.
+int tryLoadSpriteScript(const char* file, const char* table, const char* package,
+                        const std::function<void(LuaScript&)>& read);
 
 // The described frames: each frame's texture is added to data (one that cannot be loaded
 // is fatal, reported with source), and its rectangle returned. A frame without SrcRect

@@ -409,33 +409,43 @@ const std::vector<UIFont::Glyph>* UIFont::inkOf(Level& level) {
     return level.ink.empty() ? nullptr : &level.ink;
 }
 
-void UIFont::drawText(const Vector2<float>& position, const std::u16string& text, bool wordWrap, float boxWidth,
-                      float boxHeight, int halign, int valign, float xcoeff, float ycoeff, bool clip,
-                      const Rect& clipRect, bool pixelSnap, int maxChar) {
-    if (text.empty() || mColor.getAlpha() == 0) return;
-    const int level = selectLevel();
-    if (level < 0) return;
-    Level& current = mLevels[static_cast<size_t>(level)];
-    FastSprite* sprite = current.sprite;
-    if (sprite == nullptr) return;
-    const std::vector<Glyph>* ink = inkOf(current);
+UIFont::Run UIFont::startRun(const std::u16string& text, bool clip, const Rect& clipRect) {
+    Run run;
+    if (text.empty() || mColor.getAlpha() == 0) return run;
+    const int index = selectLevel();
+    if (index < 0) return run;
+    Level& level = mLevels[static_cast<size_t>(index)];
+    FastSprite* sprite = level.sprite;
+    if (sprite == nullptr) return run;
+    run.ink = inkOf(level);
     // The level image may have been loaded after its sprite was made.
     sprite->updateTexelScale();
     sprite->setColor(mColor);
     // The clip is the same for the whole run.
     sprite->setClipEnabled(clip);
     if (clip) sprite->setClipRect(clipRect);
+    run.level = &level;
+    run.index = index;
+    return run;
+}
+
+void UIFont::drawText(const Vector2<float>& position, const std::u16string& text, bool wordWrap, float boxWidth,
+                      float boxHeight, int halign, int valign, float xcoeff, float ycoeff, bool clip,
+                      const Rect& clipRect, bool pixelSnap, int maxChar) {
+    const Run run = startRun(text, clip, clipRect);
+    if (run.level == nullptr) return;
+    FastSprite* sprite = run.level->sprite;
     const float scale = workspaceScale();
-    layOutGlyphs(text, wordWrap, boxWidth, boxHeight, halign, valign, xcoeff, ycoeff, maxChar, level,
+    layOutGlyphs(text, wordWrap, boxWidth, boxHeight, halign, valign, xcoeff, ycoeff, maxChar, run.index,
                  [&](const Vector2<float>& offset, const Glyph& g0, const Glyph& gs) {
                      Vector2<float> at(position.x + offset.x, position.y + offset.y);
                      if (pixelSnap) at = Vector2<float>(snap(at.x, scale), snap(at.y, scale));
                      Glyph part = gs;
                      Vector2<float> size(g0.width, g0.height);
-                     if (ink != nullptr) {
+                     if (const Glyph* inked = run.inkOf(gs)) {
                          // Only the glyph's inked part: the rest of its box would be
                          // rasterised and shaded to change no pixel.
-                         part = (*ink)[static_cast<size_t>(&gs - current.glyphs.data())];
+                         part = *inked;
                          if (part.width <= 0.0f || part.height <= 0.0f) return;
                          const float sx = gs.width != 0.0f ? g0.width / gs.width : 0.0f;
                          const float sy = gs.height != 0.0f ? g0.height / gs.height : 0.0f;
@@ -459,31 +469,23 @@ void UIFont::drawText(const Vector2<float>& position, const std::string& text, b
 void UIFont::drawTextTransformed(const Matrix3& matrix, const std::u16string& text, bool wordWrap,
                                  const Vector2<float>& boxSize, int halign, int valign, float xcoeff, float ycoeff,
                                  bool clip, const Rect& clipRect, bool pixelSnap, int maxChar) {
-    if (text.empty() || mColor.getAlpha() == 0) return;
-    const int level = selectLevel();
-    if (level < 0) return;
-    Level& current = mLevels[static_cast<size_t>(level)];
-    FastSprite* sprite = current.sprite;
-    if (sprite == nullptr) return;
-    const std::vector<Glyph>* ink = inkOf(current);
-    const float levelScale = current.scale;
-    sprite->updateTexelScale();
+    const Run run = startRun(text, clip, clipRect);
+    if (run.level == nullptr) return;
+    FastSprite* sprite = run.level->sprite;
+    const float levelScale = run.level->scale;
     sprite->setPosition(Vector2<float>(0.0f, 0.0f));
     sprite->setRotationCenter(Vector2<float>(0.0f, 0.0f));
     sprite->setAngle(0.0f);
-    sprite->setColor(mColor);
-    sprite->setClipEnabled(clip);
-    if (clip) sprite->setClipRect(clipRect);
     const float scale = workspaceScale();
     const auto cut = [scale](float v) { return std::trunc(v * scale) / scale; };
     // The glyphs turn, scale and shear with the matrix; each has its own translation.
     Matrix3 local = matrix;
     const Vector2<float> origin = matrix.getTranslation();
-    layOutGlyphs(text, wordWrap, boxSize.x, boxSize.y, halign, valign, xcoeff, ycoeff, maxChar, level,
+    layOutGlyphs(text, wordWrap, boxSize.x, boxSize.y, halign, valign, xcoeff, ycoeff, maxChar, run.index,
                  [&](const Vector2<float>& offset, const Glyph&, const Glyph& gs) {
                      // A glyph without ink changes no pixel.
-                     if (ink != nullptr && (*ink)[static_cast<size_t>(&gs - current.glyphs.data())].width <= 0.0f)
-                         return;
+                     const Glyph* inked = run.inkOf(gs);
+                     if (inked != nullptr && inked->width <= 0.0f) return;
                      Vector2<float> at(origin.x + matrix[0][0] * offset.x + matrix[1][0] * offset.y,
                                        origin.y + matrix[0][1] * offset.x + matrix[1][1] * offset.y);
                      if (pixelSnap) at = Vector2<float>(cut(at.x), cut(at.y));

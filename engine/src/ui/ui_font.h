@@ -114,6 +114,19 @@ private:
     void releaseSprites();
     // The level's ink boxes, read once from its uploaded texture; null while there are none.
     const std::vector<Glyph>* inkOf(Level& level);
+    // The level one run of glyphs draws with, and its ink boxes.
+    struct Run {
+        Level* level = nullptr;
+        int index = -1;
+        const std::vector<Glyph>* ink = nullptr;
+        // The glyph's ink box; null while the level has none.
+        const Glyph* inkOf(const Glyph& glyph) const {
+            return ink != nullptr ? &(*ink)[static_cast<size_t>(&glyph - level->glyphs.data())] : nullptr;
+        }
+    };
+    // The run's level with its sprite given the font's colour and the run's clip; no level
+    // when the run would show nothing.
+    Run startRun(const std::u16string& text, bool clip, const Rect& clipRect);
     const Glyph* lookup(char16_t character, int level) const;
     template <typename Emit>
     void layOutGlyphs(const std::u16string& text, bool wordWrap, float boxWidth, float boxHeight, int halign,

@@ -803,37 +803,25 @@ TEST(AnimationDeathTest, BindingAnotherTypeIsFatal) {
         "Bad type specified");
 }
 
+// Asks an animation of one float "alpha" over one frame for a parameter's value.
+template <typename T>
+void askOneFrameOfAlpha(const char* name, int frame) {
+    Animation animation;
+    animation.addParameter<float>("alpha");
+    animation.addFrame(1.0f);
+    animation.getParameterValue<T>(name, frame);
+}
+
 TEST(AnimationDeathTest, AskingForAnotherTypeIsFatal) {
-    QN_EXPECT_FATAL(
-        {
-            Animation animation;
-            animation.addParameter<float>("alpha");
-            animation.addFrame(1.0f);
-            animation.getParameterValue<Rect>("alpha", 0);
-        },
-        "Bad type specified");
+    QN_EXPECT_FATAL(askOneFrameOfAlpha<Rect>("alpha", 0), "Bad type specified");
 }
 
 TEST(AnimationDeathTest, UnknownParameterNameIsFatal) {
-    QN_EXPECT_FATAL(
-        {
-            Animation animation;
-            animation.addParameter<float>("alpha");
-            animation.addFrame(1.0f);
-            animation.getParameterValue<float>("Alpha", 0);
-        },
-        "Failed to find parameter with specified name");
+    QN_EXPECT_FATAL(askOneFrameOfAlpha<float>("Alpha", 0), "Failed to find parameter with specified name");
 }
 
 TEST(AnimationDeathTest, FrameBeforeTheFirstIsFatal) {
-    QN_EXPECT_FATAL(
-        {
-            Animation animation;
-            animation.addParameter<float>("alpha");
-            animation.addFrame(1.0f);
-            animation.getParameterValue<float>("alpha", -1);
-        },
-        "Bad frameid specified");
+    QN_EXPECT_FATAL(askOneFrameOfAlpha<float>("alpha", -1), "Bad frameid specified");
 }
 
 TEST(AnimationDeathTest, FramePastTheKeysIsFatal) {

@@ -19,18 +19,12 @@ constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kYellow = 0xFFFFFF00u;
 
-class SpriteRenderTest : public rendertest::RenderSystemFixture {
+class SpriteRenderTest : public rendertest::FrameRenderFixture {
 protected:
-    void SetUp() override {
-        if (!setUpPointFilteredRenderSystem()) return;
+    void makeTextures() override {
         // Top-left red, top-right green, bottom-left blue, bottom-right yellow.
         mFourColours = makeTexture(2, 2, {kRed, kGreen, kBlue, kYellow});
         mWhite = makeTexture(1, 1, {0xFFFFFFFFu});
-        mRender->beginFrame();
-    }
-    void TearDown() override {
-        if (mRender) mRender->endScene();
-        RenderSystemFixture::TearDown();
     }
     void draw(QN::Sprite& sprite) {
         sprite.render();

@@ -22,8 +22,8 @@ protected:
         TextureDeviceTest::SetUp();
         if (IsSkipped()) return;
         mManager = std::make_unique<QN::TextureManager>();
-        addPng("a.png", texturePattern(8, 4));
-        addPng("b.png", texturePattern(4, 4));
+        addPng("a.png", patternImage(8, 4));
+        addPng("b.png", patternImage(4, 4));
     }
     void TearDown() override {
         mManager.reset();
@@ -53,7 +53,7 @@ TEST_F(TextureManagerTest, SameAddressSharesOneTextureLoadedOnce) {
     EXPECT_EQ(mManager->getTotalSize(), 8u * 4u * 4u);
 
     // The same name in another package is another texture.
-    addPng("a_other.png", texturePattern(2, 2));
+    addPng("a_other.png", patternImage(2, 2));
     mFiles.fileSystem().setPath("a.png", "/a_other.png", "other");
     QN::Texture* other = mManager->getTexture("a.png", "other");
     EXPECT_NE(other, first);
@@ -105,7 +105,7 @@ TEST_F(TextureManagerTest, UploadQueueUploadsEverythingInOneStep) {
     EXPECT_EQ(mManager->getUploadQueueSize(), 0u);
     EXPECT_TRUE(a->isReady() && b->isReady() && c->isReady());
     EXPECT_FALSE(a->hasImage());
-    EXPECT_EQ(readBack(a->getHandle(), 8 * 4, 4), asBgra(texturePattern(8, 4)));
+    EXPECT_EQ(readBack(a->getHandle(), 8 * 4, 4), asBgra(patternImage(8, 4)));
 }
 
 TEST_F(TextureManagerTest, ReleaseBeforeUploadLeavesTheQueue) {
@@ -217,7 +217,7 @@ TEST_F(TextureManagerTest, DeviceTexturesAroundAReset) {
     EXPECT_TRUE(target->isReady());
     EXPECT_EQ(target->getHandle()->getWidth(), 16);
     EXPECT_EQ(plane->getHandle(), planeHandle);
-    EXPECT_EQ(readBack(loaded->getHandle(), 8 * 4, 4), asBgra(texturePattern(8, 4)));
+    EXPECT_EQ(readBack(loaded->getHandle(), 8 * 4, 4), asBgra(patternImage(8, 4)));
 }
 
 TEST_F(TextureManagerTest, RenderTextureOfSizeZeroFollowsTheNewBackBuffer) {
@@ -264,7 +264,7 @@ TEST_F(TextureManagerTest, DestructorCountsTexturesPerPackage) {
 // under a holder.
 TEST_F(TextureManagerTest, SharingAndReleaseAcrossTwoThreads) {
     constexpr int kNames = 24;
-    for (int i = 0; i < kNames; ++i) addPng("t" + std::to_string(i) + ".png", texturePattern(4, 4));
+    for (int i = 0; i < kNames; ++i) addPng("t" + std::to_string(i) + ".png", patternImage(4, 4));
     std::vector<QN::Texture*> fromMain(kNames), fromOther(kNames);
     std::atomic<bool> go{false};
     std::atomic<bool> mainHoldsAll{false};
@@ -304,7 +304,7 @@ TEST_F(TextureManagerTest, SharingAndReleaseAcrossTwoThreads) {
         ASSERT_EQ(fromMain[i], fromOther[i]);
         EXPECT_EQ(fromMain[i]->getRefCount(), i % 2 == 0 ? 1 : 2);
         EXPECT_TRUE(fromMain[i]->isReady());
-        EXPECT_EQ(readBack(fromMain[i]->getHandle(), 16, 4), asBgra(texturePattern(4, 4)));
+        EXPECT_EQ(readBack(fromMain[i]->getHandle(), 16, 4), asBgra(patternImage(4, 4)));
     }
     for (int i = 0; i < kNames; ++i) {
         mManager->releaseTexture(fromMain[i]);

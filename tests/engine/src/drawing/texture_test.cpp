@@ -37,7 +37,7 @@ TEST_F(TextureTest, RgbaPixelIsStoredBlueGreenRedAlpha) {
 
 // Files of each kind the loader probes, read back from the device texture.
 TEST_F(TextureTest, FilesOfEveryKindUploadTheirPixels) {
-    const imagegen::RgbaImage source = texturePattern(32, 16);
+    const imagegen::RgbaImage source = patternImage(32, 16);
     std::string error;
     addPng("rgba.png", source, true);
     addPng("rgb.png", source, false);

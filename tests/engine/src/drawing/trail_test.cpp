@@ -214,17 +214,9 @@ TEST_F(TrailTest, FewerThanTwoPointsAndSpritesOfSeveralCellsAreNotTaken) {
     trail.render();  // draws nothing, and does not reach the render system
 }
 
-class TrailRenderTest : public rendertest::RenderSystemFixture {
+class TrailRenderTest : public rendertest::FrameRenderFixture {
 protected:
-    void SetUp() override {
-        if (!setUpPointFilteredRenderSystem()) return;
-        mTexture = makeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
-        mRender->beginFrame();
-    }
-    void TearDown() override {
-        if (mRender) mRender->endScene();
-        RenderSystemFixture::TearDown();
-    }
+    void makeTextures() override { mTexture = makeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u}); }
     QN::Texture* mTexture = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "file_fixture.h"
 #include "content_io/file_system.h"
 #include "image_writers.h"
+#include "pattern_image.h"
 #include "foundation/log_system.h"
 #include "required_tools.h"
 
@@ -69,17 +70,3 @@ protected:
             QN_SKIP_OR_FAIL_WITHOUT("QN_REQUIRE_TOOLS", "ImageMagick's convert in /usr/bin", \
                                     QN_FROM_PACKAGE("imagemagick"));                         \
     } while (0)
-
-inline imagegen::RgbaImage patternImage(uint32_t width, uint32_t height) {
-    imagegen::RgbaImage image(width, height);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            uint8_t* p = image.at(x, y);
-            p[0] = static_cast<uint8_t>(x * 37 + y * 11);
-            p[1] = static_cast<uint8_t>(x * 5 + y * 71);
-            p[2] = static_cast<uint8_t>(x * y + 3);
-            p[3] = static_cast<uint8_t>(255 - x * 13 - y);
-        }
-    }
-    return image;
-}

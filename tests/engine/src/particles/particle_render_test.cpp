@@ -11,12 +11,9 @@ namespace {
 
 QN::TimedValueInterval<float> flat(float value) { return QN::TimedValueInterval<float>(1, value, value); }
 
-class ParticleRenderTest : public rendertest::RenderSystemFixture {
+class ParticleRenderTest : public rendertest::PointFilteredRenderFixture {
 protected:
-    void SetUp() override {
-        if (!setUpPointFilteredRenderSystem()) return;
-        mWhite = makeTexture(2, 2, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
-    }
+    void makeTextures() override { mWhite = makeTexture(2, 2, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}); }
 
     // A point emitter of one long-lived red particle, emitted at once.
     static QN::ParticlePointEmitter* redPoint() {

@@ -52,18 +52,12 @@ public:
     }
 };
 
-class SceneRenderTest : public rendertest::RenderSystemFixture {
+class SceneRenderTest : public rendertest::FrameRenderFixture {
 protected:
-    void SetUp() override {
-        if (!setUpPointFilteredRenderSystem()) return;
+    void makeTextures() override {
         mRedTexture = makeTexture(1, 1, {kRed});
         mGreenTexture = makeTexture(1, 1, {kGreen});
         mBlueTexture = makeTexture(1, 1, {kBlue});
-        mRender->beginFrame();
-    }
-    void TearDown() override {
-        if (mRender) mRender->endScene();
-        RenderSystemFixture::TearDown();
     }
     // The tree as one draw.
     void draw(ISceneNode& root) {
