@@ -114,10 +114,12 @@ void ParticleGraphicMoveAffector::onEmit(int index) {
 }
 
 void ParticleGraphicMoveAffector::update(float dt) {
-    forEachLive([this, dt](int, ParticleEmitter::Particle& p, GraphicMoveEntry& e) {
+    CurvePassMemo<float> velocities(mVelocityGraphic, &TimedValueInterval<float>::getMeanValue);
+    CurvePassMemo<float> headings(mAngleGraphic, &TimedValueInterval<float>::getMeanValue);
+    forEachLive([&](int, ParticleEmitter::Particle& p, GraphicMoveEntry& e) {
         int pct = lifePercent(p);
-        float v = mVelocityGraphic.getMeanValue(pct) * dt;
-        e.heading = mAngleGraphic.getMeanValue(pct);
+        float v = velocities.at(pct) * dt;
+        e.heading = headings.at(pct);
         float c = e.heading + p.angle;
         if (pct > 99.9f) {
             p.angle = c;

@@ -1,7 +1,6 @@
 #include "particles/particle_emitter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "particles/particle_fx.h"
@@ -13,30 +12,6 @@ namespace QN {
 namespace {
 
 int clampCount(int count) { return std::min(std::max(count, 0), ParticleEmitter::kMaxParticles); }
-
-// A curve's first line read at whole percentages: the ageing pass of thousands of particles
-// asks for at most 101 different times, so each value in 0..100 is worked out the first
-// time it is asked for in the pass and read back after that.
-template <typename T>
-class FirstLineMemo {
-public:
-    explicit FirstLineMemo(const TimedValueInterval<T>& curve) : mCurve(curve) {}
-
-    T at(int pct) {
-        if (pct < 0 || pct > 100) return mCurve.getFirstLineValue(pct);
-        const size_t i = static_cast<size_t>(pct);
-        if (!mKnown[i]) {
-            mValues[i] = mCurve.getFirstLineValue(pct);
-            mKnown[i] = true;
-        }
-        return mValues[i];
-    }
-
-private:
-    const TimedValueInterval<T>& mCurve;
-    std::array<T, 101> mValues{};
-    std::array<bool, 101> mKnown{};
-};
 
 }  // namespace
 
@@ -209,9 +184,9 @@ void ParticleEmitter::ageParticles(float dt) {
     mLiveCount = 0;
     mFirstFree = mParticles.size();
     Vector2<float> offset = getWorldOffset();
-    FirstLineMemo<Color> colours(mParticleColor);
-    FirstLineMemo<float> scalesX(mInitialScaleX);
-    FirstLineMemo<float> scalesY(mInitialScaleY);
+    CurvePassMemo<Color> colours(mParticleColor, &TimedValueInterval<Color>::getFirstLineValue);
+    CurvePassMemo<float> scalesX(mInitialScaleX, &TimedValueInterval<float>::getFirstLineValue);
+    CurvePassMemo<float> scalesY(mInitialScaleY, &TimedValueInterval<float>::getFirstLineValue);
     for (size_t i = 0; i < mParticles.size(); ++i) {
         Particle& particle = mParticles[i];
         if (particle.free) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,33 @@ public:
 private:
     T mMinVal{};
     T mMaxVal{};
+};
+
+
+// One of a curve's readings (its first line, or the mean of its lines) over a pass of many
+// particles: a pass asks for at most 101 whole percentages, so each value in 0..100 is
+// worked out the first time it is asked for and read back after that.
+template <typename T>
+class CurvePassMemo {
+public:
+    using Reading = T (TimedValueInterval<T>::*)(int) const;
+    CurvePassMemo(const TimedValueInterval<T>& curve, Reading reading) : mCurve(curve), mReading(reading) {}
+
+    T at(int pct) {
+        if (pct < 0 || pct > 100) return (mCurve.*mReading)(pct);
+        const size_t i = static_cast<size_t>(pct);
+        if (!mKnown[i]) {
+            mValues[i] = (mCurve.*mReading)(pct);
+            mKnown[i] = true;
+        }
+        return mValues[i];
+    }
+
+private:
+    const TimedValueInterval<T>& mCurve;
+    Reading mReading;
+    std::array<T, 101> mValues{};
+    std::array<bool, 101> mKnown{};
 };
 
 }  // namespace QN
