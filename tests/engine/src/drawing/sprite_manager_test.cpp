@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,8 +47,9 @@ TEST(SpriteManagerTest, CreatesInOrderAndReleasesOnce) {
     EXPECT_EQ(FakeSprite::sAlive, 3);
     manager.releaseSprite(b);  // found nothing the second time
     manager.releaseSprite(nullptr);
-    FakeSprite stranger;
-    manager.releaseSprite(&stranger);
+    // On the heap like the managed ones, so a wrong delete would show as a double free.
+    auto stranger = std::make_unique<FakeSprite>();
+    manager.releaseSprite(stranger.get());
     EXPECT_EQ(FakeSprite::sAlive, 4);  // three managed and the stranger
     EXPECT_EQ(manager.getSpriteCount(), 3u);
     EXPECT_TRUE(manager.ownsSprite(a));
