@@ -1,4 +1,4 @@
-#include "core/game_state/hos_item_found_effect.h"
+#include "game_state/hos_item_found_effect.h"
 
 namespace HOG {
 
