@@ -378,7 +378,7 @@ TEST_F(HosItemFoundEffectTest, ConfigurationAndTheSlotEffectsItNames) {
 
 // Drawn on a 256 x 256 workspace: a 128 x 128 item of a 16 x 16 texture, one colour per
 // texel, at the coarse grid, so every piece is 8 x 8 pixels of one texel.
-class HosItemFoundEffectRenderTest : public rendertest::RenderSystemFixture {
+class HosItemFoundEffectRenderTest : public rendertest::PointFilteredRenderFixture {
 protected:
     static constexpr int kWindow = 256;
     static constexpr int kTexels = 16;
@@ -386,20 +386,13 @@ protected:
     static constexpr float kLeft = 16.0f;
     static constexpr float kTop = 32.0f;
 
-    HosItemFoundEffectRenderTest() : RenderSystemFixture(kWindow) {}
+    HosItemFoundEffectRenderTest() : PointFilteredRenderFixture(kWindow) {}
 
-    void SetUp() override {
-        RenderSystemFixture::SetUp();
-        if (IsSkipped()) return;
-        createRenderSystem();
-        usePointFiltering();
-        makeTextures();
-    }
     void TearDown() override {
         mEffects.reset();
-        RenderSystemFixture::TearDown();
+        PointFilteredRenderFixture::TearDown();
     }
-    void makeTextures() {
+    void makeTextures() override {
         std::vector<uint32_t> texels;
         for (int y = 0; y < kTexels; ++y) {
             for (int x = 0; x < kTexels; ++x) texels.push_back(texel(x, y));
