@@ -7,7 +7,8 @@ set(QN_DEMO_EFFECTS
   fx_point fx_box fx_quad fx_circle
   fx_linear_movement fx_graphic_move fx_rotate fx_rotate_sprite fx_gravity fx_gravity_point
   fx_auto_rotate
-  fx_tails fx_path fx_ambient)
+  fx_tails fx_path fx_ambient
+  hos_item_found_sparkle)
 foreach(name ${QN_DEMO_EFFECTS})
   qn_content_generated(zip effects/${name}.xml
     COMMAND fxgen ${name} @OUTPUT@

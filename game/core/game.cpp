@@ -3,6 +3,7 @@
 #include "lua_api/lua_integration.h"
 
 #include "event_sound_player.h"
+#include "game_state/hos_item_found_effect.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
 #include "game_state/triggers.h"
@@ -80,7 +81,10 @@ Game::Game() {
     if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) {
         mCloseupMask = sprites->createSprite(static_cast<QN::Texture*>(nullptr));
     }
-    // PENDING(item disappearance effects): hosItemDissapearenceEffectQuality goes to their manager.
+    if (HOSItemDisapperenceEffectManager::getInstancePtr() == nullptr) {
+        mItemFoundEffects = std::make_unique<HOSItemDisapperenceEffectManager>();
+    }
+    HOSItemDisapperenceEffectManager::getInstance()->setQuality(mHosItemDissapearenceEffectQuality);
     // PENDING(cut scene): the finished call is bound to onCutSceneFinished and handed over.
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setProfileSource(this);
 }

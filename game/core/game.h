@@ -35,6 +35,7 @@ class UIWidget;
 
 namespace HOG {
 
+class HOSItemDisapperenceEffectManager;
 class IBaseAreaTrigger;
 class View;
 class ViewFactory;
@@ -434,6 +435,8 @@ private:
     ScriptViewDatabase mScriptViews;
     GameSaveAccess* mSaves = nullptr;
     std::unique_ptr<ViewStreamer> mViewStreamer;
+    // The item-found effects when this game made them: they live to its end.
+    std::unique_ptr<HOSItemDisapperenceEffectManager> mItemFoundEffects;
     // Read by the streamer when it loads a view.
     std::atomic<TransformationController::Stopwatch*> mViewStopwatch{nullptr};
 };

@@ -135,6 +135,8 @@ protected:
 // A point-filtered render system; the test's textures are made in makeTextures.
 class PointFilteredRenderFixture : public RenderSystemFixture {
 protected:
+    using RenderSystemFixture::RenderSystemFixture;
+
     void SetUp() override {
         RenderSystemFixture::SetUp();
         if (IsSkipped()) return;

@@ -234,6 +234,19 @@ const std::vector<std::pair<std::string, Builder>>& builders() {
              circle->mBlendMode = 2;
              fx.addEmitter(circle);
          }},
+        // The burst of warm sparks at a found hidden-object item's middle: half a second
+        // of emission each time an item is found, gone before its pieces are.
+        {"hos_item_found_sparkle",
+         [](ParticleFX& fx) {
+             Look look;
+             look.rate = 48.0f;
+             look.life = 0.6f;
+             look.from = Color(255, 230, 150, 255);
+             look.to = Color(255, 180, 60, 0);
+             look.maxParticles = 24;
+             look.emitterLife = 0.5f;
+             fx.addEmitter(withAffector(linearMovement(V(-1, -1), V(1, 1), 50.0f), look));
+         }},
     };
     return list;
 }

@@ -94,6 +94,8 @@ filelist = {
     { name = "cursor_zoom_png", filename = "/textures/cursors/cursor_zoom.png" },
     { name = "event_sound_player_xml", filename = "/config/event_sound_player.xml" },
     { name = "view_streamer_config_xml", filename = "/config/view_streamer_config.xml" },
+    { name = "hos_item_disapperence_effect_manager_xml", filename = "/config/hos_item_disapperence_effect_manager.xml" },
+    { name = "hos_item_found_sparkle_xml", filename = "/effects/hos_item_found_sparkle.xml" },
     { name = "hos_item_found_ogg", filename = "/sounds/events/hos_item_found.ogg" },
     { name = "transition_ogg", filename = "/sounds/events/transition.ogg" },
     { name = "closeup_opened_ogg", filename = "/sounds/events/closeup_opened.ogg" },

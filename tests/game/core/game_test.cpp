@@ -22,6 +22,7 @@
 #include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/base_area_trigger.h"
+#include "game_state/hos_item_found_effect.h"
 #include "game_state/trigger_world.h"
 #include "game_state/view_host.h"
 #include "lua_api/lua_integration.h"
@@ -151,8 +152,28 @@ TEST_F(GameTest, ConfigurationKeepsTheDefaultsWithoutFileOrSectionAndFallsBackPe
         EXPECT_FLOAT_EQ(game.mInventoryPanelHeight, c.panelHeight);
         EXPECT_FLOAT_EQ(game.mGlobalTriggersScale, c.triggersScale);
         EXPECT_EQ(game.mHosItemDissapearenceEffectQuality, c.quality);
+        EXPECT_EQ(HOG::HOSItemDisapperenceEffectManager::getInstance()->getQuality(), c.quality);
         EXPECT_EQ(game.loadConfig(), c.result);
     }
+}
+
+TEST_F(GameTest, MakesTheItemFoundEffectsWhenAbsentAndEndsOnlyThoseItMade) {
+    using Effects = HOG::HOSItemDisapperenceEffectManager;
+    mEnv.addFile("general_config_xml", "<root><config><hosItemDissapearenceEffectQuality v=\"1\"/></config></root>");
+    makeGame();
+    Effects* made = Effects::getInstancePtr();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getQuality(), 1);
+    mGame.reset();
+    EXPECT_EQ(Effects::getInstancePtr(), nullptr);
+
+    // One that is there already is the one the game configures, and it outlives the game.
+    auto own = std::make_unique<Effects>();
+    makeGame();
+    EXPECT_EQ(Effects::getInstancePtr(), own.get());
+    EXPECT_EQ(own->getQuality(), 1);
+    mGame.reset();
+    EXPECT_EQ(Effects::getInstancePtr(), own.get());
 }
 
 TEST_F(GameTest, BusyWhileTheByteIsSetOrTheLockTimerRuns) {
