@@ -36,6 +36,7 @@ class UIWidget;
 namespace HOG {
 
 class IBaseAreaTrigger;
+class MusicPlayer;
 class View;
 class ViewFactory;
 class ViewStreamer;
@@ -251,6 +252,7 @@ public:
     GameMessageDispatcher& getDispatcher() { return mDispatcher; }
     LockTimer& getLockTimer() { return mLockTimer; }
     ViewStreamer& getViewStreamer() { return *mViewStreamer; }
+    MusicPlayer& getMusicPlayer() { return *mMusicPlayer; }
     QN::Mutex& getViewStackMutex() { return mViewStackMutex; }
     // Bottom first; read and changed only under the view-stack mutex.
     std::vector<View*>& getViewStack() { return mViewStack; }
@@ -434,6 +436,8 @@ private:
     ScriptViewDatabase mScriptViews;
     GameSaveAccess* mSaves = nullptr;
     std::unique_ptr<ViewStreamer> mViewStreamer;
+    // Goes before the streamer, so that a load still queued there leaves its list.
+    std::unique_ptr<MusicPlayer> mMusicPlayer;
     // Read by the streamer when it loads a view.
     std::atomic<TransformationController::Stopwatch*> mViewStopwatch{nullptr};
 };
