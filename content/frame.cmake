@@ -1,6 +1,6 @@
-# The game frame's pictures and sounds: the loading screen, the five cursors and the
-# event sounds. textures.cmake and sounds.cmake generate them with the demo's own
-# (fragments are included in name order, so these lists exist by then).
+# The game frame's pictures and sounds: the loading screen, the five cursors, the event
+# sounds and the music tracks. textures.cmake and sounds.cmake generate them with the
+# demo's own (fragments are included in name order, so these lists exist by then).
 # imagegen FORMAT OUTPUT WIDTH HEIGHT PATTERN [COLOUR1 [COLOUR2 [CELL]]]
 # Flat colours, so the loading screen and each cursor can be told apart by their pixels.
 set(QN_FRAME_TEXTURES
@@ -26,4 +26,8 @@ set(QN_FRAME_SOUNDS
   "sounds/events/notebook_page_turned.ogg|blips|1|44100|8820|660|0.3"
   "sounds/events/item_added.ogg|tone|1|44100|11025|1047|0.4"
   "sounds/events/notebook_closed.ogg|tone|1|44100|8820|330|0.4"
-  "sounds/button_clicked.ogg|clicks|1|44100|4410|0|0.5")
+  "sounds/button_clicked.ogg|clicks|1|44100|4410|0|0.5"
+  # The game's music: three short tunes on distinct base pitches, played in random order.
+  "sounds/music/music_track1.ogg|music|1|44100|88200|262|0.4"
+  "sounds/music/music_track2.ogg|music|1|44100|88200|330|0.4"
+  "sounds/music/music_track3.ogg|music|1|44100|88200|392|0.4")

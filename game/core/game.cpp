@@ -3,6 +3,7 @@
 #include "lua_api/lua_integration.h"
 
 #include "event_sound_player.h"
+#include "music_player.h"
 #include "game_state/hos_item_found_effect.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
@@ -70,7 +71,9 @@ Game::Game() {
     mViewStreamer->setItemPictures(mItemPictures.get());
     mScriptViews.setSource(&mViewFactory->getViews());
     if (!mViewStreamer->isRunning()) mViewStreamer->start();
-    // PENDING(music player): created here with its configuration.
+    mMusicPlayer = std::make_unique<MusicPlayer>();
+    mMusicPlayer->loadConfig();
+    mMusicPlayer->setViewStreamer(mViewStreamer.get());
     // PENDING(trigger visualiser): created here, disabled.
     // The Game first, then the inventory; the interface, its panel, the in-game menu, the
     // notebook and the visualiser take their places as they arrive.
@@ -220,7 +223,7 @@ void Game::onActivate() {
         playMovie(kIntroMovie);
         profile->mGameBegin = 0;
     } else {
-        // PENDING(music player): started here.
+        mMusicPlayer->start();
     }
     // PENDING(in-game menu): when its window is still shown, busy is set and the
     // view-change lock raised. PENDING(locations map): its places are built here.
@@ -228,7 +231,7 @@ void Game::onActivate() {
 }
 
 void Game::onDeactivate() {
-    // PENDING(music player): stopped.
+    mMusicPlayer->stop();
     mViewStreamer->setPaused(true);
     // PENDING(notebook): closed.
     dropTakedObject(true);

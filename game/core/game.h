@@ -37,6 +37,7 @@ namespace HOG {
 
 class HOSItemDisapperenceEffectManager;
 class IBaseAreaTrigger;
+class MusicPlayer;
 class View;
 class ViewFactory;
 class ViewStreamer;
@@ -252,6 +253,7 @@ public:
     GameMessageDispatcher& getDispatcher() { return mDispatcher; }
     LockTimer& getLockTimer() { return mLockTimer; }
     ViewStreamer& getViewStreamer() { return *mViewStreamer; }
+    MusicPlayer& getMusicPlayer() { return *mMusicPlayer; }
     QN::Mutex& getViewStackMutex() { return mViewStackMutex; }
     // Bottom first; read and changed only under the view-stack mutex.
     std::vector<View*>& getViewStack() { return mViewStack; }
@@ -437,6 +439,8 @@ private:
     std::unique_ptr<ViewStreamer> mViewStreamer;
     // The item-found effects when this game made them: they live to its end.
     std::unique_ptr<HOSItemDisapperenceEffectManager> mItemFoundEffects;
+    // Goes before the streamer, so that a load still queued there leaves its list.
+    std::unique_ptr<MusicPlayer> mMusicPlayer;
     // Read by the streamer when it loads a view.
     std::atomic<TransformationController::Stopwatch*> mViewStopwatch{nullptr};
 };

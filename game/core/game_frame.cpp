@@ -14,6 +14,7 @@
 #include "game_state/view_host.h"
 #include "input/input_manager.h"
 #include "input/keyboard_device.h"
+#include "music_player.h"
 #include "drawing/sprite.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
@@ -97,7 +98,8 @@ void Game::update(float dt) {
     }
     // PENDING(cut scene): a cut scene the save game left playing is restored here.
     updateAutosave(dt);
-    // PENDING(music player): started again when it is not playing.
+    // Music resumes by itself after anything stopped it.
+    if (!mMusicPlayer->isStarted()) mMusicPlayer->start();
 }
 
 void Game::updateViews(float dt) {
@@ -112,7 +114,8 @@ void Game::updateViews(float dt) {
     updateLoadingIndicator(dt);
     // PENDING(in-game interface): its update.
     for (ViewEffect* effect : mViewEffects) effect->update(dt);
-    // PENDING(music player) track check and PENDING(trigger visualiser): their updates.
+    mMusicPlayer->update(dt);
+    // PENDING(trigger visualiser): its update.
 }
 
 void Game::updateCutScene(float /*dt*/) {
