@@ -95,7 +95,7 @@ void Game::update(float dt) {
     } else {
         updateCutScene(dt);
     }
-    // PENDING(cut scene): a cut scene the save game left playing is restored here.
+    if (mRestoreCutScene != 0) restoreCutScene();
     updateAutosave(dt);
     // PENDING(music player): started again when it is not playing.
 }
@@ -115,10 +115,10 @@ void Game::updateViews(float dt) {
     // PENDING(music player) track check and PENDING(trigger visualiser): their updates.
 }
 
-void Game::updateCutScene(float /*dt*/) {
+void Game::updateCutScene(float dt) {
     mInputSnapshot = captureInput();
-    // PENDING(cut scene): the snapshot goes to the cut scene when it takes input, then it
-    // is updated with dt.
+    if (mCutScene.acceptsInput()) mCutScene.processInput(mInputSnapshot);
+    mCutScene.update(dt);
 }
 
 void Game::updateLoadingIndicator(float dt) {
