@@ -315,11 +315,6 @@ TEST_F(CutSceneTest, TheMusicIsDippedForTheDurationAndComesBackWithItsFadeInWhen
     EXPECT_FALSE(mSounds->getVolumeFilter(QN::kSoundGroupMusic).active);
 }
 
-// "SKIP" is 14 + 12 + 10 + 14 = 50 wide and 20 high, as is 'A'.
-const char* const kCaptionFont =
-    "Image = \"atlas\"\nCharList = { { 83, 0, 0, 14, 20 }, { 75, 14, 0, 12, 20 }, { 73, 26, 0, 10, 20 },"
-    " { 80, 36, 0, 14, 20 }, { 65, 0, 0, 10, 20 } }\n";
-
 // The caption drawn with a font of known glyphs over a 1366 x 768 workspace in a window of
 // the same size.
 class CutSceneCaptionTest : public texttest::TextRenderFixture {
@@ -327,16 +322,9 @@ protected:
     void SetUp() override {
         TextRenderFixture::SetUp();
         if (IsSkipped()) return;
-        mFiles.add("/config.lua", rendertest::configText(1366, 768));
-        mConfig.reset();
-        mConfig = std::make_unique<QN::ConfigManager>();
-        mWindow.mWndWidth = 1366;
-        mWindow.mWndHeight = 768;
         mAllocators.createAllocators();
-        whiteAtlas("atlas", 64, 32);
-        addFile("caption_fnt", kCaptionFont);
-        // Subtitles without a preset of their own take the system font.
-        addFile("system_font_fnt", kCaptionFont);
+        // "SKIP" is 50 x 20 in the caption's font.
+        useSkipFontWorkspace(1366, 768, "caption_fnt");
         addFile("font_presets_lua",
                 "caption = { font = \"caption_fnt\", halign = 1, valign = 1, color = { 200, 100, 40, 255 } }\n");
         addFile("strings_xml", "<root><string><text>SKIP</text><translate>SKIP</translate></string></root>");
