@@ -63,4 +63,6 @@ on("cave", 1, "onActionDone", function()
     gScene.setNodePlayS("cave", "goal", true)
     gGame.setViewStateS("cave", 0, 1)
     story.done = true
+    -- The light fills the cave and a moth comes to it; the story asks nothing of it after.
+    gGame.playCutScene(5, "cave_lamp_cut_scene_xml")
 end)

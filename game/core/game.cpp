@@ -10,6 +10,7 @@
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
 #include "foundation/log_system.h"
+#include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 #include "foundation/lex_binder.h"
@@ -21,6 +22,14 @@
 #include "data_readers/xml_data_reader.h"
 
 namespace HOG {
+
+namespace {
+// While a cut scene plays the UI takes no input.
+void setUIInputBlocked(bool blocked) {
+    QN::UIManager* ui = QN::UIManager::getInstancePtr();
+    if (ui != nullptr && ui->getController() != nullptr) ui->getController()->setPaused(blocked);
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Construction and destruction
@@ -88,7 +97,8 @@ Game::Game() {
         mItemFoundEffects = std::make_unique<HOSItemDisapperenceEffectManager>();
     }
     HOSItemDisapperenceEffectManager::getInstance()->setQuality(mHosItemDissapearenceEffectQuality);
-    // PENDING(cut scene): the finished call is bound to onCutSceneFinished and handed over.
+    mCutScene.setFinishedCall(&mCutSceneFinished);
+    mCutScene.setJournal(&mSceneStateJournal);
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setProfileSource(this);
 }
 
@@ -247,12 +257,14 @@ void Game::onDeactivate() {
     }
     // PENDING(in-game interface): its cursor wish goes to 0 as well.
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(0);
-    // PENDING(UI input controller): in a cut scene its blocking flag is cleared.
+    if (mMode == kModeCutScene) setUIInputBlocked(false);
 }
 
 void Game::startNewGame() {
     // The views and items are rebuilt below: no pass may walk them meanwhile.
     QN::ScopedLock streaming(&mViewStreamer->getStateMutex());
+    // The scene it plays on goes with the old views.
+    if (mCutScene.isActive()) mCutScene.finish();
     clearViewStack();
     mLuaState.destroy();
     mLuaState.create();
@@ -279,9 +291,38 @@ void Game::reset() {
 // ---------------------------------------------------------------------------------------
 // What the scripts act on
 
-void Game::ScriptTargets::startCutScene(uint32_t viewId, const char* name, bool /*required*/) {
-    // PENDING(cut scene): started here.
-    QN::log("Game: no cut scenes yet for [%s] of view %u", name != nullptr ? name : "", viewId);
+void Game::ScriptTargets::startCutScene(uint32_t viewId, const char* name, bool required) {
+    mGame.startCutScene(static_cast<int32_t>(viewId), name, required);
+}
+
+void Game::startCutScene(int32_t viewId, const char* name, bool /*required*/) {
+    // A required one (a save game's) is refused the same way.
+    View* top = getTopView();
+    SG::ISceneNode* scene = top != nullptr ? top->getScene() : nullptr;
+    if (scene == nullptr) {
+        QN::log("Game: the cut scene [%s] needs a top view with a scene", name != nullptr ? name : "");
+        return;
+    }
+    mCutScene.setScene(scene);
+    mCutScene.init(viewId, name != nullptr ? name : "");
+    mCutScene.start();
+    mMode = kModeCutScene;
+    setUIInputBlocked(true);
+}
+
+void Game::restoreCutScene() {
+    View* top = getTopView();
+    if (top == nullptr || !mViews->isActive(top)) return;
+    // Copied, as the start re-initialises the fields it comes from.
+    const std::string name = mCutScene.getName();
+    startCutScene(mCutScene.getViewId(), name.c_str(), true);
+    mRestoreCutScene = 0;
+}
+
+void Game::onCutSceneFinished() {
+    mMode = kModeViews;
+    setUIInputBlocked(false);
+    for (ViewEffect* effect : mViewEffects) effect->stop();
 }
 
 void Game::ScriptTargets::advanceDialog() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cut_scene.h"
 #include "game_cursor_manager.h"
 #include "game_lua_state.h"
 #include "game_message_dispatcher.h"
@@ -20,6 +21,7 @@
 #include "inventory_item_factory.h"
 #include "lua_api/lua_api_targets.h"
 #include "script_views.h"
+#include "foundation/function.h"
 #include "foundation/mutex.h"
 #include "profile_system.h"
 #include "scene_state_journal.h"
@@ -239,6 +241,14 @@ public:
     // Queues a movie with the video player: 0 queued, 1 refused or no player (logged).
     int playMovie(const char* name);
 
+    // Plays the named cut scene on the top view's scene, recording its node changes under
+    // viewId; nothing starts without a top view with a scene.
+    void startCutScene(int32_t viewId, const char* name, bool required);
+    // The cut scene a loaded save game left playing, once the top view is active.
+    void restoreCutScene();
+    void onCutSceneFinished();
+    CutScene& getCutScene() { return mCutScene; }
+
     // 0 read, 1 file or section missing (the defaults stay).
     int loadConfig();
     void applyProfileOptions();
@@ -420,6 +430,8 @@ private:
     ViewFadeOutEffect mFadeOut;
     ViewEffect* mViewEffects[2] = {&mFadeIn, &mFadeOut};
     OwnViews mOwnViews{*this};
+    CutScene mCutScene;
+    QN::Function<Game> mCutSceneFinished{this, &Game::onCutSceneFinished};
     GameViewAccess* mViews = &mOwnViews;
     // Created in this order in the constructor, destroyed in the reverse order.
     std::unique_ptr<InventoryItemFactory> mItemDefinitions;

@@ -20,7 +20,8 @@ namespace HOG {
 
 void Game::render() {
     if (mMode != kModeViews) {
-        // PENDING(cut scene): the cut scene draws itself, and nothing else is drawn.
+        // Nothing else is drawn.
+        mCutScene.render();
         return;
     }
     drawViews();

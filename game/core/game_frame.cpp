@@ -96,7 +96,7 @@ void Game::update(float dt) {
     } else {
         updateCutScene(dt);
     }
-    // PENDING(cut scene): a cut scene the save game left playing is restored here.
+    if (mRestoreCutScene != 0) restoreCutScene();
     updateAutosave(dt);
     // Music resumes by itself after anything stopped it.
     if (!mMusicPlayer->isStarted()) mMusicPlayer->start();
@@ -118,10 +118,10 @@ void Game::updateViews(float dt) {
     // PENDING(trigger visualiser): its update.
 }
 
-void Game::updateCutScene(float /*dt*/) {
+void Game::updateCutScene(float dt) {
     mInputSnapshot = captureInput();
-    // PENDING(cut scene): the snapshot goes to the cut scene when it takes input, then it
-    // is updated with dt.
+    if (mCutScene.acceptsInput()) mCutScene.processInput(mInputSnapshot);
+    mCutScene.update(dt);
 }
 
 void Game::updateLoadingIndicator(float dt) {

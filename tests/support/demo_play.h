@@ -218,6 +218,17 @@ protected:
         return skipped;
     }
 
+    // Where a player presses to skip a stage of the cut scene playing now: the middle of its
+    // "SKIP" caption, as the cut scene placed it. False while none plays or shows a caption.
+    bool cutSceneSkipPoint(int* x, int* y) {
+        const HOG::CutScene& cut = mGame->getCutScene();
+        const QN::Vector2<float>& size = cut.getCaptionSize();
+        if (!cut.isActive() || size.x <= 0.0f) return false;
+        *x = static_cast<int>(cut.getCaptionPosition().x + size.x / 2.0f);
+        *y = static_cast<int>(cut.getCaptionPosition().y + size.y / 2.0f);
+        return true;
+    }
+
     // Where the player clicks a trigger of the top view: its fixed place in kWorldSpots.
     void triggerPoint(int32_t triggerId, int* x, int* y) {
         HOG::View* top = mGame->getTopView();

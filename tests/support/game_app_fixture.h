@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,26 @@ protected:
         QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
         EXPECT_TRUE(mRender->getDevice()->readPixels(surface, x, y, 1, 1, out));
         return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+    }
+
+    // Whether each channel of 0xRRGGBB is within tolerance of the expected one.
+    static bool rgbNear(uint32_t rgb, const int (&expected)[3], int tolerance) {
+        const int got[3] = {static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                            static_cast<int>(rgb & 0xFF)};
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(got[i] - expected[i]) > tolerance) return false;
+        }
+        return true;
+    }
+    // Whether any pixel of the scene texture's rectangle is within tolerance of the colour.
+    bool sceneHas(int x, int y, int width, int height, const int (&colour)[3], int tolerance) {
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        if (!mRender->getDevice()->readPixels(surface, x, y, width, height, out)) return false;
+        for (uint32_t pixel : out) {
+            if (rgbNear(pixel & 0x00FFFFFFu, colour, tolerance)) return true;
+        }
+        return false;
     }
 
     // Where a player presses to skip the movie playing now: the middle of its skip label,

@@ -14,6 +14,12 @@
 
 namespace texttest {
 
+// Glyphs on the white "atlas": "SKIP" is 14 + 12 + 10 + 14 = 50 wide and 20 high, as is 'A';
+// 'a' is 2 x 2.
+inline const char* const kSkipFont =
+    "Image = \"atlas\"\nCharList = { { 83, 0, 0, 14, 20 }, { 75, 14, 0, 12, 20 }, { 73, 26, 0, 10, 20 },"
+    " { 80, 36, 0, 14, 20 }, { 65, 0, 0, 10, 20 }, { 97, 0, 0, 2, 2 } }\n";
+
 class TextRenderFixture : public rendertest::RenderSystemFixture {
 protected:
     explicit TextRenderFixture(int size = rendertest::kSize) : RenderSystemFixture(size) {}
@@ -49,6 +55,18 @@ protected:
         t->addRef();
         mHeld.push_back(t);
         mTextures->uploadTextures();
+    }
+    // A workspace of that size in a window of the same size, so that workspace units are
+    // pixels, and kSkipFont listed as `font` and as the system font.
+    void useSkipFontWorkspace(int width, int height, const char* font) {
+        mFiles.add("/config.lua", rendertest::configText(width, height));
+        mConfig.reset();
+        mConfig = std::make_unique<QN::ConfigManager>();
+        mWindow.mWndWidth = width;
+        mWindow.mWndHeight = height;
+        whiteAtlas("atlas", 64, 32);
+        addFile(font, kSkipFont);
+        addFile("system_font_fnt", kSkipFont);
     }
     void addFile(const std::string& name, const std::string& text, const char* package = "default") {
         mFiles.add("/__text__/" + std::string(package) + "/" + name, text, name.c_str(), package);

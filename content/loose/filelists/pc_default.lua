@@ -144,4 +144,8 @@ filelist = {
     { name = "world_coin_png", filename = "/textures/world/nodes/coin.png" },
     { name = "world_cabinet_png", filename = "/textures/world/nodes/cabinet.png" },
     { name = "world_cabinet_door_png", filename = "/textures/world/nodes/cabinet_door.png" },
+    { name = "world_cave_glow_png", filename = "/textures/world/nodes/cave_glow.png" },
+    { name = "world_moth_png", filename = "/textures/world/nodes/moth.png" },
+    -- The cut scene the lit lamp starts.
+    { name = "cave_lamp_cut_scene_xml", filename = "/cutscenes/cave_lamp_cut_scene.xml" },
 }

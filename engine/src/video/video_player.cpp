@@ -8,7 +8,7 @@
 #include "drawing/render_system.h"
 #include "sound_system/sound_manager.h"
 #include "foundation/thread.h"
-#include "ui/text_manager.h"
+#include "ui/skip_caption.h"
 #include "ui/ui_font_manager.h"
 #include "video/video_surface.h"
 #include "video/video_surface_streamer.h"
@@ -98,20 +98,7 @@ int VideoPlayer::playMovie(const std::string& name) {
     reader.getString("SoundTrackFilename", &value);
     copyName(movie.soundTrackFile, value);
 
-    std::string presetFile;
-    std::string presetTable;
-    reader.getString("fontPresetFile", &presetFile);
-    reader.getString("fontPresetTable", &presetTable);
-    UIFontManager* fonts = UIFontManager::getInstancePtr();
-    if (fonts != nullptr) fonts->loadFontPreset(presetFile.c_str(), presetTable.c_str(), &movie.skipPreset);
-    movie.skipPreset.halign = 0;
-    movie.skipPreset.valign = 0;
-    const TextManager* texts = TextManager::getInstancePtr();
-    movie.skipText = texts != nullptr ? texts->getText("SKIP") : u"!ERROR!";
-    if (movie.skipPreset.font != nullptr) {
-        movie.labelSize = Vector2<float>(movie.skipPreset.font->getTextWidth(movie.skipText, movie.skipPreset.xcoeff),
-                                         movie.skipPreset.font->getCharHeight('A'));
-    }
+    movie.labelSize = loadSkipCaption(reader, &movie.skipPreset, &movie.skipText);
 
     if (movie.videoFile[0] == '\0') {
         movie.reset();
@@ -149,19 +136,14 @@ Color VideoPlayer::getLabelColor() {
 
 void VideoPlayer::update() {
     ScopedLock lock(&mLock);
-    const Vector2<float> resolution = getWorkspaceResolution();
     if (mCurrent >= 0) {
         Movie& movie = mMovies[mCurrent];
         Vector2<float> size;
         Vector2<float> offset;
         float scale = 1.0f;
         getWorkspaceViewport(&size, &offset, &scale);
-        movie.labelPosition = Vector2<float>(resolution.x - kLabelMargin - movie.labelSize.x + offset.x / scale,
-                                             kLabelMargin - offset.y / scale);
-        const Vector2<float> cursor(getCursorPosition());
-        const Vector2<float> corner = movie.labelPosition + movie.labelSize;
-        mHovered = movie.labelPosition.x < cursor.x && cursor.x < corner.x && movie.labelPosition.y < cursor.y &&
-                   cursor.y < corner.y;
+        movie.labelPosition = Vector2<float>(skipCaptionLeft(movie.labelSize.x), kLabelMargin - offset.y / scale);
+        mHovered = isOverSkipCaption(movie.labelPosition, movie.labelSize, Vector2<float>(getCursorPosition()));
         if (mHovered && (isLeftButtonPressed() || isRightButtonPressed())) {
             endMovie(movie);
             moveQueueUp();
@@ -252,13 +234,8 @@ void VideoPlayer::drawMovie(Movie& movie) {
         movie.subtitles.setTime(movie.surface->getTime());
     }
     movie.subtitles.render();
-    mLabelColor = movie.skipPreset.color;
-    // 0.85 on every channel while the pointer is over the label.
-    if (mHovered) mLabelColor = mLabelColor * Color(216, 216, 216, 216);
-    if (movie.skipPreset.font == nullptr) return;
-    movie.skipPreset.font->setColor(mLabelColor);
-    movie.skipPreset.drawText(movie.labelPosition, movie.skipText, movie.labelSize.x, movie.labelSize.y, false, Rect(),
-                              true, -1);
+    mLabelColor = skipCaptionColor(movie.skipPreset, mHovered);
+    drawSkipCaption(movie.skipPreset, mLabelColor, movie.labelPosition, movie.skipText, movie.labelSize);
 }
 
 }  // namespace QN

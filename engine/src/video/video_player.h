@@ -4,6 +4,7 @@
 
 #include "foundation/mutex.h"
 #include "foundation/singleton.h"
+#include "ui/skip_caption.h"
 #include "ui/ui_font.h"
 #include "foundation/vector2.h"
 #include "video/subtitles.h"
@@ -19,7 +20,7 @@ class VideoPlayer : public Singleton<VideoPlayer> {
 public:
     static constexpr int kMaxMovies = 8;
     static constexpr size_t kNameCapacity = 64;  // 63 characters and the terminator
-    static constexpr float kLabelMargin = 64.0f;
+    static constexpr float kLabelMargin = kSkipCaptionMargin;
 
     // One queued movie. Moving a record hands its subtitles, surface, sound and label font
     // over and leaves the source an empty movie.

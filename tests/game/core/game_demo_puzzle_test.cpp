@@ -31,6 +31,12 @@ constexpr uint32_t kCabinet = 0x503020;
 constexpr uint32_t kCabinetDoor = 0xA08060;
 constexpr uint32_t kUnlitLamp = 0x404040;
 constexpr uint32_t kGoal = 0xFFF0A0;
+constexpr uint32_t kCaveLit = 0x5A3A1A;
+constexpr uint32_t kMoth = 0xD8C8A0;
+// The cut scenes' "SKIP" caption over the black bar; while the pointer is over it its colour
+// and its alpha are both at 216/255.
+constexpr int kCaption[3] = {255, 200, 120};
+constexpr int kCaptionHovered[3] = {183, 143, 85};
 
 class DemoPuzzleTest : public testsupport::DemoPlayTest {
 protected:
@@ -139,6 +145,54 @@ protected:
         EXPECT_EQ(names.back(), "gallery");
         EXPECT_TRUE(mGame->getInventory().isItemPresent("key"));
     }
+    // The cut scene the lit lamp starts: it runs alone with the music dipped, between black
+    // bars under its "SKIP" caption; a click on the caption moves it on by a stage, and it
+    // ends by itself, the music coming back with its fade-in.
+    void playTheLampsCutScene() {
+        const HOG::CutScene& cut = mGame->getCutScene();
+        ASSERT_TRUE(cut.isActive());
+        EXPECT_EQ(mGame->mMode, HOG::Game::kModeCutScene);
+        EXPECT_EQ(std::string(cut.getName()), "cave_lamp_cut_scene_xml");
+        EXPECT_EQ(cut.getViewId(), view("cave")->getId());
+        EXPECT_EQ(cut.getStageCount(), 3);
+        EXPECT_EQ(cut.getTargetCount(), 2);
+        QN::SoundManager* sounds = QN::SoundManager::getInstancePtr();
+        const QN::SoundManager::VolumeFilter& music = sounds->getVolumeFilter(QN::kSoundGroupMusic);
+        // A second into its first stage the light is coming up between the bars.
+        for (int i = 0; i < 60; ++i) frame(10, 10, false);
+        EXPECT_LT(cut.getElapsed(), 2.0f);
+        EXPECT_TRUE(music.active);
+        EXPECT_FLOAT_EQ(sounds->getGroupVolume(QN::kSoundGroupMusic), 0.0f);
+        EXPECT_EQ(scenePixel(20, 40), 0x000000u);
+        EXPECT_EQ(scenePixel(20, 740), 0x000000u);
+        EXPECT_NE(scenePixel(20, 400), 0x000000u);
+        int x = 0, y = 0;
+        ASSERT_TRUE(cutSceneSkipPoint(&x, &y));
+        const QN::Vector2<float>& at = cut.getCaptionPosition();
+        const QN::Vector2<float>& size = cut.getCaptionSize();
+        auto captionHas = [&](const int(&colour)[3]) {
+            return sceneHas(static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.x),
+                            static_cast<int>(size.y), colour, 8);
+        };
+        EXPECT_TRUE(captionHas(kCaption));
+        // Pointed at, it darkens; pressed, it skips to the next stage.
+        frame(x, y, false);
+        EXPECT_TRUE(cut.isCaptionHovered());
+        EXPECT_TRUE(captionHas(kCaptionHovered));
+        EXPECT_FALSE(captionHas(kCaption));
+        frame(x, y, true);
+        EXPECT_EQ(cut.getCurrentStage(), 1);
+        EXPECT_GE(cut.getElapsed(), 2.0f);
+        EXPECT_LT(cut.getElapsed(), 2.1f);
+        frame(x, y, false);
+        frame(10, 10, false);
+        const float heard = music.savedVolume;
+        ASSERT_TRUE(playUntil([&] { return mGame->mMode == HOG::Game::kModeViews; }, 400));
+        EXPECT_FALSE(cut.isActive());
+        EXPECT_TRUE(music.active);
+        EXPECT_TRUE(playUntil([&] { return !music.active; }, 240));
+        EXPECT_FLOAT_EQ(sounds->getGroupVolume(QN::kSoundGroupMusic), heard);
+    }
     // The inventory panel's choice of an item, which the next click applies.
     void select(const char* item) {
         HOG::InventoryItem* found = mGame->getItemDefinitions().findItem(item);
@@ -199,6 +253,8 @@ TEST_F(DemoPuzzleTest,
     SG::ISceneNode* goal = node("goal");
     ASSERT_NE(goal, nullptr);
     EXPECT_TRUE(playUntil([&] { return goal->isPlaying() && goal->getScaleY() < 1.0f; }, 600));
+    playTheLampsCutScene();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(settleFully("cave"));
     EXPECT_TRUE(playUntil([&] { return goal->getScaleY() >= 1.0f; }, 600));
     EXPECT_TRUE(story("done"));
@@ -210,6 +266,12 @@ TEST_F(DemoPuzzleTest,
     // The swelling played to its end.
     EXPECT_TRUE(goal->isEnabled());
     EXPECT_FLOAT_EQ(goal->getScaleY(), 1.0f);
+    // The cut scene left the light and the moth as it ended them.
+    EXPECT_EQ(scenePixel(20, 400), kCaveLit);
+    EXPECT_EQ(scenePixel(718, 212), kMoth);
+    // The game goes on taking the player's clicks: the way back out of the cave.
+    clickTrigger(0);
+    ASSERT_TRUE(settleFully("forest"));
 }
 
 }  // namespace

@@ -20,30 +20,10 @@
 
 namespace {
 
-bool near(uint32_t rgb, const int (&expected)[3], int tolerance) {
-    const int got[3] = {static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                        static_cast<int>(rgb & 0xFF)};
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(got[i] - expected[i]) > tolerance) return false;
-    }
-    return true;
-}
-
 class IntroMovieTest : public testsupport::GameAppTest {
 protected:
     // The sound track is heard on OpenAL's loopback device, set before the game starts.
     soundtest::LoopbackDevice mLoopback;
-
-    // Whether any pixel of the scene texture's rectangle is within tolerance of the colour.
-    bool sceneHas(int x, int y, int width, int height, const int (&colour)[3], int tolerance) {
-        std::vector<uint32_t> out;
-        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
-        if (!mRender->getDevice()->readPixels(surface, x, y, width, height, out)) return false;
-        for (uint32_t pixel : out) {
-            if (near(pixel & 0x00FFFFFFu, colour, tolerance)) return true;
-        }
-        return false;
-    }
 };
 
 TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFrameBack) {
@@ -91,9 +71,9 @@ TEST_F(IntroMovieTest, PlaysWithItsSoundTrackSubtitlesAndSkipLabelThenHandsTheFr
         if (movie.surface->getFramesDecoded() == 0) continue;
         const uint32_t centre = scenePixel(centreX, centreY);
         Part part = kGradient;
-        if (near(centre, videogen::kIntroRed, 24)) part = kRed;
-        if (near(centre, videogen::kIntroBlue, 24)) part = kBlue;
-        if (near(centre, {0, 0, 0}, 8)) part = kNone;
+        if (rgbNear(centre, videogen::kIntroRed, 24)) part = kRed;
+        if (rgbNear(centre, videogen::kIntroBlue, 24)) part = kBlue;
+        if (rgbNear(centre, {0, 0, 0}, 8)) part = kNone;
         // The first decoded frame is uploaded only as this frame is composed.
         if (parts.empty() && part == kNone) continue;
         if (parts.empty() || parts.back() != part) parts.push_back(part);

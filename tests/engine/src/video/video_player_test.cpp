@@ -25,11 +25,6 @@ namespace {
 
 using V2 = QN::Vector2<float>;
 
-// "SKIP" is 14 + 12 + 10 + 14 = 50 wide and 20 high, as is 'A'.
-const char* const kLabelFont =
-    "Image = \"atlas\"\nCharList = { { 83, 0, 0, 14, 20 }, { 75, 14, 0, 12, 20 }, { 73, 26, 0, 10, 20 },"
-    " { 80, 36, 0, 14, 20 }, { 65, 0, 0, 10, 20 }, { 97, 0, 0, 2, 2 } }\n";
-
 struct MovieFields {
     std::string video = "clip_ogv";
     std::string track;
@@ -57,16 +52,9 @@ protected:
     void SetUp() override {
         TextRenderFixture::SetUp();
         if (IsSkipped()) return;
-        // A 1024 x 768 workspace in a window of the same size: workspace units are pixels.
-        mFiles.add("/config.lua", rendertest::configText(1024, 768));
-        mConfig.reset();
-        mConfig = std::make_unique<QN::ConfigManager>();
-        mWindow.mWndWidth = 1024;
-        mWindow.mWndHeight = 768;
         mAllocators.createAllocators();
-        whiteAtlas("atlas", 64, 32);
-        addFile("label_fnt", kLabelFont);
-        addFile("system_font_fnt", kLabelFont);
+        // A 1024 x 768 workspace; "SKIP" is 50 x 20 in the label's font.
+        useSkipFontWorkspace(1024, 768, "label_fnt");
         addFile("font_presets_lua",
                 "skip_label = { font = \"label_fnt\", halign = 2, valign = 2, xcoeff = 0, color = { 200, 100, 40, 255 } }\n");
         addFile("strings_xml",
