@@ -61,7 +61,7 @@ on("cave", 1, "onActionDone", function()
 end)
 
 -- The storeroom behind the gallery, a hidden-object scene: its coin is half an amulet,
--- and once everything is found the other half turns up. The chest by the ring opens.
+-- and once everything is found the other half turns up.
 for item = 1, 10 do
     on("storeroom", item, "onActivatedInHOS", function()
         story.storeroom_listed = (story.storeroom_listed or 0) + 1
@@ -71,9 +71,7 @@ on("storeroom", 1, "onActionDone", function()
     gInventory.addItem("amulet_half_left")
     story.coin_found = true
 end)
-on("storeroom", 20, "onClick", function()
-    if story.chest_opened then return end
-    gScene.setNodePlayS("storeroom", "chest_lid", true)
+on("storeroom", 20, "onAnimationPlayed", function()
     story.chest_opened = true
 end)
 -- The scene finishes again at every later entry; the half is found once.

@@ -1,7 +1,7 @@
 // The storeroom behind the gallery, the demo's hidden-object scene, played through the real
 // application by scripted clicks on the fixed game clock: the items listed four units at a
-// time and refilled as they are found, the chest that opens only while its ring is to be
-// found, misses in hard mode and the penalty that swallows clicks, the finish that gives
+// time and refilled as they are found, the chest whose lid lifts only once its ring is to
+// be found, misses in hard mode and the penalty that swallows clicks, the finish that gives
 // the other half of the amulet, and the finish again at the next entry. Until the menus
 // arrive the game is entered by a call and hard mode is set on the player's profile by
 // hand; the tests' names say so.
@@ -26,6 +26,7 @@ using Ids = std::vector<int32_t>;
 constexpr uint32_t kStoreroom = 0x3A3028;
 constexpr uint32_t kCoin = 0xD0D0D0;
 constexpr uint32_t kFeather = 0xF0F0E0;
+constexpr uint32_t kChestLid = 0x905030;
 // A place where nothing is to be found.
 constexpr int kEmptyX = 683;
 constexpr int kEmptyY = 600;
@@ -122,12 +123,13 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     clickTriggerAndRest(2);
     EXPECT_TRUE(dead(2));
 
-    // The ring is listed now, and the chest beside it opens.
+    // The ring is listed now, and the lid of the chest beside it can be lifted.
     EXPECT_EQ(listed(), (Ids{3, 7, 8, 4, 5, 6}));
     EXPECT_TRUE(trigger("storeroom", 20)->isEnabled());
+    EXPECT_EQ(scenePixel(560, 590), kChestLid);
     clickTriggerAndRest(20);
     EXPECT_TRUE(story("chest_opened"));
-    EXPECT_TRUE(node("chest_lid")->isPlaying());
+    EXPECT_TRUE(playUntil([&] { return scenePixel(560, 550) == kChestLid; }, 120));
 
     // The rest in the list's order; the boots are a holder of two sprites.
     EXPECT_NE(scenePixel(820, 450), kStoreroom);
