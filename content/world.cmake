@@ -1,7 +1,8 @@
 # The demo world: tools/worldgen writes the view database, the handlers (with the story
 # scripts the description names appended), the background sprite table and one scene per
-# view from content/world/demo_world.txt; tools/imagegen paints each view's background and
-# each scene node's picture in the colour its line gives.
+# view, and the configuration of each view's extension, from content/world/demo_world.txt;
+# tools/imagegen paints each view's background and each scene node's picture in the colour
+# its line gives.
 set(QN_WORLD_DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/world/demo_world.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QN_WORLD_DESCRIPTION})
 
@@ -38,6 +39,12 @@ foreach(line ${QN_WORLD_VIEWS})
   qn_content_generated(qnp textures/world/${stem}_background.png
     COMMAND imagegen png-rgb @OUTPUT@ ${width} ${height} solid ${colour}
     DEPENDS imagegen ${QN_WORLD_DESCRIPTION})
+  # ... extension CLASS: the extension's configuration file.
+  if(line MATCHES " extension ")
+    qn_content_generated(zip config/world/${stem}_extension.xml
+      COMMAND worldgen ${QN_WORLD_DESCRIPTION} extension @OUTPUT@ ${name}
+      DEPENDS worldgen ${QN_WORLD_DESCRIPTION})
+  endif()
 endforeach()
 
 # node NAME WIDTH HEIGHT COLOUR ...: one picture per scene node.

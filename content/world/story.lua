@@ -43,13 +43,8 @@ on("town", 4, "onClick", function()
     story.sky_clicks = (story.sky_clicks or 0) + 1
 end)
 
--- The gallery: the hidden coin is half an amulet; the gallery key opens the cabinet,
--- which holds the oil can, and the forest's cave opens.
-on("gallery", 1, "onActionDone", function()
-    gScene.setNodeEnableS("gallery", "coin", false)
-    gInventory.addItem("amulet_half_left")
-    story.coin_found = true
-end)
+-- The gallery: the gallery key opens the cabinet, which holds the oil can, and the
+-- forest's cave opens.
 on("gallery", 2, "onActionDone", function()
     gView.setTriggerEnabledS("forest", 1, true)
     gGame.setViewStateS("gallery", 0, 1)
@@ -65,4 +60,26 @@ on("cave", 1, "onActionDone", function()
     story.done = true
     -- The light fills the cave and a moth comes to it; the story asks nothing of it after.
     gGame.playCutScene(5, "cave_lamp_cut_scene_xml")
+end)
+
+-- The storeroom behind the gallery, a hidden-object scene: its coin is half an amulet,
+-- and once everything is found the other half turns up.
+for item = 1, 10 do
+    on("storeroom", item, "onActivatedInHOS", function()
+        story.storeroom_listed = (story.storeroom_listed or 0) + 1
+    end)
+end
+on("storeroom", 1, "onActionDone", function()
+    gInventory.addItem("amulet_half_left")
+    story.coin_found = true
+end)
+on("storeroom", 20, "onAnimationPlayed", function()
+    story.chest_opened = true
+end)
+-- The scene finishes again at every later entry; the half is found once.
+on("storeroom", nil, "onViewExtensionFinished", function()
+    story.storeroom_finishes = (story.storeroom_finishes or 0) + 1
+    if story.storeroom_searched then return end
+    gInventory.addItem("amulet_half_right")
+    story.storeroom_searched = true
 end)

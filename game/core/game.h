@@ -194,6 +194,7 @@ public:
     bool isHardMode() const override;
     // To every listener of the dispatcher.
     void sendMessage(const GameMessage& message) override;
+    GameMessageDispatcher* getMessageDispatcher() override { return &mDispatcher; }
     TransformationController::Stopwatch* getViewStopwatch() override { return mViewStopwatch.load(); }
     // The clock of every view's double-clicks, now and for views loaded later (not owned;
     // null goes back to the wall clock). Runs that step frames by a fixed delta pass one

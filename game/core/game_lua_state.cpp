@@ -346,6 +346,26 @@ std::string GameLuaState::callStringFunction(const char* name) {
     return result;
 }
 
+namespace {
+// Protected: a metatable on the globals may run code, and even raise an error, on a lookup.
+int isGlobalFunction(lua_State* state) {
+    lua_getglobal(state, lua_tostring(state, 1));
+    lua_pushboolean(state, lua_isfunction(state, -1));
+    return 1;
+}
+}  // namespace
+
+bool GameLuaState::hasFunction(const char* name) const {
+    lua_State* state = mLuaIntegrationState;
+    if (state == nullptr || name == nullptr) return false;
+    const int top = lua_gettop(state);
+    lua_pushcfunction(state, isGlobalFunction);
+    lua_pushstring(state, name);
+    const bool found = lua_pcall(state, 1, 1, 0) == 0 && lua_toboolean(state, -1) != 0;
+    lua_settop(state, top);
+    return found;
+}
+
 int32_t GameLuaState::popInt(lua_State* state) {
     int32_t value = 0;
     if (lua_isnumber(state, -1) != 0) {

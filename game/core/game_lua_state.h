@@ -36,6 +36,8 @@ public:
     int32_t callIntFunction(const char* name, uint32_t argument);
     int32_t callIntFunction(const char* name, const char* argument);
     std::string callStringFunction(const char* name);
+    // The named global is a function: a handler that may be left undefined is called only then.
+    bool hasFunction(const char* name) const;
 
     // The error handler of every protected call: logs the message and the script's call
     // stack, and leaves nil as the error.

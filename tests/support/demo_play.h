@@ -27,6 +27,7 @@
 #include "game_state/view_factory.h"
 #include "foundation/mutex.h"
 #include "foundation/timer_manager.h"
+#include "scene/scene_node.h"
 #include "transformation_controller.h"
 #include "user_data_folder.h"
 #include "view_streamer.h"
@@ -134,6 +135,18 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"gallery", 0, 683, 700},
     {"gallery", 1, 300, 300},
     {"gallery", 2, 900, 300},
+    {"storeroom", 0, 683, 730},
+    {"storeroom", 1, 200, 200},
+    {"storeroom", 2, 450, 160},
+    {"storeroom", 3, 700, 200},
+    {"storeroom", 4, 950, 150},
+    {"storeroom", 5, 1050, 150},
+    {"storeroom", 6, 1150, 150},
+    {"storeroom", 7, 250, 450},
+    {"storeroom", 8, 420, 640},
+    {"storeroom", 9, 850, 450},
+    {"storeroom", 10, 1150, 450},
+    {"storeroom", 20, 560, 640},
 };
 inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) {
     for (const WorldSpot& spot : kWorldSpots) {
@@ -270,6 +283,37 @@ protected:
         if (!settled) ADD_FAILURE() << "not settled on " << name << " after " << maxFrames << " frames";
         return settled;
     }
+    // Settled on the view with its fade-in over, so its pixels are its own, and then half a
+    // second more, so that the next click is never the second of a double-click.
+    bool settleFully(const char* name) {
+        if (!settleOnFadedIn(name)) return false;
+        for (int i = 0; i < 30; ++i) frame(10, 10, false);
+        return true;
+    }
+    // From a fresh start the shortest way a player clicks into the gallery: the desk's key
+    // carried to the box, back to the town, its door opened and through it.
+    void walkToTheGallery() {
+        enterGame();
+        ASSERT_TRUE(settleFully("location01"));
+        clickTrigger(1);
+        ASSERT_TRUE(settleFully("town"));
+        clickTrigger(2);
+        ASSERT_TRUE(settleFully("town-desk"));
+        clickTrigger(2);
+        int boxX = 0, boxY = 0;
+        triggerPoint(3, &boxX, &boxY);
+        frame(boxX - 40, boxY - 40, false);
+        frame(boxX, boxY, false);
+        click(boxX, boxY);
+        ASSERT_TRUE(settleFully("town-desk"));
+        clickTrigger(0);
+        ASSERT_TRUE(settleFully("town"));
+        clickTrigger(5);
+        ASSERT_TRUE(settleFully("town"));
+        clickTrigger(3);
+        ASSERT_TRUE(settleFully("gallery"));
+    }
+
     // Frames until a whole pass has seen the view stack as it is now and the streamer has
     // loaded every view it wants and unloaded the others.
     bool settleStreaming(int maxFrames = kSettleFrames) {
@@ -287,6 +331,20 @@ protected:
                 return true;
             },
             maxFrames);
+    }
+
+    // A field of demo_world.story is true.
+    bool story(const char* field) { return luaValue(std::string("demo_world.story.") + field) == "true"; }
+    // A node of the top view's scene, or null.
+    SG::ISceneNode* node(const char* name) {
+        HOG::View* top = mGame->getTopView();
+        return top != nullptr && top->getScene() != nullptr ? SG::findNode(name, top->getScene()) : nullptr;
+    }
+    // What is drawn where the player clicks a trigger of the top view.
+    uint32_t pixelUnder(int32_t triggerId) {
+        int x = 0, y = 0;
+        triggerPoint(triggerId, &x, &y);
+        return scenePixel(x, y);
     }
 
     // The view stack's names, bottom first.

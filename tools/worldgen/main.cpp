@@ -1,6 +1,7 @@
 // worldgen DESCRIPTION KIND OUTPUT [VIEW]
 // Writes one file of the demo world from its description: "views_xml", "neighbours_xml",
-// "views_lua", "sprites_lua", or "scene" for one view, so that every name, id and handler
+// "views_lua", "sprites_lua", or "scene" or "extension" (its configuration) for one view,
+// so that every name, id and handler
 // in them comes from the same lines. "views_lua" ends with the story scripts that the
 // description names, which hang their handlers on the generated ones by view name,
 // trigger id and event.
@@ -37,8 +38,16 @@ struct Node {
     int width = 0, height = 0;
     float x = 0, y = 0, z = 0;
     bool hidden = false;
+    // The holder whose child it is; empty at the top of the scene.
+    std::string holder;
     int frames = 0;
     std::vector<std::pair<std::string, std::pair<float, float>>> animated;
+};
+
+// A plain node without a picture that holds nodes, which show and hide with it.
+struct Holder {
+    std::string name;
+    float z = 0;
 };
 
 struct View {
@@ -49,6 +58,10 @@ struct View {
     std::vector<std::string> neighbours;
     std::vector<Trigger> triggers;
     std::vector<Node> nodes;
+    std::vector<Holder> holders;
+    // The extension's class, and the keys of its configuration file in order.
+    std::string extension;
+    std::vector<std::pair<std::string, std::string>> config;
 
     // Names in logical names and Lua: '-' becomes '_'.
     std::string stem() const {
@@ -94,6 +107,7 @@ bool parseNode(std::istringstream& words, const std::string& where, Node& node) 
         std::pair<std::string, std::pair<float, float>> entry;
         if (key == "hidden") {
             node.hidden = true;
+        } else if (key == "in" && (words >> node.holder)) {
         } else if (key == "frames" && (words >> node.frames) && node.frames > 0) {
         } else if (key == "anim" && (words >> entry.first >> entry.second.first >> entry.second.second) &&
                    animatable(entry.first)) {
@@ -128,8 +142,11 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
             std::string key;
             while (words >> key) {
                 std::string value;
-                if (key != "neighbours" || !(words >> value)) return fail(where + "unknown '" + key + "'");
-                view.neighbours = split(value, ',');
+                if (!(words >> value) || (key != "neighbours" && key != "extension")) {
+                    return fail(where + "unknown '" + key + "'");
+                }
+                if (key == "neighbours") view.neighbours = split(value, ',');
+                if (key == "extension") view.extension = value;
             }
             views.push_back(view);
         } else if (word == "trigger") {
@@ -160,6 +177,17 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
             Node node;
             if (!parseNode(words, where, node)) return false;
             views.back().nodes.push_back(node);
+        } else if (word == "holder") {
+            if (views.empty()) return fail(where + "a holder before any view");
+            Holder holder;
+            if (!(words >> holder.name >> holder.z)) return fail(where + "holder NAME Z");
+            views.back().holders.push_back(holder);
+        } else if (word == "config") {
+            if (views.empty() || views.back().extension.empty())
+                return fail(where + "config of a view without extension");
+            std::pair<std::string, std::string> entry;
+            if (!(words >> entry.first >> entry.second)) return fail(where + "config KEY VALUE");
+            views.back().config.push_back(entry);
         } else if (word == "script") {
             std::string file;
             if (!(words >> file)) return fail(where + "script FILE");
@@ -181,6 +209,9 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
             if (!nodes.emplace(node.name, view.id).second) return fail("node " + node.name + " twice");
             if (node.name == "far" || node.name == "near")
                 return fail(view.name + ": node " + node.name + " is a layer");
+            bool held = node.holder.empty();
+            for (const Holder& holder : view.holders) held = held || holder.name == node.holder;
+            if (!held) return fail(view.name + ": node " + node.name + " in no holder " + node.holder);
         }
         for (const std::string& name : view.neighbours) {
             if (ids.count(name) == 0) return fail(view.name + ": no view " + name);
@@ -217,7 +248,11 @@ std::string viewsXml(const std::vector<View>& views) {
                key("backgroundTable", view.stem()) + key("sceneFile", view.stem() + "_scene_xml") +
                vector("position", static_cast<float>(view.left()), static_cast<float>(view.top())) +
                vector("size", static_cast<float>(view.width), static_cast<float>(view.height)) +
-               key("CloseViewOnOutsideAreaClick", view.closeup ? "true" : "false") + "\n      <areaTriggers>\n";
+               key("CloseViewOnOutsideAreaClick", view.closeup ? "true" : "false");
+        if (!view.extension.empty()) {
+            out += key("extensionName", view.extension) + key("extensionConfigFile", view.stem() + "_extension_xml");
+        }
+        out += "\n      <areaTriggers>\n";
         for (size_t t = 0; t < view.triggers.size(); ++t) {
             const Trigger& trigger = view.triggers[t];
             out += "        <v" + std::to_string(t) + ">" + key("type", trigger.type) + key("triggerID", trigger.id) +
@@ -330,6 +365,10 @@ bool viewsLua(const std::vector<View>& views, const std::vector<std::string>& sc
         out += "local " + view.stem() + "_deactivate = handler(" + name + ", nil, \"onDeactivate\")\n";
         out += "function __Generated_L" + id + "_onDeactivate()\n    if demo_world.active == " + name +
                " then demo_world.active = nil end\n    " + view.stem() + "_deactivate()\nend\n";
+        if (!view.extension.empty()) {
+            out += "__GeneratedL" + id + "_onViewExtensionFinished = handler(" + name +
+                   ", nil, \"onViewExtensionFinished\")\n";
+        }
         for (const Trigger& trigger : view.triggers) {
             const std::string tid = std::to_string(trigger.id);
             for (const Event& event : triggerEvents(trigger.type)) {
@@ -358,7 +397,8 @@ std::string spritesLua(const std::vector<View>& views) {
 }
 
 // A far layer below depth 0 and a near one above it, placed in the view's own coordinates,
-// and the view's own nodes, each a picture of its own name.
+// and the view's own nodes, each a picture of its own name, the held ones inside their
+// holders.
 std::string sceneXml(const View& view) {
     auto attributes = [](float x, float y, float z, float scaleX, float scaleY, float alpha) {
         return "X=\"" + number(x) + "\" Y=\"" + number(y) + "\" Z=\"" + number(z) + "\" scaleX=\"" + number(scaleX) +
@@ -377,32 +417,57 @@ std::string sceneXml(const View& view) {
                       sprite("near", "room_sprites_lua", "lamp", static_cast<float>(view.width) - 120.0f, 60.0f, 1.0f,
                              1.0f, 1.0f, true) +
                       "  </Object>\n";
-    for (const Node& node : view.nodes) {
-        out += sprite(node.name, "world_" + node.name + "_png", "default", node.x, node.y, node.z, 1.0f, 1.0f,
-                      !node.hidden);
+    auto nodeXml = [&](const Node& node, const std::string& indent) {
+        std::string text = sprite(node.name, "world_" + node.name + "_png", "default", node.x, node.y, node.z, 1.0f,
+                                  1.0f, !node.hidden);
         if (node.frames > 0) {
-            out += "    <frames loop=\"0\">\n";
+            text += "    <frames loop=\"0\">\n";
             for (int end = 0; end < 2; ++end) {
                 std::map<std::string, float> at = {
                     {"X", node.x}, {"Y", node.y}, {"A", 1.0f}, {"scaleX", 1.0f}, {"scaleY", 1.0f}};
                 for (const auto& entry : node.animated) {
                     at[entry.first] = end == 0 ? entry.second.first : entry.second.second;
                 }
-                out += "      <frame StartFrame=\"" + std::to_string(end == 0 ? 0 : node.frames) + "\"><Attributes " +
-                       attributes(at["X"], at["Y"], node.z, at["scaleX"], at["scaleY"], at["A"]) + "/></frame>\n";
+                text += "      <frame StartFrame=\"" + std::to_string(end == 0 ? 0 : node.frames) + "\"><Attributes " +
+                        attributes(at["X"], at["Y"], node.z, at["scaleX"], at["scaleY"], at["A"]) + "/></frame>\n";
             }
-            out += "    </frames>\n";
+            text += "    </frames>\n";
         }
-        out += "  </Object>\n";
+        text += "  </Object>\n";
+        // Held nodes are written one level further in.
+        std::string indented;
+        for (const std::string& line : split(text, '\n')) indented += indent + line + "\n";
+        return indented;
+    };
+    for (const Node& node : view.nodes) {
+        if (node.holder.empty()) out += nodeXml(node, "");
+    }
+    // A holder sits at the view's origin, so its nodes keep their places in the view.
+    for (const Holder& holder : view.holders) {
+        out += "  <Object name=\"" + holder.name + "\">\n    <Parameters " + attributes(0, 0, holder.z, 1, 1, 1) +
+               " Enable=\"1\"/>\n    <Childs>\n";
+        for (const Node& node : view.nodes) {
+            if (node.holder == holder.name) out += nodeXml(node, "    ");
+        }
+        out += "    </Childs>\n  </Object>\n";
     }
     return out + "</Scene>\n";
+}
+
+// The extension's configuration: the section its class reads, with the view's keys.
+std::string extensionXml(const View& view) {
+    const std::string section = view.extension == "HOSViewExtension" ? "HOSConfig" : "MinigameConfig";
+    std::string out = std::string(kXmlHead) + "<root>\n  <" + section + ">";
+    for (const auto& entry : view.config) out += key(entry.first, entry.second);
+    return out + "</" + section + ">\n</root>\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::cerr << "usage: worldgen DESCRIPTION views_xml|neighbours_xml|views_lua|sprites_lua|scene OUTPUT [VIEW]\n";
+        std::cerr << "usage: worldgen DESCRIPTION "
+                     "views_xml|neighbours_xml|views_lua|sprites_lua|scene|extension OUTPUT [VIEW]\n";
         return 2;
     }
     std::vector<View> views;
@@ -418,11 +483,13 @@ int main(int argc, char** argv) {
         if (!viewsLua(views, scripts, text)) return 1;
     } else if (kind == "sprites_lua") {
         text = spritesLua(views);
-    } else if (kind == "scene" && argc == 5) {
+    } else if ((kind == "scene" || kind == "extension") && argc == 5) {
         for (const View& view : views) {
-            if (view.name == argv[4]) text = sceneXml(view);
+            if (view.name != argv[4]) continue;
+            if (kind == "scene") text = sceneXml(view);
+            if (kind == "extension" && !view.extension.empty()) text = extensionXml(view);
         }
-        if (text.empty()) return fail(std::string("no view ") + argv[4]) ? 0 : 1;
+        if (text.empty()) return fail(std::string("no view with a ") + kind + " " + argv[4]) ? 0 : 1;
     } else {
         std::cerr << "worldgen: unknown kind " << kind << "\n";
         return 2;

@@ -5,6 +5,7 @@
 
 #include "foundation/fatal_error.h"
 #include "game_lua_state.h"
+#include "game_state/hos_view_extension.h"
 #include "game_state/trigger_description.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
@@ -64,6 +65,7 @@ ViewFactory::ViewFactory() {
     mVariantAllocator.setExternalBuffer(mVariantArena, kVariantArenaSize);
     registerTriggerClasses(*this);
     setExtensionClass<TestViewExtension>("TestViewExtension");
+    setExtensionClass<HOSViewExtension>("HOSViewExtension");
 }
 
 ViewFactory::~ViewFactory() {

@@ -17,6 +17,7 @@ class UIWidget;
 namespace HOG {
 
 struct GameMessage;
+class GameMessageDispatcher;
 class SceneStateJournal;
 class ViewFactory;
 
@@ -40,6 +41,8 @@ public:
     virtual bool isHardMode() const { return false; }
     // To every listener of the game's dispatcher.
     virtual void sendMessage(const GameMessage& message) = 0;
+    // The game's dispatcher, for extensions that listen to its messages; null without one.
+    virtual GameMessageDispatcher* getMessageDispatcher() { return nullptr; }
 
     // A view's own window (script, table, no parent, package "default"), marked owner-drawn;
     // null when it cannot be built. Called on the streaming thread too.

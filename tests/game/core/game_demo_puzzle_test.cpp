@@ -2,15 +2,14 @@
 // chain: on the town's desk the key is taken and carried to the box, the box opens and gives
 // the gallery key, the town's door opens after its animation and leads into the gallery.
 // Every click lands on the place the world description gives, on what is drawn there. Until
-// the menus, the inventory panel and the hidden-object scene arrive, the game is entered by
-// a call, items are chosen through the game's selection and the coin is marked to be found
-// by hand; the test's name says so.
+// the menus and the inventory panel arrive, the game is entered by a call and items are
+// chosen through the game's selection; the test's name says so. The storeroom's
+// hidden-object scene is played in game_demo_hos_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "demo_play.h"
-#include "game_state/triggers.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "scene/scene_node.h"
@@ -25,8 +24,7 @@ constexpr uint32_t kTownBackground = 0x507090;
 constexpr uint32_t kDesk = 0x806040;
 constexpr uint32_t kKey = 0xE0C040;
 constexpr uint32_t kBox = 0x6A3A18;
-constexpr uint32_t kGalleryBackground = 0x605070;
-constexpr uint32_t kCoin = 0xD0D0D0;
+constexpr uint32_t kStoreroomDoor = 0x2A2018;
 constexpr uint32_t kCabinet = 0x503020;
 constexpr uint32_t kCabinetDoor = 0xA08060;
 constexpr uint32_t kUnlitLamp = 0x404040;
@@ -40,26 +38,8 @@ constexpr int kCaptionHovered[3] = {183, 143, 85};
 
 class DemoPuzzleTest : public testsupport::DemoPlayTest {
 protected:
-    // Settled on the view with its fade-in over, so its pixels are its own, and then half a
-    // second more, so that the next click is never the second of a double-click.
-    bool settleFully(const char* name) {
-        if (!settleOnFadedIn(name)) return false;
-        for (int i = 0; i < 30; ++i) frame(10, 10, false);
-        return true;
-    }
-    // A field of demo_world.story, and a view's state slot 0 as the scripts read it.
-    bool story(const char* field) { return luaValue(std::string("demo_world.story.") + field) == "true"; }
+    // A view's state slot 0 as the scripts read it.
     std::string viewState(const char* name) { return luaValue(std::string("gGame.getViewStateS('") + name + "', 0)"); }
-    SG::ISceneNode* node(const char* name) {
-        HOG::View* top = mGame->getTopView();
-        return top != nullptr && top->getScene() != nullptr ? SG::findNode(name, top->getScene()) : nullptr;
-    }
-    // What is drawn where the player clicks a trigger of the top view.
-    uint32_t pixelUnder(int32_t triggerId) {
-        int x = 0, y = 0;
-        triggerPoint(triggerId, &x, &y);
-        return scenePixel(x, y);
-    }
 
     // From a fresh start through the first puzzle chain into the gallery, with its checks.
     void playTheFirstChain() {
@@ -201,24 +181,13 @@ protected:
     }
 };
 
-// The first puzzle chain, then the rest of the story: the gallery's coin and cabinet, the
-// cave the cabinet opens, and its lamp lit with the oil can, the goal.
-TEST_F(DemoPuzzleTest,
-       FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveToTheGoal_StandInUntilPanelHiddenObjectSceneAndMenus) {
+// The first puzzle chain, then the rest of the story: the gallery's cabinet, the cave the
+// cabinet opens, and its lamp lit with the oil can, the goal.
+TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveToTheGoal_StandInUntilPanelAndMenus) {
     playTheFirstChain();
     ASSERT_FALSE(HasFatalFailure());
-    // The hidden coin is found once a hidden-object scene marks it as one to find.
-    auto* coin = dynamic_cast<HOG::HOSItemTrigger*>(trigger("gallery", 1));
-    ASSERT_NE(coin, nullptr);
-    coin->setActive(true);
-    EXPECT_EQ(pixelUnder(1), kCoin);
-    clickTrigger(1);
-    ASSERT_TRUE(settleFully("gallery"));
-    EXPECT_TRUE(coin->isDead());
-    EXPECT_TRUE(story("coin_found"));
-    EXPECT_TRUE(mGame->getInventory().isItemPresent("amulet_half_left"));
-    EXPECT_FALSE(node("coin")->isEnabled());
-    EXPECT_EQ(pixelUnder(1), kGalleryBackground);
+    // The way into the storeroom is drawn where it is clicked.
+    EXPECT_EQ(pixelUnder(1), kStoreroomDoor);
 
     // The cabinet wants the gallery key: a plain click does nothing, the key opens it.
     EXPECT_EQ(pixelUnder(2), kCabinetDoor);

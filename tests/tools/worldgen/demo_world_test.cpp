@@ -14,6 +14,7 @@
 #include "content_io/file_system.h"
 #include "game_lua_state.h"
 #include "game_state/base_area_trigger.h"
+#include "game_state/hos_view_extension.h"
 #include "game_state/triggers.h"
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
@@ -86,7 +87,7 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
     }
-    const char* names[] = {"location01", "town", "town-desk", "forest", "cave", "mine", "gallery"};
+    const char* names[] = {"location01", "town", "town-desk", "forest", "cave", "mine", "gallery", "storeroom"};
     ASSERT_EQ(factory.getViews().size(), std::size(names));
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -124,7 +125,7 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
     EXPECT_TRUE(forest->findTrigger(0)->isEnabled());
     EXPECT_STREQ(forest->findTrigger(0)->getGlowEffectName(), "room_glow_xml");
     // Every view but the fallback has its way back.
-    for (const char* name : {"town-desk", "forest", "cave", "mine", "gallery"}) {
+    for (const char* name : {"town-desk", "forest", "cave", "mine", "gallery", "storeroom"}) {
         EXPECT_NE(factory.findView(name)->findTrigger(0), nullptr) << name;
     }
     const HOG::View* town = factory.findView("town");
@@ -150,9 +151,24 @@ TEST_F(DemoWorldTest, EveryTriggerClassAppearsWithItsKeys) {
     EXPECT_STREQ(object->getNodeName(), "desk_key");
     EXPECT_EQ(place->getApplicableObjectId(), 2);
     EXPECT_STREQ(place->getItemName(), "key");
-    auto* found = dynamic_cast<HOG::HOSItemTrigger*>(factory.findView("gallery")->findTrigger(1));
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->getRelatedCount(), 2);
+    // The storeroom is a hidden-object scene with its own configuration; its ring names the
+    // chest beside it, and its candles are one group.
+    HOG::View* storeroom = factory.findView("storeroom");
+    auto* scene = dynamic_cast<HOG::HOSViewExtension*>(storeroom->getExtension());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getMaxActiveItems(), 4);
+    EXPECT_FLOAT_EQ(scene->getClickPenaltyTime(), 2.0f);
+    EXPECT_EQ(scene->getMaxClickMissNumToPenalty(), 3);
+    int items = 0;
+    for (HOG::IBaseAreaTrigger* trigger : storeroom->getTriggers()) items += trigger->getType() == 5 ? 1 : 0;
+    EXPECT_GE(items, 10);
+    auto* ring = dynamic_cast<HOG::HOSItemTrigger*>(storeroom->findTrigger(8));
+    ASSERT_NE(ring, nullptr);
+    ASSERT_EQ(ring->getRelatedCount(), 1);
+    EXPECT_NE(storeroom->findTrigger(ring->getRelated(0)), nullptr);
+    for (int32_t candle : {4, 5, 6}) {
+        EXPECT_EQ(dynamic_cast<HOG::HOSItemTrigger*>(storeroom->findTrigger(candle))->getGroup(), 1) << candle;
+    }
     auto* lock = dynamic_cast<HOG::ItemTrigger*>(factory.findView("gallery")->findTrigger(2));
     ASSERT_NE(lock, nullptr);
     EXPECT_STREQ(lock->getApplicableItemName(), "key");
@@ -220,6 +236,10 @@ TEST_F(DemoWorldTest, EveryHandlerATriggerCallsIsDefinedAndAnswersWithoutAStory)
     for (HOG::View* view : factory.getViews()) {
         EXPECT_TRUE(isFunction(state, GameLuaState::viewHandlerName(view->getId(), "onActivate"))) << view->getName();
         EXPECT_TRUE(isFunction(state, GameLuaState::viewHandlerName(view->getId(), "onDeactivate"))) << view->getName();
+        if (view->getExtension() != nullptr) {
+            const uint32_t id = static_cast<uint32_t>(view->getId());
+            EXPECT_TRUE(isFunction(state, GameLuaState::viewExtensionFinishedName(id))) << view->getName();
+        }
         for (HOG::IBaseAreaTrigger* trigger : view->getTriggers()) {
             const ClassEvents* events = nullptr;
             for (const ClassEvents& entry : kClassEvents) events = entry.type == trigger->getType() ? &entry : events;
@@ -275,7 +295,8 @@ TEST_F(DemoWorldTest, TheStoryHangsItsHandlersOnlyOnEventsThatAreCalledInBothBui
     EXPECT_EQ(keys[1], keys[0]);
     // The first puzzle chain's handlers and the last one are there.
     for (const char* key : {"town-desk/3/beforeActionDone", "town-desk/3/onActionDone", "town/5/onAnimationPlayed",
-                            "gallery/2/onActionDone", "cave/1/onActionDone"}) {
+                            "gallery/2/onActionDone", "storeroom/1/onActionDone",
+                            "storeroom/nil/onViewExtensionFinished", "cave/1/onActionDone"}) {
         EXPECT_NE(std::find(keys[0].begin(), keys[0].end(), key), keys[0].end()) << key;
     }
 }

@@ -10,6 +10,7 @@
 #include "foundation/config_manager.h"
 #include "game_lua_state.h"
 #include "game_message.h"
+#include "game_message_dispatcher.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/trigger_description.h"
 #include "game_state/view_factory.h"
@@ -73,10 +74,13 @@ public:
     float getGlobalTriggersScale() const override { return triggersScale; }
     float getCloseupSystemScale() const override { return closeupScale; }
     float getInventoryPanelHeight() const override { return panelHeight; }
+    bool isHardMode() const override { return hardMode; }
     void sendMessage(const HOG::GameMessage& message) override {
         messages.push_back(message);
         events().push_back("message " + std::to_string(message.type));
+        if (dispatcher != nullptr) dispatcher->dispatchMessage(message);
     }
+    HOG::GameMessageDispatcher* getMessageDispatcher() override { return dispatcher; }
     // The view's window: a stand-in address, never used as a widget.
     QN::UIWidget* loadViewWindow(const char* script, const char* table) override {
         events().push_back(std::string("window ") + script + " " + table);
@@ -103,6 +107,9 @@ public:
     bool windowDestroys = true;
     std::string windowName;
     FakeStopwatch stopwatch;
+    bool hardMode = false;
+    // Set, the messages also reach its listeners, as the game's do.
+    HOG::GameMessageDispatcher* dispatcher = nullptr;
 };
 
 // A configuration whose platform resolution is the workspace that views measure with.

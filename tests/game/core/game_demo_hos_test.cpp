@@ -1,0 +1,197 @@
+// The storeroom behind the gallery, the demo's hidden-object scene, played through the real
+// application by scripted clicks on the fixed game clock: the items listed four units at a
+// time and refilled as they are found, the chest whose lid lifts only once its ring is to
+// be found, misses in hard mode and the penalty that swallows clicks, the finish that gives
+// the other half of the amulet, and the finish again at the next entry. Until the menus
+// arrive the game is entered by a call and hard mode is set on the player's profile by
+// hand; the tests' names say so.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo_play.h"
+#include "game_state/hos_view_extension.h"
+#include "game_state/triggers.h"
+#include "inventory.h"
+#include "inventory_item_factory.h"
+#include "profile_system.h"
+#include "scene/scene_node.h"
+
+namespace {
+
+using Ids = std::vector<int32_t>;
+
+// The colours the world description paints (0xRRGGBB).
+constexpr uint32_t kStoreroom = 0x3A3028;
+constexpr uint32_t kCoin = 0xD0D0D0;
+constexpr uint32_t kFeather = 0xF0F0E0;
+constexpr uint32_t kChestLid = 0x905030;
+// A place where nothing is to be found.
+constexpr int kEmptyX = 683;
+constexpr int kEmptyY = 600;
+// Over a quarter of a second apart, so that no two clicks are a double-click.
+constexpr int kRestFrames = 20;
+
+class DemoHOSTest : public testsupport::DemoPlayTest {
+protected:
+    void SetUp() override {
+        HOG::HOSViewExtension::forgetBaseValues();
+        DemoPlayTest::SetUp();
+    }
+    void TearDown() override {
+        DemoPlayTest::TearDown();
+        HOG::HOSViewExtension::forgetBaseValues();
+    }
+
+    // From a fresh start through the first puzzle chain and the gallery's passage.
+    void enterTheStoreroom() {
+        walkToTheGallery();
+        ASSERT_FALSE(HasFatalFailure());
+        clickTrigger(1);
+        ASSERT_TRUE(settleFully("storeroom"));
+        mScene = dynamic_cast<HOG::HOSViewExtension*>(view("storeroom")->getExtension());
+        ASSERT_NE(mScene, nullptr);
+    }
+    Ids listed() const {
+        Ids ids;
+        for (int32_t i = 0; i < mScene->getActiveCount(); ++i) ids.push_back(mScene->getActiveItem(i)->getTriggerId());
+        return ids;
+    }
+    void clickAndRest(int x, int y) {
+        click(x, y);
+        for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
+    }
+    void clickTriggerAndRest(int32_t id) {
+        int x = 0, y = 0;
+        triggerPoint(id, &x, &y);
+        clickAndRest(x, y);
+    }
+    // Pixels of the drawn frame in a rectangle that are not the storeroom's background.
+    int notBackground(int x, int y, int w, int h) {
+        std::vector<uint32_t> out;
+        QN::platform::Surface* surface = mRender->getSceneTexture()->getHandle()->getSurfaceLevel(0);
+        EXPECT_TRUE(mRender->getDevice()->readPixels(surface, x, y, w, h, out));
+        int count = 0;
+        for (uint32_t pixel : out) count += (pixel & 0x00FFFFFFu) != kStoreroom ? 1 : 0;
+        return count;
+    }
+    bool dead(int32_t id) { return trigger("storeroom", id)->isDead(); }
+
+    HOG::HOSViewExtension* mScene = nullptr;
+};
+
+TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOtherHalf_StandInUntilMenus) {
+    enterTheStoreroom();
+    ASSERT_FALSE(HasFatalFailure());
+    // Four units: the coin, the feather, the cup and the three candles as one.
+    EXPECT_EQ(listed(), (Ids{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(luaValue("demo_world.story.storeroom_listed"), "6");
+    EXPECT_EQ(mScene->getRemainingCount(), 10);
+    // The chest opens only while the ring by it is to be found.
+    EXPECT_FALSE(trigger("storeroom", 20)->isEnabled());
+    EXPECT_EQ(pixelUnder(1), kCoin);
+
+    // The coin is half an amulet; the bottle takes its place in the list.
+    clickTriggerAndRest(1);
+    ASSERT_TRUE(settleFully("storeroom"));
+    EXPECT_TRUE(dead(1));
+    EXPECT_TRUE(story("coin_found"));
+    EXPECT_TRUE(carries("amulet_half_left"));
+    EXPECT_EQ(listed(), (Ids{2, 3, 7, 4, 5, 6}));
+    EXPECT_TRUE(playUntil([&] { return pixelUnder(1) == kStoreroom; }, 300));
+
+    // In hard mode the third miss starts the penalty and a fourth makes it swallow clicks.
+    mGame->getProfiles().getCurrentProfile()->mOptions.hardMode = 1;
+    clickAndRest(kEmptyX, kEmptyY);
+    clickAndRest(kEmptyX, kEmptyY);
+    EXPECT_EQ(mScene->getMissCount(), 2u);
+    click(kEmptyX, kEmptyY);
+    const int penaltyStart = mFrames;
+    EXPECT_EQ(mScene->getMissCount(), 3u);
+    for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
+    clickAndRest(kEmptyX, kEmptyY);
+    EXPECT_EQ(mScene->getMissCount(), 4u);
+    EXPECT_EQ(pixelUnder(2), kFeather);
+    clickTriggerAndRest(2);
+    EXPECT_FALSE(dead(2));
+    EXPECT_EQ(pixelUnder(2), kFeather);
+    // Two seconds of game time after the third miss the clicks count again.
+    ASSERT_TRUE(playUntil([&] { return mScene->getMissCount() == 0; }, 300));
+    EXPECT_GE(mFrames - penaltyStart, 120);
+    EXPECT_LE(mFrames - penaltyStart, 122);
+    clickTriggerAndRest(2);
+    EXPECT_TRUE(dead(2));
+
+    // The ring is listed now, and the lid of the chest beside it can be lifted.
+    EXPECT_EQ(listed(), (Ids{3, 7, 8, 4, 5, 6}));
+    EXPECT_TRUE(trigger("storeroom", 20)->isEnabled());
+    EXPECT_EQ(scenePixel(560, 590), kChestLid);
+    clickTriggerAndRest(20);
+    EXPECT_TRUE(story("chest_opened"));
+    EXPECT_TRUE(playUntil([&] { return scenePixel(560, 550) == kChestLid; }, 120));
+
+    // The rest in the list's order; the boots are a holder of two sprites.
+    EXPECT_NE(scenePixel(820, 450), kStoreroom);
+    Ids order;
+    for (int turn = 0; turn < 10 && mScene->getActiveCount() > 0; ++turn) {
+        const int32_t id = listed().front();
+        order.push_back(id);
+        clickTriggerAndRest(id);
+        EXPECT_TRUE(dead(id)) << id;
+    }
+    EXPECT_EQ(order, (Ids{3, 7, 8, 9, 10, 4, 5, 6}));
+    ASSERT_TRUE(settleFully("storeroom"));
+    EXPECT_EQ(mScene->getRemainingCount(), 0);
+    EXPECT_FALSE(node("boots")->isEnabled());
+    EXPECT_EQ(scenePixel(820, 450), kStoreroom);
+    EXPECT_EQ(scenePixel(890, 450), kStoreroom);
+    EXPECT_EQ(luaValue("demo_world.story.storeroom_listed"), "10");
+
+    // The finish: the amulet's other half, so both halves are carried.
+    EXPECT_TRUE(story("storeroom_searched"));
+    EXPECT_EQ(luaValue("demo_world.story.storeroom_finishes"), "1");
+    EXPECT_TRUE(carries("amulet_half_left"));
+    EXPECT_TRUE(carries("amulet_half_right"));
+    EXPECT_EQ(mGame->getItemDefinitions().findItem("amulet")->groupCount, 2);
+    // Out to the gallery and in again: the scene finishes again at its first update.
+    clickTrigger(0);
+    ASSERT_TRUE(settleFully("gallery"));
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("storeroom"));
+    EXPECT_EQ(luaValue("demo_world.story.storeroom_finishes"), "2");
+    EXPECT_EQ(listed(), Ids{});
+    EXPECT_TRUE(carries("amulet_half_right"));
+}
+
+TEST_F(DemoHOSTest, CasualMissesCountNothing_StandInUntilMenus) {
+    enterTheStoreroom();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 6; ++i) clickAndRest(kEmptyX, kEmptyY);
+    EXPECT_EQ(mScene->getMissCount(), 0u);
+    clickTriggerAndRest(2);
+    EXPECT_TRUE(dead(2));
+}
+
+// The found item's sprite breaks into pieces that fly off and fade: its region changes over
+// the frames after the click, where without the effect the item is gone at once.
+TEST_F(DemoHOSTest, AFoundItemDissolvesOverTheFramesAfterTheClick_StandInUntilMenus) {
+    GTEST_SKIP() << "the item-found effect manager is still the stub that starts nothing";
+    enterTheStoreroom();
+    ASSERT_FALSE(HasFatalFailure());
+    // The coin is 40 x 40 at (180, 180); its pieces stay near its middle line.
+    const int x = 140, y = 160, w = 120, h = 80;
+    const int whole = notBackground(x, y, w, h);
+    EXPECT_GE(whole, 40 * 40);
+    clickTrigger(1);
+    std::vector<int> seen;
+    for (int i = 0; i < 120; ++i) {
+        seen.push_back(notBackground(x, y, w, h));
+        frame(10, 10, false);
+    }
+    EXPECT_GT(seen.front(), 0);
+    EXPECT_NE(seen[10], seen.front());
+    EXPECT_EQ(notBackground(x, y, w, h), 0);
+}
+
+}  // namespace
