@@ -176,7 +176,6 @@ TEST_F(DemoHOSTest, CasualMissesCountNothing_StandInUntilMenus) {
 // The found item's sprite breaks into pieces that fly off and fade: its region changes over
 // the frames after the click, where without the effect the item is gone at once.
 TEST_F(DemoHOSTest, AFoundItemDissolvesOverTheFramesAfterTheClick_StandInUntilMenus) {
-    GTEST_SKIP() << "the item-found effect manager is still the stub that starts nothing";
     enterTheStoreroom();
     ASSERT_FALSE(HasFatalFailure());
     // The coin is 40 x 40 at (180, 180); its pieces stay near its middle line.
@@ -190,7 +189,13 @@ TEST_F(DemoHOSTest, AFoundItemDissolvesOverTheFramesAfterTheClick_StandInUntilMe
         frame(10, 10, false);
     }
     EXPECT_GT(seen.front(), 0);
-    EXPECT_NE(seen[10], seen.front());
+    // Half a second on, most of its pieces are still there, some gone from their places;
+    // a second on, fewer; past the effect's 1.7 s nothing is left.
+    EXPECT_GT(seen[30], whole / 2);
+    EXPECT_LT(seen[30], seen.front());
+    EXPECT_GT(seen[60], 0);
+    EXPECT_LT(seen[60], seen[30]);
+    EXPECT_EQ(seen[110], 0);
     EXPECT_EQ(notBackground(x, y, w, h), 0);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "demo_play.h"
+#include "music_player.h"
+#include "sound_fixture.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "scene/scene_node.h"
@@ -38,6 +40,17 @@ constexpr int kCaptionHovered[3] = {183, 143, 85};
 
 class DemoPuzzleTest : public testsupport::DemoPlayTest {
 protected:
+    // Set before the application opens its device, so the music can be heard.
+    soundtest::LoopbackDevice mLoopback;
+    // What the music group sounds like now, the other groups muted.
+    double musicHeard() {
+        QN::SoundManager* sounds = QN::SoundManager::getInstance();
+        sounds->setGroupVolume(QN::kSoundGroupSounds, 0.0f);
+        sounds->setGroupVolume(QN::kSoundGroupAmbient, 0.0f);
+        // The device fades a changed gain in over its first few milliseconds.
+        soundtest::render(*sounds, 441);
+        return soundtest::level(soundtest::render(*sounds, 4410));
+    }
     // A view's state slot 0 as the scripts read it.
     std::string viewState(const char* name) { return luaValue(std::string("gGame.getViewStateS('") + name + "', 0)"); }
 
@@ -143,6 +156,9 @@ protected:
         EXPECT_LT(cut.getElapsed(), 2.0f);
         EXPECT_TRUE(music.active);
         EXPECT_FLOAT_EQ(sounds->getGroupVolume(QN::kSoundGroupMusic), 0.0f);
+        ASSERT_TRUE(sounds->isInitialized());
+        EXPECT_GE(mGame->getMusicPlayer().getCurrentTrack(), 0);
+        EXPECT_LT(musicHeard(), 0.001);
         EXPECT_EQ(scenePixel(20, 40), 0x000000u);
         EXPECT_EQ(scenePixel(20, 740), 0x000000u);
         EXPECT_NE(scenePixel(20, 400), 0x000000u);
@@ -172,6 +188,7 @@ protected:
         EXPECT_TRUE(music.active);
         EXPECT_TRUE(playUntil([&] { return !music.active; }, 240));
         EXPECT_FLOAT_EQ(sounds->getGroupVolume(QN::kSoundGroupMusic), heard);
+        EXPECT_GT(musicHeard(), 0.01);
     }
     // The inventory panel's choice of an item, which the next click applies.
     void select(const char* item) {
