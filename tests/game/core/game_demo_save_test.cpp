@@ -8,8 +8,6 @@
 // the hidden-object scene; the tests' names say so.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +21,7 @@
 #include "game_state/triggers.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
+#include "save_game_fixtures.h"
 #include "save_load_game_progress_system.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
@@ -40,31 +39,9 @@ constexpr uint32_t kCabinetDoor = 0xA08060;
 constexpr uint32_t kUnlitLamp = 0x404040;
 constexpr uint32_t kGoal = 0xFFF0A0;
 
-const std::string kFixtures = std::string(QN_TEST_SOURCE_DIR) + "/tests/game/core/fixtures/";
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The fixtures are kept gzip-compressed: a save game is mostly empty pool blocks.
-std::string readCompressed(const std::string& path) {
-    std::string bytes;
-    gzFile in = gzopen(path.c_str(), "rb");
-    if (in == nullptr) return bytes;
-    char block[65536];
-    int got = 0;
-    while ((got = gzread(in, block, sizeof(block))) > 0) bytes.append(block, static_cast<size_t>(got));
-    gzclose(in);
-    return bytes;
-}
-
-bool writeCompressed(const std::string& path, const std::string& bytes) {
-    gzFile out = gzopen(path.c_str(), "wb9");
-    if (out == nullptr) return false;
-    const bool written =
-        gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-    return gzclose(out) == Z_OK && written;
 }
 
 class DemoSaveTest : public testsupport::DemoPlayTest {
@@ -206,8 +183,8 @@ TEST_F(
     if (std::getenv("QN_WRITE_SAVE_FIXTURES") != nullptr) {
         std::string damaged = file;
         damaged[100000] ^= 0x10;
-        ASSERT_TRUE(writeCompressed(kFixtures + "demo_gallery.sav.gz", file));
-        ASSERT_TRUE(writeCompressed(kFixtures + "demo_gallery_damaged.sav.gz", damaged));
+        ASSERT_TRUE(savetest::writeCompressed(savetest::fixturePath(savetest::kDemoGallerySave), file));
+        ASSERT_TRUE(savetest::writeCompressed(savetest::fixturePath(savetest::kDemoGalleryDamagedSave), damaged));
     }
 
     startANewGame();
@@ -225,8 +202,8 @@ TEST_F(
 TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheFileKept_StandInUntilMenusAndProfiles) {
     enterAsAPlayer();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string kept = readCompressed(kFixtures + "demo_gallery.sav.gz");
-    const std::string damaged = readCompressed(kFixtures + "demo_gallery_damaged.sav.gz");
+    const std::string kept = savetest::readCompressed(savetest::fixturePath(savetest::kDemoGallerySave));
+    const std::string damaged = savetest::readCompressed(savetest::fixturePath(savetest::kDemoGalleryDamagedSave));
     ASSERT_GT(kept.size(), 1722675u);
     ASSERT_EQ(damaged.size(), kept.size());
 
