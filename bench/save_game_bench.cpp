@@ -37,34 +37,25 @@ struct MidStoryGame {
     }
 };
 
-void BM_SaveGameOfTheDemoMidStory(benchmark::State& state) {
+// Runs one whole save or load per iteration; 0 is success.
+void runMidStory(benchmark::State& state, int (*step)(), const char* failure) {
     MidStoryGame mid;
     if (const char* error = mid.start()) {
         state.SkipWithError(error);
         return;
     }
     for (auto _ : state) {
-        if (Saves::saveGame() != 0) {
-            state.SkipWithError("the save failed");
+        if (step() != 0) {
+            state.SkipWithError(failure);
             break;
         }
     }
 }
+
+void BM_SaveGameOfTheDemoMidStory(benchmark::State& state) { runMidStory(state, &Saves::saveGame, "the save failed"); }
 BENCHMARK(BM_SaveGameOfTheDemoMidStory)->Unit(benchmark::kMillisecond);
 
-void BM_LoadGameOfTheDemoMidStory(benchmark::State& state) {
-    MidStoryGame mid;
-    if (const char* error = mid.start()) {
-        state.SkipWithError(error);
-        return;
-    }
-    for (auto _ : state) {
-        if (Saves::loadGame() != 0) {
-            state.SkipWithError("the load failed");
-            break;
-        }
-    }
-}
+void BM_LoadGameOfTheDemoMidStory(benchmark::State& state) { runMidStory(state, &Saves::loadGame, "the load failed"); }
 BENCHMARK(BM_LoadGameOfTheDemoMidStory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
