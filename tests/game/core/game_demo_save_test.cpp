@@ -33,6 +33,7 @@ namespace Saves = HOG::SaveLoadGameProgressSystem;
 
 constexpr uint32_t kDesk = 0x806040;
 constexpr uint32_t kBox = 0x6A3A18;
+constexpr uint32_t kKey = 0xE0C040;
 constexpr uint32_t kGalleryBackground = 0x605070;
 constexpr uint32_t kCabinet = 0x503020;
 constexpr uint32_t kCabinetDoor = 0xA08060;
@@ -71,7 +72,9 @@ protected:
     }
 
     // From location01 into the gallery with the first chain's clicks, then the coin found.
-    void playIntoTheGallery() {
+    // With a stop at the desk, the game is saved there with the close-up open and loaded
+    // into a new game: it comes back in the town, and the desk is opened again.
+    void playIntoTheGallery(bool stopAtTheDesk) {
         clickTrigger(1);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(2);
@@ -84,6 +87,24 @@ protected:
         click(boxX, boxY);
         ASSERT_TRUE(settleFully("town-desk"));
         ASSERT_TRUE(carries("key"));
+        if (stopAtTheDesk) {
+            std::vector<std::string> below = stack();
+            below.pop_back();
+            mGame->autosave();
+            startANewGame();
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(Saves::loadGame(), 0);
+            ASSERT_TRUE(settleFully("town"));
+            EXPECT_EQ(stack(), below);
+            EXPECT_TRUE(carries("key"));
+            EXPECT_TRUE(trigger("town-desk", 3)->isDead());
+            EXPECT_TRUE(trigger("town", 5)->isEnabled());
+            clickTrigger(2);
+            ASSERT_TRUE(settleFully("town-desk"));
+            // The key went into the box, as the journal replays.
+            EXPECT_EQ(pixelUnder(2), kDesk);
+            EXPECT_EQ(pixelUnder(3), kBox);
+        }
         clickTrigger(0);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(5);
@@ -171,7 +192,7 @@ TEST_F(
     SavedInTheMiddleOfTheStoryANewGameLoadsItBackAndPlaysOnToTheGoal_StandInUntilMenusProfilesPanelAndHiddenObjectScene) {
     enterAsAPlayer();
     ASSERT_FALSE(HasFatalFailure());
-    playIntoTheGallery();
+    playIntoTheGallery(true);
     ASSERT_FALSE(HasFatalFailure());
     const std::string before = worldState();
     const std::vector<uint32_t> pixels = galleryPixels();
@@ -236,7 +257,8 @@ TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheF
     clickTrigger(2);
     ASSERT_TRUE(settleFully("town-desk"));
     EXPECT_EQ(pixelUnder(3), kBox);
-    EXPECT_NE(pixelUnder(2), kDesk);
+    // The key lies on the desk again.
+    EXPECT_EQ(pixelUnder(2), kKey);
 }
 
 }  // namespace
