@@ -56,6 +56,9 @@ namespace {
 
 using TriggerPool = ViewFactory::TriggerPool;
 
+// The pools' free links and the views' state slots are copied in the machine's byte order.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the save game's words are little-endian");
+
 constexpr int32_t kTriggerBlocks = TriggerPool::kSlotCount;
 constexpr size_t kTriggerBlockSize = TriggerPool::kSlotSize;
 constexpr int32_t kItemBlocks = InventoryItemPool::kCount;
@@ -67,31 +70,22 @@ constexpr size_t kExtensionRecordSize = 16;
 
 Game* game() { return Game::getInstancePtr(); }
 
-// The fields of a trigger of the table's class index; false for an index of no class.
+template <typename T, typename Visitor>
+void visitAs(IBaseAreaTrigger* trigger, Visitor& visitor) {
+    static_cast<T*>(trigger)->visitRecord(visitor);
+}
+
+// The fields of a trigger of the table's class index, in the table's order; false for an
+// index of no class.
 template <typename Visitor>
 bool visitTrigger(int32_t classIndex, IBaseAreaTrigger* trigger, Visitor& visitor) {
-    switch (classIndex) {
-    case 0:
-        static_cast<AnimationTrigger*>(trigger)->visitRecord(visitor);
-        return true;
-    case 1:
-        static_cast<AreaTrigger*>(trigger)->visitRecord(visitor);
-        return true;
-    case 2:
-        static_cast<HOSItemTrigger*>(trigger)->visitRecord(visitor);
-        return true;
-    case 3:
-        static_cast<ItemTrigger*>(trigger)->visitRecord(visitor);
-        return true;
-    case 4:
-        static_cast<TransitionTrigger*>(trigger)->visitRecord(visitor);
-        return true;
-    case 5:
-        static_cast<TriggerObject*>(trigger)->visitRecord(visitor);
-        return true;
-    default:
-        return false;
-    }
+    using Visit = void (*)(IBaseAreaTrigger*, Visitor&);
+    static constexpr Visit visits[] = {&visitAs<AnimationTrigger, Visitor>,  &visitAs<AreaTrigger, Visitor>,
+                                       &visitAs<HOSItemTrigger, Visitor>,    &visitAs<ItemTrigger, Visitor>,
+                                       &visitAs<TransitionTrigger, Visitor>, &visitAs<TriggerObject, Visitor>};
+    if (classIndex < 0 || classIndex >= static_cast<int32_t>(sizeof(visits) / sizeof(visits[0]))) return false;
+    visits[classIndex](trigger, visitor);
+    return true;
 }
 
 // Marks the blocks on a stored free list; false when a link leaves the pool or the list
@@ -304,22 +298,17 @@ int32_t saveTriggersData(unsigned char* at) {
     VtblDB classes;
     classes.registerTriggerClasses();
     const std::vector<IBaseAreaTrigger*> byBlock = triggersByBlock(views);
-    std::vector<uint8_t> isFree(static_cast<size_t>(kTriggerBlocks), 0);
-    for (int32_t index = pool.getFreeHead();
-         index >= 0 && index < kTriggerBlocks && isFree[static_cast<size_t>(index)] == 0;) {
-        isFree[static_cast<size_t>(index)] = 1;
-        int32_t next;
-        std::memcpy(&next, pool.slotAt(index), sizeof(next));
-        index = next;
-    }
+    // The slots lie back to back, their links in the machine's order, which is the file's.
+    const auto* slots = static_cast<const unsigned char*>(pool.slotAt(0));
+    std::vector<uint8_t> isFree;
+    // The pool's own list; a broken one would be a fault of the game, not of a file.
+    if (!markFreeList(slots, kTriggerBlockSize, kTriggerBlocks, pool.getFreeHead(), &isFree)) return LE_BAD_FREE_LIST;
     putSaveI32(at, pool.getFreeHead());
     unsigned char* blocks = at + 4;
     for (int32_t i = 0; i < kTriggerBlocks; ++i) {
         unsigned char* block = blocks + static_cast<size_t>(i) * kTriggerBlockSize;
         if (isFree[static_cast<size_t>(i)] != 0) {
-            int32_t next;
-            std::memcpy(&next, pool.slotAt(i), sizeof(next));
-            putSaveI32(block, next);
+            putSaveI32(block, getSaveI32(slots + static_cast<size_t>(i) * kTriggerBlockSize));
             continue;
         }
         IBaseAreaTrigger* trigger = byBlock[static_cast<size_t>(i)];
