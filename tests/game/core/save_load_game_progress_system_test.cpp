@@ -335,7 +335,7 @@ TEST_F(SaveGameTest, EveryKindOfDamageIsAnsweredAsDamageAndTheFileIsKeptAside) {
         {"a free-list cycle", [=](Bytes& b) { putWord(b, firstFree, 7); }, true, 0},
         {"a free-list link past the pool", [=](Bytes& b) { putWord(b, firstFree, 2048); }, true, 0},
         {"a free head past the pool", [](Bytes& b) { putWord(b, kTriggers, 4096); }, true, 0},
-        {"a used block freed", [](Bytes& b) { putWord(b, kTriggers, 6); }, true, 0},
+        {"the free head on a used block", [](Bytes& b) { putWord(b, kTriggers, 6); }, true, 0},
         {"a free block used", [=](Bytes& b) { putWord(b, kTriggers, 8); }, true, 0},
         {"another trigger id", [](Bytes& b) { putWord(b, kTriggerBlocks + 8, 9); }, true, 0},
         {"an item free list in a cycle", [=](Bytes& b) { putWord(b, layout.items + 4 + 3 * 284, 3); }, true, 0},
