@@ -2,14 +2,15 @@
 # Builds the tests with ThreadSanitizer in build-tsan and runs the view streamer's tests,
 # whose threaded case streams views on the real thread while the main thread reads them,
 # the demo play-throughs, where the streamer thread loads the views that the main
-# thread's frames play through, and the music player's tests, whose tracks load on the
-# streamer thread while the main thread starts, stops and checks them.
+# thread's frames play through (and that the save game's writer and loader hold it off
+# from), and the music player's tests, whose tracks load on the streamer thread while the
+# main thread starts, stops and checks them.
 # Any report fails the run. QN_JOBS sets the build jobs; QN_TSAN_FILTER the tests run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-tsan"
 jobs="${QN_JOBS:-$(nproc)}"
-filter="${QN_TSAN_FILTER:-ViewStreamerTest.*:GameTest.TheViewStreamer*:DemoPlayTest.*:DemoStreamingTest.*:MusicPlayerTest.*:DemoMusicTest.*}"
+filter="${QN_TSAN_FILTER:-ViewStreamerTest.*:GameTest.TheViewStreamer*:DemoPlayTest.*:DemoStreamingTest.*:MusicPlayerTest.*:DemoMusicTest.*:DemoSaveTest.*}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_TSAN=ON -DQN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target tests -j"$jobs"

@@ -133,13 +133,23 @@ public:
     virtual void dropTakenObject(View* view, IBaseAreaTrigger* trigger, bool atOnce) = 0;
 };
 
-// The save game as the frame and the state slots use it. PENDING(save games): the save
-// system implements it; until then nothing is written and every load fails.
+// The save game as the frame and the state slots use it: the current profile's file
+// unless another access is set.
 class GameSaveAccess {
 public:
     virtual ~GameSaveAccess() = default;
+    // True when written.
     virtual bool saveGame() = 0;
+    // True when loaded; false leaves the game reset, for a new game to start.
     virtual bool loadGame() = 0;
+};
+
+// The cut scene as the save game keeps it: the game's mode, the cut scene's configuration
+// name (at most 254 characters) and its view.
+struct CutSceneSaveState {
+    int32_t mode = 0;
+    char name[255] = {};
+    int32_t viewId = 0;
 };
 
 // The application state "Game" and the owner of the game world.
@@ -283,7 +293,12 @@ public:
     TriggerWorld& getTriggerWorld() { return mWorld; }
     ViewFadeInEffect& getFadeInEffect() { return mFadeIn; }
     ViewFadeOutEffect& getFadeOutEffect() { return mFadeOut; }
-    void setSaveAccess(GameSaveAccess* saves) { mSaves = saves; }
+    // Not owned; null goes back to the current profile's save game.
+    void setSaveAccess(GameSaveAccess* saves) { mSaves = saves != nullptr ? saves : &mOwnSaves; }
+    // What the save game writes of the cut scene, and what its loader hands back: the
+    // name and view for restoreCutScene, the restore byte set when one was playing.
+    CutSceneSaveState getCutSceneSaveState() const;
+    void restoreCutSceneSaveState(const CutSceneSaveState& state);
 
     QN::Sprite* getDarkeningSprite() const { return mDarkeningSprite; }
     QN::Sprite* getLoadingIndicator() const { return mLoadingIndicator; }
@@ -404,6 +419,13 @@ private:
         Game& mGame;
     };
 
+    // The save game of the current profile.
+    class OwnSaves : public GameSaveAccess {
+    public:
+        bool saveGame() override;
+        bool loadGame() override;
+    };
+
     View* findViewByName(const char* name) const;
     void sendToAll(GameMessageType type, void* object = nullptr);
     bool writeSaveGame();
@@ -448,7 +470,11 @@ private:
     ScriptTargets mScriptTargets{*this};
     ScriptMedia mScriptMedia{*this};
     ScriptViewDatabase mScriptViews;
-    GameSaveAccess* mSaves = nullptr;
+    OwnSaves mOwnSaves;
+    GameSaveAccess* mSaves = &mOwnSaves;
+    // The cut scene to start again once the loaded game's top view is active.
+    // PENDING(cut scene): the cut scene's own name and view id are what is saved.
+    CutSceneSaveState mSavedCutScene;
     std::unique_ptr<ViewStreamer> mViewStreamer;
     // The item-found effects when this game made them: they live to its end.
     std::unique_ptr<HOSItemDisapperenceEffectManager> mItemFoundEffects;

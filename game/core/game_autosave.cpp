@@ -1,5 +1,9 @@
-// The game's autosave and the current profile's options.
+// The game's autosave, its save game's share of the game and the current profile's options.
 #include "game.h"
+
+#include <cstring>
+
+#include "save_load_game_progress_system.h"
 
 namespace HOG {
 
@@ -22,6 +26,26 @@ void Game::updateAutosave(float dt) {
 }
 
 void Game::autosave() { writeSaveGame(); }
+
+bool Game::OwnSaves::saveGame() { return SaveLoadGameProgressSystem::saveGame() == 0; }
+
+bool Game::OwnSaves::loadGame() { return SaveLoadGameProgressSystem::loadGame() == 0; }
+
+CutSceneSaveState Game::getCutSceneSaveState() const {
+    CutSceneSaveState state = mSavedCutScene;
+    state.mode = mMode;
+    return state;
+}
+
+void Game::restoreCutSceneSaveState(const CutSceneSaveState& state) {
+    std::memcpy(mSavedCutScene.name, state.name, sizeof(mSavedCutScene.name));
+    mSavedCutScene.name[sizeof(mSavedCutScene.name) - 1] = '\0';
+    mSavedCutScene.viewId = state.viewId;
+    mSavedCutScene.mode = kModeViews;
+    // The game comes back in view mode and starts the cut scene again from the frame.
+    mMode = kModeViews;
+    if (state.mode == kModeCutScene) mRestoreCutScene = 1;
+}
 
 bool Game::writeSaveGame() {
     if (mAutosaveEnabled == 0 || mSaves == nullptr) return false;

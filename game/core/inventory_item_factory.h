@@ -98,6 +98,11 @@ public:
     InventoryItem* block(int32_t index);
     int32_t getFreeHead() const { return mFreeHead; }
     int32_t getFreeCount() const { return mFreeCount; }
+    // The head and count of a free list the save loader linked through the blocks.
+    void setFreeList(int32_t head, int32_t freeCount) {
+        mFreeHead = head;
+        mFreeCount = freeCount;
+    }
     // The raw blocks, for the save game.
     unsigned char* getBlocks() { return mBlocks; }
 
@@ -139,6 +144,8 @@ public:
     std::vector<InventoryItem*>::const_iterator begin() const { return mItems.begin(); }
     std::vector<InventoryItem*>::const_iterator end() const { return mItems.end(); }
     InventoryItemPool& getPool() { return mPool; }
+    // The save loader rebuilds the list from the records in use.
+    std::vector<InventoryItem*>& getItemList() { return mItems; }
 
 private:
     InventoryItemPool mPool;

@@ -1,5 +1,6 @@
 #include "scene_state_journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -116,6 +117,12 @@ void SceneStateJournal::replay(SG::ISceneNode* scene, int32_t viewId) {
 void SceneStateJournal::grow() {
     const size_t capacity = mRecords.empty() ? static_cast<size_t>(kInitialCapacity) : mRecords.size() * 2;
     mRecords.resize(capacity);
+}
+
+void SceneStateJournal::adopt(std::vector<SceneStateRecord>&& records, int32_t count) {
+    mRecords = std::move(records);
+    mCount = count < 0 ? 0 : std::min(count, getCapacity());
+    mReplayGuard = 0;
 }
 
 void SceneStateJournal::clear() {

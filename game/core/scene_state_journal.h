@@ -54,6 +54,8 @@ public:
     void replay(SG::ISceneNode* scene, int32_t viewId);
     void grow();
     void clear();
+    // The save loader's records: capacity slots, the first count in use; the guard is down.
+    void adopt(std::vector<SceneStateRecord>&& records, int32_t count);
 
     // Raised while triggers re-apply their own node states at a view's showing, so that
     // states already recorded are not recorded again.

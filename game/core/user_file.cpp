@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +25,7 @@ constexpr size_t kTemporarySuffixSize = 7;
 
 std::atomic<int> gCreateFault{0};
 std::atomic<int> gWriteFault{0};
+std::atomic<long long> gWriteLimit{-1};
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -41,8 +43,15 @@ bool writeAll(int fd, const char* data, size_t size) {
         errno = fault;
         return false;
     }
+    long long allowed = gWriteLimit.load();
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const size_t chunk = allowed >= 0 ? std::min(size, static_cast<size_t>(allowed)) : size;
+        if (chunk == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        const ssize_t written = ::write(fd, data, chunk);
+        if (written > 0 && allowed >= 0) allowed -= written;
         if (written < 0 && errno == EINTR) continue;
         if (written == 0) errno = EIO;
         if (written <= 0) return false;
@@ -209,6 +218,7 @@ void reportUserFileTrouble(const std::string& line) {
 void setUserFileFaults(const UserFileFaults& faults) {
     gCreateFault.store(faults.create);
     gWriteFault.store(faults.write);
+    gWriteLimit.store(faults.writeLimit);
 }
 
 }  // namespace HOG

@@ -33,10 +33,13 @@ bool openUserFolder(const std::string& folder, bool (*isOwnFile)(const std::stri
 void reportUserFileTrouble(const std::string& line);
 
 // Stand-ins for a full disk or a read-only folder, for tests: while set, creating the
-// temporary file or writing into it fails with that errno value (0: no fault).
+// temporary file or writing into it fails with that errno value (0: no fault). A write
+// limit of 0 or more lets that many bytes of each file reach the temporary file before
+// the disk is full (ENOSPC); -1 has no limit.
 struct UserFileFaults {
     int create = 0;
     int write = 0;
+    long long writeLimit = -1;
 };
 void setUserFileFaults(const UserFileFaults& faults);
 

@@ -241,9 +241,11 @@ void ViewStreamer::releaseUnusedResources() {
 void ViewStreamer::releaseHandedOverPictures() {
     // Never waits for a pass that is loading pictures: the next frame tries again.
     if (mItemPictures == nullptr || mPictureMutex.tryLock() != 0) return;
+    const size_t count = mItemPictures->getItemCount();
     for (size_t index : mHandedOverPictures) {
-        // An item carried again since keeps its picture.
-        if (!mItemPictures->isItemPresent(index) && mItemPictures->isPictureLoaded(index)) {
+        // An item carried again since keeps its picture; a loaded save game may have left
+        // fewer definitions than there were.
+        if (index < count && !mItemPictures->isItemPresent(index) && mItemPictures->isPictureLoaded(index)) {
             mItemPictures->releasePicture(index);
         }
     }

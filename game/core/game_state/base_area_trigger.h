@@ -83,6 +83,26 @@ public:
     void setSize(const QN::Vector2<float>& size) { mSize = size; }
     void setAngle(float angle) { mAngle = angle; }
 
+    // The fields every class shares, each with its byte offset in the trigger record of the
+    // save game; visitor.i32, f32, u8 and text take (offset, field).
+    template <typename Visitor>
+    void visitRecord(Visitor& visitor) {
+        visitor.i32(4, mViewId);
+        visitor.i32(8, mTriggerId);
+        visitor.f32(12, mCenter.x);
+        visitor.f32(16, mCenter.y);
+        visitor.f32(20, mSize.x);
+        visitor.f32(24, mSize.y);
+        visitor.f32(28, mAngle);
+        visitor.i32(32, mEnabled);
+        visitor.i32(36, mDead);
+        for (int i = 0; i < 3; ++i) visitor.i32(40 + 4 * static_cast<size_t>(i), mState[i]);
+        visitor.i32(52, mCursorType);
+        visitor.text(56, mGlowEffectName);
+        visitor.i32(120, mDebug);
+        visitor.u8(124, mUseByHints);
+    }
+
 protected:
     // The handler names of this trigger's events.
     std::string handlerName(const char* event) const;

@@ -87,6 +87,13 @@ public:
     void* slotAt(int32_t index) const { return mSlots + static_cast<size_t>(index) * kSize; }
     int32_t getFreeHead() const { return mFreeHead; }
     int32_t getFreeCount() const { return mFreeCount; }
+    // A free list as a save game stored it: each free slot's link, then the head and the
+    // count (the caller checked that the list covers exactly the slots without objects).
+    void setFreeLink(int32_t index, int32_t next) { writeNext(index, next); }
+    void setFreeList(int32_t head, int32_t freeCount) {
+        mFreeHead = head;
+        mFreeCount = freeCount;
+    }
 
 private:
     void writeNext(int32_t index, int32_t next) { std::memcpy(slotAt(index), &next, sizeof(next)); }

@@ -40,6 +40,13 @@ public:
     // The script's answer, kept in the trigger; empty when no item applies ("0" or none).
     const char* getApplicableItemName();
 
+    // The common fields, then the class's own at their record offsets.
+    template <typename Visitor>
+    void visitRecord(Visitor& visitor) {
+        IBaseAreaTrigger::visitRecord(visitor);
+        visitor.text(128, mApplicableItemName);
+    }
+
 private:
     char mApplicableItemName[kNameSize];
 };
@@ -59,6 +66,12 @@ public:
     void dropped();
     const char* getNodeName() const { return mNodeName; }
 
+    template <typename Visitor>
+    void visitRecord(Visitor& visitor) {
+        IBaseAreaTrigger::visitRecord(visitor);
+        visitor.text(128, mNodeName);
+    }
+
 private:
     char mNodeName[kNameSize];
 };
@@ -75,6 +88,15 @@ public:
     const char* getTargetLocation() const { return mTargetLocation; }
     bool isSingleUse() const { return mSingleUse != 0; }
     int32_t getRelativeTrigger() const { return mRelativeTrigger; }
+
+    template <typename Visitor>
+    void visitRecord(Visitor& visitor) {
+        IBaseAreaTrigger::visitRecord(visitor);
+        visitor.text(128, mTargetLocation);
+        visitor.u8(192, mSingleUse);
+        visitor.text(193, mItemSceneNode);
+        visitor.i32(260, mRelativeTrigger);
+    }
 
 private:
     char mTargetLocation[kNameSize];
@@ -101,6 +123,24 @@ public:
     int32_t getWrongItemId(int index) const { return mWrongItemId[index]; }
     int32_t getRelativeTrigger() const { return mRelativeTrigger; }
 
+    template <typename Visitor>
+    void visitRecord(Visitor& visitor) {
+        IBaseAreaTrigger::visitRecord(visitor);
+        visitor.text(128, mItemName);
+        visitor.text(192, mApplicableItemName);
+        visitor.i32(256, mApplicableObjectId);
+        visitor.text(260, mAnimation);
+        visitor.text(324, mItemSceneNode);
+        visitor.text(388, mMessage);
+        visitor.f32(452, mDelay);
+        visitor.i32(456, mWrongItemId[0]);
+        visitor.i32(460, mWrongItemId[1]);
+        visitor.text(464, mWrongItemMessage[0]);
+        visitor.text(528, mWrongItemMessage[1]);
+        visitor.i32(592, mRelativeTrigger);
+        visitor.u8(596, mEnableAnimationNodes);
+    }
+
 private:
     char mItemName[kNameSize];
     char mApplicableItemName[kNameSize];
@@ -125,6 +165,18 @@ public:
 
     int32_t getRelativeTrigger() const { return mRelativeTrigger; }
     bool isMultipleUse() const { return mMultipleUse != 0; }
+
+    template <typename Visitor>
+    void visitRecord(Visitor& visitor) {
+        IBaseAreaTrigger::visitRecord(visitor);
+        visitor.text(128, mAnimation);
+        visitor.u8(192, mEnableAnimationNodes);
+        visitor.u8(193, mPlayReverse);
+        visitor.i32(196, mRelativeTrigger);
+        visitor.f32(200, mDelay);
+        visitor.u8(204, mMultipleUse);
+        visitor.text(205, mItemSceneNode);
+    }
 
 private:
     char mAnimation[kNameSize];
@@ -156,6 +208,20 @@ public:
     int32_t getGroup() const { return mGroup; }
     int32_t getRelatedCount() const { return mRelatedCount; }
     int32_t getRelated(int32_t index) const { return mRelated[index]; }
+
+    // The display name's word at 192 is left 0: afterLoad looks the name up again. A
+    // count beyond the list is cut to it.
+    template <typename Visitor>
+    void visitRecord(Visitor& visitor) {
+        IBaseAreaTrigger::visitRecord(visitor);
+        visitor.text(128, mNodeName);
+        visitor.u8(196, mActive);
+        visitor.i32(200, mGroup);
+        for (int32_t i = 0; i < kMaxRelatedTriggers; ++i) visitor.i32(204 + 4 * static_cast<size_t>(i), mRelated[i]);
+        visitor.i32(268, mRelatedCount);
+        if (mRelatedCount < 0) mRelatedCount = 0;
+        if (mRelatedCount > kMaxRelatedTriggers) mRelatedCount = kMaxRelatedTriggers;
+    }
 
 private:
     char mNodeName[kNameSize];

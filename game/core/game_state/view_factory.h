@@ -93,6 +93,9 @@ public:
     bool isLoaded() const { return mLoaded != 0; }
     const ViewPool& getViewPool() const { return mViewPool; }
     const TriggerPool& getTriggerPool() const { return mTriggerPool; }
+    // The save loader restores the pool's free list and the arena's bytes.
+    TriggerPool& getTriggerPool() { return mTriggerPool; }
+    unsigned char* getVariantArena() { return mVariantArena; }
     const ExtensionPool& getExtensionPool() const { return mExtensionPool; }
     const unsigned char* getVariantArena() const { return mVariantArena; }
     size_t getVariantDataUsed() const { return mVariantAllocator.getUsed(); }

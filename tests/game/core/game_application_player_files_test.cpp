@@ -113,15 +113,22 @@ TEST_F(PlayerFilesPlay, ADiskThatFillsDuringPlayIsSaidOnceAndTheGameGoesOn) {
     HOG::setUserFileFaults({0, ENOSPC});
     for (int i = 0; i < 3; ++i) playAndLeave();
     HOG::setUserFileFaults({});
+    // Leaving writes the save game, then the options.
+    const std::string saveLine =
+        "Cannot write the player file " + mFolder + "savegame0.sav: No space left on device (writing)";
     const std::string line =
         "Cannot write the player file " + mFolder + "profile0.opt: No space left on device (writing)";
     const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), saveLine), 3) << "each failure is logged";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 3) << "each failure is logged";
-    EXPECT_EQ(said.finish(), line + "\n");
+    EXPECT_EQ(said.finish(), saveLine + "\n" + line + "\n");
     EXPECT_EQ(readWholeFile(mFolder + "profile0.opt"), "(missing)");
+    EXPECT_EQ(readWholeFile(mFolder + "savegame0.sav"), "(missing)");
     // With room again the next save lands.
     playAndLeave();
     EXPECT_EQ(readWholeFile(mFolder + "profile0.opt").size(), 44u);
+    // A new game at location01, nothing changed yet: the smallest save game.
+    EXPECT_EQ(readWholeFile(mFolder + "savegame0.sav").size(), 1722675u);
 }
 
 }  // namespace
