@@ -472,9 +472,6 @@ private:
     ScriptViewDatabase mScriptViews;
     OwnSaves mOwnSaves;
     GameSaveAccess* mSaves = &mOwnSaves;
-    // The cut scene to start again once the loaded game's top view is active.
-    // PENDING(cut scene): the cut scene's own name and view id are what is saved.
-    CutSceneSaveState mSavedCutScene;
     std::unique_ptr<ViewStreamer> mViewStreamer;
     // The item-found effects when this game made them: they live to its end.
     std::unique_ptr<HOSItemDisapperenceEffectManager> mItemFoundEffects;

@@ -1,6 +1,7 @@
 // The game's autosave, its save game's share of the game and the current profile's options.
 #include "game.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "save_load_game_progress_system.h"
@@ -32,16 +33,18 @@ bool Game::OwnSaves::saveGame() { return SaveLoadGameProgressSystem::saveGame() 
 bool Game::OwnSaves::loadGame() { return SaveLoadGameProgressSystem::loadGame() == 0; }
 
 CutSceneSaveState Game::getCutSceneSaveState() const {
-    CutSceneSaveState state = mSavedCutScene;
+    CutSceneSaveState state;
     state.mode = mMode;
+    std::snprintf(state.name, sizeof(state.name), "%s", mCutScene.getName());
+    state.viewId = mCutScene.getViewId();
     return state;
 }
 
 void Game::restoreCutSceneSaveState(const CutSceneSaveState& state) {
-    std::memcpy(mSavedCutScene.name, state.name, sizeof(mSavedCutScene.name));
-    mSavedCutScene.name[sizeof(mSavedCutScene.name) - 1] = '\0';
-    mSavedCutScene.viewId = state.viewId;
-    mSavedCutScene.mode = kModeViews;
+    char name[sizeof(state.name)];
+    std::memcpy(name, state.name, sizeof(name));
+    name[sizeof(name) - 1] = '\0';
+    mCutScene.setSaved(state.viewId, name);
     // The game comes back in view mode and starts the cut scene again from the frame.
     mMode = kModeViews;
     if (state.mode == kModeCutScene) mRestoreCutScene = 1;
