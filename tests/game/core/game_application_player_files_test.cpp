@@ -127,8 +127,9 @@ TEST_F(PlayerFilesPlay, ADiskThatFillsDuringPlayIsSaidOnceAndTheGameGoesOn) {
     // With room again the next save lands.
     playAndLeave();
     EXPECT_EQ(readWholeFile(mFolder + "profile0.opt").size(), 44u);
-    // A new game at location01, nothing changed yet: the smallest save game.
-    EXPECT_EQ(readWholeFile(mFolder + "savegame0.sav").size(), 1722675u);
+    // A new game at location01, nothing changed yet: the smallest save game, with the
+    // flags of the demo's one view extension (the storeroom's hidden-object scene).
+    EXPECT_EQ(readWholeFile(mFolder + "savegame0.sav").size(), 1722675u + 16u);
 }
 
 }  // namespace
