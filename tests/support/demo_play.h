@@ -18,15 +18,18 @@
 
 #include "app_state_manager.h"
 #include "application.h"
+#include "foundation/mutex.h"
+#include "foundation/timer_manager.h"
 #include "game.h"
 #include "game_app_fixture.h"
 #include "game_message_dispatcher.h"
 #include "game_state/base_area_trigger.h"
+#include "game_state/hos_view_extension.h"
+#include "game_state/triggers.h"
 #include "game_state/view.h"
 #include "game_state/view_effect.h"
 #include "game_state/view_factory.h"
-#include "foundation/mutex.h"
-#include "foundation/timer_manager.h"
+#include "inventory_item_factory.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
 #include "user_data_folder.h"
@@ -160,10 +163,14 @@ protected:
     // Enough frames for a fade out and in and the streamer loading the view, however slow
     // the machine (a frame lets the streamer run, so loading takes frames, not time).
     static constexpr int kSettleFrames = 3000;
+    // Over a quarter of a second apart, so that no two clicks are a double-click.
+    static constexpr int kRestFrames = 20;
 
     void SetUp() override {
         FixedGameClock::reset();
         Application::setTimerCounter(FixedGameClock::counter());
+        // Each test is a run of its own: its first hidden-object scene reads the base values.
+        HOG::HOSViewExtension::forgetBaseValues();
         GameAppTest::SetUp();
     }
     void TearDown() override {
@@ -173,6 +180,7 @@ protected:
         }
         mGame = nullptr;
         GameAppTest::TearDown();
+        HOG::HOSViewExtension::forgetBaseValues();
         Application::resetTimerCounter();
     }
 
@@ -255,6 +263,16 @@ protected:
         int x = 0, y = 0;
         triggerPoint(triggerId, &x, &y);
         click(x, y);
+    }
+    // A click and then rest, so that the next click is a click of its own.
+    void clickAndRest(int x, int y) {
+        click(x, y);
+        for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
+    }
+    void clickTriggerAndRest(int32_t triggerId) {
+        int x = 0, y = 0;
+        triggerPoint(triggerId, &x, &y);
+        clickAndRest(x, y);
     }
 
     // Frames until the condition holds, at most maxFrames; false when it never did.
@@ -369,6 +387,23 @@ protected:
         return found != nullptr ? found->findTrigger(id) : nullptr;
     }
     bool carries(const char* item) { return mGame->getInventory().isItemPresent(item); }
+    // The inventory panel's choice of an item, which the next click applies.
+    void select(const char* item) {
+        HOG::InventoryItem* found = mGame->getItemDefinitions().findItem(item);
+        ASSERT_NE(found, nullptr) << item;
+        mGame->setActiveInventoryItem(found);
+    }
+    // The trigger ids that a view's hidden-object scene lists to be found now, in its order.
+    std::vector<int32_t> listedIn(const char* viewName) {
+        std::vector<int32_t> ids;
+        auto* scene = dynamic_cast<HOG::HOSViewExtension*>(view(viewName)->getExtension());
+        if (scene == nullptr) {
+            ADD_FAILURE() << viewName << " has no hidden-object scene";
+            return ids;
+        }
+        for (int32_t i = 0; i < scene->getActiveCount(); ++i) ids.push_back(scene->getActiveItem(i)->getTriggerId());
+        return ids;
+    }
 
     // A step of the story as a script call in the game's Lua state; empty when it ran, else
     // the error.

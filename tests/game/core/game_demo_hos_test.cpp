@@ -30,20 +30,9 @@ constexpr uint32_t kChestLid = 0x905030;
 // A place where nothing is to be found.
 constexpr int kEmptyX = 683;
 constexpr int kEmptyY = 600;
-// Over a quarter of a second apart, so that no two clicks are a double-click.
-constexpr int kRestFrames = 20;
 
 class DemoHOSTest : public testsupport::DemoPlayTest {
 protected:
-    void SetUp() override {
-        HOG::HOSViewExtension::forgetBaseValues();
-        DemoPlayTest::SetUp();
-    }
-    void TearDown() override {
-        DemoPlayTest::TearDown();
-        HOG::HOSViewExtension::forgetBaseValues();
-    }
-
     // From a fresh start through the first puzzle chain and the gallery's passage.
     void enterTheStoreroom() {
         walkToTheGallery();
@@ -53,20 +42,7 @@ protected:
         mScene = dynamic_cast<HOG::HOSViewExtension*>(view("storeroom")->getExtension());
         ASSERT_NE(mScene, nullptr);
     }
-    Ids listed() const {
-        Ids ids;
-        for (int32_t i = 0; i < mScene->getActiveCount(); ++i) ids.push_back(mScene->getActiveItem(i)->getTriggerId());
-        return ids;
-    }
-    void clickAndRest(int x, int y) {
-        click(x, y);
-        for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
-    }
-    void clickTriggerAndRest(int32_t id) {
-        int x = 0, y = 0;
-        triggerPoint(id, &x, &y);
-        clickAndRest(x, y);
-    }
+    Ids listed() { return listedIn("storeroom"); }
     // Pixels of the drawn frame in a rectangle that are not the storeroom's background.
     int notBackground(int x, int y, int w, int h) {
         std::vector<uint32_t> out;

@@ -10,11 +10,10 @@
 #include <string>
 
 #include "demo_play.h"
-#include "music_player.h"
-#include "sound_fixture.h"
 #include "inventory.h"
-#include "inventory_item_factory.h"
+#include "music_player.h"
 #include "scene/scene_node.h"
+#include "sound_fixture.h"
 #include "sound_system/sound_manager.h"
 
 namespace {
@@ -189,12 +188,6 @@ protected:
         EXPECT_TRUE(playUntil([&] { return !music.active; }, 240));
         EXPECT_FLOAT_EQ(sounds->getGroupVolume(QN::kSoundGroupMusic), heard);
         EXPECT_GT(musicHeard(), 0.01);
-    }
-    // The inventory panel's choice of an item, which the next click applies.
-    void select(const char* item) {
-        HOG::InventoryItem* found = mGame->getItemDefinitions().findItem(item);
-        ASSERT_NE(found, nullptr) << item;
-        mGame->setActiveInventoryItem(found);
     }
 };
 

@@ -1,11 +1,13 @@
-// The demo's save game through the real application: played into the middle of the story,
-// saved, a new game started and the save loaded, the game is where it was (views, triggers,
-// items, the journal's replay, the pixels) and plays on to the goal. The save files kept in
-// tests/game/core/fixtures load as this build reads them, and a damaged one starts a new
-// game with the file kept. The game is entered by a call until the menus lead into it, a
-// profile is created by a call until the profile screen exists, items are chosen through
-// the game's selection until the inventory panel and the coin is marked to be found until
-// the hidden-object scene; the tests' names say so.
+// The demo's save game through the real application: saved anywhere in the story (at the
+// desk with its close-up open, in the storeroom with its hidden-object scene half searched,
+// in the gallery, while the lamp's cut scene plays), a new game started and the save
+// loaded, the game is where it was (views, triggers, items, the journal's replay, the
+// pixels) and plays on from there: the search to the amulet's other half, the story to its
+// goal. The save files kept in tests/game/core/fixtures load as this build reads them, and
+// a damaged one starts a new game with the file kept. The game is entered by a call until
+// the menus lead into it, a profile is created by a call until the profile screen exists
+// and items are chosen through the game's selection until the inventory panel; the tests'
+// names say so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,9 +20,10 @@
 
 #include "app_state_manager.h"
 #include "demo_play.h"
+#include "game_state/hos_view_extension.h"
 #include "game_state/triggers.h"
+#include "game_state/view_extension.h"
 #include "inventory.h"
-#include "inventory_item_factory.h"
 #include "save_game_fixtures.h"
 #include "save_load_game_progress_system.h"
 #include "scene/scene_node.h"
@@ -30,15 +33,23 @@
 namespace {
 
 namespace Saves = HOG::SaveLoadGameProgressSystem;
+using Ids = std::vector<int32_t>;
 
+// The colours the world description paints (0xRRGGBB).
 constexpr uint32_t kDesk = 0x806040;
 constexpr uint32_t kBox = 0x6A3A18;
 constexpr uint32_t kKey = 0xE0C040;
-constexpr uint32_t kGalleryBackground = 0x605070;
+constexpr uint32_t kStoreroomDoor = 0x2A2018;
 constexpr uint32_t kCabinet = 0x503020;
 constexpr uint32_t kCabinetDoor = 0xA08060;
+constexpr uint32_t kStoreroom = 0x3A3028;
+constexpr uint32_t kBottle = 0x40A060;
 constexpr uint32_t kUnlitLamp = 0x404040;
 constexpr uint32_t kGoal = 0xFFF0A0;
+constexpr uint32_t kCaveLit = 0x5A3A1A;
+constexpr uint32_t kMoth = 0xD8C8A0;
+// The lamp's cut scene: three stages of 2 s.
+constexpr int kCutSceneFrames = 6 * 60;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,34 +58,47 @@ std::string readFile(const std::string& path) {
 
 class DemoSaveTest : public testsupport::DemoPlayTest {
 protected:
-    bool settleFully(const char* name) {
-        if (!settleOnFadedIn(name)) return false;
-        for (int i = 0; i < 30; ++i) frame(10, 10, false);
-        return true;
-    }
-    uint32_t pixelUnder(int32_t triggerId) {
-        int x = 0, y = 0;
-        triggerPoint(triggerId, &x, &y);
-        return scenePixel(x, y);
-    }
-    void select(const char* item) {
-        HOG::InventoryItem* found = mGame->getItemDefinitions().findItem(item);
-        ASSERT_NE(found, nullptr) << item;
-        mGame->setActiveInventoryItem(found);
-    }
     // Entered with a player of its own, whose save game is savegame0.sav.
     void enterAsAPlayer() {
         enterGame();
         ASSERT_FALSE(HasFatalFailure());
+        becomeAPlayer();
+    }
+    void becomeAPlayer() {
         ASSERT_TRUE(mGame->getProfiles().createProfile(u"Ann"));
         mSavePath = mHome.gameFolder() + "savegame0.sav";
         ASSERT_EQ(Saves::getSaveGamePath(), mSavePath);
     }
 
-    // From location01 into the gallery with the first chain's clicks, then the coin found.
-    // With a stop at the desk, the game is saved there with the close-up open and loaded
-    // into a new game: it comes back in the town, and the desk is opened again.
-    void playIntoTheGallery(bool stopAtTheDesk) {
+    // The game's own autosave writes the file in the next frame; its 60 s start again
+    // there, so no autosave of the new game writes over the file before the load.
+    std::string saveAsTheGameDoes() {
+        mGame->mAutosaveElapsed = mGame->mAutosavePeriod;
+        frame(10, 10, false);
+        EXPECT_EQ(mGame->mAutosaveElapsed, 0.0f);
+        EXPECT_EQ(Saves::checkSaveGame(), 0);
+        return readFile(mSavePath);
+    }
+    // A new game at location01 as the game starts one.
+    void startANewGame() {
+        mGame->startNewGame();
+        mGame->openView("location01");
+        ASSERT_TRUE(settleFully("location01"));
+        EXPECT_FALSE(carries("key"));
+        EXPECT_FALSE(trigger("town-desk", 3)->isDead());
+        EXPECT_FALSE(trigger("storeroom", 1)->isDead());
+    }
+    // A new game, and the save game loaded into it.
+    void loadIntoANewGame() {
+        startANewGame();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Saves::loadGame(), 0);
+    }
+
+    // From location01 through the first chain into the gallery, with a stop at the desk:
+    // the game is saved there with the close-up open and loaded into a new game; it comes
+    // back in the town, and the desk is opened again.
+    void playIntoTheGalleryStoppingAtTheDesk() {
         clickTrigger(1);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(2);
@@ -87,24 +111,21 @@ protected:
         click(boxX, boxY);
         ASSERT_TRUE(settleFully("town-desk"));
         ASSERT_TRUE(carries("key"));
-        if (stopAtTheDesk) {
-            std::vector<std::string> below = stack();
-            below.pop_back();
-            mGame->autosave();
-            startANewGame();
-            ASSERT_FALSE(HasFatalFailure());
-            ASSERT_EQ(Saves::loadGame(), 0);
-            ASSERT_TRUE(settleFully("town"));
-            EXPECT_EQ(stack(), below);
-            EXPECT_TRUE(carries("key"));
-            EXPECT_TRUE(trigger("town-desk", 3)->isDead());
-            EXPECT_TRUE(trigger("town", 5)->isEnabled());
-            clickTrigger(2);
-            ASSERT_TRUE(settleFully("town-desk"));
-            // The key went into the box, as the journal replays.
-            EXPECT_EQ(pixelUnder(2), kDesk);
-            EXPECT_EQ(pixelUnder(3), kBox);
-        }
+        std::vector<std::string> below = stack();
+        below.pop_back();
+        saveAsTheGameDoes();
+        loadIntoANewGame();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(settleFully("town"));
+        EXPECT_EQ(stack(), below);
+        EXPECT_TRUE(carries("key"));
+        EXPECT_TRUE(trigger("town-desk", 3)->isDead());
+        EXPECT_TRUE(trigger("town", 5)->isEnabled());
+        clickTrigger(2);
+        ASSERT_TRUE(settleFully("town-desk"));
+        // The key went into the box, as the journal replays.
+        EXPECT_EQ(pixelUnder(2), kDesk);
+        EXPECT_EQ(pixelUnder(3), kBox);
         clickTrigger(0);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(5);
@@ -112,15 +133,35 @@ protected:
         ASSERT_TRUE(trigger("town", 3)->isEnabled());
         clickTrigger(3);
         ASSERT_TRUE(settleFully("gallery"));
-        auto* coin = dynamic_cast<HOG::HOSItemTrigger*>(trigger("gallery", 1));
-        ASSERT_NE(coin, nullptr);
-        coin->setActive(true);
+    }
+    // Into the storeroom and the first items of its list found, in the list's order; the
+    // found ones have finished dissolving.
+    void searchTheStoreroom(int items) {
         clickTrigger(1);
-        ASSERT_TRUE(settleFully("gallery"));
-        ASSERT_TRUE(carries("amulet_half_left"));
+        ASSERT_TRUE(settleFully("storeroom"));
+        Ids found;
+        for (int i = 0; i < items; ++i) {
+            const Ids listed = listedIn("storeroom");
+            ASSERT_FALSE(listed.empty());
+            found.push_back(listed.front());
+            clickTriggerAndRest(found.back());
+            EXPECT_TRUE(trigger("storeroom", found.back())->isDead()) << found.back();
+        }
+        ASSERT_TRUE(settleFully("storeroom"));
+        EXPECT_TRUE(playUntil(
+            [&] {
+                for (int32_t id : found) {
+                    if (pixelUnder(id) != kStoreroom) return false;
+                }
+                return true;
+            },
+            300));
+        EXPECT_TRUE(carries("amulet_half_left"));
     }
 
-    // From the gallery with the coin found to the lit lamp in the cave.
+    // From the gallery, the storeroom's coin found, to the lamp lit in the cave; there the
+    // game is saved while the cut scene plays and loaded into a new game, which starts the
+    // cut scene again once the cave is active and plays it to its end, at the goal.
     void playOnToTheGoal() {
         EXPECT_EQ(pixelUnder(2), kCabinetDoor);
         select("key");
@@ -137,13 +178,52 @@ protected:
         EXPECT_EQ(pixelUnder(1), kUnlitLamp);
         select("oil_can");
         clickTrigger(1);
+        const HOG::CutScene& cut = mGame->getCutScene();
+        ASSERT_TRUE(playUntil([&] { return cut.isActive(); }, 600));
+        // A second into its first stage.
+        for (int i = 0; i < 60; ++i) frame(10, 10, false);
+        ASSERT_EQ(mGame->mMode, HOG::Game::kModeCutScene);
+        saveAsTheGameDoes();
+        const std::string before = worldState();
+
+        loadIntoANewGame();
+        ASSERT_FALSE(HasFatalFailure());
+        // The game comes back in view mode, the cut scene waiting for the cave.
+        EXPECT_EQ(mGame->mMode, HOG::Game::kModeViews);
+        EXPECT_FALSE(cut.isActive());
+        EXPECT_EQ(mGame->mRestoreCutScene, 1);
+        EXPECT_EQ(worldState(), before);
+        EXPECT_TRUE(trigger("cave", 1)->isDead());
+        EXPECT_TRUE(carries("oil_can"));
+        ASSERT_TRUE(playUntil([&] { return cut.isActive(); }));
+        EXPECT_TRUE(view("cave")->isActive());
+        EXPECT_EQ(mGame->mRestoreCutScene, 0);
+        EXPECT_EQ(mGame->mMode, HOG::Game::kModeCutScene);
+        EXPECT_EQ(std::string(cut.getName()), "cave_lamp_cut_scene_xml");
+        EXPECT_EQ(cut.getViewId(), view("cave")->getId());
+        // From its beginning, between its bars.
+        EXPECT_EQ(cut.getCurrentStage(), 0);
+        EXPECT_LT(cut.getElapsed(), 0.1f);
+        EXPECT_EQ(cut.getStageCount(), 3);
+        EXPECT_EQ(cut.getTargetCount(), 2);
+        frame(10, 10, false);
+        EXPECT_EQ(scenePixel(20, 40), 0x000000u);
+        EXPECT_EQ(scenePixel(20, 740), 0x000000u);
+        const int started = mFrames;
+        ASSERT_TRUE(playUntil([&] { return mGame->mMode == HOG::Game::kModeViews; }, 2 * kCutSceneFrames));
+        EXPECT_GE(mFrames - started, kCutSceneFrames - 2);
+        EXPECT_FALSE(cut.isActive());
         ASSERT_TRUE(settleFully("cave"));
-        HOG::View* cave = mGame->getTopView();
-        SG::ISceneNode* goal = cave->getScene() != nullptr ? SG::findNode("goal", cave->getScene()) : nullptr;
+        SG::ISceneNode* goal = node("goal");
         ASSERT_NE(goal, nullptr);
         EXPECT_TRUE(playUntil([&] { return goal->getScaleY() >= 1.0f; }, 600));
-        EXPECT_TRUE(trigger("cave", 1)->isDead());
+        EXPECT_EQ(luaValue("gGame.getViewStateS('cave', 0)"), "1");
         EXPECT_EQ(pixelUnder(1), kGoal);
+        // The light and the moth as the cut scene ended them.
+        EXPECT_EQ(scenePixel(20, 400), kCaveLit);
+        EXPECT_EQ(scenePixel(718, 212), kMoth);
+        clickTrigger(0);
+        ASSERT_TRUE(settleFully("forest"));
     }
 
     // Everything of the world that the file keeps, as text to compare.
@@ -157,11 +237,18 @@ protected:
             for (HOG::IBaseAreaTrigger* t : view->getTriggers()) {
                 state +=
                     " " + std::to_string(t->getTriggerId()) + (t->isEnabled() ? "e" : "-") + (t->isDead() ? "d" : "-");
+                if (auto* item = dynamic_cast<HOG::HOSItemTrigger*>(t)) state += item->isActive() ? "a" : "-";
+            }
+            if (const HOG::IViewExtension* extension = view->getExtension()) {
+                state += " extension " + std::to_string(extension->mSuspended) + std::to_string(extension->mFinished) +
+                         std::to_string(extension->mSuspendable);
             }
             state += "\n";
         }
-        for (const HOG::InventoryItem* item : mGame->getInventory().getItems())
-            state += std::string("item ") + item->name + "\n";
+        // The items carried in the order of their records, which is the order a load gives.
+        for (const HOG::InventoryItem* item : mGame->getItemDefinitions().getItems()) {
+            if (carries(item->name)) state += std::string("item ") + item->name + "\n";
+        }
         const HOG::SceneStateJournal& journal = *mGame->getSceneStateJournal();
         for (int32_t i = 0; i < journal.getCount(); ++i) {
             const HOG::SceneStateRecord& r = journal.getRecord(i);
@@ -171,17 +258,13 @@ protected:
         for (const std::string& name : stack()) state += "stack " + name + "\n";
         return state;
     }
-    // The gallery's pixels where the story shows: the coin's place, the cabinet, the floor.
-    std::vector<uint32_t> galleryPixels() {
-        return {pixelUnder(1), pixelUnder(2), scenePixel(683, 500), scenePixel(100, 100)};
-    }
-    // A new game at location01 as the game starts one.
-    void startANewGame() {
-        mGame->startNewGame();
-        mGame->openView("location01");
-        ASSERT_TRUE(settleFully("location01"));
-        EXPECT_FALSE(carries("key"));
-        EXPECT_FALSE(trigger("town-desk", 3)->isDead());
+    // The pixels under a view's triggers, where the story shows, and two of its floor.
+    std::vector<uint32_t> pixelsUnder(const Ids& triggers) {
+        std::vector<uint32_t> pixels;
+        for (int32_t id : triggers) pixels.push_back(pixelUnder(id));
+        pixels.push_back(scenePixel(683, 500));
+        pixels.push_back(scenePixel(100, 100));
+        return pixels;
     }
 
     std::string mSavePath;
@@ -189,18 +272,74 @@ protected:
 
 TEST_F(
     DemoSaveTest,
-    SavedInTheMiddleOfTheStoryANewGameLoadsItBackAndPlaysOnToTheGoal_StandInUntilMenusProfilesPanelAndHiddenObjectScene) {
+    SavedAtTheOpenDeskAndInTheHalfSearchedStoreroomEachLoadComesBackAsItWasAndTheSearchGoesOn_StandInUntilMenusAndProfiles) {
     enterAsAPlayer();
     ASSERT_FALSE(HasFatalFailure());
-    playIntoTheGallery(true);
+    playIntoTheGalleryStoppingAtTheDesk();
     ASSERT_FALSE(HasFatalFailure());
+    // The coin, the feather and the cup found: the bottle and the ring came into the list,
+    // and the chest by the ring opens.
+    searchTheStoreroom(3);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(listedIn("storeroom"), (Ids{7, 8, 9, 4, 5, 6}));
+    ASSERT_TRUE(trigger("storeroom", 20)->isEnabled());
+    const Ids items = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20};
+    const std::vector<uint32_t> pixels = pixelsUnder(items);
+    const std::string file = saveAsTheGameDoes();
     const std::string before = worldState();
-    const std::vector<uint32_t> pixels = galleryPixels();
-    EXPECT_EQ(pixels[0], kGalleryBackground);
-    // The game's own autosave slot writes it.
+
+    loadIntoANewGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(settleFully("storeroom"));
+    // The scene built its list again at its activation from what is left to find.
+    EXPECT_EQ(listedIn("storeroom"), (Ids{7, 8, 9, 4, 5, 6}));
+    auto* scene = dynamic_cast<HOG::HOSViewExtension*>(view("storeroom")->getExtension());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getRemainingCount(), 7);
+    EXPECT_EQ(worldState(), before);
+    // The found items stay hidden, as the journal replays; the rest is where it lay.
+    for (const char* found : {"coin", "feather", "cup"}) EXPECT_FALSE(node(found)->isEnabled()) << found;
+    EXPECT_TRUE(node("bottle")->isEnabled());
+    EXPECT_EQ(pixelsUnder(items), pixels);
+    EXPECT_EQ(pixelUnder(3), kStoreroom);
+    EXPECT_EQ(pixelUnder(7), kBottle);
+    // The same file again from the loaded game.
     mGame->autosave();
-    ASSERT_EQ(Saves::checkSaveGame(), 0);
-    const std::string file = readFile(mSavePath);
+    EXPECT_TRUE(readFile(mSavePath) == file);
+
+    // The search goes on in the list's order to the finish and the amulet's other half.
+    EXPECT_FALSE(carries("amulet_half_right"));
+    Ids order;
+    for (int turn = 0; turn < 10 && scene->getActiveCount() > 0; ++turn) {
+        const int32_t id = listedIn("storeroom").front();
+        order.push_back(id);
+        clickTriggerAndRest(id);
+        EXPECT_TRUE(trigger("storeroom", id)->isDead()) << id;
+    }
+    EXPECT_EQ(order, (Ids{7, 8, 9, 10, 4, 5, 6}));
+    ASSERT_TRUE(settleFully("storeroom"));
+    EXPECT_EQ(scene->getRemainingCount(), 0);
+    EXPECT_TRUE(carries("amulet_half_left"));
+    EXPECT_TRUE(carries("amulet_half_right"));
+    EXPECT_TRUE(story("storeroom_searched"));
+    clickTrigger(0);
+    ASSERT_TRUE(settleFully("gallery"));
+}
+
+TEST_F(DemoSaveTest,
+       SavedInTheGalleryAndWhileTheLampsCutScenePlaysEachLoadPlaysOnToTheGoal_StandInUntilMenusProfilesAndPanel) {
+    walkToTheGallery();
+    ASSERT_FALSE(HasFatalFailure());
+    becomeAPlayer();
+    ASSERT_FALSE(HasFatalFailure());
+    searchTheStoreroom(1);
+    ASSERT_FALSE(HasFatalFailure());
+    clickTrigger(0);
+    ASSERT_TRUE(settleFully("gallery"));
+    const std::vector<uint32_t> pixels = pixelsUnder({1, 2});
+    EXPECT_EQ(pixels[0], kStoreroomDoor);
+    const std::string file = saveAsTheGameDoes();
+    const std::string before = worldState();
     if (std::getenv("QN_WRITE_SAVE_FIXTURES") != nullptr) {
         std::string damaged = file;
         damaged[100000] ^= 0x10;
@@ -208,12 +347,11 @@ TEST_F(
         ASSERT_TRUE(savetest::writeCompressed(savetest::fixturePath(savetest::kDemoGalleryDamagedSave), damaged));
     }
 
-    startANewGame();
+    loadIntoANewGame();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(Saves::loadGame(), 0);
     ASSERT_TRUE(settleFully("gallery"));
     EXPECT_EQ(worldState(), before);
-    EXPECT_EQ(galleryPixels(), pixels);
+    EXPECT_EQ(pixelsUnder({1, 2}), pixels);
     // The same file again from the loaded game.
     mGame->autosave();
     EXPECT_TRUE(readFile(mSavePath) == file);
@@ -228,7 +366,8 @@ TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheF
     ASSERT_GT(kept.size(), 1722675u);
     ASSERT_EQ(damaged.size(), kept.size());
 
-    // Entering the game loads the player's save game.
+    // Entering the game loads the player's save game: in the gallery, the key carried and
+    // the storeroom's coin found.
     HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
     states->setState("MainMenu");
     ASSERT_TRUE(HOG::writeUserFile(mSavePath, kept.data(), kept.size()));
@@ -238,10 +377,15 @@ TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheF
     ASSERT_TRUE(settleFully("gallery"));
     EXPECT_TRUE(carries("key"));
     EXPECT_TRUE(carries("amulet_half_left"));
-    EXPECT_TRUE(trigger("gallery", 1)->isDead());
+    EXPECT_TRUE(trigger("storeroom", 1)->isDead());
     EXPECT_TRUE(trigger("town-desk", 3)->isDead());
-    EXPECT_EQ(pixelUnder(1), kGalleryBackground);
+    EXPECT_EQ(pixelUnder(1), kStoreroomDoor);
     EXPECT_EQ(pixelUnder(2), kCabinetDoor);
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("storeroom"));
+    EXPECT_EQ(listedIn("storeroom"), (Ids{2, 3, 7, 4, 5, 6}));
+    EXPECT_EQ(pixelUnder(1), kStoreroom);
+    EXPECT_EQ(pixelUnder(7), kBottle);
 
     // The damaged copy: a new game at location01, the file kept aside as it was.
     states->setState("MainMenu");
@@ -251,6 +395,7 @@ TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheF
     ASSERT_TRUE(settleFully("location01"));
     EXPECT_EQ(stack(), (std::vector<std::string>{"location01"}));
     EXPECT_FALSE(carries("key"));
+    EXPECT_FALSE(carries("amulet_half_left"));
     EXPECT_TRUE(readFile(mSavePath + ".damaged") == damaged);
     clickTrigger(1);
     ASSERT_TRUE(settleFully("town"));
