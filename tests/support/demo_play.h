@@ -308,11 +308,9 @@ protected:
         for (int i = 0; i < 30; ++i) frame(10, 10, false);
         return true;
     }
-    // From a fresh start the shortest way a player clicks into the gallery: the desk's key
-    // carried to the box, back to the town, its door opened and through it.
-    void walkToTheGallery() {
-        enterGame();
-        ASSERT_TRUE(settleFully("location01"));
+    // From location01 into the town and its desk, where the key is taken and carried to the
+    // box, which opens; the desk stays open.
+    void carryTheKeyToTheBox() {
         clickTrigger(1);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(2);
@@ -324,6 +322,14 @@ protected:
         frame(boxX, boxY, false);
         click(boxX, boxY);
         ASSERT_TRUE(settleFully("town-desk"));
+    }
+    // From a fresh start the shortest way a player clicks into the gallery: the desk's key
+    // carried to the box, back to the town, its door opened and through it.
+    void walkToTheGallery() {
+        enterGame();
+        ASSERT_TRUE(settleFully("location01"));
+        carryTheKeyToTheBox();
+        ASSERT_FALSE(HasFatalFailure());
         clickTrigger(0);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(5);

@@ -99,17 +99,8 @@ protected:
     // the game is saved there with the close-up open and loaded into a new game; it comes
     // back in the town, and the desk is opened again.
     void playIntoTheGalleryStoppingAtTheDesk() {
-        clickTrigger(1);
-        ASSERT_TRUE(settleFully("town"));
-        clickTrigger(2);
-        ASSERT_TRUE(settleFully("town-desk"));
-        clickTrigger(2);
-        int boxX = 0, boxY = 0;
-        triggerPoint(3, &boxX, &boxY);
-        frame(boxX - 40, boxY - 40, false);
-        frame(boxX, boxY, false);
-        click(boxX, boxY);
-        ASSERT_TRUE(settleFully("town-desk"));
+        carryTheKeyToTheBox();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(carries("key"));
         std::vector<std::string> below = stack();
         below.pop_back();
