@@ -44,6 +44,17 @@ void copyName(char* field, const std::string& text) {
     copyFixedText(field, HOSViewExtension::kParticleNameSize, text.c_str());
 }
 
+// The keys a section has replace what values and penaltyParticle held.
+void readSection(QN::XmlDataReader& reader, HOSViewExtension::BaseValues* values, char* penaltyParticle) {
+    int value = 0;
+    float seconds = 0.0f;
+    std::string text;
+    if (reader.getInt("maxActiveItems", &value)) values->maxActiveItems = value;
+    if (reader.getFloat("clickPenaltyTime", &seconds)) values->clickPenaltyTime = seconds;
+    if (reader.getInt("maxClickMissNumToPenalty", &value)) values->maxClickMissNumToPenalty = value;
+    if (reader.getString("penaltyParticle", &text)) copyName(penaltyParticle, text);
+}
+
 }  // namespace
 
 HOSViewExtension::HOSViewExtension() {
@@ -55,13 +66,7 @@ HOSViewExtension::HOSViewExtension() {
         sBaseValuesRead = true;
         QN::XmlDataReader reader;
         if (reader.load("hos_base_config_xml", "default") && reader.openTable(kSection)) {
-            int value = 0;
-            float seconds = 0.0f;
-            std::string text;
-            if (reader.getInt("maxActiveItems", &value)) sBaseValues.maxActiveItems = value;
-            if (reader.getFloat("clickPenaltyTime", &seconds)) sBaseValues.clickPenaltyTime = seconds;
-            if (reader.getInt("maxClickMissNumToPenalty", &value)) sBaseValues.maxClickMissNumToPenalty = value;
-            if (reader.getString("penaltyParticle", &text)) copyName(mPenaltyParticle, text);
+            readSection(reader, &sBaseValues, mPenaltyParticle);
             reader.closeTable();
         }
     }
@@ -93,15 +98,13 @@ void HOSViewExtension::loadConfig(const char* configurationFile) {
         reset();
         return;
     }
-    int value = 0;
-    float seconds = 0.0f;
-    std::string text;
-    mMaxActiveItems = reader.getInt("maxActiveItems", &value) ? value : sBaseValues.maxActiveItems;
-    mClickPenaltyTime = reader.getFloat("clickPenaltyTime", &seconds) ? seconds : sBaseValues.clickPenaltyTime;
-    mMaxClickMissNumToPenalty =
-        reader.getInt("maxClickMissNumToPenalty", &value) ? value : sBaseValues.maxClickMissNumToPenalty;
-    if (reader.getString("penaltyParticle", &text)) copyName(mPenaltyParticle, text);
+    // A key the scene's file leaves out keeps its base value.
+    BaseValues values = sBaseValues;
+    readSection(reader, &values, mPenaltyParticle);
     reader.closeTable();
+    mMaxActiveItems = values.maxActiveItems;
+    mClickPenaltyTime = values.clickPenaltyTime;
+    mMaxClickMissNumToPenalty = values.maxClickMissNumToPenalty;
 }
 
 void HOSViewExtension::reset() {

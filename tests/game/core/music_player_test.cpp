@@ -167,7 +167,7 @@ TEST_F(MusicPlayerTest, WithoutTracksStartAndUpdateDoNothing) {
 TEST_F(MusicPlayerTest, OneTrackRepeatsTwoAlternateAndThreeNeverRepeatAtOnce) {
     struct Case {
         int tracks;
-        // From the engine generator seeded with 1: 41, 18467, 6334, 26500, 19169, 15724,
+        // The engine generator's draws from its start value 1: 41, 18467, 6334, 26500, 19169, 15724,
         // 11478, 29358, 26962, 24464, each modulo the track count, a repeat drawn again.
         std::vector<int> order;
     };
@@ -274,7 +274,7 @@ TEST_F(MusicPlayerTest, AStopDuringALoadLetsItFinishOnTheThreadPlayingNothingAnd
 TEST_F(MusicPlayerTest, ANewerStartDuringALoadPlaysOnlyItsOwnTrackAndReleasesTheOlderOne) {
     makePlayer(3);
     ASSERT_EQ(streamer.start(), 0);
-    // Seeded with 2 the first pick is the first track, the second pick the third.
+    // From the start value 2 the first pick is the first track, the second pick the third.
     QN::srand(2);
     player->start();
     player->stop();

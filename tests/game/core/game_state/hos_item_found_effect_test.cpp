@@ -210,22 +210,22 @@ TEST_F(HosItemFoundEffectTest, PiecesNearerTheMiddleLineThanARandomReachWobble) 
     // moves only its two right-hand pieces, (0, 18) and then (0, 19).
     int wobbled = 0;
     int kept = 0;
-    for (unsigned int seed = 1; seed <= 40; ++seed) {
+    for (unsigned int start = 1; start <= 40; ++start) {
         Manager effects;
         auto item = itemOfSize(20, 10);
-        QN::srand(seed);
+        QN::srand(start);
         ASSERT_EQ(effects.start(item.get(), V2(0, 0), V2(), 0.0f), 0);
         const Piece before = pieceAt(effects.getSlot(0), 0, 19);
         effects.update(0.05f);
         // The same draws again: one per piece at the start, then one per moving piece.
-        QN::srand(seed);
+        QN::srand(start);
         for (int n = 0; n < 200 + 1; ++n) QN::rand();
         const float reach = QN::randomUnit() * 100.0f * 10.0f / 100.0f;
         const Piece& piece = pieceAt(effects.getSlot(0), 0, 19);
         const V2 velocity = 5.0f > reach ? before.velocity : V2(64.0f, 50.0f * std::sin(3.14f * before.start.x));
         (5.0f > reach ? kept : wobbled) += 1;
-        EXPECT_EQ(piece.velocity, velocity) << seed;
-        EXPECT_EQ(piece.position, before.start + velocity * 0.05f) << seed;
+        EXPECT_EQ(piece.velocity, velocity) << start;
+        EXPECT_EQ(piece.position, before.start + velocity * 0.05f) << start;
     }
     EXPECT_GT(wobbled, 0);
     EXPECT_GT(kept, 0);
