@@ -245,13 +245,13 @@ TEST_F(UIManagerTest, UnknownAndUnavailableClassesSkipTheirSubtree) {
     LogCapture log;
     UIWidget* w = loadWindow(R"({ id = "win", class = "UIWidget", childs = {
         { id = "odd", class = "UIThing", childs = { { id = "lost", class = "UIWidget" } } },
-        { id = "bar", class = "UIProgressBar" },
+        { id = "bar", class = "UICheckBox" },
         { id = "kept", class = "UIWidget" } } })");
     ASSERT_EQ(w->getChildren().size(), 1u);
     EXPECT_EQ(w->getChildren()[0]->getName(), "kept");
     EXPECT_EQ(w->findChild("lost"), nullptr);
     EXPECT_TRUE(log.contains("ERROR: UIManager: unknown class 'UIThing' of widget 'odd'; the widget and its children are skipped"));
-    EXPECT_TRUE(log.contains("ERROR: UIManager: class 'UIProgressBar' of widget 'bar' is not supported yet; the widget and its children are skipped"));
+    EXPECT_TRUE(log.contains("ERROR: UIManager: class 'UICheckBox' of widget 'bar' is not supported yet; the widget and its children are skipped"));
 }
 
 TEST_F(UIManagerTest, ButtonsGetACaptionAtTheirCaptionOrder) {
