@@ -16,6 +16,7 @@ class LuaScript;
 class UIController;
 class UILabel;
 class UIProgressBar;
+class UIScrollArea;
 class UISprite;
 class UIWidget;
 
@@ -97,6 +98,7 @@ public:
     static void applySpriteProperties(LuaScript& script, UISprite* sprite);
     static void applyLabelProperties(LuaScript& script, UILabel* label);
     static void applyProgressBarProperties(LuaScript& script, UIProgressBar* bar);
+    static void applyScrollAreaProperties(LuaScript& script, UIScrollArea* area);
 
 private:
     UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
