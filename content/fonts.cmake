@@ -29,3 +29,20 @@ qn_content_generated(qnp fonts/ui_font.png
 qn_content_generated(qnp fonts/ui_font_2x.png
   COMMAND fontgen ${QN_DEMO_TTF} 32 @OUTPUT@ @OUTPUT@.fnt ${QN_UI_FONT_CODES}
   DEPENDS fontgen)
+
+# The on-screen messages' font: the same sans, larger so a line reads at a glance in the
+# band at the top of the screen, in two levels (24 pixels for window scale 1, 48 for 2):
+# Latin-1, Cyrillic, and the dashes, quotes and ellipsis of the message texts. The
+# messages are drawn with spacing coefficients of -1 and -2 (5 and 10 units less between
+# characters and lines), so each cell carries that much padding.
+set(QN_MESSAGE_FONT_CODES --codes 32-126,160-255,0x400-0x45F,0x2013-0x2014,0x2018-0x201E,0x2026)
+qn_content_generated(qnp fonts/font02.fnt
+  COMMAND fontgen ${QN_DEMO_TTF} 24 @OUTPUT@.png @OUTPUT@ --image font02_image ${QN_MESSAGE_FONT_CODES}
+          --pad 5 10 --mip1 48 @OUTPUT@.2x.png font02_2x_image
+  DEPENDS fontgen)
+qn_content_generated(qnp fonts/font02.png
+  COMMAND fontgen ${QN_DEMO_TTF} 24 @OUTPUT@ @OUTPUT@.fnt ${QN_MESSAGE_FONT_CODES} --pad 5 10
+  DEPENDS fontgen)
+qn_content_generated(qnp fonts/font02_2x.png
+  COMMAND fontgen ${QN_DEMO_TTF} 48 @OUTPUT@ @OUTPUT@.fnt ${QN_MESSAGE_FONT_CODES} --pad 10 20
+  DEPENDS fontgen)

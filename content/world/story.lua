@@ -49,6 +49,8 @@ on("gallery", 2, "onActionDone", function()
     gView.setTriggerEnabledS("forest", 1, true)
     gGame.setViewStateS("gallery", 0, 1)
     story.cabinet_opened = true
+    -- The player is told where the oil can leads.
+    gUIMessageManager.showMessage("CABINET_OIL_FOUND", 4)
 end)
 
 -- The cave: the oiled lamp lights up, the goal.

@@ -60,7 +60,9 @@ Game::Game() {
     mViewFactory = mOwnViewFactory.get();
     mInventory = std::make_unique<Inventory>(mItemDefinitions.get(), this);
     LuaIntegration::getTargets().inventory = &mScriptTargets;
-    // PENDING(on-screen messages): created here.
+    mUIMessages = std::make_unique<UIMessageManager>();
+    mScriptMessages.setManager(mUIMessages.get());
+    LuaIntegration::getTargets().uiMessages = &mScriptMessages;
     mProfiles.loadProfileList();
     const int32_t current = mProfiles.getCurrentIndex();
     if (current >= 0 && static_cast<size_t>(current) < mProfiles.getProfileCount()) {
@@ -129,11 +131,13 @@ Game::~Game() {
         targets.views = nullptr;
         targets.media = nullptr;
     }
+    if (targets.uiMessages == &mScriptMessages) targets.uiMessages = nullptr;
     // Nothing may point into the database once it is gone.
     {
         QN::ScopedLock lock(&mViewStackMutex);
         mViewStack.clear();
     }
+    mUIMessages.reset();
     mInventory.reset();
     mOwnViewFactory.reset();
     mItemDefinitions.reset();
@@ -359,10 +363,7 @@ void Game::World::nodeAction(NodeAction action, int32_t viewId, const char* node
     }
 }
 
-void Game::World::showMessage(const char* key, float /*seconds*/) {
-    // PENDING(on-screen messages): shown for that long.
-    QN::log("Game: no on-screen messages for [%s]", key != nullptr ? key : "");
-}
+void Game::World::showMessage(const char* key, float seconds) { mGame.mUIMessages->showMessage(key, seconds); }
 
 void Game::World::openView(const char* name, bool immediate) {
     // Queued behind what the trigger's own handlers queued, so a handler that locks view

@@ -17,6 +17,7 @@
 #include "game_state/view_host.h"
 #include "game_task_manager.h"
 #include "i_app_state.h"
+#include "ingame_ui/ui_message_manager.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "lua_api/lua_api_targets.h"
@@ -282,6 +283,7 @@ public:
 
     InventoryItemFactory& getItemDefinitions() { return *mItemDefinitions; }
     Inventory& getInventory() { return *mInventory; }
+    UIMessageManager& getUIMessageManager() { return *mUIMessages; }
 
     // Not owned; null goes back to the views themselves.
     void setViewAccess(GameViewAccess* views) { mViews = views != nullptr ? views : &mOwnViews; }
@@ -461,6 +463,8 @@ private:
     std::unique_ptr<ViewFactory> mOwnViewFactory;
     std::unique_ptr<Inventory> mInventory;
     std::unique_ptr<InventoryItemPictures> mItemPictures;
+    std::unique_ptr<UIMessageManager> mUIMessages;
+    UIMessageScriptTarget mScriptMessages;
     ViewFactory* mViewFactory = nullptr;
     const QN::ILexBinder* mCloseViewBinder = nullptr;
     GameHudInput* mHud = nullptr;

@@ -25,7 +25,7 @@ void Game::render() {
         return;
     }
     drawViews();
-    // PENDING(on-screen messages): drawn here.
+    mUIMessages->render();
     if (mLoadingIndicator != nullptr) mLoadingIndicator->render();
     // PENDING(in-game interface): drawn here, ending with the UI manager's drawing, which
     // clears every drawn mark. Until then the marks are cleared here, so that the views'

@@ -110,7 +110,7 @@ void Game::updateViews(float dt) {
     const int count = collectVisibleViews(visible);
     for (int i = count; i > 0; --i) mViews->update(visible[i - 1], dt);
     mTaskManager.update();
-    // PENDING(on-screen messages): their update.
+    mUIMessages->update(dt);
     updateLoadingIndicator(dt);
     // PENDING(in-game interface): its update.
     for (ViewEffect* effect : mViewEffects) effect->update(dt);

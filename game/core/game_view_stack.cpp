@@ -75,7 +75,7 @@ void Game::openView(const char* name) {
     View* top = getTopView();
     if (top != nullptr) onViewLeft(top);
     dropTakedObject(true);
-    // PENDING(on-screen messages): every message is hidden here.
+    mUIMessages->hideAllMessages();
     pushView(view);
     QN::log("Game::openView, CURRENT VIEW %s", view->getName());
 }

@@ -1,5 +1,5 @@
 // fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes FIRST-LAST,...]
-//         [--mip1 PIXELS2 ATLAS2.png NAME2] [--fallback TTF2]
+//         [--mip1 PIXELS2 ATLAS2.png NAME2] [--fallback TTF2] [--pad X Y]
 // Rasterises the listed codes of a TrueType font into one white-on-transparent atlas
 // and writes the Lua table that places each glyph in it: "Image" and "CharList" with
 // one { code, x, y, width, height } entry per glyph in ascending code order. Every
@@ -7,6 +7,8 @@
 // a second atlas at another size becomes level 1 ("MIP1", "MIP1Scale", "CharList1",
 // the glyphs in the same order). Codes the font lacks come from the --fallback font (CJK
 // from a font made for it), drawn on the first font's baseline in cells of its height.
+// With --pad every cell is X pixels wider and Y higher, the glyph in its middle, for text
+// drawn with negative spacing coefficients (the second level's padding is scaled with it).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -59,13 +61,14 @@ struct Level {
 };
 
 // Every listed code one of the faces has (the first that has it), in cells of advance x
-// the first face's line height packed in rows of a 512-wide atlas (the height a power of
-// two).
-bool rasterise(const std::vector<FT_Face>& faces, int pixels, const std::vector<Range>& ranges, Level& out) {
+// the first face's line height (each with the padding) packed in rows of a 512-wide atlas
+// (the height a power of two).
+bool rasterise(const std::vector<FT_Face>& faces, int pixels, const std::vector<Range>& ranges, int padX, int padY,
+               Level& out) {
     for (FT_Face f : faces) FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixels));
     const FT_Face face = faces.front();
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
-    const int lineHeight = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+    const int lineHeight = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6) + padY;
     struct Glyph {
         unsigned code;
         int advance, left, top, width, rows;
@@ -102,7 +105,7 @@ bool rasterise(const std::vector<FT_Face>& faces, int pixels, const std::vector<
     int x = 0;
     int y = 0;
     for (const Glyph& g : glyphs) {
-        const int cellWidth = g.advance > 0 ? g.advance : 1;
+        const int cellWidth = (g.advance > 0 ? g.advance : 1) + padX;
         if (x + cellWidth + 1 > atlasWidth) {
             x = 0;
             y += lineHeight + 1;
@@ -118,8 +121,8 @@ bool rasterise(const std::vector<FT_Face>& faces, int pixels, const std::vector<
         const Entry& cell = out.entries[i];
         for (int gy = 0; gy < g.rows; ++gy) {
             for (int gx = 0; gx < g.width; ++gx) {
-                const int px = cell.x + g.left + gx;
-                const int py = cell.y + ascender - g.top + gy;
+                const int px = cell.x + padX / 2 + g.left + gx;
+                const int py = cell.y + padY / 2 + ascender - g.top + gy;
                 if (px < cell.x || px >= cell.x + cell.width || py < cell.y || py >= cell.y + lineHeight) continue;
                 uint8_t* p = out.atlas.at(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
                 p[0] = p[1] = p[2] = 255;
@@ -141,7 +144,10 @@ void writeList(std::ofstream& table, const char* name, const Level& level) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) return fail("usage: fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes RANGES] [--mip1 PIXELS ATLAS NAME] [--fallback TTF]");
+    if (argc < 5)
+        return fail(
+            "usage: fontgen TTF PIXELS ATLAS.png TABLE.lua [--image NAME] [--codes RANGES] [--mip1 PIXELS ATLAS NAME] "
+            "[--fallback TTF] [--pad X Y]");
     const std::string ttf = argv[1];
     const int pixels = std::atoi(argv[2]);
     const std::string atlasPath = argv[3];
@@ -152,6 +158,8 @@ int main(int argc, char** argv) {
     std::string mipAtlasPath;
     std::string mipImage;
     std::string fallback;
+    int padX = 0;
+    int padY = 0;
     for (int i = 5; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--image") {
@@ -162,6 +170,10 @@ int main(int argc, char** argv) {
             mipAtlasPath = argv[i + 2];
             mipImage = argv[i + 3];
             i += 2;
+        } else if (option == "--pad" && i + 2 < argc) {
+            padX = std::atoi(argv[i + 1]);
+            padY = std::atoi(argv[i + 2]);
+            ++i;
         } else if (option == "--fallback") {
             fallback = argv[i + 1];
         } else if (option == "--codes") {
@@ -171,6 +183,7 @@ int main(int argc, char** argv) {
         }
     }
     if (pixels <= 0 || pixels > 256) return fail("pixel size out of range");
+    if (padX < 0 || padX > 64 || padY < 0 || padY > 64) return fail("padding out of range");
 
     FT_Library library;
     if (FT_Init_FreeType(&library) != 0) return fail("FreeType did not start");
@@ -182,7 +195,7 @@ int main(int argc, char** argv) {
         faces.push_back(face);
     }
     Level level0;
-    if (!rasterise(faces, pixels, ranges, level0)) return fail("no glyphs");
+    if (!rasterise(faces, pixels, ranges, padX, padY, level0)) return fail("no glyphs");
     std::string error;
     if (!imagegen::writePng(atlasPath, level0.atlas, imagegen::PngOptions(), error)) return fail(error);
     std::ofstream table(tablePath);
@@ -190,7 +203,8 @@ int main(int argc, char** argv) {
     writeList(table, "CharList", level0);
     if (mipPixels > 0) {
         Level level1;
-        if (!rasterise(faces, mipPixels, ranges, level1)) return fail("no glyphs at the second size");
+        if (!rasterise(faces, mipPixels, ranges, padX * mipPixels / pixels, padY * mipPixels / pixels, level1))
+            return fail("no glyphs at the second size");
         if (level1.entries.size() != level0.entries.size()) return fail("the two sizes list different glyphs");
         if (!imagegen::writePng(mipAtlasPath, level1.atlas, imagegen::PngOptions(), error)) return fail(error);
         table << "MIP1 = \"" << mipImage << "\"\nMIP1Scale = " << static_cast<double>(mipPixels) / pixels << "\n";

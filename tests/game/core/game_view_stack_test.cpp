@@ -141,6 +141,23 @@ TEST_F(GameViewStackTest, OpeningTheTopAgainOrAnUnknownNameChangesNothing) {
     EXPECT_EQ(stackNames(), std::vector<std::string>({"town"}));
 }
 
+TEST_F(GameViewStackTest, OnlyAViewThatOpensHidesTheShownMessage) {
+    UIMessageManager& messages = game->getUIMessageManager();
+    game->openView("town");
+    messages.showNonLocalizedMessage("shown", 3.0f);
+    // The top again, an unknown name or a locked change open nothing and hide nothing.
+    game->openView("town");
+    game->openView("nowhere");
+    game->mViewChangeLock = 1;
+    game->openView("forest");
+    game->mViewChangeLock = 0;
+    EXPECT_EQ(messages.getQueuedCount(), 1u);
+    game->openView("forest");
+    EXPECT_EQ(stackNames(), std::vector<std::string>({"town", "forest"}));
+    EXPECT_EQ(messages.getQueuedCount(), 0u);
+    EXPECT_EQ(messages.getFreeCount(), UIMessageManager::kSlotCount);
+}
+
 TEST_F(GameViewStackTest, SixthViewDropsTheBottomOneWithOneChangeMessageEach) {
     const char* names[] = {"town", "forest", "v3", "v4", "v5", "v6"};
     for (const char* name : names) game->openView(name);
