@@ -16,6 +16,8 @@
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
+#include "ui/ui_progress_bar.h"
+#include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_state.h"
 #include "ui/ui_widget.h"
@@ -30,8 +32,8 @@ const char* const kSource = "ui_manager";
 constexpr size_t kMaxScriptNesting = 32;
 
 // Classes of the toolkit that this build does not construct yet.
-const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UIProgressBar", "UIScrollArea",
-                                           "UICheckBox",  "UITextEdit",   "UIListView",    "UISceneList"};
+const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UICheckBox",
+                                           "UITextEdit",  "UIListView",   "UISceneList"};
 
 [[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
 
@@ -420,6 +422,8 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
     if (className == "UIWidget") return new UIWidget(name, parent);
     if (className == "UILabel") return new UILabel(name, parent);
     if (className == "UIButton") return new UIButton(name, parent);
+    if (className == "UIProgressBar") return new UIProgressBar(name, parent);
+    if (className == "UIScrollArea") return new UIScrollArea(name, parent);
     if (className == "UISprite") {
         const std::string image = readString(script, "imagename");
         const std::string table = readString(script, "tablename");
@@ -627,6 +631,35 @@ void UIManager::applyLabelProperties(LuaScript& script, UILabel* label) {
     if (script.getBool("pixelPrecision", &flag)) label->setPixelPrecision(flag);
     Color color;
     if (script.getColor("color", &color)) label->setTextColor(color);
+}
+
+void UIManager::applyProgressBarProperties(LuaScript& script, UIProgressBar* bar) {
+    std::string text;
+    if (script.getString("bar", &text)) bar->setBarName(text);
+    Vector2<float> offsets;
+    if (script.getVector2("lrOffsets", &offsets)) bar->setLrOffsets(offsets);
+    if (script.getString("thumb", &text)) bar->setThumbName(text);
+    int32_t number = 0;
+    if (script.getInt("orientation", &number)) bar->setOrientation(number);
+    bool flag = false;
+    if (script.getBool("kinetic", &flag)) bar->setKinetic(flag);
+    float value = 0.0f;
+    if (script.getFloat("kineticSpeed", &value)) bar->setKineticSpeed(value);
+    if (script.getFloat("step", &value)) bar->setStep(value);
+    if (script.getBool("locked", &flag)) bar->setLocked(flag);
+}
+
+void UIManager::applyScrollAreaProperties(LuaScript& script, UIScrollArea* area) {
+    std::string text;
+    if (script.getString("progressBar", &text)) area->setBarName(text);
+    Vector2<float> size;
+    if (script.getVector2("size", &size)) area->setViewportSize(size);
+    // Vertical unless the table says "hor".
+    area->setHorizontal(script.getString("orientation", &text) && text == "hor");
+    bool flag = false;
+    if (script.getBool("kinetic", &flag)) area->setKinetic(flag);
+    float value = 0.0f;
+    if (script.getFloat("kineticSpeed", &value)) area->setKineticSpeed(value);
 }
 
 }  // namespace QN

@@ -15,6 +15,8 @@ class ILexBinder;
 class LuaScript;
 class UIController;
 class UILabel;
+class UIProgressBar;
+class UIScrollArea;
 class UISprite;
 class UIWidget;
 
@@ -95,6 +97,8 @@ public:
     static void applyWidgetProperties(LuaScript& script, UIWidget* widget);
     static void applySpriteProperties(LuaScript& script, UISprite* sprite);
     static void applyLabelProperties(LuaScript& script, UILabel* label);
+    static void applyProgressBarProperties(LuaScript& script, UIProgressBar* bar);
+    static void applyScrollAreaProperties(LuaScript& script, UIScrollArea* area);
 
 private:
     UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,

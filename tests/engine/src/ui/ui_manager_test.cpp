@@ -12,6 +12,8 @@
 #include "ui/ui_button.h"
 #include "ui_fixture.h"
 #include "ui/ui_label.h"
+#include "ui/ui_progress_bar.h"
+#include "ui/ui_scroll_area.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -245,13 +247,64 @@ TEST_F(UIManagerTest, UnknownAndUnavailableClassesSkipTheirSubtree) {
     LogCapture log;
     UIWidget* w = loadWindow(R"({ id = "win", class = "UIWidget", childs = {
         { id = "odd", class = "UIThing", childs = { { id = "lost", class = "UIWidget" } } },
-        { id = "bar", class = "UIProgressBar" },
+        { id = "bar", class = "UICheckBox" },
         { id = "kept", class = "UIWidget" } } })");
     ASSERT_EQ(w->getChildren().size(), 1u);
     EXPECT_EQ(w->getChildren()[0]->getName(), "kept");
     EXPECT_EQ(w->findChild("lost"), nullptr);
     EXPECT_TRUE(log.contains("ERROR: UIManager: unknown class 'UIThing' of widget 'odd'; the widget and its children are skipped"));
-    EXPECT_TRUE(log.contains("ERROR: UIManager: class 'UIProgressBar' of widget 'bar' is not supported yet; the widget and its children are skipped"));
+    EXPECT_TRUE(log.contains("ERROR: UIManager: class 'UICheckBox' of widget 'bar' is not supported yet; the widget and its children are skipped"));
+}
+
+TEST_F(UIManagerTest, ScrollAreasAndProgressBarsTakeTheirKeys) {
+    UIWidget* w = loadWindow(R"({ id = "win", class = "UIWidget", childs = {
+        { id = "list", class = "UIScrollArea", position = { 5, 6 }, progressBar = "sb", size = { 300, 120 },
+          orientation = "hor", kinetic = 1, kineticSpeed = 250 },
+        { id = "rows", class = "UIScrollArea", orientation = "vert" },
+        { id = "plain", class = "UIScrollArea" },
+        { id = "sb", class = "UIProgressBar", position = { 7, 8 }, bar = "fill", thumb = "knob", lrOffsets = { 4, 6 },
+          orientation = 1, kinetic = 1, kineticSpeed = 3.5, step = 0.25, locked = 1 },
+        { id = "level", class = "UIProgressBar" } } })");
+    auto* list = static_cast<QN::UIScrollArea*>(w->findChild("list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getType(), UIWidget::kTypeWidget);
+    EXPECT_EQ(list->UIWidget::getPosition(), Vector2<float>(5, 6));
+    EXPECT_EQ(list->getBarName(), "sb");
+    EXPECT_EQ(list->getViewportSize(), Vector2<float>(300, 120));
+    EXPECT_TRUE(list->isHorizontal());
+    EXPECT_TRUE(list->isKinetic());
+    EXPECT_FLOAT_EQ(list->getKineticSpeed(), 250);
+    // Any orientation but "hor", or none, is vertical.
+    for (const char* name : {"rows", "plain"}) {
+        auto* area = static_cast<QN::UIScrollArea*>(w->findChild(name));
+        ASSERT_NE(area, nullptr) << name;
+        EXPECT_FALSE(area->isHorizontal()) << name;
+        EXPECT_FALSE(area->isKinetic()) << name;
+        EXPECT_EQ(area->getKineticSpeed(), 0.0f) << name;
+        EXPECT_EQ(area->getViewportSize(), Vector2<float>()) << name;
+    }
+    auto* bar = static_cast<QN::UIProgressBar*>(w->findChild("sb"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getType(), UIWidget::kTypeProgressBar);
+    EXPECT_EQ(bar->getPosition(), Vector2<float>(7, 8));
+    EXPECT_EQ(bar->getBarName(), "fill");
+    EXPECT_EQ(bar->getThumbName(), "knob");
+    EXPECT_EQ(bar->getLrOffsets(), Vector2<float>(4, 6));
+    EXPECT_FALSE(bar->isHorizontal());
+    EXPECT_TRUE(bar->isKinetic());
+    EXPECT_FLOAT_EQ(bar->getKineticSpeed(), 3.5f);
+    EXPECT_FLOAT_EQ(bar->getStep(), 0.25f);
+    EXPECT_TRUE(bar->isLocked());
+    auto* level = static_cast<QN::UIProgressBar*>(w->findChild("level"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->isHorizontal());
+    EXPECT_FALSE(level->isKinetic());
+    EXPECT_FLOAT_EQ(level->getKineticSpeed(), 10.0f);
+    EXPECT_FLOAT_EQ(level->getStep(), 0.15f);
+    EXPECT_FALSE(level->isLocked());
+    // The area finds its bar beside it at its first update.
+    w->update(0.0f);
+    EXPECT_EQ(list->getBar(), bar);
 }
 
 TEST_F(UIManagerTest, ButtonsGetACaptionAtTheirCaptionOrder) {

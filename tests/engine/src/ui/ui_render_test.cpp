@@ -16,6 +16,7 @@
 #include "ui/ui_controller.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
 #include "ui_fixture.h"
@@ -199,6 +200,34 @@ TEST_F(UIRenderTest, AClickThroughTheInputDevicesRunsTheCommandAndPlaysTheSound)
     mSource.frame.button0 = false;
     frame();
     EXPECT_EQ(mRecorder.calls.size(), 1u);
+}
+
+// A sprite half outside a scroll area's viewport is cut at the viewport's edge, and
+// scrolled into it is drawn whole.
+TEST_F(UIRenderTest, AScrollAreaClipsItsChildrenToTheViewport) {
+    if (IsSkipped()) return;
+    addFile("clip_ui", R"(
+        local function idle(id)
+            return { { id = "onIdle", propertyChanges = { { target = id, property = "transparency", value = 1 } } } }
+        end
+        window = { id = "clip", class = "UIWidget", initialState = "onIdle", states = idle("clip"), childs = {
+            { id = "area", class = "UIScrollArea", position = { 0, 2 }, orientation = "hor", size = { 6, 8 },
+              states = idle("area"),
+              childs = { { id = "sq", class = "UISprite", imagename = "pix_sprites", tablename = "square",
+                           position = { 3, 0 }, states = idle("sq") } } } } })");
+    mUI->destroyWidget(mWindowWidget);
+    UIWidget* window = mUI->loadUI("clip_ui", "window", nullptr, "default");
+    auto* area = static_cast<QN::UIScrollArea*>(window->findChild("area"));
+    ASSERT_NE(area, nullptr);
+    // The first update measures the content and sets the clip.
+    frame();
+    draw();
+    for (int y = 2; y < 6; ++y) EXPECT_EQ(row(y), "0000110000000000") << y;
+    EXPECT_EQ(row(6), "0000000000000000");
+    area->scrollTo(2);
+    frame();
+    draw();
+    for (int y = 2; y < 6; ++y) EXPECT_EQ(row(y), "0011110000000000") << y;
 }
 
 }  // namespace
