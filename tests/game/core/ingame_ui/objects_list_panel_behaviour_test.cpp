@@ -398,6 +398,37 @@ TEST_F(ObjectsListTest, TheHeldItemFliesBackFromWhereItWasDrawnWhenTheGameLetsGo
     EXPECT_FALSE(list->getSlot(1).held);
 }
 
+TEST_F(ObjectsListTest, TheHeldItemIsDrawnAtThePointerUnlessTheGameIsBusy) {
+    if (!startDrawing()) return;
+    load();
+    carryThings(2);
+    clickSlot(1);
+    HOG::InputSnapshot moved = release(600.0f, 300.0f);
+    moved.leftReleased = 0;
+    input(moved);
+    mTextures->uploadTextures();
+    // The key's picture (64 x 64, solid) with its corner 32 up and left of the pointer.
+    constexpr uint32_t kKeyColour = 0xE0B030;
+    struct Case {
+        const char* what;
+        bool busy;
+        uint32_t middle;
+    };
+    const Case cases[] = {{"held", false, kKeyColour}, {"the game busy", true, 0x000000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mGame->busy = c.busy;
+        mRender->beginFrame();
+        list->renderOverlay();
+        mRender->flush();
+        EXPECT_EQ(pixel(600, 300), c.middle);
+        EXPECT_EQ(pixel(570, 270), c.middle);
+        EXPECT_EQ(pixel(566, 266), 0x000000u);
+        EXPECT_EQ(pixel(634, 334), 0x000000u);
+        mRender->endScene();
+    }
+}
+
 TEST_F(ObjectsListTest, TwoItemsOfAGroupShareOneSlotWithTheirCount) {
     load();
     arrive("thing1");

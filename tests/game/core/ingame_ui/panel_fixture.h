@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "application.h"
 #include "content_io/file_system.h"
 #include "drawing/fast_sprite.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
 #include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
 #include "foundation/config_manager.h"
@@ -21,6 +24,7 @@
 #include "foundation/timer_manager.h"
 #include "game.h"
 #include "game_message_dispatcher.h"
+#include "gl_test_context.h"
 #include "ingame_ui/inventory_panel_behaviour.h"
 #include "ingame_ui/inventory_panel_ui.h"
 #include "inventory.h"
@@ -100,8 +104,34 @@ protected:
         mDefinitions.reset();
         mUI.reset();
         mFonts.reset();
+        if (mRender) mRender->releaseRenderData();
+        // Sprites give their textures back, so they go first.
         mSprites.reset();
+        mPlainSprites.reset();
         mTextures.reset();
+        mRender.reset();
+    }
+
+    // A render system on the offscreen device with the workspace's window, for the tests
+    // that look at what is drawn; false when there is no GL (the test has ended then).
+    bool startDrawing() {
+        std::string why;
+        if (!GLTestContext::createDevice(1366, 768, why)) {
+            if (GLTestContext::required()) ADD_FAILURE() << "no OpenGL: " << why;
+            return false;
+        }
+        mWindow.mWndWidth = 1366;
+        mWindow.mWndHeight = 768;
+        mPlainSprites = std::make_unique<QN::SpriteManager<QN::Sprite>>();
+        mRender = std::make_unique<QN::RenderSystem>(nullptr, &mWindow);
+        mRender->init();
+        return true;
+    }
+    // A pixel of the frame drawn so far, 0x00RRGGBB.
+    uint32_t pixel(int x, int y) {
+        std::vector<uint32_t> out;
+        EXPECT_TRUE(mRender->getDevice()->readPixels(mRender->getFrameSurface(), x, y, 1, 1, out));
+        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
     }
 
     // A file of the test's own under a logical name of package "default".
@@ -143,6 +173,9 @@ protected:
     std::unique_ptr<HOG::Inventory> mInventory;
     HOG::GameMessageDispatcher mDispatcher;
     std::unique_ptr<HOG::InventoryPanelUI> mPanel;
+    WindowInfo mWindow;
+    std::unique_ptr<QN::SpriteManager<QN::Sprite>> mPlainSprites;
+    std::unique_ptr<QN::RenderSystem> mRender;
 };
 
 }  // namespace paneltest
