@@ -166,6 +166,20 @@ InventoryItem* ObjectsListPanelBehaviour::findGroup(const char* name) const {
     return found != mInventory->end() ? *found : nullptr;
 }
 
+int ObjectsListPanelBehaviour::firstFreeSlot() const {
+    int free = 0;
+    while (free < kSlotCount && mSlots[free].occupied) ++free;
+    return free;
+}
+
+int ObjectsListPanelBehaviour::lastSlotOfGroup(const InventoryItem* group, int before) const {
+    int last = -1;
+    for (int i = 0; i < before; ++i) {
+        if (mSlots[i].groupItem == group && mSlots[i].item != nullptr) last = i;
+    }
+    return last;
+}
+
 void ObjectsListPanelBehaviour::takeAutoHide() {
     if (mPanel != nullptr) mPanel->setAutoHide(mCanDisappear != 0);
 }
@@ -220,8 +234,7 @@ void ObjectsListPanelBehaviour::arrive(const GameMessage& message) {
     mPanel->slide(true);
     takeAutoHide();
     if (item == nullptr) return;
-    int free = 0;
-    while (free < kSlotCount && mSlots[free].occupied) ++free;
+    const int free = firstFreeSlot();
     if (free == kSlotCount) return;
     if (item->hasGroup()) {
         InventoryItem* group = findGroup(item->groupName);
@@ -229,10 +242,7 @@ void ObjectsListPanelBehaviour::arrive(const GameMessage& message) {
             QN::log("BAD GROUP SPECIFIED! %s", item->groupName);
             return;
         }
-        int last = -1;
-        for (int i = 0; i < free; ++i) {
-            if (mSlots[i].groupItem == group) last = i;
-        }
+        const int last = lastSlotOfGroup(group, free);
         if (last >= 0) {
             place(last, item, group, true);
         } else {
@@ -383,8 +393,7 @@ int ObjectsListPanelBehaviour::updateItemsUI() {
             bool listed = false;
             for (const Slot& slot : mSlots) listed = listed || (slot.occupied && slot.item == record);
             if (listed) continue;
-            int free = 0;
-            while (free < kSlotCount && mSlots[free].occupied) ++free;
+            const int free = firstFreeSlot();
             if (free == kSlotCount) break;
             if (record->hasGroup()) {
                 InventoryItem* group = findGroup(record->groupName);
@@ -392,10 +401,7 @@ int ObjectsListPanelBehaviour::updateItemsUI() {
                     QN::log("WARNING: BAD GROUP SPECIFIED! %s", record->groupName);
                     continue;
                 }
-                int last = -1;
-                for (int i = 0; i < free; ++i) {
-                    if (mSlots[i].groupItem == group && mSlots[i].item != nullptr) last = i;
-                }
+                const int last = lastSlotOfGroup(group, free);
                 place(last >= 0 ? last : free, record, group, true);
             } else {
                 place(free, record, nullptr, true);

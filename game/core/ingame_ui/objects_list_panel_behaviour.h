@@ -104,6 +104,10 @@ private:
     // The group record shown instead of the item, or the item.
     static InventoryItem* shownRecord(const Slot& slot);
     InventoryItem* findGroup(const char* name) const;
+    // kSlotCount when every slot is taken.
+    int firstFreeSlot() const;
+    // The last slot before that index showing the group; -1 when none does.
+    int lastSlotOfGroup(const InventoryItem* group, int before) const;
     void place(int index, InventoryItem* item, InventoryItem* group, bool visible);
     // The picture, caption and layout of a slot whose shown record has a sprite; false
     // when it has none yet.

@@ -103,12 +103,8 @@ TEST_F(DemoPanelTest, TheGalleryKeyFliesIntoThePanelAndIsPickedFromItToOpenTheCa
     EXPECT_EQ(list->getSelectedSlot(), -1);
 
     // Into the gallery; the quiet panel has hidden itself meanwhile.
-    clickTrigger(0);
-    ASSERT_TRUE(settleFully("town"));
-    clickTrigger(5);
-    ASSERT_TRUE(settleFully("town"));
-    clickTrigger(3);
-    ASSERT_TRUE(settleFully("gallery"));
+    walkFromTheDeskToTheGallery();
+    ASSERT_FALSE(HasFatalFailure());
     play(4 * 60, 683, 300);
     EXPECT_FALSE(mInterface->panel.isShown());
 
