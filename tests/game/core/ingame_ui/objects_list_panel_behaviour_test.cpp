@@ -73,11 +73,12 @@ HOG::InputSnapshot release(float x, float y) {
 
 class ObjectsListTest : public paneltest::PanelTest {
 protected:
-    // Fourteen plain things with the key's picture and a group of two halves.
+    // As many plain things as the list has slots, with the key's picture, and a group of
+    // two halves.
     void SetUp() override {
         PanelTest::SetUp();
         std::vector<std::string> entries;
-        for (int i = 1; i <= 14; ++i) {
+        for (int i = 1; i <= ObjectsListPanelBehaviour::kSlotCount; ++i) {
             entries.push_back(valueKey("name", "thing" + std::to_string(i)) +
                               valueKey("spriteFile", "inventory_items_lua") + valueKey("spriteTable", "key"));
         }
@@ -498,19 +499,24 @@ TEST_F(ObjectsListTest, CaptionsShowOnlyInsideTheViewport) {
 TEST_F(ObjectsListTest, PicturesThatArriveLateAreShownThenAndEachCopyGoesWithItsSlot) {
     load();
     mGame->withoutPictures = true;
-    carryThings(12);
+    LogCapture log;
+    // Every slot waits at once, the ones without a widget too, and none is dropped.
+    constexpr int kAll = ObjectsListPanelBehaviour::kSlotCount;
+    carryThings(kAll);
+    EXPECT_FALSE(log.contains("ERROR: Can't push item to waiting list!"));
     // The items' own pictures are loaded; the slots have made no copies yet.
     const size_t sprites = mSprites->getSpriteCount();
-    EXPECT_EQ(list->getWaitingCount(), 12);
+    EXPECT_EQ(list->getWaitingCount(), kAll);
     frames(3, 0.05f);
-    EXPECT_EQ(list->getWaitingCount(), 12);
+    EXPECT_EQ(list->getWaitingCount(), kAll);
     EXPECT_EQ(static_cast<QN::UISprite*>(childOf(0, "sprite"))->getSprite(), nullptr);
     EXPECT_EQ(mSprites->getSpriteCount(), sprites);
 
     // A refresh leaves the waiting slots waiting, each once.
     list->updateItemsUI();
-    EXPECT_EQ(list->getWaitingCount(), 12);
+    EXPECT_EQ(list->getWaitingCount(), kAll);
 
+    // Only the twelve slots with a widget make a copy.
     mGame->withoutPictures = false;
     frame(0.05f);
     EXPECT_EQ(list->getWaitingCount(), 0);
