@@ -399,17 +399,35 @@ TEST_F(ObjectsListTest, TheHeldItemFliesBackFromWhereItWasDrawnWhenTheGameLetsGo
     EXPECT_FALSE(list->getSlot(1).held);
 }
 
-TEST_F(ObjectsListTest, TheHeldItemIsDrawnAtThePointerUnlessTheGameIsBusy) {
+TEST_F(ObjectsListTest, TheListsPicturesAndTheHeldItemAtThePointerAreDrawn) {
     if (!startDrawing()) return;
     load();
     carryThings(2);
+    frames(10, 0.05f);
+    mTextures->uploadTextures();
+    // The key's picture (64 x 64, solid), at half size in the slots.
+    constexpr uint32_t kKeyColour = 0xE0B030;
+    auto drawPanel = [&] {
+        mRender->beginFrame();
+        mUI->render();
+        mRender->flush();
+    };
+    drawPanel();
+    for (int slot = 0; slot < 3; ++slot) {
+        const Vec2 middle = middleOf(slot);
+        EXPECT_EQ(pixel(static_cast<int>(middle.x), static_cast<int>(middle.y)) == kKeyColour, slot < 2) << slot;
+    }
+    mRender->endScene();
+
+    // Held, it leaves its slot and follows the pointer with its corner 32 up and left.
     clickSlot(1);
     HOG::InputSnapshot moved = release(600.0f, 300.0f);
     moved.leftReleased = 0;
     input(moved);
-    mTextures->uploadTextures();
-    // The key's picture (64 x 64, solid) with its corner 32 up and left of the pointer.
-    constexpr uint32_t kKeyColour = 0xE0B030;
+    frames(10, 0.05f);
+    drawPanel();
+    EXPECT_NE(pixel(static_cast<int>(middleOf(1).x), static_cast<int>(middleOf(1).y)), kKeyColour);
+    mRender->endScene();
     struct Case {
         const char* what;
         bool busy;
