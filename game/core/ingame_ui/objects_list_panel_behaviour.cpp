@@ -258,7 +258,7 @@ void ObjectsListPanelBehaviour::arrive(const GameMessage& message) {
 // Placing
 
 void ObjectsListPanelBehaviour::place(int index, InventoryItem* item, InventoryItem* group, bool visible) {
-    releaseHeld(true);
+    releaseHeld();
     Slot& slot = mSlots[index];
     slot.occupied = 1;
     slot.held = 0;
@@ -366,11 +366,11 @@ void ObjectsListPanelBehaviour::putBack(Slot& slot) {
     }
 }
 
-void ObjectsListPanelBehaviour::releaseHeld(bool tellGame) {
+void ObjectsListPanelBehaviour::releaseHeld() {
     if (mSelected < 0 || !mSlots[mSelected].held) return;
     putBack(mSlots[mSelected]);
     mSelected = -1;
-    if (tellGame) mPanel->getGameAccess().setHeldItem(nullptr);
+    mPanel->getGameAccess().setHeldItem(nullptr);
 }
 
 int ObjectsListPanelBehaviour::getLeadingItemCount() const {
@@ -666,11 +666,7 @@ void ObjectsListPanelBehaviour::activate() {
 }
 
 void ObjectsListPanelBehaviour::deactivate() {
-    if (mSelected >= 0 && mSlots[mSelected].held) {
-        putBack(mSlots[mSelected]);
-        mSelected = -1;
-        mPanel->getGameAccess().setHeldItem(nullptr);
-    }
+    releaseHeld();
     mSelected = -1;
     mFlightState = 0;
     if (mElement == nullptr) return;
@@ -743,10 +739,8 @@ int ObjectsListPanelBehaviour::processInput(const InputSnapshot& input) {
 void ObjectsListPanelBehaviour::pick(int index) {
     PanelGameAccess& game = mPanel->getGameAccess();
     Slot* slot = &mSlots[index];
-    if (slot->held) {
-        putBack(*slot);
-        mSelected = -1;
-        game.setHeldItem(nullptr);
+    if (slot->held && index == mSelected) {
+        releaseHeld();
         takeAutoHide();
         return;
     }

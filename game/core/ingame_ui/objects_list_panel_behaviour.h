@@ -116,7 +116,8 @@ private:
     void showCount(const Slot& slot);
     void queueWaiting(int index);
     void dropWaiting(int index);
-    void releaseHeld(bool tellGame);
+    // The held slot back in the strip, and the game told that nothing is held.
+    void releaseHeld();
     void putBack(Slot& slot);
     void arrive(const GameMessage& message);
     void removeSlot(int index);
