@@ -330,6 +330,10 @@ protected:
         ASSERT_TRUE(settleFully("location01"));
         carryTheKeyToTheBox();
         ASSERT_FALSE(HasFatalFailure());
+        walkFromTheDeskToTheGallery();
+    }
+    // From the open desk back to the town, its door opened and through it.
+    void walkFromTheDeskToTheGallery() {
         clickTrigger(0);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(5);

@@ -168,4 +168,9 @@ filelist = {
     { name = "world_moth_png", filename = "/textures/world/nodes/moth.png" },
     -- The cut scene the lit lamp starts.
     { name = "cave_lamp_cut_scene_xml", filename = "/cutscenes/cave_lamp_cut_scene.xml" },
+    -- The inventory panel: its configuration, its objects list's, its UI script and pictures.
+    { name = "inventory_panel_config_xml", filename = "/config/inventory_panel_config.xml" },
+    { name = "objects_list_panel_config_xml", filename = "/config/objects_list_panel_config.xml" },
+    { name = "inventory_panel_ui", filename = "/ui/inventory_panel.lua" },
+    { name = "inventory_panel_sprites_lua", filename = "/sprites/inventory_panel_sprites.lua" },
 }

@@ -148,6 +148,8 @@ public:
 
     const Rect& getClipRect() const { return mClipRect; }
     bool isClipEnabled() const { return mClipEnabled != 0; }
+    // Only this widget's own clip; its children keep theirs.
+    void setClipEnabled(bool enabled) { mClipEnabled = enabled ? 1 : 0; }
     bool isOutsideClip() const;
 
     // Nothing when hidden with every change of its own and its subtree's states at its end.

@@ -6,6 +6,7 @@
 
 namespace QN {
 class Animation;
+class FastSprite;
 class UIWidget;
 }
 
@@ -14,6 +15,20 @@ namespace HOG {
 class Inventory;
 class InventoryPanelBehaviour;
 struct InputSnapshot;
+struct InventoryItem;
+
+// What the panel's behaviours ask of the game. Without one set, the running Game answers
+// (and without a game nothing is held, nothing has a picture and nothing is busy).
+class PanelGameAccess {
+public:
+    virtual ~PanelGameAccess() = default;
+    virtual InventoryItem* getHeldItem() const = 0;
+    // Null also tells the game's listeners that nothing is held (GMT_ACTIVE_ITEM_CLEARED).
+    virtual void setHeldItem(InventoryItem* item) = 0;
+    virtual QN::FastSprite* getItemSprite(const InventoryItem* item) const = 0;
+    // The game's busy byte or its lock timer.
+    virtual bool isBusy() const = 0;
+};
 
 class InventoryPanelUI : public GameMessageListener {
 public:
@@ -46,6 +61,8 @@ public:
     void setDisappearTime(float seconds) { mDisappearTime = seconds; }
     void resetIdleTime() { mIdleTime = 0.0f; }
 
+    // Takes the behaviour into the first empty slot; false (and deleted) when all are taken.
+    bool addBehaviour(InventoryPanelBehaviour* behaviour);
     void setActiveBehaviour(const char* className);
     InventoryPanelBehaviour* getBehaviour(const char* className) const;
     InventoryPanelBehaviour* getActiveBehaviour() const { return mActiveBehaviour; }
@@ -56,9 +73,19 @@ public:
 
     Inventory* getInventory() const { return mInventory; }
     QN::UIWidget* getWindow() const { return mWindow; }
+    QN::UIWidget* getBackElement() const { return mBackElement; }
+    bool isPointerOver() const { return mPointerOver != 0; }
+    float getIdleTime() const { return mIdleTime; }
+    QN::Animation* getShowAnimation() const { return mShowAnimation; }
+    QN::Animation* getHideAnimation() const { return mHideAnimation; }
+
+    // Not owned; null goes back to the running game.
+    void setGameAccess(PanelGameAccess* access);
+    PanelGameAccess& getGameAccess() const { return *mGame; }
 
 private:
     void startSlide(bool in);
+    void switchBehaviour(InventoryPanelBehaviour* behaviour);
 
     Inventory* mInventory;
     QN::UIWidget* mWindow = nullptr;
@@ -76,6 +103,7 @@ private:
     InventoryPanelBehaviour* mBehaviours[kBehaviourSlots] = {};
     InventoryPanelBehaviour* mActiveBehaviour = nullptr;
     uint8_t mBindersRegistered = 0;
+    PanelGameAccess* mGame;
 };
 
 }  // namespace HOG
