@@ -176,6 +176,27 @@ TEST_F(GameTest, MakesTheItemFoundEffectsWhenAbsentAndEndsOnlyThoseItMade) {
     EXPECT_EQ(Effects::getInstancePtr(), own.get());
 }
 
+TEST_F(GameTest, EachModalScreenHoldsItsOwnShareOfBusy) {
+    Game& game = makeGame();
+    // The item window closing leaves the menu's and the briefing's busy standing.
+    game.setBusy(Game::kBusyMenu, true);
+    game.setBusy(Game::kBusyItemWindow, true);
+    game.setBusy(Game::kBusyBriefWindow, true);
+    game.setBusy(Game::kBusyItemWindow, false);
+    EXPECT_TRUE(game.isBusy());
+    game.setBusy(Game::kBusyItemWindow, false);
+    game.setBusy(Game::kBusyMenu, false);
+    EXPECT_TRUE(game.isBusy());
+    game.setBusy(Game::kBusyBriefWindow, false);
+    EXPECT_FALSE(game.isBusy());
+    EXPECT_EQ(game.mBusy, 0);
+    // A reset clears every share.
+    game.setBusy(Game::kBusyMenu, true);
+    game.setBusy(Game::kBusyItemWindow, true);
+    game.reset();
+    EXPECT_FALSE(game.isBusy());
+}
+
 TEST_F(GameTest, BusyWhileTheByteIsSetOrTheLockTimerRuns) {
     Game& game = makeGame();
     EXPECT_FALSE(game.isBusy());
