@@ -32,6 +32,7 @@
 #include "inventory_item_factory.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
+#include "ui/ui_manager.h"
 #include "user_data_folder.h"
 #include "view_streamer.h"
 
@@ -188,6 +189,8 @@ protected:
     void enterGame() {
         ASSERT_TRUE(mHome.made());
         mApp->onInit();
+        // The demo's first window belongs to the menus, which do not lead into the game yet.
+        QN::UIManager::getInstance()->hideForcibly("demo_window");
         HOG::AppStateManager::getInstance()->setState("Game");
         mGame = HOG::Game::getInstance();
         ASSERT_NE(mGame, nullptr);
@@ -275,6 +278,18 @@ protected:
         clickAndRest(x, y);
     }
 
+    // The window that shows a newly taken item, closed with its button as a player would.
+    static constexpr int kItemWindowCloseX = 683;
+    static constexpr int kItemWindowCloseY = 498;
+    bool itemWindowShown() { return mGame->getInGameUI().isItemWindowShown(); }
+    void closeItemWindow() {
+        ASSERT_TRUE(playUntil([&] { return itemWindowShown(); }, 300)) << "no item window";
+        // Its show transition plays before the button takes the click.
+        for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
+        clickAndRest(kItemWindowCloseX, kItemWindowCloseY);
+        EXPECT_FALSE(itemWindowShown());
+    }
+
     // Frames until the condition holds, at most maxFrames; false when it never did.
     bool playUntil(const std::function<bool()>& condition, int maxFrames = kSettleFrames) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -321,6 +336,8 @@ protected:
         frame(boxX - 40, boxY - 40, false);
         frame(boxX, boxY, false);
         click(boxX, boxY);
+        // The box gives the key, shown in the item window until the player closes it.
+        closeItemWindow();
         ASSERT_TRUE(settleFully("town-desk"));
     }
     // From a fresh start the shortest way a player clicks into the gallery: the desk's key

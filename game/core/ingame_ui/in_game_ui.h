@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "game_message_dispatcher.h"
 #include "foundation/vector2.h"
+#include "game_message_dispatcher.h"
 
 namespace QN {
 class FastSprite;

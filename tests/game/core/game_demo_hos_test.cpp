@@ -70,6 +70,7 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
 
     // The coin is half an amulet; the bottle takes its place in the list.
     clickTriggerAndRest(1);
+    closeItemWindow();
     ASSERT_TRUE(settleFully("storeroom"));
     EXPECT_TRUE(dead(1));
     EXPECT_TRUE(story("coin_found"));
@@ -117,6 +118,8 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
         EXPECT_TRUE(dead(id)) << id;
     }
     EXPECT_EQ(order, (Ids{3, 7, 8, 9, 10, 4, 5, 6}));
+    // The finish's half of the amulet is shown first.
+    closeItemWindow();
     ASSERT_TRUE(settleFully("storeroom"));
     EXPECT_EQ(mScene->getRemainingCount(), 0);
     EXPECT_FALSE(node("boots")->isEnabled());

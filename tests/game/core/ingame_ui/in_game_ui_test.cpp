@@ -107,18 +107,24 @@ protected:
         // Shown and hidden through states, as the game's windows are.
         const std::string looks =
             "local function looks(id) return {"
-            " { id = 'onIdle', propertyChanges = { { target = id, property = 'transparency', value = 1, duration = 0 } } },"
-            " { id = 'onHide', propertyChanges = { { target = id, property = 'transparency', value = 0, duration = 0 } } } }"
+            " { id = 'onIdle', propertyChanges = { { target = id, property = 'transparency', value = 1, duration = 0 } "
+            "} },"
+            " { id = 'onHide', propertyChanges = { { target = id, property = 'transparency', value = 0, duration = 0 } "
+            "} } }"
             " end\n";
-        addScript("ingame_ui", looks +
-                  "InGame = { id = 'ingame_ui', class = 'UIWidget', modal = false, states = looks('ingame_ui'), childs = {"
-                  " { id = 'back_btn', class = 'UIButton', position = { 10, 500 }, states = looks('back_btn'),"
-                  "   childs = { { id = 'back_bg', class = 'UISprite', size = { 100, 100 } } },"
-                  "   events = { { element = 'back_btn', slot = 'clicked', command = 'goBackwardButtonClicked' } } } } }");
-        addScript("item_added_window_ui", looks +
-                  "ItemAddedWindow = { id = 'item_added_window_ui', class = 'UIWidget', position = { 200, 100 },"
-                  " customClientRect = { 0, 0, 400, 300 }, states = looks('item_added_window_ui'), childs = {"
-                  " { id = 'image', class = 'UISprite', position = { 200, 120 } } } }");
+        addScript("ingame_ui",
+                  looks +
+                      "InGame = { id = 'ingame_ui', class = 'UIWidget', modal = false, states = looks('ingame_ui'), "
+                      "childs = {"
+                      " { id = 'back_btn', class = 'UIButton', position = { 10, 500 }, states = looks('back_btn'),"
+                      "   childs = { { id = 'back_bg', class = 'UISprite', size = { 100, 100 } } },"
+                      "   events = { { element = 'back_btn', slot = 'clicked', command = 'goBackwardButtonClicked' } } "
+                      "} } }");
+        addScript("item_added_window_ui",
+                  looks +
+                      "ItemAddedWindow = { id = 'item_added_window_ui', class = 'UIWidget', position = { 200, 100 },"
+                      " customClientRect = { 0, 0, 400, 300 }, states = looks('item_added_window_ui'), childs = {"
+                      " { id = 'image', class = 'UISprite', position = { 200, 120 } } } }");
         useScriptedInput();
         hud = std::make_unique<InGameUI>(host);
         auto owned = std::make_unique<FakeScreens>(log, hud->getWindow());
@@ -177,7 +183,8 @@ TEST_F(InGameUITest, ScreensAreOfferedTheInputInOrderUntilOneTakesIt) {
         screens->notebookTakes = c.notebook;
         screens->mapTakes = c.map;
         screens->hintTakes = c.hint;
-        dispatcher.dispatchMessage(GameMessage(c.menuOpen != 0 ? HOG::GMT_INGAME_MENU_OPENED : HOG::GMT_INGAME_MENU_CLOSED));
+        dispatcher.dispatchMessage(
+            GameMessage(c.menuOpen != 0 ? HOG::GMT_INGAME_MENU_OPENED : HOG::GMT_INGAME_MENU_CLOSED));
         hud->setInputLocked(c.locked != 0);
         hud->setCursorWish(5);
         EXPECT_EQ(input(400, 300), c.result) << c.what;
@@ -226,8 +233,8 @@ TEST_F(InGameUITest, ItemAddedWindowHoldsTheGameAndSendsTheItemOnWhenClosed) {
     EXPECT_EQ(host.busy, HOG::Game::kBusyItemWindow);
     // The panel is shown and stays: both told with the HUD as the sender, while the item's
     // own message is still on its way.
-    ASSERT_EQ(recorder.types(), std::vector<int>({HOG::GMT_SHOW_INVENTORY_PANEL, HOG::GMT_DISABLE_INVENTORY_PANEL,
-                                                  HOG::GMT_ITEM_ADDED}));
+    ASSERT_EQ(recorder.types(),
+              std::vector<int>({HOG::GMT_SHOW_INVENTORY_PANEL, HOG::GMT_DISABLE_INVENTORY_PANEL, HOG::GMT_ITEM_ADDED}));
     EXPECT_EQ(recorder.seen[0].flag, 1);
     EXPECT_EQ(recorder.seen[0].sender, hud.get());
     EXPECT_EQ(recorder.seen[1].sender, hud.get());
