@@ -25,9 +25,13 @@ local function buttonLooks(id)
 end
 
 local function button(id, x, picture, command)
+    local bg = id .. "_bg"
     return {
         id = id, class = "UIButton", position = { x, 658 },
-        childs = { { id = id .. "_bg", class = "UISprite", imagename = "demo_ui_sprites_lua", tablename = picture } },
+        -- Its own look, so that it comes back with the window after a hide.
+        childs = { { id = bg, class = "UISprite", imagename = "demo_ui_sprites_lua", tablename = picture,
+                     states = { { id = "onIdle", propertyChanges = { fade(bg, 1, 0.2) } },
+                                { id = "onHide", propertyChanges = { fade(bg, 0, 0.25) } } } } },
         states = buttonLooks(id),
         events = { { element = id, slot = "clicked", command = command } },
     }

@@ -25,6 +25,8 @@ TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUp_StandInUntilMenus) {
     ASSERT_TRUE(settleFully("town"));
     clickTrigger(2);
     ASSERT_TRUE(settleFully("town-desk"));
+    // The button is drawn over the darkened town: the atlas's red cell.
+    EXPECT_EQ(scenePixel(kBackX, kBackY), 0xE04040u) << std::hex << scenePixel(kBackX, kBackY);
     // The UI takes the click: the desk closes through the button's command, not through an
     // outside click reaching the view.
     clickAndRest(kBackX, kBackY);

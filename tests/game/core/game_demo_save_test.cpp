@@ -159,6 +159,8 @@ protected:
         EXPECT_EQ(pixelUnder(2), kCabinetDoor);
         select("key");
         clickTrigger(2);
+        // The cabinet gives the oil can.
+        closeItemWindow();
         ASSERT_TRUE(settleFully("gallery"));
         EXPECT_TRUE(carries("oil_can"));
         EXPECT_EQ(pixelUnder(2), kCabinet);
