@@ -45,7 +45,10 @@ QN::UIWidget* loadWindow(const char* script, const char* table) {
     QN::UIManager* ui = QN::UIManager::getInstancePtr();
     if (ui == nullptr) return nullptr;
     // Without its script the game runs without that window.
-    return ui->tryLoadUI(script, table, nullptr, "default");
+    QN::UIWidget* window = ui->tryLoadUI(script, table, nullptr, "default");
+    // Drawn by the interface in the game's frame only, never by another state's drawing.
+    if (window != nullptr) window->setOwnerDrawn(true);
+    return window;
 }
 
 void renderWindow(QN::UIWidget* window) {
@@ -133,8 +136,9 @@ void InGameUI::render() {
     mScreens->render(InGameScreens::kHintRibbons);
     mScreens->render(InGameScreens::kTotems);
     mScreens->render(InGameScreens::kMenu);
-    // The windows not drawn yet, the item-added window among them, go above; the drawn
-    // marks are cleared for the next frame.
+    // The item-added window over everything of the game's own, then the other windows not
+    // drawn yet; the drawn marks are cleared for the next frame.
+    renderWindow(mItemWindow);
     if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) ui->render();
 }
 

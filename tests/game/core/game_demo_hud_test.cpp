@@ -1,6 +1,6 @@
-// The HUD in the running game, used with the mouse: its back button leaves the town's desk,
-// and the item the storeroom's coin gives shows in the item window until a click closes it.
-// Until the menus arrive the game is entered by a call; the tests' names say so.
+// The HUD in the running game, used with the mouse: its back button leaves the town's desk
+// and takes the forest's way back, and the item the storeroom's coin gives shows in the item window until a click
+// closes it. Until the menus arrive the game is entered by a call; the tests' names say so.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,7 @@ using DemoHudTest = testsupport::DemoPlayTest;
 constexpr int kBackX = 60;
 constexpr int kBackY = 708;
 
-TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUp_StandInUntilMenus) {
+TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUpAndTakesTheForestsWayBack_StandInUntilMenus) {
     enterGame();
     ASSERT_TRUE(settleFully("location01"));
     clickTrigger(1);
@@ -27,11 +27,20 @@ TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUp_StandInUntilMenus) {
     ASSERT_TRUE(settleFully("town-desk"));
     // The button is drawn over the darkened town: the atlas's red cell.
     EXPECT_EQ(scenePixel(kBackX, kBackY), 0xE04040u) << std::hex << scenePixel(kBackX, kBackY);
-    // The UI takes the click: the desk closes through the button's command, not through an
-    // outside click reaching the view.
     clickAndRest(kBackX, kBackY);
     ASSERT_TRUE(settleFully("town"));
     EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town"}));
+
+    // The town has no way back, so the button leaves it where it is; the forest's way back
+    // leads to the town, with its fades.
+    clickAndRest(kBackX, kBackY);
+    ASSERT_TRUE(settleFully("town"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town"}));
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("forest"));
+    clickAndRest(kBackX, kBackY);
+    ASSERT_TRUE(settleFully("town"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town", "forest", "town"}));
 }
 
 TEST_F(DemoHudTest, TheCoinsHalfAmuletShowsInTheItemWindowUntilAClickClosesIt_StandInUntilMenus) {
