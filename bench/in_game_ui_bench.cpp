@@ -18,16 +18,8 @@ namespace {
 void BM_GameFrameWithAndWithoutTheHud(benchmark::State& state) {
     testfiles::UserDataFolder home;
     benchdemo::DemoMedia media;
-    if (!home.made() || !media.create()) {
-        state.SkipWithError("no render device or demo media");
-        return;
-    }
-    media.app->onInit();
-    HOG::Game* game = HOG::Game::getInstancePtr();
-    if (game == nullptr) {
-        state.SkipWithError("no game");
-        return;
-    }
+    HOG::Game* game = benchdemo::startDemoGame(media, home.made(), state);
+    if (game == nullptr) return;
     game->startNewGame();
     HOG::View* town = game->getViewFactory()->findView("town");
     if (town == nullptr) {

@@ -12,6 +12,7 @@
 #include "ingame_ui/in_game_ui.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
+#include "message_recorder.h"
 #include "ui/ui_sprite.h"
 
 namespace {
@@ -87,16 +88,7 @@ private:
     const QN::UIWidget* mHud;
 };
 
-class Recorder : public HOG::GameMessageListener {
-public:
-    void onMessage(const GameMessage& message) override { seen.push_back(message); }
-    std::vector<int> types() const {
-        std::vector<int> out;
-        for (const GameMessage& message : seen) out.push_back(message.type);
-        return out;
-    }
-    std::vector<GameMessage> seen;
-};
+using Recorder = testsupport::SeenMessages;
 
 // The HUD with a back button; the item-added window 400 x 300 at (200, 100) with its image
 // at (200, 120) inside it and a close button.
