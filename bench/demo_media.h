@@ -4,10 +4,13 @@
 
 #include <cstdlib>
 
+#include <benchmark/benchmark.h>
+
 #include "foundation/config_manager.h"
 #include "content_io/file_system.h"
 #include "game_application.h"
 #include "drawing/render_system.h"
+#include "game.h"
 
 namespace benchdemo {
 
@@ -31,5 +34,18 @@ struct DemoMedia {
         delete app;
     }
 };
+
+// The program started over the demo media with its game, in a per-user folder the caller
+// made; null, with the benchmark skipped, when something is missing.
+inline HOG::Game* startDemoGame(DemoMedia& media, bool homeMade, benchmark::State& state) {
+    if (!homeMade || !media.create()) {
+        state.SkipWithError("no render device or demo media");
+        return nullptr;
+    }
+    media.app->onInit();
+    HOG::Game* game = HOG::Game::getInstancePtr();
+    if (game == nullptr) state.SkipWithError("no game");
+    return game;
+}
 
 }  // namespace benchdemo

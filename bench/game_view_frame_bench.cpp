@@ -22,16 +22,8 @@ namespace {
 void BM_GameFrameOfAViewWithGlowingTriggers(benchmark::State& state) {
     testfiles::UserDataFolder home;
     benchdemo::DemoMedia media;
-    if (!home.made() || !media.create()) {
-        state.SkipWithError("no render device or demo media");
-        return;
-    }
-    media.app->onInit();
-    HOG::Game* game = HOG::Game::getInstancePtr();
-    if (game == nullptr) {
-        state.SkipWithError("no game");
-        return;
-    }
+    HOG::Game* game = benchdemo::startDemoGame(media, home.made(), state);
+    if (game == nullptr) return;
     QN::RenderSystem* render = QN::RenderSystem::getInstance();
     const int count = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<viewfixture::PlainTrigger>> triggers;

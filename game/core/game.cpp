@@ -9,6 +9,9 @@
 #include "game_state/view_factory.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
+#include "ingame_ui/in_game_ui.h"
+#include "ingame_ui/inventory_panel_ui.h"
+#include "ingame_ui/objects_list_panel_behaviour.h"
 #include "foundation/log_system.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
@@ -72,8 +75,13 @@ Game::Game() {
         }
     }
     applyProfileOptions();
-    // PENDING(in-game interface): created here, its HUD hidden and shown again, its
-    // inventory panel activated.
+    mInGameUI = std::make_unique<InGameUI>(mHudHost);
+    if (QN::UIWidget* hud = mInGameUI->getWindow()) {
+        hud->hideForcibly();
+        hud->show();
+    }
+    mInGameUI->getInventoryPanel()->activate();
+    LuaIntegration::getTargets().panels = &mScriptPanels;
     // Its thread runs from now on, paused until the state is entered.
     mItemPictures = std::make_unique<InventoryItemPictures>(mItemDefinitions.get());
     mViewStreamer = std::make_unique<ViewStreamer>();
@@ -86,10 +94,12 @@ Game::Game() {
     mMusicPlayer->loadConfig();
     mMusicPlayer->setViewStreamer(mViewStreamer.get());
     // PENDING(trigger visualiser): created here, disabled.
-    // The Game first, then the inventory; the interface, its panel, the in-game menu, the
-    // notebook and the visualiser take their places as they arrive.
+    // The Game first, then the inventory, the interface and its panel; the in-game menu,
+    // the notebook and the visualiser take their places as they arrive.
     mDispatcher.addListener(this);
     mDispatcher.addListener(mInventory.get());
+    mDispatcher.addListener(mInGameUI.get());
+    mDispatcher.addListener(mInGameUI->getInventoryPanel());
     mDispatcher.addListener(&mFadeOut);
     // Sized and placed over each close-up as it is drawn.
     if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) {
@@ -112,6 +122,8 @@ Game::~Game() {
     if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
     unload();
     mDispatcher.removeListener(&mFadeOut);
+    mDispatcher.removeListener(mInGameUI->getInventoryPanel());
+    mDispatcher.removeListener(mInGameUI.get());
     mDispatcher.removeListener(mInventory.get());
     mDispatcher.removeListener(this);
     releaseSprites();
@@ -132,12 +144,15 @@ Game::~Game() {
         targets.media = nullptr;
     }
     if (targets.uiMessages == &mScriptMessages) targets.uiMessages = nullptr;
+    if (targets.panels == &mScriptPanels) targets.panels = nullptr;
     // Nothing may point into the database once it is gone.
     {
         QN::ScopedLock lock(&mViewStackMutex);
         mViewStack.clear();
     }
     mUIMessages.reset();
+    // Its panel holds the inventory.
+    mInGameUI.reset();
     mInventory.reset();
     mOwnViewFactory.reset();
     mItemDefinitions.reset();
@@ -259,8 +274,7 @@ void Game::onDeactivate() {
             mViews->stopScene(mViewStack[i - 1]);
         }
     }
-    // PENDING(in-game interface): its cursor wish goes to 0 as well.
-    if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(0);
+    mInGameUI->setCursorWish(0);
     if (mMode == kModeCutScene) setUIInputBlocked(false);
 }
 
@@ -278,7 +292,11 @@ void Game::startNewGame() {
     mItemDefinitions->load();
     // The views are built, then "views_lua" runs.
     mViewFactory->loadViews();
-    // PENDING(inventory panel): the objects list is cleared and refreshed. PENDING(notebook): reset.
+    if (ObjectsListPanelBehaviour* list = getObjectsList()) {
+        list->clearItems();
+        list->updateItemsUI();
+    }
+    // PENDING(notebook): reset.
 }
 
 void Game::reset() {
@@ -387,10 +405,7 @@ bool Game::World::isInterfaceHovered() const {
     return false;
 }
 
-void Game::World::setCursorWish(int32_t type) {
-    // PENDING(in-game interface): the wish goes through it.
-    if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(type);
-}
+void Game::World::setCursorWish(int32_t type) { mGame.mInGameUI->setCursorWish(type); }
 
 InventoryItem* Game::World::findItemDefinition(const char* name) const { return mGame.mItemDefinitions->findItem(name); }
 bool Game::World::isItemPresent(const char* name) const { return mGame.mInventory->isItemPresent(name); }
@@ -426,10 +441,119 @@ void Game::onMessage(const GameMessage& message) {
     if (message.type == GMT_NOTEBOOK_OPENED) {
         mSelectedItem = nullptr;
         sendActiveItemCleared();
-        // PENDING(inventory panel): hidden with its animation, then its input disabled.
+        // The notebook covers the panel, which stays away until it closes.
+        InventoryPanelUI* panel = mInGameUI->getInventoryPanel();
+        if (panel->isShown()) panel->slide(false);
+        panel->setAutoHide(false);
     } else if (message.type == GMT_NOTEBOOK_CLOSED) {
-        // PENDING(inventory panel): its input enabled again.
+        mInGameUI->getInventoryPanel()->setAutoHide(true);
     }
+}
+
+}  // namespace HOG
+
+namespace HOG {
+
+// ---------------------------------------------------------------------------------------
+// What the in-game interface asks of the game
+
+InGameUIHost::TopView Game::HudHost::getTopView() {
+    TopView facts;
+    QN::ScopedLock lock(&mGame.mViewStackMutex);
+    if (mGame.mViewStack.empty()) return facts;
+    View* top = mGame.mViewStack.back();
+    facts.exists = true;
+    facts.name = top->getName();
+    facts.type = mGame.mViews->getType(top);
+    facts.active = mGame.mViews->isActive(top);
+    facts.closesOnOutsideClick = top->getCloseViewOnOutsideAreaClick();
+    return facts;
+}
+
+void Game::HudHost::dropHeldThings() {
+    mGame.dropTakedObject(false);
+    mGame.setActiveInventoryItem(nullptr);
+}
+
+void Game::HudHost::performBackTransition() {
+    View* top = mGame.getTopView();
+    IBaseAreaTrigger* way = top != nullptr ? top->findTrigger(0) : nullptr;
+    if (way == nullptr || way->getType() != static_cast<int32_t>(TriggerType::TT_TRANSITION) || !way->isEnabled() ||
+        way->isDead()) {
+        return;
+    }
+    static_cast<TransitionTrigger*>(way)->performTransition(false);
+}
+
+QN::FastSprite* Game::HudHost::getItemSprite(const InventoryItem* item) {
+    return item != nullptr && item->isSpriteLoaded() ? mGame.mItemDefinitions->getSprite(item) : nullptr;
+}
+
+void Game::setBusy(uint8_t owner, bool busy) {
+    mBusy = static_cast<uint8_t>(busy ? (mBusy | owner) : (mBusy & ~owner));
+}
+
+ObjectsListPanelBehaviour* Game::getObjectsList() {
+    InventoryPanelUI* panel = mInGameUI != nullptr ? mInGameUI->getInventoryPanel() : nullptr;
+    InventoryPanelBehaviour* list = panel != nullptr ? panel->getBehaviour("ObjectsListPanelBehaviour") : nullptr;
+    return dynamic_cast<ObjectsListPanelBehaviour*>(list);
+}
+
+// ---------------------------------------------------------------------------------------
+// What the scripts' panel and button functions act on
+
+void Game::ScriptPanels::updateInventoryItemsUI() {
+    if (ObjectsListPanelBehaviour* list = mGame.getObjectsList()) list->updateItemsUI();
+}
+
+void Game::ScriptPanels::setInventoryPanelLocking(bool locked) {
+    mGame.mInGameUI->getInventoryPanel()->setLocked(locked);
+    mGame.mInGameUI->setInputLocked(locked);
+}
+
+void Game::ScriptPanels::pushNotebookRecord(const char* section, const char* record) {
+    // PENDING(notebook): the record is pushed into its section.
+    QN::log("Game: no notebook for the record %s|%s", section, record);
+}
+
+void Game::ScriptPanels::showNotebookRecord(const char* section, const char* record) {
+    // PENDING(notebook): the record is shown.
+    QN::log("Game: no notebook to show the record %s|%s", section, record);
+}
+
+void Game::ScriptPanels::pushNotebookRecordImmediately(const char* section, const char* record) {
+    // PENDING(notebook): the record is pushed at once.
+    QN::log("Game: no notebook for the record %s|%s", section, record);
+}
+
+void Game::ScriptPanels::enableNotebookButton() {
+    // PENDING(notebook): the book button appears.
+    QN::log("Game: no notebook button to enable");
+}
+
+void Game::ScriptPanels::openAmulets() {
+    // PENDING(amulets button): opened.
+    QN::log("Game: no amulets button to open");
+}
+
+void Game::ScriptPanels::setAmuletScenePlay(const char* scene, bool /*play*/) {
+    // PENDING(amulets button): the totem scene plays or stops.
+    QN::log("Game: no amulets scene %s", scene);
+}
+
+void Game::ScriptPanels::hideAmuletsButton() {
+    // PENDING(amulets button): hidden.
+    QN::log("Game: no amulets button to hide");
+}
+
+bool Game::ScriptPanels::playAmuletsButtonAppearing() {
+    // PENDING(amulets button): its appearing plays; without one the caller sets the flag.
+    return false;
+}
+
+void Game::ScriptPanels::showLocationsMapButton() {
+    // PENDING(locations map): the map button appears.
+    QN::log("Game: no locations map button to show");
 }
 
 }  // namespace HOG

@@ -18,6 +18,7 @@
 #include "game_task_manager.h"
 #include "i_app_state.h"
 #include "ingame_ui/ui_message_manager.h"
+#include "ingame_ui/in_game_ui.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "lua_api/lua_api_targets.h"
@@ -41,6 +42,7 @@ namespace HOG {
 class HOSItemDisapperenceEffectManager;
 class IBaseAreaTrigger;
 class MusicPlayer;
+class ObjectsListPanelBehaviour;
 class View;
 class ViewFactory;
 class ViewStreamer;
@@ -114,15 +116,6 @@ public:
     virtual void stopScene(View* /*view*/) {}
 };
 
-// The in-game interface's share of the input road. PENDING(in-game interface): the HUD
-// takes the snapshot first; until it exists nothing is consumed here.
-class GameHudInput {
-public:
-    virtual ~GameHudInput() = default;
-    // Non-zero when the interface used the input.
-    virtual int32_t processInput(const InputSnapshot& snapshot) = 0;
-};
-
 // What a view does with the input that reached it. The game hands it to the view's own
 // input handling and carried object unless another is set.
 class GameViewInput {
@@ -171,6 +164,11 @@ public:
     static constexpr const char* kInterfaceWindowName = "ingame_ui";
     // Played at a profile's first entry into the game.
     static constexpr const char* kIntroMovie = "movie_intro_xml";
+    // The modal screens that hold the game busy, each with a bit of its own in the busy
+    // byte, so that one closing never clears another's.
+    static constexpr uint8_t kBusyMenu = 1;
+    static constexpr uint8_t kBusyItemWindow = 2;
+    static constexpr uint8_t kBusyBriefWindow = 4;
 
     Game();
     ~Game() override;
@@ -187,6 +185,8 @@ public:
 
     // Busy byte set, or the lock timer still running.
     bool isBusy() const override;
+    // The owner's bit of the busy byte.
+    void setBusy(uint8_t owner, bool busy);
     View* getTopView() override;
     bool isViewActive(const View* view) const override;
 
@@ -282,6 +282,9 @@ public:
     const InputSnapshot& getInputSnapshot() const { return mInputSnapshot; }
 
     InventoryItemFactory& getItemDefinitions() { return *mItemDefinitions; }
+    InGameUI& getInGameUI() { return *mInGameUI; }
+    // The inventory panel's list of carried items, or null while the panel has none.
+    ObjectsListPanelBehaviour* getObjectsList();
     Inventory& getInventory() { return *mInventory; }
     UIMessageManager& getUIMessageManager() { return *mUIMessages; }
 
@@ -289,7 +292,6 @@ public:
     void setViewAccess(GameViewAccess* views) { mViews = views != nullptr ? views : &mOwnViews; }
     // Not owned; null goes back to the game's own view database.
     void setViewFactory(ViewFactory* factory);
-    void setHudInput(GameHudInput* hud) { mHud = hud; }
     // Not owned; null goes back to the views' own input handling.
     void setViewInput(GameViewInput* input) { mViewInput = input != nullptr ? input : &mOwnViewInput; }
     TriggerWorld& getTriggerWorld() { return mWorld; }
@@ -393,6 +395,46 @@ private:
         Game& mGame;
     };
 
+    // What the in-game interface asks of the game.
+    class HudHost : public InGameUIHost {
+    public:
+        explicit HudHost(Game& game) : mGame(game) {}
+        TopView getTopView() override;
+        bool isBusy() const override { return mGame.isBusy(); }
+        bool isLockTimerRunning() const override { return mGame.mLockTimer.isRunning(); }
+        int32_t getViewChangeLock() const override { return mGame.mViewChangeLock; }
+        void raiseViewChangeLock() override { ++mGame.mViewChangeLock; }
+        void setBusy(uint8_t owner, bool busy) override { mGame.setBusy(owner, busy); }
+        void closeActiveView() override { mGame.closeActiveView(); }
+        void dropHeldThings() override;
+        void performBackTransition() override;
+        Inventory* getInventory() override { return mGame.mInventory.get(); }
+        QN::FastSprite* getItemSprite(const InventoryItem* item) override;
+
+    private:
+        Game& mGame;
+    };
+
+    // What the scripts' panel and button functions act on; the screens not built yet log.
+    class ScriptPanels : public LuaPanelsTarget {
+    public:
+        explicit ScriptPanels(Game& game) : mGame(game) {}
+        void updateInventoryItemsUI() override;
+        void setInventoryPanelLocking(bool locked) override;
+        void pushNotebookRecord(const char* section, const char* record) override;
+        void showNotebookRecord(const char* section, const char* record) override;
+        void pushNotebookRecordImmediately(const char* section, const char* record) override;
+        void enableNotebookButton() override;
+        void openAmulets() override;
+        void setAmuletScenePlay(const char* scene, bool play) override;
+        void hideAmuletsButton() override;
+        bool playAmuletsButtonAppearing() override;
+        void showLocationsMapButton() override;
+
+    private:
+        Game& mGame;
+    };
+
     // What the scripts' movie functions act on.
     class ScriptMedia : public LuaMediaTarget {
     public:
@@ -467,7 +509,10 @@ private:
     UIMessageScriptTarget mScriptMessages;
     ViewFactory* mViewFactory = nullptr;
     const QN::ILexBinder* mCloseViewBinder = nullptr;
-    GameHudInput* mHud = nullptr;
+    HudHost mHudHost{*this};
+    ScriptPanels mScriptPanels{*this};
+    // Built after the inventory and the profiles' options, gone before the inventory.
+    std::unique_ptr<InGameUI> mInGameUI;
     OwnViewInput mOwnViewInput;
     GameViewInput* mViewInput = &mOwnViewInput;
     World mWorld{*this};

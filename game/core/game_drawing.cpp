@@ -27,10 +27,9 @@ void Game::render() {
     drawViews();
     mUIMessages->render();
     if (mLoadingIndicator != nullptr) mLoadingIndicator->render();
-    // PENDING(in-game interface): drawn here, ending with the UI manager's drawing, which
-    // clears every drawn mark. Until then the marks are cleared here, so that the views'
+    // Ends with the UI manager's drawing, which clears every drawn mark, so that the views'
     // own windows are drawn again in the next frame.
-    if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) ui->clearRenderedFlags();
+    mInGameUI->render();
 }
 
 void Game::drawViews() {

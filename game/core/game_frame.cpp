@@ -112,7 +112,7 @@ void Game::updateViews(float dt) {
     mTaskManager.update();
     mUIMessages->update(dt);
     updateLoadingIndicator(dt);
-    // PENDING(in-game interface): its update.
+    mInGameUI->update(dt);
     for (ViewEffect* effect : mViewEffects) effect->update(dt);
     mMusicPlayer->update(dt);
     // PENDING(trigger visualiser): its update.
@@ -145,7 +145,7 @@ int32_t Game::processInput() {
     if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) {
         if (ui->getController() != nullptr) consumed = ui->getController()->getConsumed();
     }
-    if (mHud != nullptr) consumed |= mHud->processInput(snapshot);
+    consumed |= mInGameUI->processInput(snapshot);
     if (consumed == 0) consumed = processViewInput(snapshot);
     mInputSnapshot = snapshot;
     return consumed;
@@ -153,8 +153,7 @@ int32_t Game::processInput() {
 
 int32_t Game::processViewInput(const InputSnapshot& snapshot) {
     // The view's input handling may ask for another cursor.
-    // PENDING(in-game interface): its cursor wish is what is set here.
-    if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(0);
+    mInGameUI->setCursorWish(0);
     View* top = getTopView();
     const QN::Vector2<float> pointer(static_cast<float>(snapshot.pointerX), static_cast<float>(snapshot.pointerY));
     const bool inside = top != nullptr && mViews->containsPoint(top, pointer);

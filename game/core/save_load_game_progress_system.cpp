@@ -14,6 +14,7 @@
 #include "game_state/view.h"
 #include "game_state/view_extension.h"
 #include "game_state/view_factory.h"
+#include "ingame_ui/objects_list_panel_behaviour.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "save_game_records.h"
@@ -449,7 +450,8 @@ int32_t loadInventoryData(const unsigned char* at, size_t remaining) {
     const unsigned char* records = at + 4;
     std::vector<uint8_t> isFree;
     if (!markFreeList(records, kItemBlockSize, kItemBlocks, head, &isFree)) return LE_BAD_FREE_LIST;
-    // PENDING(inventory panel): its objects list is cleared here and refreshed at the end.
+    ObjectsListPanelBehaviour* list = g->getObjectsList();
+    if (list != nullptr) list->clearItems();
     InventoryItemFactory& definitions = g->getItemDefinitions();
     definitions.releaseSprites();
     InventoryItemPool& pool = definitions.getPool();
@@ -477,6 +479,8 @@ int32_t loadInventoryData(const unsigned char* at, size_t remaining) {
         if (item->present != 0) carried.push_back(item);
     }
     pool.setFreeList(head, freeCount);
+    // The streamer loads the pictures of the carried items again.
+    if (list != nullptr) list->updateItemsUI();
     return size;
 }
 

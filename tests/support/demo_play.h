@@ -32,6 +32,7 @@
 #include "inventory_item_factory.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
+#include "ui/ui_manager.h"
 #include "user_data_folder.h"
 #include "view_streamer.h"
 
@@ -132,13 +133,13 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"forest", 0, 100, 420},
     {"forest", 1, 700, 300},
     {"forest", 2, 1100, 500},
-    {"cave", 0, 683, 700},
+    {"cave", 0, 683, 595},
     {"cave", 1, 683, 330},
-    {"mine", 0, 683, 700},
-    {"gallery", 0, 683, 700},
+    {"mine", 0, 683, 595},
+    {"gallery", 0, 683, 595},
     {"gallery", 1, 300, 300},
     {"gallery", 2, 900, 300},
-    {"storeroom", 0, 683, 730},
+    {"storeroom", 0, 683, 600},
     {"storeroom", 1, 200, 200},
     {"storeroom", 2, 450, 160},
     {"storeroom", 3, 700, 200},
@@ -146,10 +147,10 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"storeroom", 5, 1050, 150},
     {"storeroom", 6, 1150, 150},
     {"storeroom", 7, 250, 450},
-    {"storeroom", 8, 420, 640},
+    {"storeroom", 8, 420, 330},
     {"storeroom", 9, 850, 450},
     {"storeroom", 10, 1150, 450},
-    {"storeroom", 20, 560, 640},
+    {"storeroom", 20, 560, 330},
 };
 inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) {
     for (const WorldSpot& spot : kWorldSpots) {
@@ -188,6 +189,8 @@ protected:
     void enterGame() {
         ASSERT_TRUE(mHome.made());
         mApp->onInit();
+        // The demo's first window belongs to the menus, which do not lead into the game yet.
+        QN::UIManager::getInstance()->hideForcibly("demo_window");
         HOG::AppStateManager::getInstance()->setState("Game");
         mGame = HOG::Game::getInstance();
         ASSERT_NE(mGame, nullptr);
@@ -275,6 +278,18 @@ protected:
         clickAndRest(x, y);
     }
 
+    // The window that shows a newly taken item, closed with its button as a player would.
+    static constexpr int kItemWindowCloseX = 683;
+    static constexpr int kItemWindowCloseY = 498;
+    bool itemWindowShown() { return mGame->getInGameUI().isItemWindowShown(); }
+    void closeItemWindow() {
+        ASSERT_TRUE(playUntil([&] { return itemWindowShown(); }, 300)) << "no item window";
+        // Its show transition plays before the button takes the click.
+        for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
+        clickAndRest(kItemWindowCloseX, kItemWindowCloseY);
+        EXPECT_FALSE(itemWindowShown());
+    }
+
     // Frames until the condition holds, at most maxFrames; false when it never did.
     bool playUntil(const std::function<bool()>& condition, int maxFrames = kSettleFrames) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -321,6 +336,8 @@ protected:
         frame(boxX - 40, boxY - 40, false);
         frame(boxX, boxY, false);
         click(boxX, boxY);
+        // The box gives the key, shown in the item window until the player closes it.
+        closeItemWindow();
         ASSERT_TRUE(settleFully("town-desk"));
     }
     // From a fresh start the shortest way a player clicks into the gallery: the desk's key

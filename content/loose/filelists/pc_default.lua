@@ -117,6 +117,10 @@ filelist = {
     { name = "demo_window_ui", filename = "/ui/demo_window.lua" },
     { name = "demo_panel_ui", filename = "/ui/demo_panel.lua" },
     { name = "demo_help_ui", filename = "/ui/demo_help.lua" },
+    -- The in-game interface.
+    { name = "ingame_ui", filename = "/ui/ingame_ui.lua" },
+    { name = "ingame_ui_scene_xml", filename = "/scenes/ingame_ui_scene.xml" },
+    { name = "item_added_window_ui", filename = "/ui/item_added_window.lua" },
     -- The demo world (content/world/demo_world.txt).
     { name = "views_xml", filename = "/world/views.xml" },
     { name = "view_neighbors_xml", filename = "/world/view_neighbors.xml" },

@@ -29,3 +29,15 @@ emblem = {
     Size = { 200, 50 },
     Pos = { 8, 0 },
 }
+
+-- The HUD's round buttons: a red cell for the way back, a blue one for the menu.
+hud_back = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 0, 0, 32, 32 },
+    Size = { 100, 100 },
+}
+hud_menu = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 32, 0, 64, 32 },
+    Size = { 100, 100 },
+}

@@ -29,7 +29,7 @@ constexpr uint32_t kFeather = 0xF0F0E0;
 constexpr uint32_t kChestLid = 0x905030;
 // A place where nothing is to be found.
 constexpr int kEmptyX = 683;
-constexpr int kEmptyY = 600;
+constexpr int kEmptyY = 400;
 
 class DemoHOSTest : public testsupport::DemoPlayTest {
 protected:
@@ -70,6 +70,7 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
 
     // The coin is half an amulet; the bottle takes its place in the list.
     clickTriggerAndRest(1);
+    closeItemWindow();
     ASSERT_TRUE(settleFully("storeroom"));
     EXPECT_TRUE(dead(1));
     EXPECT_TRUE(story("coin_found"));
@@ -102,10 +103,10 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     // The ring is listed now, and the lid of the chest beside it can be lifted.
     EXPECT_EQ(listed(), (Ids{3, 7, 8, 4, 5, 6}));
     EXPECT_TRUE(trigger("storeroom", 20)->isEnabled());
-    EXPECT_EQ(scenePixel(560, 590), kChestLid);
+    EXPECT_EQ(scenePixel(560, 280), kChestLid);
     clickTriggerAndRest(20);
     EXPECT_TRUE(story("chest_opened"));
-    EXPECT_TRUE(playUntil([&] { return scenePixel(560, 550) == kChestLid; }, 120));
+    EXPECT_TRUE(playUntil([&] { return scenePixel(560, 240) == kChestLid; }, 120));
 
     // The rest in the list's order; the boots are a holder of two sprites.
     EXPECT_NE(scenePixel(820, 450), kStoreroom);
@@ -117,6 +118,8 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
         EXPECT_TRUE(dead(id)) << id;
     }
     EXPECT_EQ(order, (Ids{3, 7, 8, 9, 10, 4, 5, 6}));
+    // The finish's half of the amulet is shown first.
+    closeItemWindow();
     ASSERT_TRUE(settleFully("storeroom"));
     EXPECT_EQ(mScene->getRemainingCount(), 0);
     EXPECT_FALSE(node("boots")->isEnabled());

@@ -100,6 +100,8 @@ protected:
         // While it rises the way back leads nowhere.
         const std::vector<std::string> stackWhileOpening = stack();
         clickTrigger(0);
+        // The box gives the key, shown in the item window until the player closes it.
+        closeItemWindow();
         ASSERT_TRUE(settleFully("town-desk"));
         EXPECT_EQ(stack(), stackWhileOpening);
         EXPECT_LT(lid->getPosition().y, shut - 50.0f);
@@ -207,6 +209,8 @@ TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveTo
     EXPECT_FALSE(trigger("forest", 1)->isEnabled());
     select("key");
     clickTrigger(2);
+    // The cabinet gives the oil can.
+    closeItemWindow();
     ASSERT_TRUE(settleFully("gallery"));
     EXPECT_TRUE(trigger("gallery", 2)->isDead());
     EXPECT_FALSE(mGame->getInventory().isItemPresent("key"));

@@ -137,6 +137,8 @@ protected:
             found.push_back(listed.front());
             clickTriggerAndRest(found.back());
             EXPECT_TRUE(trigger("storeroom", found.back())->isDead()) << found.back();
+            // The coin is half an amulet, shown in the item window until the player closes it.
+            if (itemWindowShown()) closeItemWindow();
         }
         ASSERT_TRUE(settleFully("storeroom"));
         EXPECT_TRUE(playUntil(
@@ -157,6 +159,8 @@ protected:
         EXPECT_EQ(pixelUnder(2), kCabinetDoor);
         select("key");
         clickTrigger(2);
+        // The cabinet gives the oil can.
+        closeItemWindow();
         ASSERT_TRUE(settleFully("gallery"));
         EXPECT_TRUE(carries("oil_can"));
         EXPECT_EQ(pixelUnder(2), kCabinet);
@@ -308,6 +312,8 @@ TEST_F(
         EXPECT_TRUE(trigger("storeroom", id)->isDead()) << id;
     }
     EXPECT_EQ(order, (Ids{7, 8, 9, 10, 4, 5, 6}));
+    // The other half of the amulet is shown first.
+    closeItemWindow();
     ASSERT_TRUE(settleFully("storeroom"));
     EXPECT_EQ(scene->getRemainingCount(), 0);
     EXPECT_TRUE(carries("amulet_half_left"));

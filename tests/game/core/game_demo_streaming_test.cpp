@@ -103,6 +103,8 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     frame(boxX, boxY, false);
     EXPECT_GT((key->getWorldPosition() - onTheDesk).length(), 50.0f) << "the key does not follow the pointer";
     clickTrigger(3);
+    // The box gives the key, shown in the item window until the player closes it.
+    closeItemWindow();
     ASSERT_TRUE(settleOn("town-desk"));
     EXPECT_TRUE(carries("key"));
     EXPECT_EQ(mMessages.named(HOG::GMT_ITEM_ADDED), (std::vector<std::string>{"key"}));
@@ -145,6 +147,8 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     mMessages.clear();
     mGame->setActiveInventoryItem(mGame->getItemDefinitions().findItem("key"));
     clickTrigger(2);
+    // The cabinet gives the oil can.
+    closeItemWindow();
     ASSERT_TRUE(settleOn("gallery"));
     EXPECT_FALSE(carries("key"));
     EXPECT_TRUE(carries("oil_can"));

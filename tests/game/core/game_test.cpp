@@ -21,6 +21,8 @@
 #include "content_io/file_system.h"
 #include "foundation/log_system.h"
 #include "game.h"
+#include "ingame_ui/in_game_ui.h"
+#include "ingame_ui/inventory_panel_ui.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/hos_item_found_effect.h"
 #include "game_state/trigger_world.h"
@@ -174,6 +176,27 @@ TEST_F(GameTest, MakesTheItemFoundEffectsWhenAbsentAndEndsOnlyThoseItMade) {
     EXPECT_EQ(own->getQuality(), 1);
     mGame.reset();
     EXPECT_EQ(Effects::getInstancePtr(), own.get());
+}
+
+TEST_F(GameTest, EachModalScreenHoldsItsOwnShareOfBusy) {
+    Game& game = makeGame();
+    // The item window closing leaves the menu's and the briefing's busy standing.
+    game.setBusy(Game::kBusyMenu, true);
+    game.setBusy(Game::kBusyItemWindow, true);
+    game.setBusy(Game::kBusyBriefWindow, true);
+    game.setBusy(Game::kBusyItemWindow, false);
+    EXPECT_TRUE(game.isBusy());
+    game.setBusy(Game::kBusyItemWindow, false);
+    game.setBusy(Game::kBusyMenu, false);
+    EXPECT_TRUE(game.isBusy());
+    game.setBusy(Game::kBusyBriefWindow, false);
+    EXPECT_FALSE(game.isBusy());
+    EXPECT_EQ(game.mBusy, 0);
+    // A reset clears every share.
+    game.setBusy(Game::kBusyMenu, true);
+    game.setBusy(Game::kBusyItemWindow, true);
+    game.reset();
+    EXPECT_FALSE(game.isBusy());
 }
 
 TEST_F(GameTest, BusyWhileTheByteIsSetOrTheLockTimerRuns) {
@@ -608,6 +631,23 @@ TEST_F(GameTest, TheGameAnswersTheViewsAndTheTriggersOnlyWhileItExists) {
     mGame.reset();
     EXPECT_EQ(HOG::ViewHost::get(), nullptr);
     EXPECT_EQ(HOG::TriggerWorld::get(), nullptr);
+}
+
+TEST_F(GameTest, ScriptsLockTheInterfaceAndTheViewsCursorWishGoesThroughIt) {
+    Game& game = makeGame();
+    lua_State* lua = game.getLuaState()->getState();
+    HOG::InGameUI& hud = game.getInGameUI();
+    for (bool locked : {true, false}) {
+        const std::string chunk = std::string("gInventory.setInventoryPanelLocking(") + (locked ? "true" : "false") + ")";
+        ASSERT_EQ(luaL_dostring(lua, chunk.c_str()), 0);
+        EXPECT_EQ(hud.isInputLocked(), locked);
+        EXPECT_EQ(hud.getInventoryPanel()->isLocked(), locked);
+    }
+    game.getTriggerWorld().setCursorWish(3);
+    EXPECT_EQ(hud.getCursorWish(), 3);
+    // Leaving the state gives the plain cursor back.
+    game.onDeactivate();
+    EXPECT_EQ(hud.getCursorWish(), 0);
 }
 
 TEST_F(GameTest, ScriptsReachTheGameAndItsInventoryOnlyWhileItExists) {

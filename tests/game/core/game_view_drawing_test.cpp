@@ -141,7 +141,7 @@ TEST_F(GameViewDrawingTest, TheCloseUpDarkensTheTownAroundItAndShowsItsBackgroun
         uint32_t expected;
     };
     const Case cases[] = {
-        {10, 700, kTownDarkened},
+        {160, 700, kTownDarkened},
         {1350, 20, kTownDarkened},
         {left - 1, top + 200, kTownDarkened},
         {left, top + 200, kDesk},
@@ -160,7 +160,7 @@ TEST_F(GameViewDrawingTest, TheCloseUpDarkensTheTownAroundItAndShowsItsBackgroun
     // Closed again, the town is shown as it is.
     mGame->closeActiveView();
     ASSERT_TRUE(settleDrawn("town"));
-    EXPECT_TRUE(near(scenePixel(10, 700), kTown)) << std::hex << scenePixel(10, 700);
+    EXPECT_TRUE(near(scenePixel(160, 700), kTown)) << std::hex << scenePixel(160, 700);
     EXPECT_TRUE(near(scenePixel(left + 450, top + 200), kTown)) << std::hex << scenePixel(left + 450, top + 200);
 }
 

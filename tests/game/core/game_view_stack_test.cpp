@@ -14,6 +14,7 @@
 #include "game_state/view_extension.h"
 #include "foundation/lex_binder.h"
 #include "log_capture.h"
+#include "message_recorder.h"
 #include "scene/scene_node.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_manager.h"
@@ -31,16 +32,7 @@ using viewtest::triggerEntry;
 using viewtest::vectorKey;
 using viewtest::viewEntry;
 
-class Recorder : public HOG::GameMessageListener {
-public:
-    void onMessage(const GameMessage& message) override { seen.push_back(message); }
-    std::vector<int> types() const {
-        std::vector<int> out;
-        for (const GameMessage& message : seen) out.push_back(message.type);
-        return out;
-    }
-    std::vector<GameMessage> seen;
-};
+using Recorder = testsupport::SeenMessages;
 
 // Counts what reaches the top view; answers every press inside with `result`.
 class ViewInput : public HOG::GameViewInput {

@@ -1,0 +1,189 @@
+// The heads-up interface of the game: the HUD window with its buttons, the item-added
+// window, and the owner of every in-game screen.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/vector2.h"
+#include "game_message_dispatcher.h"
+
+namespace QN {
+class FastSprite;
+class ILexBinder;
+class UISprite;
+class UIWidget;
+}  // namespace QN
+
+namespace SG {
+class ISceneNode;
+}
+
+namespace HOG {
+
+class Inventory;
+class InventoryPanelUI;
+struct InputSnapshot;
+struct InventoryItem;
+
+// What the interface asks of the game it belongs to.
+class InGameUIHost {
+public:
+    // The top view as the interface's buttons see it.
+    struct TopView {
+        bool exists = false;
+        std::string name;
+        int32_t type = 0;
+        bool active = false;
+        bool closesOnOutsideClick = false;
+    };
+
+    virtual ~InGameUIHost() = default;
+    // Read under the view stack's lock.
+    virtual TopView getTopView() = 0;
+    virtual bool isBusy() const = 0;
+    virtual bool isLockTimerRunning() const = 0;
+    virtual int32_t getViewChangeLock() const = 0;
+    virtual void raiseViewChangeLock() = 0;
+    // Each modal screen holds its own share of the game's busy state.
+    virtual void setBusy(uint8_t owner, bool busy) = 0;
+    virtual void closeActiveView() = 0;
+    // The carried object flies back and the held item is let go.
+    virtual void dropHeldThings() = 0;
+    // The top view's trigger 0, when it is an enabled, living transition, takes the player on.
+    virtual void performBackTransition() = 0;
+    virtual Inventory* getInventory() = 0;
+    // The item's picture once the streamer has loaded it, else null.
+    virtual QN::FastSprite* getItemSprite(const InventoryItem* item) = 0;
+};
+
+// The screens the interface owns that are not built yet. The interface reaches them only
+// through this seam; the default one has no screen open, takes no input and draws nothing.
+class InGameScreens {
+public:
+    // What the interface draws of them, in its stacking order.
+    enum Layer {
+        kNotebook,
+        kLocationsMap,
+        kNotebookLoading,
+        kNotebookTopParticle,
+        kHintRibbons,
+        kTotems,
+        kMenu,
+    };
+
+    virtual ~InGameScreens() = default;
+    virtual void update(float /*dt*/) {}
+    virtual void render(Layer /*layer*/) {}
+    virtual void onMessage(const GameMessage& /*message*/) {}
+    virtual int processNotebookInput(const InputSnapshot& /*input*/) { return 0; }
+    virtual int processMapInput(const InputSnapshot& /*input*/) { return 0; }
+    virtual bool hitsHintWindow(const QN::Vector2<float>& /*point*/) { return false; }
+    virtual bool isNotebookOpen() const { return false; }
+    virtual void setNotebookOpened(bool /*opened*/) {}
+    virtual void closeNotebook() {}
+    virtual bool isMapShown() const { return false; }
+    virtual void closeMap() {}
+    // The in-game menu's windows exist.
+    virtual bool hasMenu() const { return false; }
+    virtual bool isMenuShown() const { return false; }
+    // Hidden at once and shown again, so that its show transition plays.
+    virtual void showMenu() {}
+    virtual void hideMenu() {}
+    virtual void toggleAmulets() {}
+    // The amulets button's location, where the input lock ends.
+    virtual std::string getAmuletsLocation() const { return std::string(); }
+    // The hint panel's window and the notebook's particles.
+    virtual void setVisible(bool /*visible*/) {}
+};
+
+class InGameUI : public GameMessageListener {
+public:
+    static constexpr const char* kWindowScript = "ingame_ui";
+    static constexpr const char* kWindowTable = "InGame";
+    static constexpr const char* kItemWindowScript = "item_added_window_ui";
+    static constexpr const char* kItemWindowTable = "ItemAddedWindow";
+    // The HUD's scene, with the nodes the notebook and the amulets button drive.
+    static constexpr const char* kSceneName = "ingame_ui_scene_xml";
+    static constexpr const char* kBookButtonPath = "/root_group/book_btn_controller";
+    static constexpr const char* kCasketButtonPath = "/root_group/casket_btn_controller";
+    static constexpr uint8_t kEscapeKey = 27;
+
+    // The host outlives the interface.
+    explicit InGameUI(InGameUIHost& host);
+    ~InGameUI() override;
+    InGameUI(const InGameUI&) = delete;
+    InGameUI& operator=(const InGameUI&) = delete;
+
+    void update(float dt);
+    // After the views, in a fixed stacking order, ending with the UI manager's own drawing.
+    void render();
+    // 1 when one of the screens took the input.
+    int processInput(const InputSnapshot& input);
+    void onMessage(const GameMessage& message) override;
+    void setVisible(bool visible);
+
+    // The HUD's commands.
+    void menuClicked();
+    void goBackwardButtonClicked();
+    void closeItemAddedWindow();
+    void notebookPushed();
+    void hintClicked() {}
+    void casketClicked();
+
+    int32_t getCursorWish() const { return mCursorWish; }
+    // Also made the game cursor manager's current cursor.
+    void setCursorWish(int32_t type);
+    bool isMenuOpen() const { return mMenuOpen != 0; }
+    bool isInputLocked() const { return mInputLocked != 0; }
+    void setInputLocked(bool locked) { mInputLocked = locked ? 1 : 0; }
+    bool isItemWindowShown() const { return mItemWindowShown != 0; }
+    InventoryItem* getKeptItem() const { return mKeptItem; }
+    size_t getWaitingItemCount() const { return mWaitingItems.size(); }
+
+    InventoryPanelUI* getInventoryPanel() const { return mInventoryPanel.get(); }
+    QN::UIWidget* getWindow() const { return mWindow; }
+    QN::UIWidget* getItemAddedWindow() const { return mItemWindow; }
+    QN::UISprite* getItemImage() const { return mItemImage; }
+    SG::ISceneNode* getBookButtonNode() const { return mBookButton; }
+    SG::ISceneNode* getCasketButtonNode() const { return mCasketButton; }
+
+    // Replaces the screens not built yet (tests); null goes back to none.
+    void setScreens(std::unique_ptr<InGameScreens> screens);
+    InGameScreens& getScreens() { return *mScreens; }
+
+private:
+    void registerBinders();
+    void unregisterBinders();
+    void showItemAddedWindow(const char* name);
+    void layOutItemImage();
+    bool isPointerOverItemWindow() const;
+    void sendToOthers(GameMessage message);
+
+    InGameUIHost& mHost;
+    int32_t mCursorWish = 0;
+    std::unique_ptr<InventoryPanelUI> mInventoryPanel;
+    QN::UIWidget* mWindow = nullptr;
+    QN::UIWidget* mItemWindow = nullptr;
+    QN::UISprite* mItemImage = nullptr;
+    InventoryItem* mKeptItem = nullptr;
+    uint8_t mMenuOpen = 0;
+    uint8_t mInputLocked = 0;
+    uint8_t mItemWindowShown = 0;
+    // Items added while the window shows another, shown in turn as it closes.
+    std::deque<std::string> mWaitingItems;
+    std::unique_ptr<InGameScreens> mScreens;
+    // Owned until the scene-node widget can hold it in the HUD window.
+    SG::ISceneNode* mScene = nullptr;
+    SG::ISceneNode* mBookButton = nullptr;
+    SG::ISceneNode* mCasketButton = nullptr;
+    bool mMenuMissingLogged = false;
+    // The commands this interface registered, removed again once its windows are built.
+    std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
+};
+
+}  // namespace HOG

@@ -1,0 +1,71 @@
+// The HUD in the running game, used with the mouse: its back button leaves the town's desk
+// and takes the forest's way back, and the item the storeroom's coin gives shows in the item window until a click
+// closes it. Until the menus arrive the game is entered by a call; the tests' names say so.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo_play.h"
+#include "ingame_ui/in_game_ui.h"
+#include "ui/ui_widget.h"
+
+namespace {
+
+using DemoHudTest = testsupport::DemoPlayTest;
+
+// The middle of the HUD's back button, bottom left.
+constexpr int kBackX = 60;
+constexpr int kBackY = 708;
+
+TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUpAndTakesTheForestsWayBack_StandInUntilMenus) {
+    enterGame();
+    ASSERT_TRUE(settleFully("location01"));
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("town"));
+    clickTrigger(2);
+    ASSERT_TRUE(settleFully("town-desk"));
+    // The button is drawn over the darkened town: the atlas's red cell.
+    EXPECT_EQ(scenePixel(kBackX, kBackY), 0xE04040u) << std::hex << scenePixel(kBackX, kBackY);
+    clickAndRest(kBackX, kBackY);
+    ASSERT_TRUE(settleFully("town"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town"}));
+
+    // The town has no way back, so the button leaves it where it is; the forest's way back
+    // leads to the town, with its fades.
+    clickAndRest(kBackX, kBackY);
+    ASSERT_TRUE(settleFully("town"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town"}));
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("forest"));
+    clickAndRest(kBackX, kBackY);
+    ASSERT_TRUE(settleFully("town"));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town", "forest", "town"}));
+}
+
+TEST_F(DemoHudTest, TheCoinsHalfAmuletShowsInTheItemWindowUntilAClickClosesIt_StandInUntilMenus) {
+    walkToTheGallery();
+    ASSERT_FALSE(HasFatalFailure());
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("storeroom"));
+    clickTriggerAndRest(1);
+    ASSERT_TRUE(playUntil([&] { return itemWindowShown(); }, 300));
+    HOG::InGameUI& hud = mGame->getInGameUI();
+    EXPECT_STREQ(hud.getKeptItem()->name, "amulet_half_left");
+    EXPECT_TRUE(mGame->isBusy());
+    // Drawn in the middle of the screen once its show has played.
+    for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
+    const uint32_t windowPixel = scenePixel(520, 260);
+    EXPECT_NE(windowPixel, 0x3A3028u) << std::hex << windowPixel;
+    // A press inside it leaves it up; its button closes it and the game goes on.
+    clickAndRest(520, 260);
+    EXPECT_TRUE(itemWindowShown());
+    clickAndRest(kItemWindowCloseX, kItemWindowCloseY);
+    EXPECT_FALSE(itemWindowShown());
+    EXPECT_EQ(hud.getKeptItem(), nullptr);
+    ASSERT_TRUE(settleFully("storeroom"));
+    EXPECT_EQ(scenePixel(520, 260), 0x3A3028u) << std::hex << scenePixel(520, 260);
+    EXPECT_TRUE(carries("amulet_half_left"));
+}
+
+}  // namespace
