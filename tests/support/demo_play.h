@@ -29,6 +29,8 @@
 #include "game_state/view.h"
 #include "game_state/view_effect.h"
 #include "game_state/view_factory.h"
+#include "ingame_ui/inventory_panel_ui.h"
+#include "ingame_ui/objects_list_panel_behaviour.h"
 #include "inventory_item_factory.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
@@ -288,13 +290,22 @@ protected:
         for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
         clickAndRest(kItemWindowCloseX, kItemWindowCloseY);
         EXPECT_FALSE(itemWindowShown());
+        // The panel takes every click while the item flies into it.
+        ASSERT_TRUE(itemLanded()) << "the item never landed in the panel";
+    }
+    bool itemLanded() {
+        return playUntil([&] { return objectsList() == nullptr || objectsList()->getFlightState() == 0; }, 600);
     }
 
     // Frames until the condition holds, at most maxFrames; false when it never did.
     bool playUntil(const std::function<bool()>& condition, int maxFrames = kSettleFrames) {
+        return playUntilAt(10, 10, condition, maxFrames);
+    }
+    // The same with the pointer resting at (x, y).
+    bool playUntilAt(int x, int y, const std::function<bool()>& condition, int maxFrames = kSettleFrames) {
         for (int i = 0; i < maxFrames; ++i) {
             if (condition()) return true;
-            frame(10, 10, false);
+            frame(x, y, false);
         }
         return condition();
     }
@@ -414,12 +425,35 @@ protected:
         return found != nullptr ? found->findTrigger(id) : nullptr;
     }
     bool carries(const char* item) { return mGame->getInventory().isItemPresent(item); }
-    // The inventory panel's choice of an item, which the next click applies.
-    void select(const char* item) {
-        HOG::InventoryItem* found = mGame->getItemDefinitions().findItem(item);
-        ASSERT_NE(found, nullptr) << item;
-        mGame->setActiveInventoryItem(found);
+    HOG::InventoryPanelUI& panel() { return *mGame->getInGameUI().getInventoryPanel(); }
+    HOG::ObjectsListPanelBehaviour* objectsList() {
+        return static_cast<HOG::ObjectsListPanelBehaviour*>(panel().getBehaviour("ObjectsListPanelBehaviour"));
     }
+    // The item picked from the inventory panel as a player does: the pointer at the
+    // screen's bottom edge brings the panel up, a press on the item's slot holds it, and the
+    // next click applies it.
+    void select(const char* item) {
+        HOG::ObjectsListPanelBehaviour* list = objectsList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(itemLanded()) << "still flying";
+        int index = -1;
+        list->findSlotByItemName(item, &index);
+        ASSERT_GE(index, 0) << item << " is not in the panel";
+        const int x = static_cast<int>(list->getSlotCenter(index).x + 0.5f);
+        ASSERT_TRUE(playUntilAt(x, kPanelEdgeY, [&] { return panel().isShown() && panel().isShowFinished(); }, 120))
+            << "the panel did not come up";
+        const QN::Vector2<float> centre = list->getSlotCenter(index);
+        const int slotX = static_cast<int>(centre.x + 0.5f);
+        const int slotY = static_cast<int>(centre.y + 0.5f);
+        frame(slotX, slotY, false);
+        frame(slotX, slotY, true);
+        frame(slotX, slotY, false);
+        ASSERT_NE(mGame->getActiveInventoryItem(), nullptr) << item << " was not picked";
+        EXPECT_STREQ(mGame->getActiveInventoryItem()->name, item);
+    }
+    // Below the panel's appear line: the pointer there brings the hidden panel up.
+    static constexpr int kPanelEdgeY = 760;
+
     // The trigger ids that a view's hidden-object scene lists to be found now, in its order.
     std::vector<int32_t> listedIn(const char* viewName) {
         std::vector<int32_t> ids;

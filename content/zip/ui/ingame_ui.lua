@@ -38,7 +38,8 @@ local function button(id, x, picture, command)
 end
 
 InGame = {
-    id = "ingame_ui", class = "UIWidget", position = { 0, 0 }, modal = false,
+    -- Not modal: the views under it take the pointer wherever no button is.
+    id = "ingame_ui", class = "UIWidget", position = { 0, 0 }, modal = 0,
     states = {
         { id = "onIdle", propertyChanges = { fade("ingame_ui", 1, 0.25) } },
         { id = "onHide", propertyChanges = { fade("ingame_ui", 0, 0.25) } },

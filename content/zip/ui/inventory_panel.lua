@@ -60,7 +60,8 @@ local slots = {}
 for i = 1, kSlots do slots[i] = slot(i) end
 
 InventoryPanel = {
-    id = "inventory_panel", class = "UIWidget", position = { 220, 648 },
+    -- Not modal, so the HUD under it keeps its buttons.
+    id = "inventory_panel", class = "UIWidget", position = { 220, 648 }, modal = 0,
     customClientRect = { 0, 0, 926, 120 },
     states = looks("inventory_panel"),
     childs = {

@@ -149,6 +149,11 @@ void InventoryPanelUI::update(float dt) {
 }
 
 int InventoryPanelUI::processInput(const InputSnapshot& input) {
+    // A panel that never loaded has no area, and its zero appear line would take everything.
+    if (mWindow == nullptr) {
+        mPointerOver = 0;
+        return 0;
+    }
     const QN::Vector2<float> pointer(static_cast<float>(input.pointerX), static_cast<float>(input.pointerY));
     mPointerOver = pointer.y > mAppearLine || (mBackElement != nullptr && mBackElement->hitTest(pointer)) ? 1 : 0;
     if (mActiveBehaviour != nullptr && mActiveBehaviour->processInput(input) != 0) return 1;

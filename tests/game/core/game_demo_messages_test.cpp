@@ -1,8 +1,8 @@
 // The on-screen messages played through the real application: the triggers' refusals and
 // the story's own message show in the band at the top of the screen, on the backdrop that
 // darkens the view by half, in white, and go after their time or when a view opens. Until
-// the menus and the inventory panel arrive, the game is entered by a call and items are
-// chosen through the game's selection; the test's name says so.
+// the menus arrive, the game is entered by a call, and items are picked from the inventory
+// panel with the mouse; the test's name says so.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(DemoMessagesTest,
-       RefusalsAndTheStoryShowTheirMessagesInTheBandUntilTheirTimeOrTheNextView_StandInUntilPanelAndMenus) {
+       RefusalsAndTheStoryShowTheirMessagesInTheBandUntilTheirTimeOrTheNextView_StandInUntilMenus) {
     walkToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
     // Nothing shown yet: the gallery's own colour in the band, and nothing white there.
@@ -72,6 +72,10 @@ TEST_F(DemoMessagesTest,
     EXPECT_EQ(shown(), u"The cabinet is locked. It needs a key.");
     select("key");
     clickTrigger(2);
+    // The story's message waits behind the oil can's item window, shown once it closes.
+    ASSERT_TRUE(playUntil([&] { return itemWindowShown(); }, 300));
+    for (int i = 0; i < kRestFrames; ++i) frame(10, 10, false);
+    click(kItemWindowCloseX, kItemWindowCloseY);
     const std::u16string oilCan = u"An oil can! The old lamp in the cave could burn again.";
     ASSERT_TRUE(playUntil([&] { return shown() == oilCan; }, 600));
     EXPECT_TRUE(story("cabinet_opened"));
@@ -79,7 +83,9 @@ TEST_F(DemoMessagesTest,
     EXPECT_LE(messages().getShownElapsed(), 1.0f / 60.0f + 1e-4f);
     EXPECT_FLOAT_EQ(messages().getShownDuration(), 4.0f);
 
-    // Going on to the town takes it away as the town opens, well before its 4 s.
+    // Going on to the town, once the can has flown into the panel, takes it away as the
+    // town opens, well before its 4 s.
+    ASSERT_TRUE(itemLanded());
     const int leftAt = mFrames;
     clickTrigger(0);
     ASSERT_TRUE(playUntil([&] { return stack().back() == "town"; }, 600));
@@ -91,13 +97,15 @@ TEST_F(DemoMessagesTest,
     select("oil_can");
     clickTrigger(4);
     EXPECT_EQ(shown(), u"That does not work here.");
-    for (int i = 0; i < 30; ++i) frame(10, 10, false);
+    // The held can follows the pointer, kept off the band.
+    playUntilAt(700, 400, [] { return false; }, 30);
     EXPECT_TRUE(rgbNear(scenePixel(kBandX, kBandY), kTownDarkened, 2)) << std::hex << scenePixel(kBandX, kBandY);
     EXPECT_TRUE(whiteInBand());
     EXPECT_TRUE(carries("oil_can"));
     // A click beside everything puts it away.
     clickAndRest(700, 400);
     EXPECT_EQ(mGame->mSelectedItem, nullptr);
+    ASSERT_TRUE(itemLanded()) << "the can never flew back to its slot";
 
     // Through the forest into the cave: the dry lamp says what it needs.
     clickTrigger(1);

@@ -1,9 +1,8 @@
 // The demo played through its views with the view streamer's thread running: scripted
 // clicks and script calls move the player, and every view comes in through streaming. At
 // each place the stack, the views loaded around the top view, the visits, the inventory and
-// the triggers are checked. Until the menus and the inventory panel arrive, the game is
-// entered by a call and items are chosen through the game's selection; the tests' names say
-// so.
+// the triggers are checked. Until the menus arrive, the game is entered by a call, and
+// items are picked from the inventory panel with the mouse; the tests' names say so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePlayer_StandInUntilPanelAndMenus) {
+TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePlayer_StandInUntilMenus) {
     enterGame();
     // The streamer's depth is the demo's configuration.
     EXPECT_EQ(mGame->getViewStreamer().getMaxStreamingDepth(), 3u);
@@ -135,8 +134,8 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     EXPECT_EQ(stack().back(), "forest");
     EXPECT_EQ(mMessages.count(HOG::GMT_ACTIVE_VIEW_CHANGED), 0);
 
-    // Through the town and the open door into the gallery; the gallery key, held as the
-    // inventory panel hands it over, opens the cabinet: the oil can, and the cave opens.
+    // Through the town and the open door into the gallery; the gallery key, picked from the
+    // inventory panel, opens the cabinet: the oil can, and the cave opens.
     clickTrigger(0);
     ASSERT_TRUE(settleOn("town"));
     clickTrigger(3);
@@ -145,7 +144,8 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     EXPECT_EQ(stack().back(), "gallery");
     EXPECT_EQ(stack().size(), 5u);
     mMessages.clear();
-    mGame->setActiveInventoryItem(mGame->getItemDefinitions().findItem("key"));
+    select("key");
+    ASSERT_FALSE(HasFatalFailure());
     clickTrigger(2);
     // The cabinet gives the oil can.
     closeItemWindow();
@@ -166,7 +166,8 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     ASSERT_TRUE(settleOn("cave"));
     expectStreamedAround("cave");
     EXPECT_EQ(view("cave")->getVisitCount(), 1);
-    mGame->setActiveInventoryItem(mGame->getItemDefinitions().findItem("oil_can"));
+    select("oil_can");
+    ASSERT_FALSE(HasFatalFailure());
     clickTrigger(1);
     ASSERT_TRUE(settleOn("cave"));
     // The can holds oil for three uses; one is spent.

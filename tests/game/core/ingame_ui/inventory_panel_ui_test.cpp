@@ -314,7 +314,10 @@ TEST_F(InventoryPanelTest, WithoutItsConfigurationThePanelDoesNothingAndNeverFai
         send(GameMessage::withObject(HOG::GMT_VIEW_EXTENSION_CHANGED, nullptr));
         frames(3, 0.5f);
         mPanel->jumpToShown();
-        EXPECT_EQ(mPanel->processInput(pointerAt(10, 760)), 1);
+        // It has no area, so it takes the pointer nowhere.
+        EXPECT_EQ(mPanel->processInput(pointerAt(10, 760)), 0);
+        EXPECT_EQ(mPanel->processInput(pointerAt(400, 300)), 0);
+        EXPECT_FALSE(mPanel->isPointerOver());
         EXPECT_EQ(mPanel->getActiveBehaviour(), nullptr);
     }
 }
