@@ -5,9 +5,8 @@
 // pixels) and plays on from there: the search to the amulet's other half, the story to its
 // goal. The save files kept in tests/game/core/fixtures load as this build reads them, and
 // a damaged one starts a new game with the file kept. The game is entered by a call until
-// the menus lead into it, a profile is created by a call until the profile screen exists
-// and items are chosen through the game's selection until the inventory panel; the tests'
-// names say so.
+// the menus lead into it and a profile is created by a call until the profile screen
+// exists; the tests' names say so. Items are picked from the inventory panel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -324,7 +323,7 @@ TEST_F(
 }
 
 TEST_F(DemoSaveTest,
-       SavedInTheGalleryAndWhileTheLampsCutScenePlaysEachLoadPlaysOnToTheGoal_StandInUntilMenusProfilesAndPanel) {
+       SavedInTheGalleryAndWhileTheLampsCutScenePlaysEachLoadPlaysOnToTheGoal_StandInUntilMenusAndProfiles) {
     walkToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
     becomeAPlayer();
