@@ -68,6 +68,15 @@ std::string readString(LuaScript& script, const char* key) {
     return value;
 }
 
+// The "fontPreset" key ("file:table"); true with the preset holding one font reference.
+bool readFontPreset(LuaScript& script, UIFontManager* fonts, FontPreset* preset) {
+    std::string text;
+    if (fonts == nullptr || !script.getString("fontPreset", &text)) return false;
+    const size_t colon = text.find(':');
+    return colon != std::string::npos &&
+           fonts->loadFontPreset(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), preset) == 0;
+}
+
 // The widget itself or one of its descendants.
 bool inSubtree(const UIWidget* root, const UIWidget* widget) {
     return widget != nullptr && (widget == root || root->isDescendant(widget));
@@ -621,15 +630,10 @@ void UIManager::applySpriteProperties(LuaScript& script, UISprite* widget) {
 void UIManager::applyLabelProperties(LuaScript& script, UILabel* label) {
     UIFontManager* fonts = UIFontManager::getInstancePtr();
     std::string text;
-    if (fonts != nullptr && script.getString("fontPreset", &text)) {
-        const size_t colon = text.find(':');
-        if (colon != std::string::npos) {
-            FontPreset preset;
-            if (fonts->loadFontPreset(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), &preset) == 0) {
-                label->applyFontPreset(preset);
-                fonts->releaseFont(preset.font);
-            }
-        }
+    FontPreset preset;
+    if (readFontPreset(script, fonts, &preset)) {
+        label->applyFontPreset(preset);
+        fonts->releaseFont(preset.font);
     }
     if (script.getString("text", &text)) label->setText(text);
     Vector2<float> size;
@@ -692,16 +696,8 @@ void UIManager::applyCheckBoxProperties(LuaScript& script, UICheckBox* box) {
 }
 
 void UIManager::applyListViewProperties(LuaScript& script, UIListView* list) {
-    std::string text;
-    UIFontManager* fonts = UIFontManager::getInstancePtr();
-    if (fonts != nullptr && script.getString("fontPreset", &text)) {
-        const size_t colon = text.find(':');
-        FontPreset preset;
-        if (colon != std::string::npos &&
-            fonts->loadFontPreset(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), &preset) == 0) {
-            list->setRowPreset(preset);
-        }
-    }
+    FontPreset preset;
+    if (readFontPreset(script, UIFontManager::getInstancePtr(), &preset)) list->setRowPreset(preset);
     const std::string image = readString(script, "selectionImagename");
     const std::string table = readString(script, "selectionTablename");
     if (!image.empty() && !table.empty()) {
