@@ -5,8 +5,9 @@
 // (precompiled chunks are the game's own content only, as for fuzz_lua). A tidying chunk
 // then copies "window" into plain tables, so that what reaches the builder is a tree of
 // data: the keys whose absence or bad form is fatal by design ("id", "class", the
-// "instance" and "related" scripts, sprite images) are given safe values or dropped, and
-// the depth and width of the tree are bounded. Everything else passes through as written.
+// "instance" and "related" scripts, sprite images, a list's selection sprite) are given
+// safe values or dropped, and the depth and width of the tree are bounded. Everything
+// else passes through as written.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,8 @@ namespace {
 // Made before the text runs, so that it keeps the library functions the text may replace.
 const char* const kTidy = R"(
 local rawget, rawset, type, next = rawget, rawset, type, next
-local dropped = { instance = true, related = true, imagename = true, tablename = true }
+local dropped = { instance = true, related = true, imagename = true, tablename = true,
+                  selectionImagename = true, selectionTablename = true }
 local budget
 local function copy(value, depth)
     if type(value) ~= "table" then

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drawing/fast_sprite.h"
+#include "drawing/sprite.h"
 #include "foundation/fatal_error.h"
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
@@ -12,10 +13,12 @@
 #include "foundation/timer_manager.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"
+#include "ui/ui_check_box.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
+#include "ui/ui_list_view.h"
 #include "ui/ui_progress_bar.h"
 #include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
@@ -32,8 +35,7 @@ const char* const kSource = "ui_manager";
 constexpr size_t kMaxScriptNesting = 32;
 
 // Classes of the toolkit that this build does not construct yet.
-const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UICheckBox",
-                                           "UITextEdit",  "UIListView",   "UISceneList"};
+const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UITextEdit", "UISceneList"};
 
 [[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
 
@@ -64,6 +66,15 @@ std::string readString(LuaScript& script, const char* key) {
     std::string value;
     script.getString(key, &value);
     return value;
+}
+
+// The "fontPreset" key ("file:table"); true with the preset holding one font reference.
+bool readFontPreset(LuaScript& script, UIFontManager* fonts, FontPreset* preset) {
+    std::string text;
+    if (fonts == nullptr || !script.getString("fontPreset", &text)) return false;
+    const size_t colon = text.find(':');
+    return colon != std::string::npos &&
+           fonts->loadFontPreset(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), preset) == 0;
 }
 
 // The widget itself or one of its descendants.
@@ -424,6 +435,8 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
     if (className == "UIButton") return new UIButton(name, parent);
     if (className == "UIProgressBar") return new UIProgressBar(name, parent);
     if (className == "UIScrollArea") return new UIScrollArea(name, parent);
+    if (className == "UICheckBox") return new UICheckBox(name, parent);
+    if (className == "UIListView") return new UIListView(name, parent);
     if (className == "UISprite") {
         const std::string image = readString(script, "imagename");
         const std::string table = readString(script, "tablename");
@@ -454,7 +467,11 @@ void UIManager::loadRelated(LuaScript& script) {
 }
 
 void UIManager::createDefaultChildren(LuaScript& script, UIWidget* widget) {
-    if (widget->getType() != UIWidget::kTypeButton) return;
+    if (widget->getType() == UIWidget::kTypeListView) {
+        createInnerScrollArea(script, static_cast<UIListView*>(widget));
+        return;
+    }
+    if (widget->getType() != UIWidget::kTypeButton && widget->getType() != UIWidget::kTypeCheckBox) return;
     int32_t order = 0;
     if (!script.getInt("captionOrder", &order)) order = static_cast<int32_t>(widget->getChildren().size());
     UIWidget* found = widget->findChild("caption");
@@ -477,6 +494,22 @@ void UIManager::createDefaultChildren(LuaScript& script, UIWidget* widget) {
     if (caption->getParent() == widget && widget->insertChild(caption, order < 0 ? INT32_MAX : order) != 0) {
         widget->addChild(caption);
     }
+}
+
+void UIManager::createInnerScrollArea(LuaScript& script, UIListView* list) {
+    UIWidget* found = list->findChild("childScrollArea");
+    UIScrollArea* area = nullptr;
+    if (found == nullptr) {
+        area = new UIScrollArea("childScrollArea", list);
+    } else if (found->getParent() == list) {
+        // One the script declared itself is the row container too, so such a list
+        // still takes rows.
+        area = dynamic_cast<UIScrollArea*>(found);
+    }
+    if (area == nullptr) return;
+    applyScrollAreaProperties(script, area);
+    if (found == nullptr) area->createDefaultIdleState();
+    list->setScrollArea(area);
 }
 
 void UIManager::loadStates(LuaScript& script, UIWidget* widget) {
@@ -597,15 +630,10 @@ void UIManager::applySpriteProperties(LuaScript& script, UISprite* widget) {
 void UIManager::applyLabelProperties(LuaScript& script, UILabel* label) {
     UIFontManager* fonts = UIFontManager::getInstancePtr();
     std::string text;
-    if (fonts != nullptr && script.getString("fontPreset", &text)) {
-        const size_t colon = text.find(':');
-        if (colon != std::string::npos) {
-            FontPreset preset;
-            if (fonts->loadFontPreset(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), &preset) == 0) {
-                label->applyFontPreset(preset);
-                fonts->releaseFont(preset.font);
-            }
-        }
+    FontPreset preset;
+    if (readFontPreset(script, fonts, &preset)) {
+        label->applyFontPreset(preset);
+        fonts->releaseFont(preset.font);
     }
     if (script.getString("text", &text)) label->setText(text);
     Vector2<float> size;
@@ -660,6 +688,24 @@ void UIManager::applyScrollAreaProperties(LuaScript& script, UIScrollArea* area)
     if (script.getBool("kinetic", &flag)) area->setKinetic(flag);
     float value = 0.0f;
     if (script.getFloat("kineticSpeed", &value)) area->setKineticSpeed(value);
+}
+
+void UIManager::applyCheckBoxProperties(LuaScript& script, UICheckBox* box) {
+    std::string text;
+    if (script.getString("thumb", &text)) box->setThumbName(text);
+}
+
+void UIManager::applyListViewProperties(LuaScript& script, UIListView* list) {
+    FontPreset preset;
+    if (readFontPreset(script, UIFontManager::getInstancePtr(), &preset)) list->setRowPreset(preset);
+    const std::string image = readString(script, "selectionImagename");
+    const std::string table = readString(script, "selectionTablename");
+    if (!image.empty() && !table.empty()) {
+        list->setSelectionSprite(
+            SpriteManager<Sprite>::getInstance()->loadSprite(image.c_str(), table.c_str(), "default"));
+    }
+    float value = 0.0f;
+    if (script.getFloat("lineHeight", &value)) list->setLineHeight(value);
 }
 
 }  // namespace QN

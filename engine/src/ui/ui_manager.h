@@ -13,8 +13,10 @@ namespace QN {
 class CallbackList;
 class ILexBinder;
 class LuaScript;
+class UICheckBox;
 class UIController;
 class UILabel;
+class UIListView;
 class UIProgressBar;
 class UIScrollArea;
 class UISprite;
@@ -99,6 +101,10 @@ public:
     static void applyLabelProperties(LuaScript& script, UILabel* label);
     static void applyProgressBarProperties(LuaScript& script, UIProgressBar* bar);
     static void applyScrollAreaProperties(LuaScript& script, UIScrollArea* area);
+    static void applyCheckBoxProperties(LuaScript& script, UICheckBox* box);
+    // The scroll-area keys of the same table go to the inner scroll area when the
+    // builder makes it.
+    static void applyListViewProperties(LuaScript& script, UIListView* list);
 
 private:
     UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
@@ -107,6 +113,7 @@ private:
     UIWidget* buildClass(const std::string& className, const std::string& name, LuaScript& script, UIWidget* parent);
     void loadRelated(LuaScript& script);
     void createDefaultChildren(LuaScript& script, UIWidget* widget);
+    void createInnerScrollArea(LuaScript& script, UIListView* list);
     void loadStates(LuaScript& script, UIWidget* widget);
     void createState(LuaScript& script, UIWidget* widget, class UIState* state);
     void loadEvents(LuaScript& script, UIWidget* widget);

@@ -243,17 +243,26 @@ TEST_F(UIManagerTest, TryLoadLogsAndGivesNull) {
     EXPECT_TRUE(mUI->getWindows().empty());
 }
 
-TEST_F(UIManagerTest, UnknownAndUnavailableClassesSkipTheirSubtree) {
+TEST_F(UIManagerTest, UnknownClassesSkipTheirSubtree) {
     LogCapture log;
     UIWidget* w = loadWindow(R"({ id = "win", class = "UIWidget", childs = {
         { id = "odd", class = "UIThing", childs = { { id = "lost", class = "UIWidget" } } },
-        { id = "bar", class = "UICheckBox" },
+        { id = "box", class = "UICheckBox" },
+        { id = "list", class = "UIListView" },
         { id = "kept", class = "UIWidget" } } })");
-    ASSERT_EQ(w->getChildren().size(), 1u);
-    EXPECT_EQ(w->getChildren()[0]->getName(), "kept");
+    struct Expected {
+        const char* name;
+        int type;
+    } expected[] = {
+        {"box", UIWidget::kTypeCheckBox}, {"list", UIWidget::kTypeListView}, {"kept", UIWidget::kTypeWidget}};
+    ASSERT_EQ(w->getChildren().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(w->getChildren()[i]->getName(), expected[i].name);
+        EXPECT_EQ(w->getChildren()[i]->getType(), expected[i].type);
+    }
     EXPECT_EQ(w->findChild("lost"), nullptr);
-    EXPECT_TRUE(log.contains("ERROR: UIManager: unknown class 'UIThing' of widget 'odd'; the widget and its children are skipped"));
-    EXPECT_TRUE(log.contains("ERROR: UIManager: class 'UICheckBox' of widget 'bar' is not supported yet; the widget and its children are skipped"));
+    EXPECT_TRUE(log.contains(
+        "ERROR: UIManager: unknown class 'UIThing' of widget 'odd'; the widget and its children are skipped"));
 }
 
 TEST_F(UIManagerTest, ScrollAreasAndProgressBarsTakeTheirKeys) {
