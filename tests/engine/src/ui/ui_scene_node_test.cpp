@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "picture_node.h"
+#include "render_system_fixture.h"
 #include "scene/marker.h"
 #include "scene/scene_node.h"
 #include "ui/ui_scene_node.h"
@@ -227,6 +229,47 @@ TEST_F(UISceneNodeTest, HitTestsAskTheNodeAtWholeCoordinates) {
     empty.setVisible(false);
     empty.update(0.1f);
     empty.render(true);
+}
+
+// Drawn on the offscreen device (16 x 16 workspace): a red 2 x 2 picture under the node.
+class UISceneNodeDrawTest : public rendertest::FrameRenderFixture {
+protected:
+    void makeTextures() override { mRed = makeTexture(1, 1, {0xFFFF0000u}); }
+    QN::Texture* mRed = nullptr;
+};
+
+TEST_F(UISceneNodeDrawTest, OnlyAVisibleOwnedNodeIsDrawnAtTheWidget) {
+    struct Case {
+        const char* what;
+        bool owned;
+        bool visible;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"owned", true, true, true},
+        {"shared: its own scene draws it", false, true, false},
+        {"invisible: the subtree is disabled", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* root = new SG::ISceneNode();
+        root->addChild(new scenetest::PictureNode(mRed, V2(2, 2)), true);
+        std::unique_ptr<SG::ISceneNode> shared(c.owned ? nullptr : root);
+        UISceneNode widget("scene", root, nullptr, c.owned);
+        widget.setPosition(V2(5, 6));
+        widget.setVisible(c.visible);
+        widget.update(0.0f);
+        widget.render(true);
+        // The scene graph's own drawing skips a disabled subtree too.
+        if (!c.visible) root->renderTree();
+        mRender->flush();
+        EXPECT_EQ(pixel(5, 6), c.drawn ? 0xFF0000u : 0u);
+        EXPECT_EQ(pixel(6, 7), c.drawn ? 0xFF0000u : 0u);
+        EXPECT_EQ(pixel(4, 6), 0u);
+        EXPECT_EQ(pixel(0, 0), 0u) << "a shared node stays where its scene has it";
+        mRender->endScene();
+        mRender->beginFrame();
+    }
 }
 
 }  // namespace
