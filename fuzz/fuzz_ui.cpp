@@ -5,9 +5,9 @@
 // (precompiled chunks are the game's own content only, as for fuzz_lua). A tidying chunk
 // then copies "window" into plain tables, so that what reaches the builder is a tree of
 // data: the keys whose absence or bad form is fatal by design ("id", "class", the
-// "instance" and "related" scripts, sprite images, a list's selection sprite) are given
-// safe values or dropped, and the depth and width of the tree are bounded. Everything
-// else passes through as written.
+// "instance" and "related" scripts, sprite images, a list's selection sprite, a particle
+// widget's effect file) are given safe values or dropped, and the depth and width of the
+// tree are bounded. Everything else passes through as written.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +57,9 @@ local function widget(value, depth)
     local out = type(value) == "table" and copy(value, depth) or {}
     if type(rawget(out, "id")) ~= "string" then rawset(out, "id", "w" .. depth) end
     if type(rawget(out, "class")) ~= "string" then rawset(out, "class", "UIWidget") end
+    if rawget(out, "class") == "UIParticleFX" and type(rawget(out, "filename")) ~= "string" then
+        rawset(out, "filename", "fx_xml")
+    end
     local childs = rawget(out, "childs")
     if type(childs) == "table" then
         local tidy = {}

@@ -11,6 +11,9 @@
 #include "foundation/singleton.h"
 #include "drawing/sprite_manager.h"
 #include "foundation/timer_manager.h"
+#include "particles/particle_system.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_node.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"
 #include "ui/ui_check_box.h"
@@ -19,7 +22,9 @@
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
 #include "ui/ui_list_view.h"
+#include "ui/ui_particle_fx.h"
 #include "ui/ui_progress_bar.h"
+#include "ui/ui_scene_node.h"
 #include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_state.h"
@@ -35,7 +40,7 @@ const char* const kSource = "ui_manager";
 constexpr size_t kMaxScriptNesting = 32;
 
 // Classes of the toolkit that this build does not construct yet.
-const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UITextEdit", "UISceneList"};
+const char* const kUnavailableClasses[] = {"UITextEdit", "UISceneList"};
 
 [[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
 
@@ -448,6 +453,22 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
         }
         return new UISprite(name, sprite, parent, true);
     }
+    if (className == "UISceneNode") {
+        bool owns = false;
+        SG::ISceneNode* node = loadSceneNode(script, parent, &owns);
+        auto* widget = new UISceneNode(name, node, parent, owns);
+        Vector2<float> scale;
+        if (!script.getVector2("scale", &scale)) scale = Vector2<float>(1.0f, 1.0f);
+        widget->setScale(scale.x, scale.y);
+        return widget;
+    }
+    if (className == "UIParticleFX") {
+        std::string file;
+        if (!script.getString("filename", &file)) fail("Failed to read filename for UIParticleFX");
+        // A missing effect file is logged by the reader; the widget then shows nothing.
+        ParticleSystem* particles = ParticleSystem::getInstancePtr();
+        return new UIParticleFX(name, particles != nullptr ? particles->createEffect(file, false) : nullptr, parent);
+    }
     if (isUnavailableClass(className)) {
         log("ERROR: UIManager: class '%s' of widget '%s' is not supported yet; the widget and its children are skipped",
             className.c_str(), name.c_str());
@@ -456,6 +477,25 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
             className.c_str(), name.c_str());
     }
     return nullptr;
+}
+
+SG::ISceneNode* UIManager::loadSceneNode(LuaScript& script, UIWidget* parent, bool* owns) {
+    const std::string scene = readString(script, "scene");
+    SG::ISceneNode* node = nullptr;
+    *owns = false;
+    if (scene.find("@parent") != std::string::npos) {
+        // A node of an enclosing scene: the nearest scene-node ancestor that has the path.
+        const std::string path = scene.size() > 7 ? scene.substr(7) : std::string();
+        for (UIWidget* up = parent; up != nullptr && node == nullptr; up = up->getParent()) {
+            if (up->getType() != UIWidget::kTypeSceneNode) continue;
+            if (SG::ISceneNode* root = static_cast<UISceneNode*>(up)->getNode()) node = root->findByPath(path.c_str());
+        }
+    } else {
+        node = SG::loadScene(scene.c_str());
+        *owns = node != nullptr;
+    }
+    if (node == nullptr) log("ERROR: Can't load scene node from %s!", scene.c_str());
+    return node;
 }
 
 void UIManager::loadRelated(LuaScript& script) {

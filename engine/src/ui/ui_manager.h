@@ -8,6 +8,10 @@
 #include "foundation/mutex.h"
 #include "foundation/singleton.h"
 
+namespace SG {
+class ISceneNode;
+}
+
 namespace QN {
 
 class CallbackList;
@@ -111,6 +115,9 @@ private:
                               UIWidget* parent, bool fatal);
     UIWidget* createWidget(LuaScript& script, UIWidget* parent);
     UIWidget* buildClass(const std::string& className, const std::string& name, LuaScript& script, UIWidget* parent);
+    // The node of a "scene" key: a node of an enclosing scene widget for "@parent" paths
+    // (not owned), else the loaded scene file's root (owned); null is logged.
+    SG::ISceneNode* loadSceneNode(LuaScript& script, UIWidget* parent, bool* owns);
     void loadRelated(LuaScript& script);
     void createDefaultChildren(LuaScript& script, UIWidget* widget);
     void createInnerScrollArea(LuaScript& script, UIListView* list);
