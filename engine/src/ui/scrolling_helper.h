@@ -70,8 +70,8 @@ void playStateChange(SG::ISceneNode* node, const char* oldState, const char* new
 // The state names of scene-made elements, by state number (0 regular, 1 select, 2 pressed).
 const char* sceneStateName(int state);
 
-// The leading decimal number of the node's first marker whose name begins with key, or
-// fallback when there is none.
+// The leading decimal number of the node's last marker whose name begins with key (the
+// markers are read in order), or fallback when there is none.
 float readMarkerNumber(const SG::ISceneNode* node, const std::string& key, float fallback);
 
 }  // namespace QN
