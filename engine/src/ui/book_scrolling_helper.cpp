@@ -9,14 +9,6 @@
 
 namespace QN {
 
-namespace {
-
-bool hits(SG::ISceneNode* node, const Vector2<float>& point) {
-    return node != nullptr && node->hitTest(point.x, point.y, false);
-}
-
-}  // namespace
-
 BookScrollingHelper::BookScrollingHelper(IScrollingList* list, SG::ISceneNode* root)
     : ScrollingHelper(list), mPageLength(maskLength()) {
     // Pages of no length cannot be counted: such a book stays where it is.
@@ -102,7 +94,7 @@ void BookScrollingHelper::runButtons() {
     const Vector2<float> pointer = controller->getPointerPosition();
     const bool down = controller->isPointerDown();
     for (PageButton& button : mButtons) {
-        const bool hit = hits(button.node, pointer);
+        const bool hit = nodeHits(button.node, pointer);
         int state = button.state;
         if (hit) {
             state = down ? kPressed : kSelect;
@@ -125,7 +117,7 @@ void BookScrollingHelper::runDrag() {
         if (down && mList->isMoved()) {
             mPressPosition = controller->getPressPosition();
             mListStart = mList->getListNode()->getPosition();
-            if (hits(mList->getMaskNode(), mPressPosition)) mScrolling = 1;
+            if (nodeHits(mList->getMaskNode(), mPressPosition)) mScrolling = 1;
         }
         return;
     }
@@ -168,7 +160,7 @@ void BookScrollingHelper::runPageBar() {
     };
     if (bar.active != nullptr) {
         PageEntry& entry = *bar.active;
-        if (hits(entry.node, pointer)) {
+        if (nodeHits(entry.node, pointer)) {
             if (down) {
                 setState(entry, kPressed);
             } else if (entry.state == kPressed) {
@@ -182,7 +174,7 @@ void BookScrollingHelper::runPageBar() {
         return;
     }
     for (PageEntry& entry : bar.entries) {
-        if (hits(entry.node, pointer)) {
+        if (nodeHits(entry.node, pointer)) {
             setState(entry, kSelect);
             bar.active = &entry;
             return;
@@ -192,7 +184,7 @@ void BookScrollingHelper::runPageBar() {
 
 void BookScrollingHelper::scrollByWheel(bool forward) {
     if (mScrolling != 0 || (mList->getScrollingBits() & 1) == 0) return;
-    if (!hits(mList->getMaskNode(), mList->getController()->getPointerPosition())) return;
+    if (!nodeHits(mList->getMaskNode(), mList->getController()->getPointerPosition())) return;
     if (forward) {
         nextPage();
     } else {

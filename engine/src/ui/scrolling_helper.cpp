@@ -23,6 +23,10 @@ void ScrollingHelper::clampListPosition(Vector2<float> position) {
     mList->getListNode()->setPosition(alongAxis(along));
 }
 
+bool nodeHits(SG::ISceneNode* node, const Vector2<float>& point) {
+    return node != nullptr && node->hitTest(point.x, point.y, false);
+}
+
 void playStateChange(SG::ISceneNode* node, const char* oldState, const char* newState) {
     node->stopMarkers(true, false);
     node->playMarker(std::string(oldState) + ">" + newState, true);

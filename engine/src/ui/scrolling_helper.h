@@ -64,6 +64,9 @@ protected:
     uint8_t mScrolling = 0;
 };
 
+// A missing node hits nothing.
+bool nodeHits(SG::ISceneNode* node, const Vector2<float>& point);
+
 // Stops the node's markers and plays old ">" new from its start.
 void playStateChange(SG::ISceneNode* node, const char* oldState, const char* newState);
 

@@ -20,10 +20,6 @@ constexpr float kDecay = 4.33f;
 constexpr float kStopSpeed = 60.0f;
 constexpr float kWheelStep = 24.0f;
 
-bool hits(SG::ISceneNode* node, const Vector2<float>& point) {
-    return node != nullptr && node->hitTest(point.x, point.y, false);
-}
-
 }  // namespace
 
 StripScrollingHelper::StripScrollingHelper(IScrollingList* list, SG::ISceneNode* root) : ScrollingHelper(list) {
@@ -109,7 +105,7 @@ void StripScrollingHelper::update(float dt) {
             }
         } else if (down && mList->isMoved()) {
             mLastPointerPosition = pointer;
-            if (hits(mList->getMaskNode(), mLastPointerPosition)) mScrolling = 1;
+            if (nodeHits(mList->getMaskNode(), mLastPointerPosition)) mScrolling = 1;
         }
     }
 
@@ -149,7 +145,7 @@ void StripScrollingHelper::runThumb() {
     UIController* controller = mList->getController();
     const Vector2<float> pointer = controller->getPointerPosition();
     const bool down = controller->isPointerDown();
-    const bool hit = hits(bar.thumb, pointer);
+    const bool hit = nodeHits(bar.thumb, pointer);
 
     if (bar.thumbState == kThumbRegular && hit) setThumbState(kThumbSelect);
     if (bar.thumbState == kThumbSelect) {
@@ -198,7 +194,7 @@ void StripScrollingHelper::runInertia(float dt) {
 void StripScrollingHelper::scrollByWheel(bool forward) {
     if (mScrolling != 0 || (mList->getScrollingBits() & 1) == 0) return;
     const Vector2<float> pointer = mList->getController()->getPointerPosition();
-    if (!hits(mList->getMaskNode(), pointer) && mScrollBar != nullptr && !hits(mScrollBar->node, pointer)) return;
+    if (!nodeHits(mList->getMaskNode(), pointer) && mScrollBar != nullptr && !nodeHits(mScrollBar->node, pointer)) return;
     clampListPosition(mList->getListNode()->getPosition() + alongAxis(forward ? kWheelStep : -kWheelStep));
     mList->stopCorrection();
 }
