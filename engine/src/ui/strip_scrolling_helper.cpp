@@ -194,7 +194,8 @@ void StripScrollingHelper::runInertia(float dt) {
 void StripScrollingHelper::scrollByWheel(bool forward) {
     if (mScrolling != 0 || (mList->getScrollingBits() & 1) == 0) return;
     const Vector2<float> pointer = mList->getController()->getPointerPosition();
-    if (!nodeHits(mList->getMaskNode(), pointer) && mScrollBar != nullptr && !nodeHits(mScrollBar->node, pointer)) return;
+    if (!nodeHits(mList->getMaskNode(), pointer) && mScrollBar != nullptr && !nodeHits(mScrollBar->node, pointer))
+        return;
     clampListPosition(mList->getListNode()->getPosition() + alongAxis(forward ? kWheelStep : -kWheelStep));
     mList->stopCorrection();
 }
