@@ -1,6 +1,7 @@
 #include "ui/ui_manager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "drawing/fast_sprite.h"
 #include "foundation/fatal_error.h"
@@ -10,6 +11,7 @@
 #include "foundation/singleton.h"
 #include "drawing/sprite_manager.h"
 #include "foundation/timer_manager.h"
+#include "scene/scene_loader.h"
 #include "ui/callback_list.h"
 #include "ui/ui_button.h"
 #include "ui/ui_controller.h"
@@ -17,6 +19,7 @@
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
 #include "ui/ui_progress_bar.h"
+#include "ui/ui_scene_list.h"
 #include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_state.h"
@@ -33,7 +36,7 @@ constexpr size_t kMaxScriptNesting = 32;
 
 // Classes of the toolkit that this build does not construct yet.
 const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UICheckBox",
-                                           "UITextEdit",  "UIListView",   "UISceneList"};
+                                           "UITextEdit",  "UIListView"};
 
 [[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
 
@@ -424,6 +427,13 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
     if (className == "UIButton") return new UIButton(name, parent);
     if (className == "UIProgressBar") return new UIProgressBar(name, parent);
     if (className == "UIScrollArea") return new UIScrollArea(name, parent);
+    if (className == "UISceneList") {
+        // A scene that does not load leaves no "#list" to find: the list's own fatal error.
+        const std::string scene = readString(script, "scene");
+        SG::ISceneNode* root = scene.empty() ? nullptr : SG::loadScene(scene.c_str());
+        const int kind = readString(script, "type") == "book" ? UISceneList::kBook : UISceneList::kStrip;
+        return new UISceneList(name, root, kind, true, parent);
+    }
     if (className == "UISprite") {
         const std::string image = readString(script, "imagename");
         const std::string table = readString(script, "tablename");
@@ -660,6 +670,27 @@ void UIManager::applyScrollAreaProperties(LuaScript& script, UIScrollArea* area)
     if (script.getBool("kinetic", &flag)) area->setKinetic(flag);
     float value = 0.0f;
     if (script.getFloat("kineticSpeed", &value)) area->setKineticSpeed(value);
+}
+
+void UIManager::applySceneListProperties(LuaScript& script, UISceneList* list) {
+    // "scene", "package" and "type" are taken when the list is built.
+    int32_t number = 0;
+    if (script.getInt("scrolling", &number)) list->setScrollingBits(number);
+    std::string text;
+    if (script.getString("orient", &text)) {
+        list->setOrientation(text == "hor" ? UISceneList::kHorizontal : UISceneList::kVertical);
+    }
+    forEachTable(script, "items", [&] {
+        const std::string scene = readString(script, "scene");
+        const std::string id = readString(script, "id");
+        auto item = std::make_unique<UISceneListItem>(scene, id);
+        if (item->getNode() == nullptr) {
+            log("ERROR: UIManager: item '%s' of scene list '%s' has no scene '%s'; it is skipped", id.c_str(),
+                list->getName().c_str(), scene.c_str());
+            return;
+        }
+        list->addItem(item.release());
+    });
 }
 
 }  // namespace QN

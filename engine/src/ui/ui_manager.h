@@ -17,6 +17,7 @@ class UIController;
 class UILabel;
 class UIProgressBar;
 class UIScrollArea;
+class UISceneList;
 class UISprite;
 class UIWidget;
 
@@ -99,6 +100,7 @@ public:
     static void applyLabelProperties(LuaScript& script, UILabel* label);
     static void applyProgressBarProperties(LuaScript& script, UIProgressBar* bar);
     static void applyScrollAreaProperties(LuaScript& script, UIScrollArea* area);
+    static void applySceneListProperties(LuaScript& script, UISceneList* list);
 
 private:
     UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
