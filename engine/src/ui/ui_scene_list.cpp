@@ -134,14 +134,18 @@ void UISceneListItem::build() {
         SG::ISceneNode* node = stack.back();
         stack.pop_back();
         std::string rest;
+        const int type = node->getType();
+        // A text or icon name on a node of another kind still makes an element, a plain one.
         if (startsWith(node->getName(), "#btn:", &rest)) {
             mElements.push_back(std::make_unique<TElement<SG::ISceneNode>>(rest, node, true));
-        } else if (startsWith(node->getName(), "#text:", &rest)) {
+        } else if (startsWith(node->getName(), "#text:", &rest) && type == int(SG::SceneNodeType::Text)) {
             mElements.push_back(
                 std::make_unique<TElement<SG::TextSceneNode>>(rest, static_cast<SG::TextSceneNode*>(node), false));
-        } else if (startsWith(node->getName(), "#icon:", &rest)) {
+        } else if (startsWith(node->getName(), "#icon:", &rest) && type == int(SG::SceneNodeType::Sprite)) {
             mElements.push_back(
                 std::make_unique<TElement<SG::SpriteSceneNode>>(rest, static_cast<SG::SpriteSceneNode*>(node), false));
+        } else if (startsWith(node->getName(), "#text:", &rest) || startsWith(node->getName(), "#icon:", &rest)) {
+            mElements.push_back(std::make_unique<TElement<SG::ISceneNode>>(rest, node, false));
         }
         for (unsigned i = node->getChildCount(); i > 0; --i) stack.push_back(node->getChild(i - 1));
     }
