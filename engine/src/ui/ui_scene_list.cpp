@@ -269,16 +269,8 @@ void UISceneList::readSetting(const std::string& marker) {
         } else {
             log("ERROR: UISceneList: list '%s' refuses the area scale '%s'", mName.c_str(), rest.c_str());
         }
-    } else if (startsWith(marker, "#listTime:", &rest) || startsWith(marker, "#toScrolling:", &rest)) {
-        const float value = leadingNumber(rest);
-        float& target = marker[1] == 'l' ? mListTime : mToScrolling;
-        // Both are times the book helper divides by.
-        if (value > 0.0f) {
-            target = value;
-        } else {
-            log("ERROR: UISceneList: list '%s' refuses the setting '%s'", mName.c_str(), marker.c_str());
-        }
     }
+    // "#listTime:" and "#toScrolling:" are the book helper's own to read.
 }
 
 void UISceneList::addItem(UISceneListItem* item) {
@@ -322,8 +314,8 @@ float UISceneList::getMaskLength() const { return along(mMaskSize, isHorizontal(
 
 int UISceneList::processMessage(uint32_t code) {
     if (mScrolling != nullptr) {
-        if (code == kUIEventWheelForward) mScrolling->onWheel(1);
-        if (code == kUIEventWheelBackward) mScrolling->onWheel(0);
+        if (code == kUIEventWheelForward) mScrolling->scrollByWheel(true);
+        if (code == kUIEventWheelBackward) mScrolling->scrollByWheel(false);
     }
     return 0;
 }
@@ -367,6 +359,11 @@ bool UISceneList::isTopWindow() const {
     return UIManager::getInstancePtr()->getTopShownWindow() == window;
 }
 
+UIController* UISceneList::getController() const {
+    UIManager* manager = UIManager::getInstancePtr();
+    return manager != nullptr ? manager->getController() : nullptr;
+}
+
 void UISceneList::onUpdate(float dt) {
     if (!isWindowShown()) return;
     const Color color = mRoot->getColor();
@@ -388,7 +385,7 @@ void UISceneList::releaseActiveItem(const UIController& controller) {
 }
 
 void UISceneList::updateInput(float dt) {
-    const UIController* controller = UIManager::getInstancePtr()->getController();
+    const UIController* controller = getController();
     if (controller == nullptr) return;
     const Vector2<float>& pointer = controller->getPointerPosition();
     const bool down = controller->isPointerDown();

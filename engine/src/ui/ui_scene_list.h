@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/vector2.h"
+#include "ui/scrolling_helper.h"
 #include "ui/ui_widget.h"
 
 namespace SG {
@@ -33,16 +34,6 @@ class UISceneListItemObserver {
 public:
     virtual ~UISceneListItemObserver() = default;
     virtual void onElementClicked(UISceneListItem* item, const std::string& element) = 0;
-};
-
-// What a scene list asks of the helper that scrolls it (strip or book).
-class UISceneListScrolling {
-public:
-    virtual ~UISceneListScrolling() = default;
-    virtual void update(float dt) = 0;
-    virtual bool isScrolling() const = 0;
-    // 1 for the wheel forward, 0 backward.
-    virtual void onWheel(int forward) = 0;
 };
 
 // One entry of a scene list: a scene, or a node of the list's scene, whose "#btn:",
@@ -126,7 +117,7 @@ private:
 
 // A scrolling list whose look is a scene: items go under its "#list" node, "#mask" is the
 // visible window, and layout settings are markers of "#list" named key and value.
-class UISceneList : public UIWidget {
+class UISceneList : public UIWidget, public IScrollingList {
 public:
     enum Kind { kStrip = 0, kBook = 1 };
     enum Orientation { kHorizontal = 0, kVertical = 1 };
@@ -135,7 +126,7 @@ public:
 
     // Makes the scrolling helper of a list of the given kind; null leaves the list
     // without one (it then neither scrolls nor takes the wheel).
-    using ScrollingFactory = std::unique_ptr<UISceneListScrolling> (*)(UISceneList& list, int kind);
+    using ScrollingFactory = std::unique_ptr<ScrollingHelper> (*)(UISceneList& list, int kind);
     static void setScrollingFactory(ScrollingFactory factory);
 
     // A root without "#list" or "#mask" is fatal, and so is no root at all.
@@ -154,34 +145,33 @@ public:
     // Takes the item: its node goes under "#list" and the items are laid out again.
     void addItem(UISceneListItem* item);
     void layoutItems();
-    bool needsScrolling() const;
+    bool needsScrolling() const override;
     void addObserver(UISceneListObserver* observer) { mObservers.push_back(observer); }
 
     int getKind() const { return mKind; }
-    UISceneListScrolling* getScrollingHelper() const { return mScrolling.get(); }
+    ScrollingHelper* getScrollingHelper() const { return mScrolling.get(); }
     SG::ISceneNode* getRootNode() const { return mRoot; }
-    SG::ISceneNode* getMaskNode() const { return mMask; }
-    SG::ISceneNode* getListNode() const { return mList; }
+    SG::ISceneNode* getMaskNode() const override { return mMask; }
+    SG::ISceneNode* getListNode() const override { return mList; }
     const std::vector<std::unique_ptr<UISceneListItem>>& getItems() const { return mItems; }
     UISceneListItem* getActiveItem() const { return mActiveItem; }
     const Vector2<float>& getItemOffset() const { return mItemOffset; }
     float getIndent() const { return mIndent; }
-    const Vector2<float>& getMaskSize() const { return mMaskSize; }
+    Vector2<float> getMaskSize() const override { return mMaskSize; }
     const Vector2<float>& getLayoutCursor() const { return mCursor; }
-    int getScrollingBits() const { return mScrollingBits; }
+    int getScrollingBits() const override { return mScrollingBits; }
     void setScrollingBits(int bits) { mScrollingBits = bits; }
-    float getMinScroll() const { return mMinScroll; }
-    int getOrientation() const { return mOrientation; }
+    float getMinimumScroll() const override { return mMinScroll; }
+    int getOrientation() const override { return mOrientation; }
     // Lays the items out again along the new axis.
     void setOrientation(int orientation);
     bool isHorizontal() const { return mOrientation == kHorizontal; }
-    float getOutside() const { return mOutside; }
+    float getOutside() const override { return mOutside; }
     float getCorrectionTime() const { return mCorrectionTime; }
     bool isCorrecting() const { return mCorrectionTimer > 0.0f; }
-    // The book helper's settings; 0 when the scene does not give them.
-    float getListTime() const { return mListTime; }
-    float getToScrolling() const { return mToScrolling; }
-    bool isMoved() const { return mMoved != 0; }
+    void stopCorrection() override { mCorrectionTimer = 0.0f; }
+    bool isMoved() const override { return mMoved != 0; }
+    UIController* getController() const override;
     bool ownsRoot() const { return mOwnsRoot != 0; }
     // The "#list" offset along the axis, and the mask's length along it.
     float getListOffset() const;
@@ -198,7 +188,7 @@ private:
     void correctRange(float dt);
 
     int mKind;
-    std::unique_ptr<UISceneListScrolling> mScrolling;
+    std::unique_ptr<ScrollingHelper> mScrolling;
     SG::ISceneNode* mRoot;
     SG::ISceneNode* mMask = nullptr;
     SG::ISceneNode* mList = nullptr;
@@ -220,8 +210,6 @@ private:
     uint8_t mMoved = 0;
     Vector2<float> mLastPointer;
     uint8_t mOwnsRoot;
-    float mListTime = 0.0f;
-    float mToScrolling = 0.0f;
 };
 
 // The leading decimal number of text, 0 when there is none; a '/' and a second number

@@ -99,20 +99,19 @@ struct Recorder : QN::UISceneListObserver, QN::UISceneListItemObserver {
 };
 
 // A helper that is scrolling as long as the test says, and counts what it is asked.
-struct FakeScrolling : QN::UISceneListScrolling {
-    static bool& scrolling() {
-        static bool value = false;
-        return value;
-    }
+struct FakeScrolling : QN::ScrollingHelper {
+    explicit FakeScrolling(QN::IScrollingList* list) : QN::ScrollingHelper(list) {}
     static std::vector<int>& wheel() {
         static std::vector<int> calls;
         return calls;
     }
     void update(float) override {}
-    bool isScrolling() const override { return scrolling(); }
-    void onWheel(int forward) override { wheel().push_back(forward); }
-    static std::unique_ptr<QN::UISceneListScrolling> make(UISceneList&, int) {
-        return std::make_unique<FakeScrolling>();
+    void setScrolling(bool on) { mScrolling = on ? 1 : 0; }
+    void scrollByWheel(bool forward) override { wheel().push_back(forward ? 1 : 0); }
+    static std::unique_ptr<QN::ScrollingHelper> make(UISceneList& list, int) {
+        auto helper = std::make_unique<FakeScrolling>(&list);
+        EXPECT_EQ(static_cast<QN::IScrollingList*>(&list)->getListNode(), list.getListNode());
+        return helper;
     }
 };
 
@@ -120,7 +119,6 @@ class UISceneListTest : public uitest::UITest {
 protected:
     void TearDown() override {
         UISceneList::setScrollingFactory(nullptr);
-        FakeScrolling::scrolling() = false;
         FakeScrolling::wheel().clear();
         uitest::UITest::TearDown();
     }
@@ -199,22 +197,20 @@ TEST_F(UISceneListTest, ItemsAreLaidOutAlongTheAxisFromTheItemOffset) {
         }
         const V2 cursor = list.getLayoutCursor();
         EXPECT_FLOAT_EQ(c.orientation == UISceneList::kHorizontal ? cursor.x : cursor.y, c.cursor) << c.what;
-        EXPECT_FLOAT_EQ(list.getMinScroll(), c.minScroll) << c.what;
+        EXPECT_FLOAT_EQ(list.getMinimumScroll(), c.minScroll) << c.what;
         EXPECT_EQ(list.needsScrolling(), c.needsScrolling) << c.what;
     }
 }
 
 TEST_F(UISceneListTest, SettingsAreReadFromEveryMarkerOfTheListAndZeroesThatWouldDivideAreRefused) {
     SceneShape shape{V2(100, 100)};
-    shape.listMarkers = {"other",          "#padding:4",      "#indent:3.5px", "#correctionTime:-1",
-                         "#listTime:0",    "#toScrolling:2.5", "#outside:",     "#area_scale:0/2"};
+    shape.listMarkers = {"other",     "#padding:4",     "#indent:3.5px", "#correctionTime:-1", "#toScrolling:2.5",
+                         "#outside:", "#area_scale:0/2"};
     UISceneList list("list", makeScene(shape), UISceneList::kBook, true, nullptr);
     EXPECT_EQ(list.getKind(), UISceneList::kBook);
     EXPECT_EQ(list.getItemOffset(), V2(4, 4));
     EXPECT_FLOAT_EQ(list.getIndent(), 3.5f);
     EXPECT_FLOAT_EQ(list.getCorrectionTime(), 0.25f);
-    EXPECT_FLOAT_EQ(list.getListTime(), 0.0f);
-    EXPECT_FLOAT_EQ(list.getToScrolling(), 2.5f);
     EXPECT_FLOAT_EQ(list.getOutside(), 0.0f);
     EXPECT_EQ(list.getMaskSize(), V2(100, 100));
 
@@ -373,12 +369,13 @@ TEST_F(UISceneListTest, TheScrollingHelperTakesTheWheelAndHoldsTheItemsWhileItSc
     EXPECT_EQ(FakeScrolling::wheel(), (std::vector<int>{1, 0}));
 
     // Pulled down by 30: the first row's button covers (0..40, 30..70).
-    FakeScrolling::scrolling() = true;
+    auto* helper = static_cast<FakeScrolling*>(list->getScrollingHelper());
+    helper->setScrolling(true);
     list->setListOffset(30.0f);
     step(list, 10, 50, false);
     EXPECT_EQ(list->getActiveItem(), nullptr);
     EXPECT_FALSE(list->isCorrecting());
-    FakeScrolling::scrolling() = false;
+    helper->setScrolling(false);
     step(list, 10, 50, false);
     EXPECT_EQ(list->getActiveItem(), list->getItems()[0].get());
     step(list, 500, 500, false);
