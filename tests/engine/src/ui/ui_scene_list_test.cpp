@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -381,6 +382,85 @@ TEST_F(UISceneListTest, TheScrollingHelperTakesTheWheelAndHoldsTheItemsWhileItSc
     step(list, 500, 500, false);
     EXPECT_EQ(list->getActiveItem(), nullptr);
     EXPECT_TRUE(list->isCorrecting());
+}
+
+}  // namespace
+
+namespace {
+
+// A plain scene object with the given name, size (in 64-unit steps) and markers.
+std::string sceneObject(const std::string& name, float scaleX, float scaleY, const std::string& markers,
+                        const std::string& children = "") {
+    std::string text = R"(<Object name=")" + name + R"("><Parameters X="0" Y="0" scaleX=")" +
+                       std::to_string(scaleX) + R"(" scaleY=")" + std::to_string(scaleY) +
+                       R"(" R="1" G="1" B="1" A="1" Enable="1"/>)";
+    if (!children.empty()) text += "<Childs>" + children + "</Childs>";
+    if (!markers.empty()) text += "<markers>" + markers + "</markers>";
+    return text + "</Object>";
+}
+
+std::string marker(const std::string& name) { return "<marker><name>" + name + "</name></marker>"; }
+
+TEST_F(UISceneListTest, UIScriptsBuildAListFromItsSceneWithTheirItemsAndSkipWhatDoesNotLoad) {
+    mFiles.add("/list.xml",
+               "<Scene>" + sceneObject("#list", 1, 1, marker("#indent:4")) + sceneObject("#mask", 2, 1, "") +
+                   "</Scene>",
+               "list_scene");
+    mFiles.add("/row.xml",
+               "<Scene>" + sceneObject("body", 1, 1, "", sceneObject("#btn:go", 1, 1, marker("regular>select"))) +
+                   "<markers>" + marker("#size:30/20") + "</markers></Scene>",
+               "row_scene");
+    struct Case {
+        const char* keys;
+        int kind;
+        int orientation;
+        int scrolling;
+        std::vector<V2> positions;
+    };
+    const Case cases[] = {
+        {R"(type = "book", orient = "hor", scrolling = 3)", UISceneList::kBook, UISceneList::kHorizontal, 3,
+         {V2(0, 0), V2(34, 0)}},
+        {R"(type = "strip", orient = "vert")", UISceneList::kStrip, UISceneList::kVertical, 0, {V2(0, 0), V2(0, 24)}},
+        {R"(package = "other")", UISceneList::kStrip, UISceneList::kHorizontal, 0, {V2(0, 0), V2(34, 0)}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        QN::UIWidget* window = loadWindow(std::string(R"({ id = "w", class = "UIWidget", childs = {
+            { id = "odd", class = "UINoSuchWidget", childs = { { id = "lost", class = "UIWidget" } } },
+            { id = "l", class = "UISceneList", scene = "list_scene", )") +
+                                          c.keys + R"(, items = {
+                { scene = "row_scene", id = "a" }, { scene = "no_such_row", id = "b" }, 7,
+                { scene = "row_scene", id = "c" } } } } })");
+        ASSERT_NE(window, nullptr) << c.keys;
+        EXPECT_EQ(window->findChild("odd"), nullptr) << c.keys;
+        EXPECT_EQ(window->findChild("lost"), nullptr) << c.keys;
+        auto* list = dynamic_cast<UISceneList*>(window->findChild("l"));
+        ASSERT_NE(list, nullptr) << c.keys;
+        EXPECT_EQ(list->getType(), QN::UIWidget::kTypeSceneList);
+        EXPECT_EQ(list->getKind(), c.kind) << c.keys;
+        EXPECT_EQ(list->getOrientation(), c.orientation) << c.keys;
+        EXPECT_EQ(list->getScrollingBits(), c.scrolling) << c.keys;
+        EXPECT_TRUE(list->ownsRoot());
+        EXPECT_EQ(list->getMaskSize(), V2(128, 64)) << c.keys;
+        ASSERT_EQ(list->getItems().size(), c.positions.size()) << c.keys;
+        for (size_t i = 0; i < c.positions.size(); ++i) {
+            const UISceneListItem* item = list->getItems()[i].get();
+            EXPECT_EQ(item->getSize(), V2(30, 20)) << c.keys;
+            EXPECT_EQ(item->getNode()->getPosition(), c.positions[i]) << c.keys << " item " << i;
+            ASSERT_EQ(item->getElements().size(), 1u) << c.keys;
+            EXPECT_TRUE(item->getElements()[0]->isInteractive()) << c.keys;
+        }
+        EXPECT_EQ(list->getItems()[1]->getNode()->getName(), "c");
+        const std::vector<std::string> lines = log.lines();
+        auto logged = [&](const char* text) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        };
+        EXPECT_TRUE(logged("UINoSuchWidget")) << c.keys;
+        EXPECT_TRUE(logged("no_such_row")) << c.keys;
+        mUI->destroyWidget(window);
+        mUI->update();
+    }
 }
 
 }  // namespace
