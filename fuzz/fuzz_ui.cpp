@@ -76,11 +76,10 @@ end
 
 std::string gChunk;
 
-const std::string kListScene =
-    R"(<Scene><Object name="#list"><markers><marker><name>#indent:4</name></marker>)"
-    R"(<marker><name>#outside:10</name></marker></markers></Object>)"
-    R"(<Object name="#mask"><Parameters scaleX="2" scaleY="1" Enable="1"/></Object>)"
-    R"(<Object name="#item"><Parameters X="3" Y="2" Enable="1"/></Object></Scene>)";
+const std::string kListScene = R"(<Scene><Object name="#list"><markers><marker><name>#indent:4</name></marker>)"
+                               R"(<marker><name>#outside:10</name></marker></markers></Object>)"
+                               R"(<Object name="#mask"><Parameters scaleX="2" scaleY="1" Enable="1"/></Object>)"
+                               R"(<Object name="#item"><Parameters X="3" Y="2" Enable="1"/></Object></Scene>)";
 const std::string kRowScene =
     R"(<Scene><Object name="#btn:go"><Parameters Enable="1"/><markers><marker><name>regular>select</name>)"
     R"(</marker></markers></Object><markers><marker><name>#size:40/20</name></marker></markers></Scene>)";

@@ -157,8 +157,8 @@ void UISceneListItem::build() {
         if (size.x > 0.0f && size.y > 0.0f) {
             mSize = size;
         } else {
-            log("ERROR: UISceneList: item '%s' has the size '%s'; it keeps %gx%g", mName.c_str(), rest.c_str(),
-                mSize.x, mSize.y);
+            log("ERROR: UISceneList: item '%s' has the size '%s'; it keeps %gx%g", mName.c_str(), rest.c_str(), mSize.x,
+                mSize.y);
         }
         break;
     }

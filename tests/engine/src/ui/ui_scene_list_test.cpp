@@ -46,7 +46,10 @@ void addMarkers(SG::ISceneNode* node, const std::vector<std::string>& names) {
 struct SceneShape {
     SceneShape(const V2& maskSize, float rotation = 0.0f, std::vector<std::string> markers = {},
                bool withPlaceholder = false, const V2& at = V2())
-        : mask(maskSize), maskRotation(rotation), listMarkers(std::move(markers)), placeholder(withPlaceholder),
+        : mask(maskSize),
+          maskRotation(rotation),
+          listMarkers(std::move(markers)),
+          placeholder(withPlaceholder),
           placeholderAt(at) {}
     V2 mask;
     float maskRotation;
@@ -161,24 +164,54 @@ TEST_F(UISceneListTest, ItemsAreLaidOutAlongTheAxisFromTheItemOffset) {
         bool needsScrolling;
     };
     const Case cases[] = {
-        {"vertical, offset from the placeholder", UISceneList::kVertical,
-         {V2(200, 120), 0.0f, {"#indent:10"}, true, V2(0, 5)}, V2(200, 50),
-         {V2(0, 5), V2(0, 65), V2(0, 125)}, 190.0f, -70.0f, true},
-        {"vertical under a mask turned -90 degrees", UISceneList::kVertical,
-         {V2(120, 200), -90.0f, {"#padding:0/5", "#indent:10"}}, V2(200, 50),
-         {V2(0, 5), V2(0, 65), V2(0, 125)}, 190.0f, -70.0f, true},
-        {"vertical with the mask scaled", UISceneList::kVertical,
-         {V2(200, 60), 0.0f, {"#area_scale:1/2", "#indent:10", "#padding:0/5"}}, V2(200, 50),
-         {V2(0, 5), V2(0, 65), V2(0, 125)}, 190.0f, -70.0f, true},
-        {"horizontal under a mask turned 90 degrees that holds them all", UISceneList::kHorizontal,
-         {V2(120, 200), 90.0f, {"#padding:5", "#indent:10"}}, V2(50, 80),
-         {V2(5, 5), V2(65, 5), V2(125, 5)}, 190.0f, 0.0f, false},
-        {"horizontal, pulled past its ends", UISceneList::kHorizontal,
-         {V2(1000, 100), 0.0f, {"#outside:20", "#indent:10"}}, V2(50, 80),
-         {V2(0, 0), V2(60, 0), V2(120, 0)}, 180.0f, 0.0f, true},
-        {"horizontal and longer than the mask", UISceneList::kHorizontal,
-         {V2(100, 300), 0.0f, {"#indent:10"}}, V2(50, 80),
-         {V2(0, 0), V2(60, 0), V2(120, 0)}, 180.0f, -80.0f, true},
+        {"vertical, offset from the placeholder",
+         UISceneList::kVertical,
+         {V2(200, 120), 0.0f, {"#indent:10"}, true, V2(0, 5)},
+         V2(200, 50),
+         {V2(0, 5), V2(0, 65), V2(0, 125)},
+         190.0f,
+         -70.0f,
+         true},
+        {"vertical under a mask turned -90 degrees",
+         UISceneList::kVertical,
+         {V2(120, 200), -90.0f, {"#padding:0/5", "#indent:10"}},
+         V2(200, 50),
+         {V2(0, 5), V2(0, 65), V2(0, 125)},
+         190.0f,
+         -70.0f,
+         true},
+        {"vertical with the mask scaled",
+         UISceneList::kVertical,
+         {V2(200, 60), 0.0f, {"#area_scale:1/2", "#indent:10", "#padding:0/5"}},
+         V2(200, 50),
+         {V2(0, 5), V2(0, 65), V2(0, 125)},
+         190.0f,
+         -70.0f,
+         true},
+        {"horizontal under a mask turned 90 degrees that holds them all",
+         UISceneList::kHorizontal,
+         {V2(120, 200), 90.0f, {"#padding:5", "#indent:10"}},
+         V2(50, 80),
+         {V2(5, 5), V2(65, 5), V2(125, 5)},
+         190.0f,
+         0.0f,
+         false},
+        {"horizontal, pulled past its ends",
+         UISceneList::kHorizontal,
+         {V2(1000, 100), 0.0f, {"#outside:20", "#indent:10"}},
+         V2(50, 80),
+         {V2(0, 0), V2(60, 0), V2(120, 0)},
+         180.0f,
+         0.0f,
+         true},
+        {"horizontal and longer than the mask",
+         UISceneList::kHorizontal,
+         {V2(100, 300), 0.0f, {"#indent:10"}},
+         V2(50, 80),
+         {V2(0, 0), V2(60, 0), V2(120, 0)},
+         180.0f,
+         -80.0f,
+         true},
     };
     for (const Case& c : cases) {
         UISceneList list("list", makeScene(c.shape), UISceneList::kStrip, true, nullptr);
@@ -225,9 +258,14 @@ TEST_F(UISceneListTest, SettingsAreReadFromEveryMarkerOfTheListAndZeroesThatWoul
         const char* text;
         V2 value;
     };
-    const Pair pairs[] = {{"12", V2(12, 12)},     {"3/7", V2(3, 7)},   {"-4.5/+2", V2(-4.5f, 2)},
-                          {"abc", V2(0, 0)},      {"8/x", V2(8, 0)},   {"1e5", V2(1, 1)},
-                          {"00000000000000000000000000000000000000009", V2(9, 9)}, {"", V2(0, 0)}};
+    const Pair pairs[] = {{"12", V2(12, 12)},
+                          {"3/7", V2(3, 7)},
+                          {"-4.5/+2", V2(-4.5f, 2)},
+                          {"abc", V2(0, 0)},
+                          {"8/x", V2(8, 0)},
+                          {"1e5", V2(1, 1)},
+                          {"00000000000000000000000000000000000000009", V2(9, 9)},
+                          {"", V2(0, 0)}};
     for (const Pair& p : pairs) EXPECT_EQ(QN::parseSceneListPair(p.text), p.value) << p.text;
 
     // An item of no size keeps the default rather than stacking onto its neighbours.
@@ -391,9 +429,8 @@ namespace {
 // A plain scene object with the given name, size (in 64-unit steps) and markers.
 std::string sceneObject(const std::string& name, float scaleX, float scaleY, const std::string& markers,
                         const std::string& children = "") {
-    std::string text = R"(<Object name=")" + name + R"("><Parameters X="0" Y="0" scaleX=")" +
-                       std::to_string(scaleX) + R"(" scaleY=")" + std::to_string(scaleY) +
-                       R"(" R="1" G="1" B="1" A="1" Enable="1"/>)";
+    std::string text = R"(<Object name=")" + name + R"("><Parameters X="0" Y="0" scaleX=")" + std::to_string(scaleX) +
+                       R"(" scaleY=")" + std::to_string(scaleY) + R"(" R="1" G="1" B="1" A="1" Enable="1"/>)";
     if (!children.empty()) text += "<Childs>" + children + "</Childs>";
     if (!markers.empty()) text += "<markers>" + markers + "</markers>";
     return text + "</Object>";
@@ -402,10 +439,10 @@ std::string sceneObject(const std::string& name, float scaleX, float scaleY, con
 std::string marker(const std::string& name) { return "<marker><name>" + name + "</name></marker>"; }
 
 TEST_F(UISceneListTest, UIScriptsBuildAListFromItsSceneWithTheirItemsAndSkipWhatDoesNotLoad) {
-    mFiles.add("/list.xml",
-               "<Scene>" + sceneObject("#list", 1, 1, marker("#indent:4")) + sceneObject("#mask", 2, 1, "") +
-                   "</Scene>",
-               "list_scene");
+    mFiles.add(
+        "/list.xml",
+        "<Scene>" + sceneObject("#list", 1, 1, marker("#indent:4")) + sceneObject("#mask", 2, 1, "") + "</Scene>",
+        "list_scene");
     mFiles.add("/row.xml",
                "<Scene>" + sceneObject("body", 1, 1, "", sceneObject("#btn:go", 1, 1, marker("regular>select"))) +
                    "<markers>" + marker("#size:30/20") + "</markers></Scene>",
@@ -418,7 +455,10 @@ TEST_F(UISceneListTest, UIScriptsBuildAListFromItsSceneWithTheirItemsAndSkipWhat
         std::vector<V2> positions;
     };
     const Case cases[] = {
-        {R"(type = "book", orient = "hor", scrolling = 3)", UISceneList::kBook, UISceneList::kHorizontal, 3,
+        {R"(type = "book", orient = "hor", scrolling = 3)",
+         UISceneList::kBook,
+         UISceneList::kHorizontal,
+         3,
          {V2(0, 0), V2(34, 0)}},
         {R"(type = "strip", orient = "vert")", UISceneList::kStrip, UISceneList::kVertical, 0, {V2(0, 0), V2(0, 24)}},
         {R"(package = "other")", UISceneList::kStrip, UISceneList::kHorizontal, 0, {V2(0, 0), V2(34, 0)}},
