@@ -60,6 +60,8 @@ local function widget(value, depth)
     if rawget(out, "class") == "UIParticleFX" and type(rawget(out, "filename")) ~= "string" then
         rawset(out, "filename", "fx_xml")
     end
+    -- A scene list without its scene is fatal by design: it gets the harness's own.
+    if rawget(out, "class") == "UISceneList" then rawset(out, "scene", "fuzz_ui_list") end
     local childs = rawget(out, "childs")
     if type(childs) == "table" then
         local tidy = {}
@@ -79,12 +81,25 @@ end
 
 std::string gChunk;
 
+const std::string kListScene = R"(<Scene><Object name="#list"><markers><marker><name>#indent:4</name></marker>)"
+                               R"(<marker><name>#outside:10</name></marker></markers></Object>)"
+                               R"(<Object name="#mask"><Parameters scaleX="2" scaleY="1" Enable="1"/></Object>)"
+                               R"(<Object name="#item"><Parameters X="3" Y="2" Enable="1"/></Object></Scene>)";
+const std::string kRowScene =
+    R"(<Scene><Object name="#btn:go"><Parameters Enable="1"/><markers><marker><name>regular>select</name>)"
+    R"(</marker></markers></Object><markers><marker><name>#size:40/20</name></marker></markers></Scene>)";
+
 struct Environment {
     Environment() {
         setenv("QN_MESSAGEBOX_ANSWER", "cancel", 0);
         QN::FileSystem::setContentDirectory("/nonexistent-qn-fuzz-content/");
         fileSystem.addReader(new testfiles::StringFileReader("/fuzz_ui_chunk", &gChunk));
         fileSystem.setPath("fuzz_ui", "/fuzz_ui_chunk", "default");
+        // The scene of every scene list, and one item scene its "items" may name.
+        fileSystem.addReader(new testfiles::StringFileReader("/fuzz_ui_list", &kListScene));
+        fileSystem.setPath("fuzz_ui_list", "/fuzz_ui_list", "default");
+        fileSystem.addReader(new testfiles::StringFileReader("/fuzz_ui_row", &kRowScene));
+        fileSystem.setPath("fuzz_ui_row", "/fuzz_ui_row", "default");
     }
     QN::LogSystem log;
     QN::FileSystem fileSystem;

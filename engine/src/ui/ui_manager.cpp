@@ -1,6 +1,7 @@
 #include "ui/ui_manager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "drawing/fast_sprite.h"
 #include "drawing/sprite.h"
@@ -25,6 +26,7 @@
 #include "ui/ui_particle_fx.h"
 #include "ui/ui_progress_bar.h"
 #include "ui/ui_scene_node.h"
+#include "ui/ui_scene_list.h"
 #include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_state.h"
@@ -40,7 +42,7 @@ const char* const kSource = "ui_manager";
 constexpr size_t kMaxScriptNesting = 32;
 
 // Classes of the toolkit that this build does not construct yet.
-const char* const kUnavailableClasses[] = {"UITextEdit", "UISceneList"};
+const char* const kUnavailableClasses[] = {"UITextEdit"};
 
 [[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
 
@@ -442,6 +444,13 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
     if (className == "UIScrollArea") return new UIScrollArea(name, parent);
     if (className == "UICheckBox") return new UICheckBox(name, parent);
     if (className == "UIListView") return new UIListView(name, parent);
+    if (className == "UISceneList") {
+        // A scene that does not load leaves no "#list" to find: the list's own fatal error.
+        const std::string scene = readString(script, "scene");
+        SG::ISceneNode* root = scene.empty() ? nullptr : SG::loadScene(scene.c_str());
+        const int kind = readString(script, "type") == "book" ? UISceneList::kBook : UISceneList::kStrip;
+        return new UISceneList(name, root, kind, true, parent);
+    }
     if (className == "UISprite") {
         const std::string image = readString(script, "imagename");
         const std::string table = readString(script, "tablename");
@@ -746,6 +755,27 @@ void UIManager::applyListViewProperties(LuaScript& script, UIListView* list) {
     }
     float value = 0.0f;
     if (script.getFloat("lineHeight", &value)) list->setLineHeight(value);
+}
+
+void UIManager::applySceneListProperties(LuaScript& script, UISceneList* list) {
+    // "scene", "package" and "type" are taken when the list is built.
+    int32_t number = 0;
+    if (script.getInt("scrolling", &number)) list->setScrollingBits(number);
+    std::string text;
+    if (script.getString("orient", &text)) {
+        list->setOrientation(text == "hor" ? UISceneList::kHorizontal : UISceneList::kVertical);
+    }
+    forEachTable(script, "items", [&] {
+        const std::string scene = readString(script, "scene");
+        const std::string id = readString(script, "id");
+        auto item = std::make_unique<UISceneListItem>(scene, id);
+        if (item->getNode() == nullptr) {
+            log("ERROR: UIManager: item '%s' of scene list '%s' has no scene '%s'; it is skipped", id.c_str(),
+                list->getName().c_str(), scene.c_str());
+            return;
+        }
+        list->addItem(item.release());
+    });
 }
 
 }  // namespace QN

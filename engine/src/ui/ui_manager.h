@@ -23,6 +23,7 @@ class UILabel;
 class UIListView;
 class UIProgressBar;
 class UIScrollArea;
+class UISceneList;
 class UISprite;
 class UIWidget;
 
@@ -109,6 +110,7 @@ public:
     // The scroll-area keys of the same table go to the inner scroll area when the
     // builder makes it.
     static void applyListViewProperties(LuaScript& script, UIListView* list);
+    static void applySceneListProperties(LuaScript& script, UISceneList* list);
 
 private:
     UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
