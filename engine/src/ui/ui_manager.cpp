@@ -20,6 +20,7 @@
 #include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_state.h"
+#include "ui/ui_text_edit.h"
 #include "ui/ui_widget.h"
 
 namespace QN {
@@ -32,8 +33,7 @@ const char* const kSource = "ui_manager";
 constexpr size_t kMaxScriptNesting = 32;
 
 // Classes of the toolkit that this build does not construct yet.
-const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UICheckBox",
-                                           "UITextEdit",  "UIListView",   "UISceneList"};
+const char* const kUnavailableClasses[] = {"UISceneNode", "UIParticleFX", "UICheckBox", "UIListView", "UISceneList"};
 
 [[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
 
@@ -81,6 +81,7 @@ void dropChangesTargeting(UIWidget* widget, const UIWidget* gone) {
 // Every list a queued click may sit in.
 void collectCallbackLists(UIWidget* widget, std::vector<const CallbackList*>& lists) {
     if (widget->getType() == UIWidget::kTypeButton) lists.push_back(static_cast<UIButton*>(widget)->getListeners());
+    if (widget->getType() == UIWidget::kTypeTextEdit) lists.push_back(static_cast<UITextEdit*>(widget)->getListeners());
     for (UIWidget* child : widget->getChildren()) collectCallbackLists(child, lists);
 }
 
@@ -424,6 +425,7 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
     if (className == "UIButton") return new UIButton(name, parent);
     if (className == "UIProgressBar") return new UIProgressBar(name, parent);
     if (className == "UIScrollArea") return new UIScrollArea(name, parent);
+    if (className == "UITextEdit") return new UITextEdit(name, parent);
     if (className == "UISprite") {
         const std::string image = readString(script, "imagename");
         const std::string table = readString(script, "tablename");
@@ -454,7 +456,7 @@ void UIManager::loadRelated(LuaScript& script) {
 }
 
 void UIManager::createDefaultChildren(LuaScript& script, UIWidget* widget) {
-    if (widget->getType() != UIWidget::kTypeButton) return;
+    if (widget->getType() != UIWidget::kTypeButton && widget->getType() != UIWidget::kTypeTextEdit) return;
     int32_t order = 0;
     if (!script.getInt("captionOrder", &order)) order = static_cast<int32_t>(widget->getChildren().size());
     UIWidget* found = widget->findChild("caption");
@@ -660,6 +662,13 @@ void UIManager::applyScrollAreaProperties(LuaScript& script, UIScrollArea* area)
     if (script.getBool("kinetic", &flag)) area->setKinetic(flag);
     float value = 0.0f;
     if (script.getFloat("kineticSpeed", &value)) area->setKineticSpeed(value);
+}
+
+void UIManager::applyTextEditProperties(LuaScript& script, UITextEdit* edit) {
+    int32_t number = 0;
+    if (script.getInt("maxLength", &number)) edit->setMaxLength(number);
+    bool flag = false;
+    if (script.getBool("filterSpecialCharacters", &flag)) edit->setFilterSpecialCharacters(flag);
 }
 
 }  // namespace QN

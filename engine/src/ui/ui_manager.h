@@ -18,6 +18,7 @@ class UILabel;
 class UIProgressBar;
 class UIScrollArea;
 class UISprite;
+class UITextEdit;
 class UIWidget;
 
 // Owns every top-level UI window, builds widget trees from Lua UI scripts, keeps the
@@ -99,6 +100,7 @@ public:
     static void applyLabelProperties(LuaScript& script, UILabel* label);
     static void applyProgressBarProperties(LuaScript& script, UIProgressBar* bar);
     static void applyScrollAreaProperties(LuaScript& script, UIScrollArea* area);
+    static void applyTextEditProperties(LuaScript& script, UITextEdit* edit);
 
 private:
     UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,
