@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/function.h"
+#include "foundation/lex_binder.h"
+#include "text_fixture.h"
 #include "ui/callback_list.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
@@ -348,6 +350,82 @@ TEST_F(UITextEditTest, CursorBlinksOncePerSecondStartingOff) {
         EXPECT_EQ(edit.isCursorShown(), shown[i]);
         edit.update(0.25f);
     }
+}
+
+// The cursor drawn on the offscreen device: a red bar two units wide over the white caption
+// text "aa" (two units a letter) centred at (8, 4) in a box six units wide.
+class UITextEditRenderTest : public texttest::TextRenderFixture {
+protected:
+    void SetUp() override {
+        TextRenderFixture::SetUp();
+        if (IsSkipped()) return;
+        whiteAtlas("pix", 16, 16);
+        addFile("pix_fnt", "Image = \"pix\"\nCharList = { { 97, 0, 0, 2, 2 }, { 124, 0, 0, 2, 2 } }\n");
+        addFile("edit_ui",
+                "local function idle(id)\n"
+                "    return { { id = \"onIdle\", propertyChanges = { { target = id, property = \"transparency\", "
+                "value = 1 } } } }\n"
+                "end\n"
+                "window = { id = \"win\", class = \"UIWidget\", size = { 16, 16 }, states = idle(\"win\"),\n"
+                "    childs = { { id = \"edit\", class = \"UITextEdit\", position = { 8, 4 }, maxLength = 3,\n"
+                "                 size = { 6, 2 }, font = \"pix_fnt\", color = { 255, 255, 255, 255 },\n"
+                "                 states = idle(\"edit\") } } }\n");
+        mBinders = std::make_unique<QN::LexBindedFunctionManager>();
+        mFonts = std::make_unique<QN::UIFontManager>();
+        mUI = std::make_unique<QN::UIManager>();
+        QN::UIWidget* window = mUI->loadUI("edit_ui", "window", nullptr, "default");
+        if (window == nullptr) return;
+        window->showForcibly();
+        mEdit = static_cast<UITextEdit*>(window->findChild("edit"));
+        mEdit->setColor(QN::Color(255, 0, 0, 255));
+        mEdit->setText("aa");
+    }
+    void TearDown() override {
+        mUI.reset();
+        mFonts.reset();
+        mBinders.reset();
+        TextRenderFixture::TearDown();
+    }
+    void draw() {
+        if (mDrawn) mRender->endScene();
+        mDrawn = true;
+        begin();
+        mUI->render();
+        finish();
+    }
+    // Per column of row 4: 0 dark, w white text, r the red cursor.
+    std::string look() {
+        std::string out;
+        for (int x = 0; x < mSize; ++x) {
+            const uint32_t colour = pixel(x, 4);
+            out += colour == 0 ? '0' : colour == 0xFF0000u ? 'r' : colour == 0xFFFFFFu ? 'w' : '?';
+        }
+        return out;
+    }
+
+    std::unique_ptr<QN::LexBindedFunctionManager> mBinders;
+    std::unique_ptr<QN::UIFontManager> mFonts;
+    std::unique_ptr<QN::UIManager> mUI;
+    UITextEdit* mEdit = nullptr;
+    bool mDrawn = false;
+};
+
+TEST_F(UITextEditRenderTest, CursorStandsAtItsPlaceInTheCentredText) {
+    if (IsSkipped()) return;
+    ASSERT_NE(mEdit, nullptr);
+    // The first half second is the off phase.
+    draw();
+    EXPECT_EQ(look(), "000000000wwww000");
+    mEdit->update(0.5f);
+    ASSERT_TRUE(mEdit->isCursorShown());
+    draw();
+    EXPECT_EQ(look(), "00000000rrwww000");
+    mEdit->moveCursorToEnd();
+    draw();
+    EXPECT_EQ(look(), "000000000wwwrr00");
+    // Other rows hold neither text nor cursor.
+    EXPECT_EQ(row(3), "0000000000000000");
+    EXPECT_EQ(row(6), "0000000000000000");
 }
 
 }  // namespace
