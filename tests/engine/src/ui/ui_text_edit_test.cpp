@@ -387,11 +387,7 @@ protected:
         TextRenderFixture::TearDown();
     }
     void draw() {
-        if (mDrawn) mRender->endScene();
-        mDrawn = true;
-        begin();
-        mUI->render();
-        finish();
+        drawFrame([this] { mUI->render(); });
     }
     // Per column of row 4: 0 dark, w white text, r the red cursor.
     std::string look() {
@@ -407,7 +403,6 @@ protected:
     std::unique_ptr<QN::UIFontManager> mFonts;
     std::unique_ptr<QN::UIManager> mUI;
     UITextEdit* mEdit = nullptr;
-    bool mDrawn = false;
 };
 
 TEST_F(UITextEditRenderTest, CursorStandsAtItsPlaceInTheCentredText) {
