@@ -73,6 +73,15 @@ protected:
     }
     void begin() { mRender->beginFrame(); }
     void finish() { mRender->flush(); }
+    // One frame of what paint draws; the frame drawn before is closed first.
+    template <typename Paint>
+    void drawFrame(Paint paint) {
+        if (mFrameOpen) mRender->endScene();
+        mFrameOpen = true;
+        begin();
+        paint();
+        finish();
+    }
     // Which of the columns 0..mSize-1 of row y are lit (1) or dark (0).
     std::string row(int y) {
         std::string lit;
@@ -82,6 +91,7 @@ protected:
 
     std::unique_ptr<QN::SpriteManager<QN::FastSprite>> mFastSprites;
     std::vector<QN::Texture*> mHeld;
+    bool mFrameOpen = false;
 };
 
 }  // namespace texttest

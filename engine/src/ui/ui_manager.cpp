@@ -30,6 +30,7 @@
 #include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_state.h"
+#include "ui/ui_text_edit.h"
 #include "ui/ui_widget.h"
 
 namespace QN {
@@ -41,15 +42,7 @@ const char* const kSource = "ui_manager";
 // Deeper nesting of "instance" and "related" scripts than this is taken for a loop.
 constexpr size_t kMaxScriptNesting = 32;
 
-// Classes of the toolkit that this build does not construct yet.
-const char* const kUnavailableClasses[] = {"UITextEdit"};
-
 [[noreturn]] void fail(const std::string& text) { reportAssert("QN", text, kSource, __LINE__); }
-
-bool isUnavailableClass(const std::string& name) {
-    return std::find(std::begin(kUnavailableClasses), std::end(kUnavailableClasses), name) !=
-           std::end(kUnavailableClasses);
-}
 
 template <typename T>
 void eraseFirst(std::vector<T*>& list, const T* item) {
@@ -99,6 +92,7 @@ void dropChangesTargeting(UIWidget* widget, const UIWidget* gone) {
 // Every list a queued click may sit in.
 void collectCallbackLists(UIWidget* widget, std::vector<const CallbackList*>& lists) {
     if (widget->getType() == UIWidget::kTypeButton) lists.push_back(static_cast<UIButton*>(widget)->getListeners());
+    if (widget->getType() == UIWidget::kTypeTextEdit) lists.push_back(static_cast<UITextEdit*>(widget)->getListeners());
     for (UIWidget* child : widget->getChildren()) collectCallbackLists(child, lists);
 }
 
@@ -451,6 +445,7 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
         const int kind = readString(script, "type") == "book" ? UISceneList::kBook : UISceneList::kStrip;
         return new UISceneList(name, root, kind, true, parent);
     }
+    if (className == "UITextEdit") return new UITextEdit(name, parent);
     if (className == "UISprite") {
         const std::string image = readString(script, "imagename");
         const std::string table = readString(script, "tablename");
@@ -478,13 +473,8 @@ UIWidget* UIManager::buildClass(const std::string& className, const std::string&
         ParticleSystem* particles = ParticleSystem::getInstancePtr();
         return new UIParticleFX(name, particles != nullptr ? particles->createEffect(file, false) : nullptr, parent);
     }
-    if (isUnavailableClass(className)) {
-        log("ERROR: UIManager: class '%s' of widget '%s' is not supported yet; the widget and its children are skipped",
-            className.c_str(), name.c_str());
-    } else {
-        log("ERROR: UIManager: unknown class '%s' of widget '%s'; the widget and its children are skipped",
-            className.c_str(), name.c_str());
-    }
+    log("ERROR: UIManager: unknown class '%s' of widget '%s'; the widget and its children are skipped",
+        className.c_str(), name.c_str());
     return nullptr;
 }
 
@@ -520,7 +510,10 @@ void UIManager::createDefaultChildren(LuaScript& script, UIWidget* widget) {
         createInnerScrollArea(script, static_cast<UIListView*>(widget));
         return;
     }
-    if (widget->getType() != UIWidget::kTypeButton && widget->getType() != UIWidget::kTypeCheckBox) return;
+    if (widget->getType() != UIWidget::kTypeButton && widget->getType() != UIWidget::kTypeCheckBox &&
+        widget->getType() != UIWidget::kTypeTextEdit) {
+        return;
+    }
     int32_t order = 0;
     if (!script.getInt("captionOrder", &order)) order = static_cast<int32_t>(widget->getChildren().size());
     UIWidget* found = widget->findChild("caption");
@@ -776,6 +769,13 @@ void UIManager::applySceneListProperties(LuaScript& script, UISceneList* list) {
         }
         list->addItem(item.release());
     });
+}
+
+void UIManager::applyTextEditProperties(LuaScript& script, UITextEdit* edit) {
+    int32_t number = 0;
+    if (script.getInt("maxLength", &number)) edit->setMaxLength(number);
+    bool flag = false;
+    if (script.getBool("filterSpecialCharacters", &flag)) edit->setFilterSpecialCharacters(flag);
 }
 
 }  // namespace QN

@@ -25,6 +25,7 @@ class UIProgressBar;
 class UIScrollArea;
 class UISceneList;
 class UISprite;
+class UITextEdit;
 class UIWidget;
 
 // Owns every top-level UI window, builds widget trees from Lua UI scripts, keeps the
@@ -111,6 +112,7 @@ public:
     // builder makes it.
     static void applyListViewProperties(LuaScript& script, UIListView* list);
     static void applySceneListProperties(LuaScript& script, UISceneList* list);
+    static void applyTextEditProperties(LuaScript& script, UITextEdit* edit);
 
 private:
     UIWidget* buildFromScript(LuaScript& script, const std::string& scriptName, const std::string& table,

@@ -82,12 +82,7 @@ protected:
         mUI->update();
     }
     void draw() {
-        // The frame before is closed first.
-        if (mDrawn) mRender->endScene();
-        mDrawn = true;
-        begin();
-        mUI->render();
-        finish();
+        drawFrame([this] { mUI->render(); });
     }
 
     soundtest::LoopbackDevice mLoopback;
@@ -100,7 +95,6 @@ protected:
     std::unique_ptr<QN::UIFontManager> mFonts;
     std::unique_ptr<QN::UIManager> mUI;
     UIWidget* mWindowWidget = nullptr;
-    bool mDrawn = false;
 };
 
 TEST_F(UIRenderTest, ALabelAndAButtonOverItsSprite) {
