@@ -27,8 +27,6 @@ const char* const kSource = "ui_scene_list";
 // A press that travels this far is a drag, not a click.
 constexpr float kDragDistance = 3.5f;
 
-const char* const kStateNames[] = {"regular", "select", "pressed"};
-
 // The helper a list's kind asks for: pages for a book, free scrolling otherwise.
 std::unique_ptr<ScrollingHelper> makeScrollingHelper(UISceneList& list, int kind) {
     if (kind == UISceneList::kBook) return std::make_unique<BookScrollingHelper>(&list, list.getRootNode());
@@ -116,7 +114,7 @@ UISceneListItem::Element::Element(const std::string& name, SG::ISceneNode* node,
 void UISceneListItem::Element::setState(int state) {
     if (state == mState || state < kRegular || state > kPressed) return;
     mNode->stopMarkers(false, false);
-    mNode->playMarkerIfPresent(std::string(kStateNames[mState]) + ">" + kStateNames[state], true);
+    mNode->playMarkerIfPresent(std::string(sceneStateName(mState)) + ">" + sceneStateName(state), true);
     mState = state;
 }
 
