@@ -17,6 +17,7 @@
 #include "inventory_item_factory.h"
 #include "memory_files.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void BM_InventoryPanelFrame(benchmark::State& state) {
                 panel->processInput(hover);
                 panel->update(1.0f / 60.0f);
             }
+            if (panel) panel->getWindow()->render(true);
             ui->render();
             if (list != nullptr) list->renderOverlay();
             render->renderFrame();

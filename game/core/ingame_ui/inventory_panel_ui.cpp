@@ -98,6 +98,8 @@ bool InventoryPanelUI::loadConfig() {
     auto* ui = QN::UIManager::getInstancePtr();
     mWindow = ui != nullptr ? ui->loadUI(script, table, nullptr, "default") : nullptr;
     if (mWindow == nullptr) return false;
+    // Drawn by the in-game interface in the game's frame only, never by another state's drawing.
+    mWindow->setOwnerDrawn(true);
     const QN::Vector2<float> loaded = mWindow->getPosition();
     mWindow->setPosition(loaded + position);
     mBackElement = mWindow->findChild(backName);

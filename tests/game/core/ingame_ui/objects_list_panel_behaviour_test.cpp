@@ -409,6 +409,8 @@ TEST_F(ObjectsListTest, TheListsPicturesAndTheHeldItemAtThePointerAreDrawn) {
     constexpr uint32_t kKeyColour = 0xE0B030;
     auto drawPanel = [&] {
         mRender->beginFrame();
+        // The panel's window is drawn by its owner, as the in-game interface does.
+        mPanel->getWindow()->render(true);
         mUI->render();
         mRender->flush();
     };
