@@ -1,6 +1,7 @@
 #include "ui/ui_scene_node.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "scene/scene_node.h"
 #include "ui/ui_state.h"
@@ -61,6 +62,20 @@ void UISceneNode::onRender() {
 
 void UISceneNode::onStateChanged(UIState* newState) {
     if (mNode != nullptr && newState != nullptr) mNode->playMarkerIfPresent(newState->getName(), true);
+}
+
+SG::ISceneNode* findWindowScene(const UIWidget* window) {
+    if (window == nullptr) return nullptr;
+    std::deque<const UIWidget*> queue{window};
+    while (!queue.empty()) {
+        const UIWidget* widget = queue.front();
+        queue.pop_front();
+        if (widget->getType() == UIWidget::kTypeSceneNode) {
+            if (SG::ISceneNode* node = static_cast<const UISceneNode*>(widget)->getNode()) return node;
+        }
+        for (const UIWidget* child : widget->getChildren()) queue.push_back(child);
+    }
+    return nullptr;
 }
 
 }  // namespace QN

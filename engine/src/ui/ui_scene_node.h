@@ -34,4 +34,9 @@ private:
     uint8_t mOwnsNode;
 };
 
+// A window's scene: the node of the window itself when it is a scene-node widget, else of
+// its first scene-node widget, breadth-first; null when it has none. Screens find their
+// nodes by path from it ("/root_group/...").
+SG::ISceneNode* findWindowScene(const UIWidget* window);
+
 }  // namespace QN

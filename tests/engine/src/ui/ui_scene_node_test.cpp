@@ -108,6 +108,23 @@ TEST_F(UISceneNodeTest, ScenesAreLoadedOwnedOrFoundSharedInEnclosingScenes) {
     }
 }
 
+TEST_F(UISceneNodeTest, AWindowsSceneIsItsOwnOrItsFirstSceneNodeWidgetsBreadthFirst) {
+    UIWidget* own = loadWindow(R"({ id = "own", class = "UISceneNode", scene = "panel_xml" })");
+    UIWidget* nested = loadWindow(R"({ id = "nested", class = "UIWidget", childs = {
+            { id = "deep", class = "UIWidget", childs = { { id = "far", class = "UISceneNode", scene = "panel_xml" } } },
+            { id = "empty", class = "UISceneNode" },
+            { id = "near", class = "UISceneNode", scene = "plain_xml" } } })");
+    UIWidget* none = loadWindow(R"({ id = "none", class = "UIWidget", childs = { { id = "a", class = "UIWidget" } } })");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(nested, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(QN::findWindowScene(own), sceneNode(own, "own")->getNode());
+    // A scene-node widget without a node is passed over.
+    EXPECT_EQ(QN::findWindowScene(nested), sceneNode(nested, "near")->getNode());
+    EXPECT_EQ(QN::findWindowScene(none), nullptr);
+    EXPECT_EQ(QN::findWindowScene(nullptr), nullptr);
+}
+
 TEST_F(UISceneNodeTest, StatesPlayTheMarkersOfTheirNames) {
     for (const char* scene : {"panel_xml", "plain_xml"}) {
         SCOPED_TRACE(scene);
