@@ -90,6 +90,10 @@ public:
         return mProfiles[static_cast<size_t>(mCurrentIndex)].get();
     }
     int32_t getCurrentIndex() const { return mCurrentIndex; }
+    // An index of the list, or -1 for none; anything else leaves the current one.
+    void setCurrentIndex(int32_t index) {
+        if (index >= -1 && index < static_cast<int32_t>(mProfiles.size())) mCurrentIndex = index;
+    }
     size_t getProfileCount() const { return mProfiles.size(); }
     PlayerProfile* getProfile(size_t index) { return index < mProfiles.size() ? mProfiles[index].get() : nullptr; }
     // Set when the list or an option file failed its check; the main menu reports it and clears it.

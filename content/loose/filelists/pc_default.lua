@@ -177,4 +177,15 @@ filelist = {
     { name = "objects_list_panel_config_xml", filename = "/config/objects_list_panel_config.xml" },
     { name = "inventory_panel_ui", filename = "/ui/inventory_panel.lua" },
     { name = "inventory_panel_sprites_lua", filename = "/sprites/inventory_panel_sprites.lua" },
+    -- The profile dialog, the name windows, the message box and the delete question, with
+    -- the parts of the menu's small windows they share.
+    { name = "dialog_kit_ui", filename = "/ui/dialog_kit.lua" },
+    { name = "message_dialog_scene_xml", filename = "/scenes/message_dialog_scene.xml" },
+    { name = "info_message_ui", filename = "/ui/info_message.lua" },
+    { name = "confirm_delete_ui", filename = "/ui/confirm_delete.lua" },
+    { name = "profile_name_scene_xml", filename = "/scenes/profile_name_scene.xml" },
+    { name = "enter_profile_name_ui", filename = "/ui/enter_profile_name.lua" },
+    { name = "first_enter_profile_name_ui", filename = "/ui/first_enter_profile_name.lua" },
+    { name = "user_dialog_ui", filename = "/ui/user_dialog.lua" },
+    { name = "user_dialog_scene_xml", filename = "/scenes/user_dialog_scene.xml" },
 }

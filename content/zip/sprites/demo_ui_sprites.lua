@@ -41,3 +41,32 @@ hud_menu = {
     SrcRect0 = { 32, 0, 64, 32 },
     Size = { 100, 100 },
 }
+
+-- The profile dialog and its small windows: the list's field, the scroll thumb and the
+-- name entry's field, tinted by the scenes and scripts that draw them.
+profile_list = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 32, 0, 64, 32 },
+    Size = { 440, 224 },
+}
+scroll_track = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 32, 0, 64, 32 },
+    Size = { 24, 224 },
+}
+scroll_thumb = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 0, 0, 32, 32 },
+    Size = { 24, 48 },
+}
+text_field = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 32, 0, 64, 32 },
+    Size = { 400, 48 },
+}
+-- The mark under the profile list's selected row.
+profile_row = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 0, 0, 32, 32 },
+    Size = { 440, 32 },
+}

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QN {
+class ILexBinder;
 class UIListView;
 class UITextEdit;
 class UIWidget;
@@ -13,7 +16,9 @@ class UIWidget;
 
 namespace HOG {
 
+class InfoMessageBox;
 class MainMenu;
+class UserDialog;
 
 class EnterProfileNameWindow {
 public:
@@ -22,17 +27,24 @@ public:
     EnterProfileNameWindow(const EnterProfileNameWindow&) = delete;
     EnterProfileNameWindow& operator=(const EnterProfileNameWindow&) = delete;
 
-    // Longer texts are cut at 127 characters.
+    // Longer texts are cut at 127 characters. The close action is the OK action's name
+    // with "Ok" turned into "Close" (or "closeClick" when it has no "Ok"), so that each
+    // name window closes itself; "closeClick" stays bound to the window loaded first.
     void setTexts(const char* script, const char* table, const char* okAction);
     void setOwner(MainMenu* owner) { mOwner = owner; }
     // The profile dialog's list, or null for the first-run window.
     void setProfileList(QN::UIListView* list) { mProfileList = list; }
+    // The profile dialog and info box that confirm reaches instead of the owner's (tests).
+    void setDialogs(UserDialog* userDialog, InfoMessageBox* infoBox) {
+        mUserDialog = userDialog;
+        mInfoBox = infoBox;
+    }
 
     void load();
     // Destroys the window; the next load builds it again.
     void unload();
     void show();
-    // "closeClick".
+    // "closeClick" and the close action.
     void close();
     // The OK action.
     void confirm();
@@ -47,6 +59,7 @@ public:
     const char* getScript() const { return mScript; }
     const char* getTable() const { return mTable; }
     const char* getOkAction() const { return mOkAction; }
+    const std::string& getCloseAction() const { return mCloseAction; }
 
 private:
     std::u16string mEnteredName;
@@ -59,6 +72,17 @@ private:
     uint8_t mShown = 0;
     MainMenu* mOwner = nullptr;
     QN::UIListView* mProfileList = nullptr;
+
+    void registerBinders();
+    void unregisterBinders();
+    UserDialog* userDialog() const;
+    InfoMessageBox* infoBox() const;
+
+    std::string mCloseAction = "closeClick";
+    UserDialog* mUserDialog = nullptr;
+    InfoMessageBox* mInfoBox = nullptr;
+    // The names this window holds, with its binders.
+    std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
 };
 
 }  // namespace HOG

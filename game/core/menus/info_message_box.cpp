@@ -1,14 +1,63 @@
 #include "menus/info_message_box.h"
 
+#include "foundation/lex_binder.h"
+#include "scene/scene_node.h"
+#include "scene/text_scene_node.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_scene_node.h"
+#include "ui/ui_widget.h"
+
 namespace HOG {
 
-// Stand-in bodies until the box is built.
-InfoMessageBox::InfoMessageBox() = default;
-InfoMessageBox::~InfoMessageBox() = default;
-void InfoMessageBox::load() {}
-void InfoMessageBox::unload() {}
-void InfoMessageBox::showMessage(const char*) {}
-void InfoMessageBox::okClicked() {}
-void InfoMessageBox::render() {}
+namespace {
+constexpr const char* kOkAction = "infoMessageBox_btnOkClicked";
+}
+
+InfoMessageBox::InfoMessageBox() {
+    if (QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr()) {
+        auto* binder = new QN::LexBinder<InfoMessageBox>(this, &InfoMessageBox::okClicked);
+        // A name taken first by another component stays theirs.
+        if (binders->registerFunction(kOkAction, binder)) mBinder = binder;
+    }
+}
+
+InfoMessageBox::~InfoMessageBox() {
+    unload();
+    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
+    if (binders != nullptr && mBinder != nullptr) binders->unregisterFunction(kOkAction, mBinder);
+}
+
+void InfoMessageBox::load() {
+    if (mWindow != nullptr) return;
+    QN::UIManager* ui = QN::UIManager::getInstancePtr();
+    if (ui == nullptr) return;
+    mWindow = ui->loadUI(kScript, kTable, nullptr, "default");
+    if (mWindow == nullptr) return;
+    mWindow->hideForcibly();
+    SG::ISceneNode* scene = QN::findWindowScene(mWindow);
+    mText = scene != nullptr ? dynamic_cast<SG::TextSceneNode*>(scene->findByPath("/root_group/text")) : nullptr;
+}
+
+void InfoMessageBox::unload() {
+    if (mWindow == nullptr) return;
+    if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) ui->destroyWidget(mWindow);
+    mWindow = nullptr;
+    mText = nullptr;
+}
+
+void InfoMessageBox::showMessage(const char* key) {
+    if (mText != nullptr) mText->setText(key != nullptr ? key : "");
+    mClosed = 0;
+    if (mWindow != nullptr) mWindow->showForcibly();
+}
+
+void InfoMessageBox::okClicked() {
+    if (mWindow != nullptr) mWindow->hide();
+    mClosed = 1;
+}
+
+void InfoMessageBox::render() {
+    if (mWindow != nullptr) mWindow->render(true);
+}
 
 }  // namespace HOG

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 namespace QN {
+class ILexBinder;
 class UIWidget;
-}
+}  // namespace QN
 
 namespace SG {
 class TextSceneNode;
@@ -41,6 +42,8 @@ private:
     QN::UIWidget* mWindow = nullptr;
     SG::TextSceneNode* mText = nullptr;
     uint8_t mClosed = 0;
+    // Null when another component had the name first.
+    QN::ILexBinder* mBinder = nullptr;
 };
 
 }  // namespace HOG

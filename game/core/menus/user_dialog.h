@@ -2,7 +2,12 @@
 // and Exit, and the delete confirmation.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace QN {
+class ILexBinder;
 class UIListView;
 class UIProgressBar;
 class UIWidget;
@@ -13,6 +18,9 @@ class Marker;
 }
 
 namespace HOG {
+
+class EnterProfileNameWindow;
+class InfoMessageBox;
 
 class UserDialog {
 public:
@@ -29,7 +37,7 @@ public:
 
     void load();
     void unload();
-    // Shows the window (the main menu's Profile action).
+    // Shows the window with the current player selected (the main menu's Profile action).
     void show();
     // The scroll marker follows the bar (the main menu's update).
     void update(float dt);
@@ -47,6 +55,13 @@ public:
     void accept();
     void exit();
 
+    // The name window and info box that Create and Delete reach instead of the main
+    // menu's (tests).
+    void setDialogs(EnterProfileNameWindow* nameWindow, InfoMessageBox* infoBox) {
+        mNameWindow = nameWindow;
+        mInfoBox = infoBox;
+    }
+
     QN::UIWidget* getWindow() const { return mWindow; }
     QN::UIWidget* getDeleteConfirmation() const { return mDeleteConfirmation; }
     QN::UIListView* getProfileList() const { return mProfileList; }
@@ -59,6 +74,15 @@ private:
     QN::UIListView* mProfileList = nullptr;
     QN::UIProgressBar* mScrollBar = nullptr;
     SG::Marker* mScrollMarker = nullptr;
+
+    EnterProfileNameWindow* nameWindow() const;
+    InfoMessageBox* infoBox() const;
+    void hideWindows();
+
+    EnterProfileNameWindow* mNameWindow = nullptr;
+    InfoMessageBox* mInfoBox = nullptr;
+    // The names this dialog holds, with its binders.
+    std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
 };
 
 }  // namespace HOG
