@@ -319,8 +319,8 @@ void caveBackground(Canvas& c, Colour key) {
     c.fill(box(0, 520, c.width(), c.height()), vertical(hex(0x2e2a26), hex(0x3a342c), 520, 768));
     // Daylight at the way out: the tunnel's mouth, the forest's green beyond it.
     c.outlined(box(513, 540, 853, 800, 150), grained(hex(0x4a4640), 6, 0.2f), 3, kInk);
-    c.fill(box(533, 560, 833, 800, 130), vertical(hex(0x9ab0b8), hex(0x5a7a4a), 560, 660));
-    c.fill(box(533, 640, 833, 800), grained(hex(0x3a5a30), 6, 0.15f));
+    const Paint sky = vertical(hex(0x9ab0b8), hex(0x7a9a8a), 560, 640), grass = grained(hex(0x3a5a30), 6, 0.15f);
+    c.fill(box(533, 560, 833, 800, 130), [=](float x, float y) { return y < 640 ? sky(x, y) : grass(x, y); });
     // The ledge the lamp stands on.
     c.outlined(box(600, 386, 766, 412, 8), grained(hex(0x4a4640), 6, 0.2f), 2, kInk);
     for (float x : {80.0f, 300.0f, 1050.0f, 1280.0f})

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -89,17 +89,18 @@ TEST(DemoPicturesTest, EveryViewAndNodeIsPaintedAtItsSizeAndCoversThePlacesPlaye
 }
 
 TEST(DemoPicturesTest, CursorsAreOpaqueAtTheHotSpotsTheirScenesGive) {
-    const std::regex offset("<Parameters X=\"(-?[0-9]+)\" Y=\"(-?[0-9]+)\"");
     const uint8_t colour[4] = {0x40, 0xe0, 0x60, 0xff};
     for (const char* name : {"default", "hand", "take", "apply", "zoom"}) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(QN_TEST_SOURCE_DIR) + "/content/zip/scenes/cursors/cursor_" + name + ".xml");
         std::stringstream text;
         text << in.rdbuf();
-        std::smatch match;
         const std::string scene = text.str();
-        ASSERT_TRUE(std::regex_search(scene, match, offset));
-        const int hotX = -std::stoi(match[1]), hotY = -std::stoi(match[2]);
+        // The sprite's place in its scene: the hot spot is that far into the picture.
+        const size_t at = scene.find("<Parameters X=\"");
+        ASSERT_NE(at, std::string::npos);
+        const int hotX = -std::stoi(scene.substr(at + 15));
+        const int hotY = -std::stoi(scene.substr(scene.find("Y=\"", at) + 3));
         ASSERT_TRUE(hotX >= 0 && hotX < 32 && hotY >= 0 && hotY < 32);
         imagegen::RgbaImage image;
         std::string error;
