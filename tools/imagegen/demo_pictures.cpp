@@ -387,6 +387,8 @@ void storeroomBackground(Canvas& c, Colour key) {
     c.fill(box(0, 490, c.width(), c.height()), vertical(hex(0x4a3a2a), hex(0x2a2018), 490, 768));
     for (float y = 520; y < 768; y += 40) c.fill(box(0, y, c.width(), y + 2), hex(0x201810));
     c.fill(box(0, 488, c.width(), 492), hex(0x1a140e));
+    // A worn rug at the door back to the gallery.
+    c.outlined(box(503, 566, 863, 634, 6), grained(hex(0x6a3030), 4, 0.12f), 4, hex(0xa08040));
     // A small window high up lets in the night's light.
     c.outlined(box(1240, 30, 1330, 110, 4), vertical(hex(0x40507a), hex(0x6a7aa0), 30, 110), 6, hex(0x2a1e14));
     c.fill(box(1283, 34, 1287, 106), hex(0x2a1e14));
