@@ -2,17 +2,18 @@
 # sounds and the music tracks. textures.cmake and sounds.cmake generate them with the
 # demo's own (fragments are included in name order, so these lists exist by then).
 # imagegen FORMAT OUTPUT WIDTH HEIGHT PATTERN [COLOUR1 [COLOUR2 [CELL]]]
-# Flat colours, so the loading screen and each cursor can be told apart by their pixels.
+# Flat colours for the loading screen; the cursors are painted, each in a colour of its own
+# so they can be told apart by their pixels.
 set(QN_FRAME_TEXTURES
   "textures/loading/loading_background.png|png-rgb|1366|768|solid|1a1030ff"
   "textures/loading/loading_spinner.png|png-rgba|64|64|checker|f0c040ff|a04010ff|16"
   # The game's loading indicator: turns while a view loads.
   "textures/loading/loading_image.png|png-rgba|48|48|checker|f0f0f0ff|40a0e0ff|12"
-  "textures/cursors/cursor_default.png|png-rgba|32|32|solid|ffffffff"
-  "textures/cursors/cursor_hand.png|png-rgba|32|32|solid|ffd040ff"
-  "textures/cursors/cursor_take.png|png-rgba|32|32|solid|40e060ff"
-  "textures/cursors/cursor_apply.png|png-rgba|32|32|solid|e04040ff"
-  "textures/cursors/cursor_zoom.png|png-rgba|32|32|solid|4080ffff")
+  "textures/cursors/cursor_default.png|png-rgba|32|32|cursor_default|ffffffff"
+  "textures/cursors/cursor_hand.png|png-rgba|32|32|cursor_hand|ffd040ff"
+  "textures/cursors/cursor_take.png|png-rgba|32|32|cursor_take|40e060ff"
+  "textures/cursors/cursor_apply.png|png-rgba|32|32|cursor_apply|e04040ff"
+  "textures/cursors/cursor_zoom.png|png-rgba|32|32|cursor_zoom|4080ffff")
 
 # soundgen OUTPUT KIND CHANNELS RATE FRAMES [FREQUENCY [AMPLITUDE]]
 # Short tones, one pitch per game event; the button click is a short click train.

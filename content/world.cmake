@@ -1,8 +1,8 @@
 # The demo world: tools/worldgen writes the view database, the handlers (with the story
 # scripts the description names appended), the background sprite table and one scene per
 # view, and the configuration of each view's extension, from content/world/demo_world.txt;
-# tools/imagegen paints each view's background and each scene node's picture in the colour
-# its line gives.
+# tools/imagegen paints each view's background and each scene node's picture (its painted
+# picture of the same name, in the colour its line gives).
 set(QN_WORLD_DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/world/demo_world.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QN_WORLD_DESCRIPTION})
 
@@ -37,7 +37,7 @@ foreach(line ${QN_WORLD_VIEWS})
     COMMAND worldgen ${QN_WORLD_DESCRIPTION} scene @OUTPUT@ ${name}
     DEPENDS worldgen ${QN_WORLD_DESCRIPTION})
   qn_content_generated(qnp textures/world/${stem}_background.png
-    COMMAND imagegen png-rgb @OUTPUT@ ${width} ${height} solid ${colour}
+    COMMAND imagegen png-rgb @OUTPUT@ ${width} ${height} ${stem}_background ${colour}
     DEPENDS imagegen ${QN_WORLD_DESCRIPTION})
   # ... extension CLASS: the extension's configuration file.
   if(line MATCHES " extension ")
@@ -57,6 +57,6 @@ foreach(line ${QN_WORLD_NODES})
   list(GET words 3 height)
   list(GET words 4 colour)
   qn_content_generated(qnp textures/world/nodes/${name}.png
-    COMMAND imagegen png-rgba @OUTPUT@ ${width} ${height} solid ${colour}
+    COMMAND imagegen png-rgba @OUTPUT@ ${width} ${height} ${name} ${colour}
     DEPENDS imagegen ${QN_WORLD_DESCRIPTION})
 endforeach()

@@ -1,12 +1,15 @@
 // Writes a generated test or demo texture:
 //   imagegen FORMAT OUTPUT WIDTH HEIGHT PATTERN [COLOUR1 [COLOUR2 [CELL]]]
-// FORMAT png-rgb, png-rgba, qnt2, qnt3 or dds-dxt5; PATTERN solid, checker, gradient or
-// rings; colours as RRGGBBAA hex (default ffffffff and 000000ff); CELL in pixels (8).
+// FORMAT png-rgb, png-rgba, qnt2, qnt3 or dds-dxt5; PATTERN solid, checker, gradient,
+// rings or the name of one of the demo's painted pictures (demo_pictures.h), which takes
+// COLOUR1 as its own; colours as RRGGBBAA hex (default ffffffff and 000000ff); CELL in
+// pixels (8).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "demo_pictures.h"
 #include "image_writers.h"
 
 namespace {
@@ -30,7 +33,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: imagegen FORMAT OUTPUT WIDTH HEIGHT PATTERN [COLOUR1 [COLOUR2 [CELL]]]\n"
                  "  FORMAT  png-rgb | png-rgba | qnt2 | qnt3 | dds-dxt5\n"
-                 "  PATTERN solid | checker | gradient | rings\n"
+                 "  PATTERN solid | checker | gradient | rings | a picture's name\n"
                  "  COLOUR  RRGGBBAA (hex)\n");
     return 2;
 }
@@ -51,7 +54,10 @@ int main(int argc, char** argv) {
 
     std::string error;
     imagegen::RgbaImage image;
-    if (!imagegen::makePattern(argv[5], width, height, first, second, cell, image, error)) {
+    const bool made = imagegen::isPicture(argv[5])
+                          ? imagegen::paintPicture(argv[5], width, height, first, image, error)
+                          : imagegen::makePattern(argv[5], width, height, first, second, cell, image, error);
+    if (!made) {
         std::fprintf(stderr, "imagegen: %s\n", error.c_str());
         return 1;
     }

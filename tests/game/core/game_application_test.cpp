@@ -482,32 +482,35 @@ TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {
     QN::UIManager::getInstance()->hideForcibly("demo_window");
     HOG::GameCursorManager* cursors = HOG::GameCursorManager::getInstance();
     ASSERT_EQ(cursors->getCursorScenes().size(), 5u);
-    // Each point, the cursor drawn there and the place it left.
+    // Each point, the cursor drawn there (a point of its body, from its hot spot: the arrow
+    // below its tip, the open hand's palm) and the place it left.
     struct Step {
         int x, y;
         int cursor;
         uint32_t colour;
+        int dx, dy;
     };
-    const Step steps[] = {{400, 300, 0, kDefaultCursor}, {900, 600, 0, kDefaultCursor}, {120, 80, 2, kTakeCursor}};
+    const Step steps[] = {
+        {400, 300, 0, kDefaultCursor, 5, 14}, {900, 600, 0, kDefaultCursor, 5, 14}, {120, 80, 2, kTakeCursor, 0, 2}};
     int lastX = -1, lastY = -1;
     for (const Step& s : steps) {
         cursors->setCursor(s.cursor);
         frameWithPointer(s.x, s.y);
         frameWithPointer(s.x, s.y);
-        EXPECT_TRUE(closeColour(windowPixel(s.x + 10, s.y + 12), s.colour)) << s.x << "," << s.y;
+        EXPECT_TRUE(closeColour(windowPixel(s.x + s.dx, s.y + s.dy), s.colour)) << s.x << "," << s.y;
         EXPECT_EQ(windowPixel(s.x + 40, s.y + 12), kLoadingBackground) << s.x << "," << s.y;
         if (lastX >= 0) {
-            EXPECT_EQ(windowPixel(lastX + 10, lastY + 12), kLoadingBackground) << lastX << "," << lastY;
+            EXPECT_EQ(windowPixel(lastX + 5, lastY + 14), kLoadingBackground) << lastX << "," << lastY;
         }
         // The scene texture never holds the cursor: it is drawn over the composed frame.
-        EXPECT_EQ(scenePixel(s.x + 10, s.y + 12), kLoadingBackground);
+        EXPECT_EQ(scenePixel(s.x + s.dx, s.y + s.dy), kLoadingBackground);
         lastX = s.x;
         lastY = s.y;
     }
     // An index without a scene draws no cursor.
     cursors->setCursor(7);
     frameWithPointer(lastX, lastY);
-    EXPECT_EQ(windowPixel(lastX + 10, lastY + 12), kLoadingBackground);
+    EXPECT_EQ(windowPixel(lastX, lastY + 2), kLoadingBackground);
 }
 
 TEST_F(GameApplicationFrame, StateLoadingOnAJobShowsOnlyTheLoadingSceneUntilItIsDone) {

@@ -157,10 +157,10 @@ TEST_F(DemoHOSTest, CasualMissesCountNothing_StandInUntilMenus) {
 TEST_F(DemoHOSTest, AFoundItemDissolvesOverTheFramesAfterTheClick_StandInUntilMenus) {
     enterTheStoreroom();
     ASSERT_FALSE(HasFatalFailure());
-    // The coin is 40 x 40 at (180, 180); its pieces stay near its middle line.
+    // The coin is 40 across at (180, 180); its pieces stay near its middle line.
     const int x = 140, y = 160, w = 120, h = 80;
     const int whole = notBackground(x, y, w, h);
-    EXPECT_GE(whole, 40 * 40);
+    EXPECT_GE(whole, 1240) << "a round coin of radius 20";
     clickTrigger(1);
     std::vector<int> seen;
     for (int i = 0; i < 120; ++i) {

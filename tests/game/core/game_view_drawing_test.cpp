@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_state_manager.h"
+#include "demo_pictures.h"
 #include "foundation/color.h"
 #include "game.h"
 #include "demo_play.h"
@@ -141,7 +142,7 @@ TEST_F(GameViewDrawingTest, TheCloseUpDarkensTheTownAroundItAndShowsItsBackgroun
         uint32_t expected;
     };
     const Case cases[] = {
-        {160, 700, kTownDarkened},
+        {160, 120, kTownDarkened},
         {1350, 20, kTownDarkened},
         {left - 1, top + 200, kTownDarkened},
         {left, top + 200, kDesk},
@@ -160,7 +161,7 @@ TEST_F(GameViewDrawingTest, TheCloseUpDarkensTheTownAroundItAndShowsItsBackgroun
     // Closed again, the town is shown as it is.
     mGame->closeActiveView();
     ASSERT_TRUE(settleDrawn("town"));
-    EXPECT_TRUE(near(scenePixel(160, 700), kTown)) << std::hex << scenePixel(160, 700);
+    EXPECT_TRUE(near(scenePixel(160, 120), kTown)) << std::hex << scenePixel(160, 120);
     EXPECT_TRUE(near(scenePixel(left + 450, top + 200), kTown)) << std::hex << scenePixel(left + 450, top + 200);
 }
 
@@ -202,8 +203,18 @@ TEST_F(GameViewDrawingTest, TheBackPassDrawsTheBackgroundAndTheNodesAtOrAboveDep
     EXPECT_TRUE(near(deskPixel(70.0f, 265.0f), kBackNode)) << std::hex << deskPixel(70.0f, 265.0f);
     EXPECT_TRUE(near(deskPixel(70.0f, 315.0f), kDesk)) << std::hex << deskPixel(70.0f, 315.0f);
     EXPECT_TRUE(near(deskPixel(450.0f, 100.0f), kDesk)) << std::hex << deskPixel(450.0f, 100.0f);
+    // The close-up's background there as the content tool paints it (the note on the desk).
+    imagegen::RgbaImage painted;
+    std::string error;
+    const uint8_t deskColour[4] = {0x80, 0x60, 0x40, 0xFF};
+    ASSERT_TRUE(imagegen::paintPicture("town_desk_background", 900, 420, deskColour, painted, error)) << error;
+    const std::vector<uint32_t> block = sceneBlock(glow.x, glow.y, glowSide, glowSide);
     int glowPixels = 0;
-    for (uint32_t pixel : sceneBlock(glow.x, glow.y, glowSide, glowSide)) glowPixels += near(pixel, kDesk) ? 0 : 1;
+    for (size_t i = 0; i < block.size(); ++i) {
+        const uint8_t* p =
+            painted.at(272 + static_cast<uint32_t>(i % glowSide), 172 + static_cast<uint32_t>(i / glowSide));
+        glowPixels += near(block[i], static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2])) ? 0 : 1;
+    }
     EXPECT_EQ(glowPixels, 0) << "pixels other than the background around the glowing trigger";
     mRender->endScene();
 

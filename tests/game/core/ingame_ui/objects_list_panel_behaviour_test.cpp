@@ -405,7 +405,7 @@ TEST_F(ObjectsListTest, TheListsPicturesAndTheHeldItemAtThePointerAreDrawn) {
     carryThings(2);
     frames(10, 0.05f);
     mTextures->uploadTextures();
-    // The key's picture (64 x 64, solid), at half size in the slots.
+    // The key's picture (64 x 64, its shaft across the middle), at half size in the slots.
     constexpr uint32_t kKeyColour = 0xE0B030;
     auto drawPanel = [&] {
         mRender->beginFrame();
@@ -443,7 +443,9 @@ TEST_F(ObjectsListTest, TheListsPicturesAndTheHeldItemAtThePointerAreDrawn) {
         list->renderOverlay();
         mRender->flush();
         EXPECT_EQ(pixel(600, 300), c.middle);
-        EXPECT_EQ(pixel(570, 270), c.middle);
+        // The key's bow at the left and its bit below the shaft, at full size.
+        EXPECT_EQ(pixel(573, 300), c.middle);
+        EXPECT_EQ(pixel(614, 308), c.middle);
         EXPECT_EQ(pixel(566, 266), 0x000000u);
         EXPECT_EQ(pixel(634, 334), 0x000000u);
         mRender->endScene();
