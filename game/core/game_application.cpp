@@ -6,20 +6,21 @@
 #include <string>
 
 #include "app_state_manager.h"
-#include "menus/authors_movie.h"
-#include "foundation/config_manager.h"
+#include "demo_windows.h"
+#include "drawing/render_system.h"
 #include "event_sound_player.h"
+#include "foundation/config_manager.h"
+#include "foundation/log_system.h"
+#include "foundation/text_convert.h"
+#include "foundation/timer_manager.h"
 #include "game.h"
 #include "game_cursor_manager.h"
-#include "foundation/log_system.h"
+#include "menus/authors_movie.h"
 #include "menus/logo_game_state.h"
 #include "menus/main_menu.h"
-#include "drawing/render_system.h"
 #include "scene/scene_globals.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
-#include "foundation/text_convert.h"
-#include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -42,8 +43,8 @@ void GameApplication::onInit() {
     // PENDING(post-processing renderer): created here with its shaders.
     createGameStates();
     // Until the main menu has its own windows, the demo's first UI window is up.
-    QN::UIWidget* demo = QN::UIManager::getInstance()->tryLoadUI("demo_window_ui", "demo_window", nullptr, "default");
-    if (demo != nullptr) demo->show();
+    mDemoWindows = std::make_unique<HOG::DemoWindows>();
+    if (QN::UIWidget* demo = mDemoWindows->getWindow()) demo->show();
 }
 
 namespace {
@@ -148,6 +149,7 @@ void GameApplication::onRenderOverlay(float scale) {
 }
 
 void GameApplication::onShutdown() {
+    mDemoWindows.reset();
     delete mLoadingScene;
     mLoadingScene = nullptr;
     if (HOG::AppStateManager* states = HOG::AppStateManager::getInstancePtr()) states->clear();

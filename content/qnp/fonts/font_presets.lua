@@ -5,3 +5,5 @@ skip_label = { font = "ui_font_fnt", halign = 0, valign = 0, xcoeff = 0, ycoeff 
 subtitles = { font = "ui_font_fnt", halign = 1, valign = 1, xcoeff = 0, ycoeff = 0, wordWrap = 1, color = { 255, 232, 64, 255 } }
 -- The cut scenes' "SKIP" caption (top right, over the upper bar).
 cut_scene_skip = { font = "ui_font_fnt", halign = 0, valign = 0, xcoeff = 0, ycoeff = 0, wordWrap = 0, color = { 255, 200, 120, 255 } }
+-- The rows of the demo's list view.
+list_row = { font = "ui_font_fnt", halign = 1, valign = 1, xcoeff = 0, ycoeff = 0, wordWrap = 0, color = { 232, 232, 240, 255 } }

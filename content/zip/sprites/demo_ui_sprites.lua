@@ -41,3 +41,10 @@ hud_menu = {
     SrcRect0 = { 32, 0, 64, 32 },
     Size = { 100, 100 },
 }
+
+-- A red cell as the list view's selection bar, one row of the settings' list.
+list_selection = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 0, 0, 32, 32 },
+    Size = { 440, 28 },
+}
