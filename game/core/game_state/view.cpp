@@ -6,26 +6,27 @@
 #include <limits>
 
 #include "drawing/animation.h"
+#include "drawing/render_system.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 #include "foundation/config_manager.h"
-#include "game_lua_state.h"
+#include "foundation/log_system.h"
+#include "foundation/number_parse.h"
+#include "foundation/random.h"
 #include "game.h"
+#include "game_lua_state.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/trigger_world.h"
 #include "game_state/triggers.h"
-#include "inventory_item_factory.h"
-#include "foundation/number_parse.h"
 #include "game_state/view_extension.h"
 #include "game_state/view_host.h"
-#include "foundation/log_system.h"
+#include "inventory_item_factory.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "foundation/random.h"
-#include "drawing/render_system.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
-#include "drawing/sprite.h"
-#include "drawing/sprite_manager.h"
+#include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
 namespace HOG {
@@ -274,8 +275,17 @@ void View::update(float dt) {
                 mWindow->setPosition(mTransform.transform(mPosition));
                 mWindow->showForcibly();
             }
-            // PENDING(scene-node widget): a window of that kind follows the view's
-            // position and the transform's scale here.
+            // A scene window is drawn through the view's camera: its scene goes where the
+            // view's position is shown, at the transform's scale.
+            if (mWindow->getType() == QN::UIWidget::kTypeSceneNode) {
+                auto* sceneWindow = static_cast<QN::UISceneNode*>(mWindow);
+                sceneWindow->setPosition(mPosition);
+                if (SG::ISceneNode* node = sceneWindow->getNode()) {
+                    node->setPosition(mTransform.transform(mPosition));
+                    const QN::Vector2<float> scale = mTransform.getScale();
+                    sceneWindow->setScale(scale.x, scale.y);
+                }
+            }
         }
         updateTriggerParticles(dt);
         if (mExtension != nullptr) mExtension->update(dt);
