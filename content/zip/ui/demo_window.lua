@@ -58,6 +58,15 @@ local function label(id, text, x, y, w, h, color, halign)
              halign = halign or 0, valign = 1, color = color or { 232, 232, 240, 255 }, states = looks(id) }
 end
 
+-- A modal window over the first: a dark panel with its title along the top, then childs.
+local function dialog(id, title, x, y, w, h, childs)
+    local all = { picture(id .. "_bg", "small_panel", 0, 0, w, h, { 30, 40, 60, 245 }),
+                  label(id .. "_title", title, 0, 12, w, 40, { 255, 208, 64, 255 }, 1) }
+    for i = 1, #childs do all[#all + 1] = childs[i] end
+    return { id = id, class = "UIWidget", position = { x, y }, customClientRect = { 0, 0, w, h },
+             states = looks(id), childs = all }
+end
+
 demo_window = {
     id = "demo_window", class = "UIWidget", position = { 383, 184 }, customClientRect = { 0, 0, 600, 470 },
     related = { { filename = "demo_help_ui", id = "demo_help" }, { filename = "demo_window_ui", id = "demo_settings" },
@@ -88,12 +97,7 @@ demo_window = {
 -- The settings: a name typed into a text edit (Return greets its owner below it), a
 -- check box whose tick shows while it is on and a list view of twelve rows, one of them
 -- marked by the selection bar. Modal, like the help.
-demo_settings = {
-    id = "demo_settings", class = "UIWidget", position = { 433, 134 }, customClientRect = { 0, 0, 500, 500 },
-    states = looks("demo_settings"),
-    childs = {
-        picture("settings_bg", "small_panel", 0, 0, 500, 500, { 30, 40, 60, 245 }),
-        label("settings_title", "#UI_DEMO_SETTINGS", 0, 12, 500, 40, { 255, 208, 64, 255 }, 1),
+demo_settings = dialog("demo_settings", "#UI_DEMO_SETTINGS", 433, 134, 500, 500, {
         label("name_label", "#UI_DEMO_NAME", 30, 64, 140, 40),
         picture("name_box", "small_panel", 180, 64, 220, 40, { 20, 20, 30, 255 }),
         -- The caption's box is where the edit stands; the text is centred in it.
@@ -112,8 +116,7 @@ demo_settings = {
           fontPreset = "font_presets_lua:list_row", selectionImagename = "demo_ui_sprites_lua",
           selectionTablename = "list_selection", states = looks("month_list") },
         button("settings_ok", 170, "#UI_DEMO_OK", "hide:demo_settings", 432),
-    },
-}
+})
 
 -- The lists: ten cards on a strip that is dragged and flicked, and eight on a book that
 -- turns two to a page by its buttons or a drag. Modal: a scene list takes the pointer only
@@ -124,12 +127,7 @@ local function cards(scene, prefix, count)
     return items
 end
 
-demo_lists = {
-    id = "demo_lists", class = "UIWidget", position = { 183, 134 }, customClientRect = { 0, 0, 1000, 500 },
-    states = looks("demo_lists"),
-    childs = {
-        picture("lists_bg", "small_panel", 0, 0, 1000, 500, { 30, 40, 60, 245 }),
-        label("lists_title", "#UI_DEMO_LISTS", 0, 12, 1000, 40, { 255, 208, 64, 255 }, 1),
+demo_lists = dialog("demo_lists", "#UI_DEMO_LISTS", 183, 134, 1000, 500, {
         label("strip_label", "#UI_DEMO_STRIP", 100, 56, 800, 40),
         { id = "strip_list", class = "UISceneList", scene = "demo_strip_list_xml", type = "strip", scrolling = 3,
           orient = "hor", position = { 100, 100 }, states = looks("strip_list"),
@@ -139,5 +137,4 @@ demo_lists = {
           orient = "hor", position = { 350, 270 }, states = looks("book_list"),
           items = cards("demo_book_card_xml", "book_card_", 8) },
         button("lists_ok", 420, "#UI_DEMO_OK", "hide:demo_lists", 420),
-    },
-}
+})

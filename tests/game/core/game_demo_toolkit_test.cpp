@@ -80,7 +80,10 @@ protected:
         click(x, y);
         rest();
     }
-    void openWindow(int x, int y, const char* name) {
+    // The demo window opened and the window its button at (x, y) shows.
+    void openFromDemoWindow(int x, int y, const char* name) {
+        openDemoWindow();
+        if (HasFatalFailure()) return;
         clickOn(x, y);
         QN::UIWidget* opened = window(name);
         ASSERT_NE(opened, nullptr);
@@ -131,9 +134,7 @@ TEST_F(DemoToolkitTest, TheDemoWindowDrawsItsSceneNodeAndItsSparks) {
 // Settings: a name typed into the text edit and Return greet the player by it; the check
 // box shows its tick while it is on; a click on a row selects it under the selection bar.
 TEST_F(DemoToolkitTest, ANameTypedAndReturnGreetTheCheckBoxTicksAndARowIsSelected) {
-    openDemoWindow();
-    ASSERT_FALSE(HasFatalFailure());
-    openWindow(kSettingsButtonX, kDemoButtonsY, "demo_settings");
+    openFromDemoWindow(kSettingsButtonX, kDemoButtonsY, "demo_settings");
     ASSERT_FALSE(HasFatalFailure());
     auto* edit = widget<QN::UITextEdit>("demo_settings", "name_edit");
     auto* greeting = widget<QN::UILabel>("demo_settings", "greeting");
@@ -189,9 +190,7 @@ TEST_F(DemoToolkitTest, ANameTypedAndReturnGreetTheCheckBoxTicksAndARowIsSelecte
 // Lists: a flick sends the strip gliding on after the release, and past its end it comes
 // back to the last card; the book's next button turns a page in a fixed glide.
 TEST_F(DemoToolkitTest, AFlickedStripGlidesAndTheBookTurnsItsPages) {
-    openDemoWindow();
-    ASSERT_FALSE(HasFatalFailure());
-    openWindow(kListsButtonX, kDemoButtonsY, "demo_lists");
+    openFromDemoWindow(kListsButtonX, kDemoButtonsY, "demo_lists");
     ASSERT_FALSE(HasFatalFailure());
     auto* strip = widget<QN::UISceneList>("demo_lists", "strip_list");
     auto* book = widget<QN::UISceneList>("demo_lists", "book_list");
