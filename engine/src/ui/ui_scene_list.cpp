@@ -194,6 +194,8 @@ void UISceneListItem::release() {
 
 void UISceneList::setScrollingFactory(ScrollingFactory factory) { gScrollingFactory = factory; }
 
+UISceneList::ScrollingFactory UISceneList::getScrollingFactory() { return gScrollingFactory; }
+
 UISceneList::UISceneList(const std::string& name, SG::ISceneNode* root, int kind, bool ownsRoot, UIWidget* parent)
     : UIWidget(name, parent), mKind(kind == kBook ? kBook : kStrip), mRoot(root), mOwnsRoot(ownsRoot ? 1 : 0) {
     // Without a scene there is no "#list" to search for.
