@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "content_io/file_system.h"
+#include "foundation/config_manager.h"
 #include "drawing/fast_sprite.h"
 #include "drawing/sprite.h"
+#include "content_io/file_system.h"
+#include "foundation/lex_binder.h"
+#include "log_capture.h"
+#include "foundation/log_system.h"
 #include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
-#include "foundation/config_manager.h"
-#include "foundation/lex_binder.h"
-#include "foundation/log_system.h"
 #include "foundation/timer_manager.h"
-#include "log_capture.h"
 #include "ui/text_manager.h"
 #include "ui/ui_button.h"
 #include "ui/ui_font_manager.h"

@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "data_readers/nvp.h"
-#include "data_readers/xml_oarchive.h"
 #include "foundation/config_manager.h"
-#include "foundation/object_factory.h"
+#include "scene/scene_node.h"
 #include "log_capture.h"
+#include "foundation/object_factory.h"
+#include "data_readers/nvp.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "scene/scene_node.h"
+#include "data_readers/xml_oarchive.h"
 #include "ui/ui_scene_node.h"
 #include "view_test_support.h"
 
