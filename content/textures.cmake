@@ -13,7 +13,15 @@ set(QN_DEMO_TEXTURES
   "textures/room/room_window_mask.png|png-rgba|128|128|solid|ffffffff"
   "textures/room/room_sky.png|png-rgb|256|256|checker|60a0ffff|e0f0ffff|32"
   "textures/room/room_ripple.png|png-rgba|64|64|rings|8080ffff|7f7fff00|8"
-  "textures/room/room_door.png|png-rgb|64|128|solid|805020ff")
+  "textures/room/room_door.png|png-rgb|64|128|solid|805020ff"
+  # The toolkit's showcase windows (content/zip/ui/demo_*.lua): the scene-node widget's
+  # badge, the scene lists' cards, masks and page buttons; flat colours, told apart by pixel.
+  "textures/demo/ui_badge.png|png-rgba|48|48|rings|40e0a0ff|106040ff|6"
+  "textures/demo/strip_card.png|png-rgb|100|80|solid|e0a040ff"
+  "textures/demo/book_card.png|png-rgb|130|80|solid|60c0e0ff"
+  "textures/demo/strip_mask.png|png-rgba|800|100|solid|ffffffff"
+  "textures/demo/book_mask.png|png-rgba|300|100|solid|ffffffff"
+  "textures/demo/page_button.png|png-rgb|40|40|solid|f0d040ff")
 foreach(entry ${QN_DEMO_TEXTURES} ${QN_FRAME_TEXTURES} ${QN_INVENTORY_TEXTURES})
   string(REPLACE "|" ";" args "${entry}")
   list(POP_FRONT args relpath format)

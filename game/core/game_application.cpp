@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_state_manager.h"
+#include "demo_windows.h"
 #include "menus/authors_movie.h"
 #include "foundation/config_manager.h"
 #include "event_sound_player.h"
@@ -42,8 +43,8 @@ void GameApplication::onInit() {
     // PENDING(post-processing renderer): created here with its shaders.
     createGameStates();
     // Until the main menu has its own windows, the demo's first UI window is up.
-    QN::UIWidget* demo = QN::UIManager::getInstance()->tryLoadUI("demo_window_ui", "demo_window", nullptr, "default");
-    if (demo != nullptr) demo->show();
+    mDemoWindows = std::make_unique<HOG::DemoWindows>();
+    if (QN::UIWidget* demo = mDemoWindows->getWindow()) demo->show();
 }
 
 namespace {
@@ -148,6 +149,7 @@ void GameApplication::onRenderOverlay(float scale) {
 }
 
 void GameApplication::onShutdown() {
+    mDemoWindows.reset();
     delete mLoadingScene;
     mLoadingScene = nullptr;
     if (HOG::AppStateManager* states = HOG::AppStateManager::getInstancePtr()) states->clear();

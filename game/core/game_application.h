@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "application.h"
 #include "foundation/singleton.h"
 
 namespace SG {
 class ISceneNode;
+}
+namespace HOG {
+class DemoWindows;
 }
 
 // The game's application: the engine frame with the game's title, vertex format and
@@ -50,4 +54,5 @@ private:
     float frameTime() const;
 
     SG::ISceneNode* mLoadingScene = nullptr;
+    std::unique_ptr<HOG::DemoWindows> mDemoWindows;
 };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
 #include "inventory_item_factory.h"
+#include "platform/input_source.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
 #include "ui/ui_manager.h"
@@ -225,6 +227,39 @@ protected:
         frame(x, y, true);
         frame(x, y, false);
     }
+    // A key tapped as a player taps it, by its Windows virtual-key code: down for one frame,
+    // up the next, the pointer where it is.
+    void pressKey(int key) {
+        holdKeys({key});
+        holdKeys({});
+    }
+    // Each UTF-16 unit typed on its key as the platform layer reports it: the key goes down
+    // with the character its text input produced; a capital with Shift held around it. A
+    // character without a key of its own on a US layout comes from the key A, where
+    // another layout puts its letters.
+    void typeText(const std::u16string& text) {
+        constexpr int kShift = 0x10, kLeftShift = 0xA0;
+        for (const char16_t unit : text) {
+            const bool capital = unit >= u'A' && unit <= u'Z';
+            uint8_t key = QN::platform::virtualKeyFromCharacter(capital ? unit - u'A' + u'a' : unit);
+            if (key == 0) key = 'A';
+            mSource.characters[key] = unit;
+            if (capital) {
+                holdKeys({kShift, kLeftShift});
+                holdKeys({kShift, kLeftShift, key});
+                holdKeys({kShift, kLeftShift});
+            } else {
+                holdKeys({key});
+            }
+            holdKeys({});
+        }
+    }
+    // One frame with exactly these keys held.
+    void holdKeys(std::initializer_list<int> keys) {
+        mSource.frame.keys.assign(keys);
+        frame();
+    }
+
     // While a movie holds the game: a press on its skip label, released away from it.
     // Returns how many movies were skipped.
     int skipMovies(int maxFrames = kSettleFrames) {

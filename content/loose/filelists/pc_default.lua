@@ -117,6 +117,18 @@ filelist = {
     { name = "demo_window_ui", filename = "/ui/demo_window.lua" },
     { name = "demo_panel_ui", filename = "/ui/demo_panel.lua" },
     { name = "demo_help_ui", filename = "/ui/demo_help.lua" },
+    -- The showcase's scenes and pictures.
+    { name = "demo_badge_xml", filename = "/scenes/demo/demo_badge.xml" },
+    { name = "demo_strip_list_xml", filename = "/scenes/demo/demo_strip_list.xml" },
+    { name = "demo_strip_card_xml", filename = "/scenes/demo/demo_strip_card.xml" },
+    { name = "demo_book_list_xml", filename = "/scenes/demo/demo_book_list.xml" },
+    { name = "demo_book_card_xml", filename = "/scenes/demo/demo_book_card.xml" },
+    { name = "ui_badge_png", filename = "/textures/demo/ui_badge.png" },
+    { name = "strip_card_png", filename = "/textures/demo/strip_card.png" },
+    { name = "book_card_png", filename = "/textures/demo/book_card.png" },
+    { name = "strip_mask_png", filename = "/textures/demo/strip_mask.png" },
+    { name = "book_mask_png", filename = "/textures/demo/book_mask.png" },
+    { name = "page_button_png", filename = "/textures/demo/page_button.png" },
     -- The in-game interface.
     { name = "ingame_ui", filename = "/ui/ingame_ui.lua" },
     { name = "ingame_ui_scene_xml", filename = "/scenes/ingame_ui_scene.xml" },

@@ -7,3 +7,5 @@ subtitles = { font = "ui_font_fnt", halign = 1, valign = 1, xcoeff = 0, ycoeff =
 cut_scene_skip = { font = "ui_font_fnt", halign = 0, valign = 0, xcoeff = 0, ycoeff = 0, wordWrap = 0, color = { 255, 200, 120, 255 } }
 -- The rows of the profile dialog's list of players.
 profile_row = { font = "ui_font_fnt", halign = 1, valign = 1, xcoeff = 0, ycoeff = 0, wordWrap = 0, color = { 255, 255, 255, 255 } }
+-- The rows of the demo's list view.
+list_row = { font = "ui_font_fnt", halign = 1, valign = 1, xcoeff = 0, ycoeff = 0, wordWrap = 0, color = { 232, 232, 240, 255 } }

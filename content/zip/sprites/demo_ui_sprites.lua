@@ -70,3 +70,9 @@ profile_row = {
     SrcRect0 = { 0, 0, 32, 32 },
     Size = { 440, 32 },
 }
+-- A red cell as the list view's selection bar, one row of the settings' list.
+list_selection = {
+    Image0 = "sprite_atlas_png",
+    SrcRect0 = { 0, 0, 32, 32 },
+    Size = { 440, 28 },
+}

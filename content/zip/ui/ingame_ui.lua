@@ -1,6 +1,7 @@
 -- The HUD over the game's views: the way back at the bottom left and the menu at the
 -- bottom right. The window itself has no area of its own, so only its buttons take the
--- pointer; between them the book and casket buttons of its scene stand along the bottom.
+-- pointer; between them the book and casket buttons of its scene (a scene-node widget
+-- that takes no pointer) stand along the bottom.
 
 local function fade(id, alpha, duration)
     return { target = id, property = "transparency", value = alpha, duration = duration }
@@ -45,6 +46,7 @@ InGame = {
         { id = "onHide", propertyChanges = { fade("ingame_ui", 0, 0.25) } },
     },
     childs = {
+        { id = "hud_scene", class = "UISceneNode", scene = "ingame_ui_scene_xml", notSelecting = 1 },
         button("back_btn", 10, "hud_back", "goBackwardButtonClicked"),
         button("menu_btn", 1256, "hud_menu", "menuClicked"),
     },

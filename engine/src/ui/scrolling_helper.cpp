@@ -1,6 +1,8 @@
 #include "ui/scrolling_helper.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -37,13 +39,29 @@ const char* sceneStateName(int state) {
     return state >= 0 && state < 3 ? kNames[state] : kNames[0];
 }
 
+float readLeadingNumber(const char* text, size_t* used) {
+    size_t i = 0;
+    if (text[i] == '-' || text[i] == '+') ++i;
+    const size_t digitsStart = i;
+    while (std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    size_t digits = i - digitsStart;
+    if (text[i] == '.') {
+        ++i;
+        const size_t fractionStart = i;
+        while (std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        digits += i - fractionStart;
+    }
+    if (used != nullptr) *used = digits == 0 ? 0 : i;
+    if (digits == 0) return 0.0f;
+    const float value = std::strtof(std::string(text, i).c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 float readMarkerNumber(const SG::ISceneNode* node, const std::string& key, float fallback) {
     float value = fallback;
     for (unsigned i = 0; i < node->getMarkerCount(); ++i) {
         const std::string& name = node->getMarkerAt(i)->getName();
-        if (name.compare(0, key.size(), key) == 0) {
-            value = static_cast<float>(std::strtod(name.c_str() + key.size(), nullptr));
-        }
+        if (name.compare(0, key.size(), key) == 0) value = readLeadingNumber(name.c_str() + key.size());
     }
     return value;
 }

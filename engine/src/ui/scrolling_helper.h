@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -73,8 +74,13 @@ void playStateChange(SG::ISceneNode* node, const char* oldState, const char* new
 // The state names of scene-made elements, by state number (0 regular, 1 select, 2 pressed).
 const char* sceneStateName(int state);
 
-// The leading decimal number of the node's last marker whose name begins with key (the
-// markers are read in order), or fallback when there is none.
+// The leading decimal number of a marker's value: an optional sign, digits and a fraction,
+// read without a length limit; 0 when there is none or it is not finite. used, when given,
+// gets the count of characters read.
+float readLeadingNumber(const char* text, size_t* used = nullptr);
+
+// The number of the node's last marker whose name begins with key (the markers are read in
+// order), or fallback when there is none.
 float readMarkerNumber(const SG::ISceneNode* node, const std::string& key, float fallback);
 
 }  // namespace QN

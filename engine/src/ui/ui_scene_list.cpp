@@ -51,33 +51,6 @@ bool hasMarker(const SG::ISceneNode* node, const char* name) {
     return false;
 }
 
-// Digits with an optional sign and fraction from the start of text; the length read.
-float leadingNumber(const char* text, size_t* used) {
-    size_t i = 0;
-    if (text[i] == '-' || text[i] == '+') ++i;
-    const size_t digitsStart = i;
-    while (std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    size_t digits = i - digitsStart;
-    if (text[i] == '.') {
-        ++i;
-        const size_t fractionStart = i;
-        while (std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        digits += i - fractionStart;
-    }
-    if (digits == 0) {
-        *used = 0;
-        return 0.0f;
-    }
-    *used = i;
-    const float value = std::strtof(std::string(text, i).c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-float leadingNumber(const std::string& text) {
-    size_t used = 0;
-    return leadingNumber(text.c_str(), &used);
-}
-
 float along(const Vector2<float>& v, bool horizontal) { return horizontal ? v.x : v.y; }
 float& along(Vector2<float>& v, bool horizontal) { return horizontal ? v.x : v.y; }
 
@@ -89,11 +62,11 @@ bool hits(SG::ISceneNode* node, const Vector2<float>& point) {
 
 Vector2<float> parseSceneListPair(const std::string& text, bool* hasSecond) {
     size_t used = 0;
-    const float x = leadingNumber(text.c_str(), &used);
+    const float x = readLeadingNumber(text.c_str(), &used);
     const size_t slash = text.find('/', used);
     if (hasSecond != nullptr) *hasSecond = slash != std::string::npos;
     if (slash == std::string::npos) return Vector2<float>(x, x);
-    return Vector2<float>(x, leadingNumber(text.substr(slash + 1)));
+    return Vector2<float>(x, readLeadingNumber(text.c_str() + slash + 1));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -221,6 +194,8 @@ void UISceneListItem::release() {
 
 void UISceneList::setScrollingFactory(ScrollingFactory factory) { gScrollingFactory = factory; }
 
+UISceneList::ScrollingFactory UISceneList::getScrollingFactory() { return gScrollingFactory; }
+
 UISceneList::UISceneList(const std::string& name, SG::ISceneNode* root, int kind, bool ownsRoot, UIWidget* parent)
     : UIWidget(name, parent), mKind(kind == kBook ? kBook : kStrip), mRoot(root), mOwnsRoot(ownsRoot ? 1 : 0) {
     // Without a scene there is no "#list" to search for.
@@ -253,19 +228,16 @@ UISceneList::~UISceneList() {
 }
 
 void UISceneList::readSettings() {
+    mIndent = readMarkerNumber(mList, "#indent:", mIndent);
+    mOutside = readMarkerNumber(mList, "#outside:", mOutside);
+    const float time = readMarkerNumber(mList, "#correctionTime:", mCorrectionTime);
+    mCorrectionTime = time > 0.0f ? time : 0.25f;
     for (unsigned i = 0; i < mList->getMarkerCount(); ++i) readSetting(mList->getMarkerAt(i)->getName());
 }
 
 void UISceneList::readSetting(const std::string& marker) {
     std::string rest;
-    if (startsWith(marker, "#indent:", &rest)) {
-        mIndent = leadingNumber(rest);
-    } else if (startsWith(marker, "#outside:", &rest)) {
-        mOutside = leadingNumber(rest);
-    } else if (startsWith(marker, "#correctionTime:", &rest)) {
-        const float time = leadingNumber(rest);
-        mCorrectionTime = time > 0.0f ? time : 0.25f;
-    } else if (startsWith(marker, "#padding:", &rest)) {
+    if (startsWith(marker, "#padding:", &rest)) {
         mItemOffset = parseSceneListPair(rest);
     } else if (startsWith(marker, "#area_scale:", &rest)) {
         const Vector2<float> scale = parseSceneListPair(rest);

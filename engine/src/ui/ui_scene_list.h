@@ -129,6 +129,7 @@ public:
     // scrolls nor takes the wheel).
     using ScrollingFactory = std::unique_ptr<ScrollingHelper> (*)(UISceneList& list, int kind);
     static void setScrollingFactory(ScrollingFactory factory);
+    static ScrollingFactory getScrollingFactory();
 
     // A root without "#list" or "#mask" is fatal, and so is no root at all.
     UISceneList(const std::string& name, SG::ISceneNode* root, int kind, bool ownsRoot, UIWidget* parent);

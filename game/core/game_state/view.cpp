@@ -24,6 +24,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "scene_state_journal.h"
+#include "ui/ui_scene_node.h"
 #include "drawing/sprite.h"
 #include "drawing/sprite_manager.h"
 #include "ui/ui_widget.h"
@@ -274,8 +275,17 @@ void View::update(float dt) {
                 mWindow->setPosition(mTransform.transform(mPosition));
                 mWindow->showForcibly();
             }
-            // PENDING(scene-node widget): a window of that kind follows the view's
-            // position and the transform's scale here.
+            // A scene window is drawn through the view's camera: its scene goes where the
+            // view's position is shown, at the transform's scale.
+            if (mWindow->getType() == QN::UIWidget::kTypeSceneNode) {
+                auto* sceneWindow = static_cast<QN::UISceneNode*>(mWindow);
+                sceneWindow->setPosition(mPosition);
+                if (SG::ISceneNode* node = sceneWindow->getNode()) {
+                    node->setPosition(mTransform.transform(mPosition));
+                    const QN::Vector2<float> scale = mTransform.getScale();
+                    sceneWindow->setScale(scale.x, scale.y);
+                }
+            }
         }
         updateTriggerParticles(dt);
         if (mExtension != nullptr) mExtension->update(dt);

@@ -14,11 +14,11 @@
 #include "input/keyboard_device.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
-#include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "ui/text_manager.h"
 #include "ui/ui_label.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_scene_node.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
 
@@ -65,12 +65,11 @@ InGameUI::InGameUI(InGameUIHost& host) : mHost(host), mScreens(std::make_unique<
         mItemImage = dynamic_cast<QN::UISprite*>(mItemWindow->findChild("image"));
         if (mItemImage != nullptr) mItemImage->setScale(QN::Vector2<float>(1.0f, 1.0f));
     }
-    // PENDING(scene-node widget): the scene is the HUD window's own; until that widget
-    // exists the interface keeps it.
-    mScene = SG::loadScene(kSceneName);
-    if (mScene != nullptr) {
-        mBookButton = mScene->findByPath(kBookButtonPath);
-        mCasketButton = mScene->findByPath(kCasketButtonPath);
+    // The scene is the HUD window's own, held by its scene-node widget.
+    auto* sceneWidget = mWindow != nullptr ? dynamic_cast<QN::UISceneNode*>(mWindow->findChild(kSceneWidget)) : nullptr;
+    if (SG::ISceneNode* scene = sceneWidget != nullptr ? sceneWidget->getNode() : nullptr) {
+        mBookButton = scene->findByPath(kBookButtonPath);
+        mCasketButton = scene->findByPath(kCasketButtonPath);
     }
     // PENDING(notebook): built on the book button's node. PENDING(locations map): built here.
     mInventoryPanel = std::make_unique<InventoryPanelUI>(mHost.getInventory());
@@ -89,7 +88,6 @@ InGameUI::~InGameUI() {
     }
     mInventoryPanel.reset();
     mScreens.reset();
-    delete mScene;
     if (GameMessageDispatcher* dispatcher = getDispatcher()) dispatcher->removeListener(this);
 }
 

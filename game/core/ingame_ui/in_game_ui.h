@@ -107,8 +107,9 @@ public:
     static constexpr const char* kWindowTable = "InGame";
     static constexpr const char* kItemWindowScript = "item_added_window_ui";
     static constexpr const char* kItemWindowTable = "ItemAddedWindow";
-    // The HUD's scene, with the nodes the notebook and the amulets button drive.
-    static constexpr const char* kSceneName = "ingame_ui_scene_xml";
+    // The HUD window's scene-node widget, whose scene holds the nodes the notebook and the
+    // amulets button drive.
+    static constexpr const char* kSceneWidget = "hud_scene";
     static constexpr const char* kBookButtonPath = "/root_group/book_btn_controller";
     static constexpr const char* kCasketButtonPath = "/root_group/casket_btn_controller";
     static constexpr uint8_t kEscapeKey = 27;
@@ -177,8 +178,6 @@ private:
     // Items added while the window shows another, shown in turn as it closes.
     std::deque<std::string> mWaitingItems;
     std::unique_ptr<InGameScreens> mScreens;
-    // Owned until the scene-node widget can hold it in the HUD window.
-    SG::ISceneNode* mScene = nullptr;
     SG::ISceneNode* mBookButton = nullptr;
     SG::ISceneNode* mCasketButton = nullptr;
     bool mMenuMissingLogged = false;

@@ -8,6 +8,7 @@
 
 #include "demo_play.h"
 #include "ingame_ui/in_game_ui.h"
+#include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
 namespace {
@@ -21,6 +22,17 @@ constexpr int kBackY = 708;
 TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUpAndTakesTheForestsWayBack_StandInUntilMenus) {
     enterGame();
     ASSERT_TRUE(settleFully("location01"));
+    // The book and casket buttons' nodes are those of the HUD window's own scene, held by
+    // its scene-node widget, which takes no pointer.
+    HOG::InGameUI& hud = mGame->getInGameUI();
+    auto* scene = dynamic_cast<QN::UISceneNode*>(hud.getWindow()->findChild("hud_scene"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->getNode(), nullptr);
+    EXPECT_EQ(hud.getBookButtonNode(), scene->getNode()->findByPath("/root_group/book_btn_controller"));
+    EXPECT_EQ(hud.getCasketButtonNode(), scene->getNode()->findByPath("/root_group/casket_btn_controller"));
+    ASSERT_NE(hud.getBookButtonNode(), nullptr);
+    EXPECT_EQ(hud.getBookButtonNode()->getWorldPosition(), QN::Vector2<float>(120, 678));
+    EXPECT_FALSE(scene->hitTest(QN::Vector2<float>(130, 688)));
     clickTrigger(1);
     ASSERT_TRUE(settleFully("town"));
     clickTrigger(2);

@@ -271,6 +271,22 @@ TEST_F(BookScrollingTest, SettingsComeFromTheListMarkersAndTheScrollBarIsDisable
     EXPECT_FLOAT_EQ(helper->getPageLength(), 250.0f);
     setAlong(-200);  // 0.8 of a page: past 0.25
     EXPECT_EQ(helper->getSnappedPage(), 1);
+
+    // The book's settings are read as the list's own: a plain decimal number, the last
+    // marker winning; an exponent, a blank or infinity is no part of it.
+    struct Case {
+        const char* marker;
+        float listTime;
+    };
+    const Case cases[] = {{"#listTime:1e-1", 1.0f},
+                          {"#listTime: 0.5", 0.0f},
+                          {"#listTime:inf", 0.0f},
+                          {"#listTime:-.5s", -0.5f},
+                          {"#listTime:0.27", 0.27f}};
+    for (const Case& c : cases) {
+        mList.list->addMarker(new SG::Marker(c.marker));
+        EXPECT_FLOAT_EQ(make()->getListTime(), c.listTime) << c.marker;
+    }
 }
 
 TEST_F(BookScrollingTest, APageOfNoLengthIsRefusedAndTheListStaysPut) {

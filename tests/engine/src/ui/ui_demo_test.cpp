@@ -7,6 +7,7 @@
 
 #include "foundation/config_manager.h"
 #include "drawing/fast_sprite.h"
+#include "drawing/sprite.h"
 #include "content_io/file_system.h"
 #include "foundation/lex_binder.h"
 #include "log_capture.h"
@@ -38,12 +39,14 @@ protected:
         mTimer = std::make_unique<QN::TimerManager>(QN::CounterSource{&uitest::fakeRead, &uitest::fakeFrequency});
         mTextures = std::make_unique<QN::TextureManager>();
         mSprites = std::make_unique<QN::SpriteManager<QN::FastSprite>>();
+        mSceneSprites = std::make_unique<QN::SpriteManager<QN::Sprite>>();
         mFonts = std::make_unique<QN::UIFontManager>();
         mUI = std::make_unique<QN::UIManager>();
     }
     void TearDown() override {
         mUI.reset();
         mFonts.reset();
+        mSceneSprites.reset();
         mSprites.reset();
         mTextures.reset();
     }
@@ -68,6 +71,7 @@ protected:
     QN::TextManager mTexts;
     std::unique_ptr<QN::TextureManager> mTextures;
     std::unique_ptr<QN::SpriteManager<QN::FastSprite>> mSprites;
+    std::unique_ptr<QN::SpriteManager<QN::Sprite>> mSceneSprites;
     std::unique_ptr<QN::UIFontManager> mFonts;
     std::unique_ptr<QN::UIManager> mUI;
 };
@@ -96,10 +100,12 @@ TEST_F(UIDemoTest, TheFirstWindowInBothLanguages) {
 
 TEST_F(UIDemoTest, InstanceRelatedWindowAndButtons) {
     UIWidget* window = loadDemo("en");
-    ASSERT_EQ(mUI->getWindows().size(), 2u);
+    ASSERT_EQ(mUI->getWindows().size(), 4u);
     UIWidget* help = mUI->getWindows()[0];
     EXPECT_EQ(help->getName(), "demo_help");
-    EXPECT_EQ(mUI->getWindows()[1], window);
+    EXPECT_EQ(mUI->getWindows()[1]->getName(), "demo_settings");
+    EXPECT_EQ(mUI->getWindows()[2]->getName(), "demo_lists");
+    EXPECT_EQ(mUI->getWindows()[3], window);
     UIWidget* info = window->findChild("info");
     ASSERT_NE(info, nullptr);
     EXPECT_NE(info->findChild("info_text"), nullptr);

@@ -121,8 +121,9 @@ struct FakeScrolling : QN::ScrollingHelper {
 
 class UISceneListTest : public uitest::UITest {
 protected:
+    // The lists of later tests in the same process get the kinds' own helpers again.
     void TearDown() override {
-        UISceneList::setScrollingFactory(nullptr);
+        UISceneList::setScrollingFactory(mFactory);
         FakeScrolling::wheel().clear();
         uitest::UITest::TearDown();
     }
@@ -150,6 +151,7 @@ protected:
         list->update(dt);
     }
     Recorder mRecorder;
+    const UISceneList::ScrollingFactory mFactory = UISceneList::getScrollingFactory();
 };
 
 TEST_F(UISceneListTest, ItemsAreLaidOutAlongTheAxisFromTheItemOffset) {

@@ -15,6 +15,7 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "data_readers/xml_oarchive.h"
+#include "ui/ui_scene_node.h"
 #include "view_test_support.h"
 
 namespace {
@@ -189,6 +190,42 @@ TEST_F(ViewTest, TheWindowIsBuiltEnabledDisabledAndAFailedDestructionLogged) {
             EXPECT_TRUE(log.contains(c.line));
         }
     }
+}
+
+// A window that is a scene-node widget follows the view's camera: the widget stands at the
+// view's position, its scene where the transform shows that position, at its scale.
+TEST_F(ViewTest, ASceneWindowFollowsThePositionAndTheScaleOfTheTransform) {
+    auto* node = new SG::ISceneNode();
+    QN::UISceneNode window("scene_window", node, nullptr, true);
+    world.host.window = &window;
+    HOG::View* view = load({viewEntry("lookout", 4,
+                                      key("uiFile", "lookout_ui") + key("uiTable", "scene_window") +
+                                          viewtest::vectorKey("position", 30, 40))},
+                           "");
+    ASSERT_NE(view, nullptr);
+    view->load();
+    ASSERT_EQ(view->getWindow(), &window);
+    struct Case {
+        float zoom;
+        QN::Vector2<float> pan;
+    };
+    const Case cases[] = {{1.0f, {0, 0}}, {2.0f, {0, 0}}, {2.5f, {-100, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        view->setZoom(c.zoom);
+        view->setPanPosition(c.pan);
+        view->update(0.0f);
+        const QN::Matrix3& transform = view->getTransform();
+        EXPECT_EQ(window.getPosition(), QN::Vector2<float>(30, 40));
+        const QN::Vector2<float> shown = transform.transform(QN::Vector2<float>(30, 40));
+        EXPECT_EQ(node->getPosition(), shown);
+        EXPECT_FLOAT_EQ(node->getScaleX(), transform.getScale().x);
+        EXPECT_FLOAT_EQ(node->getScaleY(), transform.getScale().y);
+        EXPECT_FLOAT_EQ(node->getScaleX(), c.zoom * view->getCloseupScale());
+    }
+    EXPECT_FALSE(node->getPosition() == QN::Vector2<float>(30, 40)) << "the zoomed transform moves the scene";
+    view->unload();
+    world.host.window = nullptr;
 }
 
 TEST_F(ViewTest, ActivationReplaysTheJournalOntoTheLoadedScene) {
