@@ -177,4 +177,17 @@ filelist = {
     { name = "objects_list_panel_config_xml", filename = "/config/objects_list_panel_config.xml" },
     { name = "inventory_panel_ui", filename = "/ui/inventory_panel.lua" },
     { name = "inventory_panel_sprites_lua", filename = "/sprites/inventory_panel_sprites.lua" },
+    -- The options and difficulty windows: their UI scripts, scenes, picture and samples.
+    { name = "options_parts_ui", filename = "/ui/options_parts.lua" },
+    { name = "options_ui", filename = "/ui/options.lua" },
+    { name = "ingame_options_ui", filename = "/ui/ingame_options.lua" },
+    { name = "selectdiff_ui", filename = "/ui/selectdiff.lua" },
+    { name = "options_diff_ui", filename = "/ui/options_diff.lua" },
+    { name = "ingame_diff_ui", filename = "/ui/ingame_diff.lua" },
+    { name = "options_scene_xml", filename = "/scenes/menus/options_scene.xml" },
+    { name = "difficulty_scene_xml", filename = "/scenes/menus/difficulty_scene.xml" },
+    { name = "options_sprites_lua", filename = "/sprites/options_sprites.lua" },
+    { name = "options_white_png", filename = "/textures/menus/options_white.png" },
+    { name = "2_pliers_sound", filename = "/sounds/menus/2_pliers.ogg" },
+    { name = "6_stone_sound", filename = "/sounds/menus/6_stone.ogg" },
 }
