@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app_state_manager.h"
+#include "drawing/sprite.h"
 #include "foundation/color.h"
 #include "game_cursor_manager.h"
 #include "game_state/base_area_trigger.h"
@@ -16,7 +17,6 @@
 #include "input/keyboard_device.h"
 #include "menus/authors_movie.h"
 #include "music_player.h"
-#include "drawing/sprite.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "view_streamer.h"

@@ -22,13 +22,6 @@ PlayerProfile* currentProfile() {
     return profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
 }
 
-QN::UICheckBox* findBox(QN::UIWidget* window, const char* holder) {
-    QN::UIWidget* row = window->findChild(holder);
-    QN::UIWidget* box = row != nullptr ? row->findChild("btn") : nullptr;
-    return box != nullptr && box->getType() == QN::UIWidget::kTypeCheckBox ? static_cast<QN::UICheckBox*>(box)
-                                                                            : nullptr;
-}
-
 // From the world position of the row's scene node (the box's parent widget), as big as
 // the box; a row that is no scene node stands where the widget is drawn.
 QN::Rect clickRect(QN::UICheckBox* box) {
@@ -68,8 +61,8 @@ void DifficultSelectionWindow::load() {
     if (mWindow == nullptr) mWindow = ui->loadUI(mScript, mTable, nullptr, "default");
     if (mWindow == nullptr) return;
     mWindow->hideForcibly();
-    mCasualBox = findBox(mWindow, "casual_checkbox");
-    mHardBox = findBox(mWindow, "hard_checkbox");
+    mCasualBox = findRowCheckBox(mWindow, "casual_checkbox");
+    mHardBox = findRowCheckBox(mWindow, "hard_checkbox");
     QN::log("%s addr %i\n", mPrefix.c_str(), addressOf(this));
     mLoaded = 1;
 }

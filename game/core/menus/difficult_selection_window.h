@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "menus/menu_binders.h"
+#include "menus/menu_window_parts.h"
 
 namespace QN {
 class UICheckBox;

@@ -35,23 +35,17 @@ QN::UIProgressBar* findBar(QN::UIWidget* window, const char* name) {
                : nullptr;
 }
 
-QN::UICheckBox* findBox(QN::UIWidget* window, const char* holder) {
-    QN::UIWidget* row = window->findChild(holder);
-    QN::UIWidget* box = row != nullptr ? row->findChild("btn") : nullptr;
-    return box != nullptr && box->getType() == QN::UIWidget::kTypeCheckBox ? static_cast<QN::UICheckBox*>(box)
-                                                                            : nullptr;
-}
-
 int sampleSound(const char* name, int group) {
     QN::SoundManager* sounds = QN::SoundManager::getInstancePtr();
     if (sounds == nullptr) return -1;
+    // Ids start at 1; 0 is none.
     const int id = sounds->findSound(name);
-    if (id >= 0) return id;
+    if (id > 0) return id;
     return sounds->loadSound(QN::SoundParams(name, group, 1.0f, false, 0));
 }
 
 void releaseSample(int32_t& id) {
-    if (id < 0) return;
+    if (id <= 0) return;
     if (QN::SoundManager* sounds = QN::SoundManager::getInstancePtr()) sounds->releaseSound(id);
     id = -1;
 }
@@ -141,8 +135,8 @@ void OptionsWindow::load() {
         }
     }
     mBlackQuad = mWindow->findChild("blackQuad");
-    mFullScreenBox = findBox(mWindow, "fullscreen_checkbox");
-    mSystemCursorBox = findBox(mWindow, "system_cursor_checkbox");
+    mFullScreenBox = findRowCheckBox(mWindow, "fullscreen_checkbox");
+    mSystemCursorBox = findRowCheckBox(mWindow, "system_cursor_checkbox");
     fillFromProfile();
     mSoundsSample = sampleSound("2_pliers_sound", QN::kSoundGroupSounds);
     mAmbientSample = sampleSound("6_stone_sound", QN::kSoundGroupAmbient);
@@ -181,8 +175,8 @@ void OptionsWindow::update(float dt) {
             // The music itself is playing: only the other two groups get a sample.
             if (mSampleTimer > kSampleInterval) {
                 if (QN::SoundManager* player = QN::SoundManager::getInstancePtr()) {
-                    if (soundsChanged && mSoundsSample >= 0) player->createAndPlay(mSoundsSample);
-                    if (ambientChanged && mAmbientSample >= 0) player->createAndPlay(mAmbientSample);
+                    if (soundsChanged && mSoundsSample > 0) player->createAndPlay(mSoundsSample);
+                    if (ambientChanged && mAmbientSample > 0) player->createAndPlay(mAmbientSample);
                 }
                 mSampleTimer = 0.0f;
             }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "menus/menu_binders.h"
+#include "menus/menu_window_parts.h"
 
 namespace QN {
 class UICheckBox;

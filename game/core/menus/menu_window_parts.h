@@ -1,6 +1,5 @@
-// The script commands a menu window registers under its binder prefix. Only the names
-// this window won are removed again: the first registration of a name wins, and another
-// window's command of the same name must keep working.
+// What the menu windows share: the script commands they register under their binder
+// prefix, and the check boxes of their rows.
 #pragma once
 
 #include <initializer_list>
@@ -9,9 +8,13 @@
 #include <vector>
 
 #include "foundation/lex_binder.h"
+#include "ui/ui_check_box.h"
+#include "ui/ui_widget.h"
 
 namespace HOG {
 
+// Only the names this window won are removed again: the first registration of a name
+// wins, and another window's command of the same name must keep working.
 template <typename T>
 class MenuBinders {
 public:
@@ -46,5 +49,13 @@ public:
 private:
     std::vector<std::pair<std::string, const QN::ILexBinder*>> mRegistered;
 };
+
+// The check box "btn" of the row widget of that name, or null.
+inline QN::UICheckBox* findRowCheckBox(QN::UIWidget* window, const char* row) {
+    QN::UIWidget* holder = window->findChild(row);
+    QN::UIWidget* box = holder != nullptr ? holder->findChild("btn") : nullptr;
+    return box != nullptr && box->getType() == QN::UIWidget::kTypeCheckBox ? static_cast<QN::UICheckBox*>(box)
+                                                                           : nullptr;
+}
 
 }  // namespace HOG
