@@ -47,11 +47,19 @@ local function button(id, x, y, text)
     }
 end
 
--- A check box "btn" of 40 x 40 at its row's corner; the tick shows while it is checked.
-local function checkBox()
-    return { id = "btn", class = "UICheckBox", thumb = "tick", customClientRect = { 0, 0, 40, 40 },
+-- A check box "btn" at its row's corner, 40 x 40 unless a width and height are given (a
+-- difficulty row is a box as wide as the row, so its caption is clicked too); the tick
+-- shows while it is checked.
+local function checkBox(width, height)
+    local size = { width or 40, height or 40 }
+    return { id = "btn", class = "UICheckBox", thumb = "tick", customClientRect = { 0, 0, size[1], size[2] },
              states = looks("btn"),
-             childs = { white("tick", { 8, 8 }, { 24, 24 }, { 255, 210, 80, 255 }) } }
+             childs = {
+                 -- Clear: it only gives the box its size, which the difficulty rows click by.
+                 { id = "area", class = "UISprite", imagename = "options_sprites_lua", tablename = "white",
+                   size = size, color = { 0, 0, 0, 0 } },
+                 white("tick", { 8, 8 }, { 24, 24 }, { 255, 210, 80, 255 }),
+             } }
 end
 
 -- A volume slider: 320 units of track under a thumb the player drags.
@@ -66,9 +74,10 @@ local function volumeBar(id, y)
     }
 end
 
+-- A row of the options panel: the box over its dark square.
 local function checkRow(id, y)
     return { id = id, class = "UIWidget", position = { 240, y }, customClientRect = { 0, 0, 40, 40 },
-             states = looks(id), childs = { checkBox() } }
+             states = looks(id), childs = { white(id .. "_bg", { 0, 0 }, { 40, 40 }, { 20, 22, 36, 255 }), checkBox() } }
 end
 
 -- 600 x 480: title, three sliders, two boxes, and Difficulty, Credits and Close along
@@ -77,7 +86,7 @@ options_panel = {
     id = "options_panel", class = "UIWidget", customClientRect = { 0, 0, 600, 480 },
     states = looks("options_panel"),
     childs = {
-        { id = "options_scene", class = "UISceneNode", scene = "options_scene_xml" },
+        { id = "options_scene", class = "UISceneNode", scene = "options_scene_xml", states = looks("options_scene") },
         label("title", { 0, 20 }, { 600, 44 }, "#OPTIONS_TITLE", 1),
         label("music_caption", { 30, 84 }, { 200, 44 }, "#OPTIONS_MUSIC"),
         volumeBar("musicProgressBar", 90),
@@ -99,7 +108,7 @@ options_panel = {
 -- the row's place from it) holding the box and the caption.
 local function difficultyRow(id, node, y, text)
     return { id = id, class = "UISceneNode", scene = "@parent/root_group/" .. node, position = { 60, y },
-             childs = { checkBox(), label(id .. "_caption", { 56, 3 }, { 290, 44 }, text) } }
+             states = looks(id), childs = { checkBox(360, 50), label(id .. "_caption", { 56, 0 }, { 290, 40 }, text) } }
 end
 
 -- 480 x 320: title, the casual and hard rows, OK and Cancel.
@@ -108,7 +117,7 @@ difficulty_panel = {
     states = looks("difficulty_panel"),
     childs = {
         { id = "difficulty_scene", class = "UISceneNode", scene = "difficulty_scene_xml",
-          childs = {
+          states = looks("difficulty_scene"), childs = {
               difficultyRow("casual_checkbox", "casual", 90, "#DIFFICULTY_CASUAL"),
               difficultyRow("hard_checkbox", "hard", 160, "#DIFFICULTY_HARD"),
           } },

@@ -14,9 +14,11 @@
 
 namespace {
 
-// Where a person clicks: the centres of the two boxes and of the buttons.
+// Where a person clicks: the two boxes (each row is a box as wide as the row, its caption
+// on it), and the centres of the buttons.
 constexpr int kCasualX = 523, kCasualY = 334;
 constexpr int kHardX = 523, kHardY = 404;
+constexpr int kHardCaptionX = 640;
 constexpr int kOkX = 583, kOkY = 498;
 constexpr int kCancelX = 783, kCancelY = 498;
 
@@ -64,7 +66,7 @@ TEST_F(DifficultyWindowTest, ShowTakesTheProfilesModeAndHidesUntilThen) {
 
 TEST_F(DifficultyWindowTest, ClickingARowPicksItAndClickingItAgainKeepsIt) {
     showAndSettle();
-    click(kHardX, kHardY);
+    click(kHardCaptionX, kHardY);
     EXPECT_TRUE(hard());
     EXPECT_FALSE(casual());
     EXPECT_EQ(mWindow->getChoice(), 1);

@@ -9,10 +9,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_state_manager.h"
+#include "application.h"
 #include "content_io/file_system.h"
 #include "drawing/fast_sprite.h"
+#include "drawing/render_system.h"
 #include "drawing/sprite.h"
 #include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
@@ -21,6 +24,7 @@
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "foundation/timer_manager.h"
+#include "gl_test_context.h"
 #include "input/input_manager.h"
 #include "log_capture.h"
 #include "menus/authors_movie.h"
@@ -88,6 +92,7 @@ protected:
     }
     void TearDown() override {
         destroyWindows();
+        if (mRender) mRender->releaseRenderData();
         mStates.reset();
         mProfiles.reset();
         mUI.reset();
@@ -95,12 +100,34 @@ protected:
         mSprites.reset();
         mPlainSprites.reset();
         mTextures.reset();
+        mRender.reset();
         mSounds.reset();
         mInput.reset();
         QN::setWindowClientSizeSource(nullptr, nullptr);
     }
     // The windows under test go before the managers they use.
     virtual void destroyWindows() {}
+
+    // A render system on the offscreen device with the workspace's window, for the tests
+    // that look at what is drawn; false when there is no GL (the test has ended then).
+    bool startDrawing() {
+        std::string why;
+        if (!GLTestContext::createDevice(mWidth, mHeight, why)) {
+            if (GLTestContext::required()) ADD_FAILURE() << "no OpenGL: " << why;
+            return false;
+        }
+        mWindowInfo.mWndWidth = mWidth;
+        mWindowInfo.mWndHeight = mHeight;
+        mRender = std::make_unique<QN::RenderSystem>(nullptr, &mWindowInfo);
+        mRender->init();
+        return true;
+    }
+    // A pixel of the frame drawn so far, 0x00RRGGBB.
+    uint32_t pixel(int x, int y) {
+        std::vector<uint32_t> out;
+        EXPECT_TRUE(mRender->getDevice()->readPixels(mRender->getFrameSurface(), x, y, 1, 1, out));
+        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+    }
 
     HOG::PlayerProfile& profile() { return *mProfiles->getCurrentProfile(); }
     const char* state() const { return mStates->getCurrentState()->getName(); }
@@ -153,6 +180,8 @@ protected:
     QN::TextManager mTexts;
     std::unique_ptr<HOG::AppStateManager> mStates;
     std::unique_ptr<HOG::ProfileSystem> mProfiles;
+    WindowInfo mWindowInfo;
+    std::unique_ptr<QN::RenderSystem> mRender;
 };
 
 }  // namespace menutest

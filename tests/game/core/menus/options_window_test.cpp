@@ -238,4 +238,32 @@ TEST_F(OptionsWindowTest, AMarkerFollowsItsBar) {
     EXPECT_NEAR(halo->getPosition().x, 142.0f, 0.5f);
 }
 
+// What a player sees: each thumb where its value is along the track, and the full-screen
+// box's tick only while it is checked.
+TEST_F(OptionsWindowTest, TheThumbsStandAtTheirValuesAndTheTickShowsWhenChecked) {
+    if (!startDrawing()) return;
+    profile().mOptions.musicVolume = 0.25f;
+    profile().mOptions.soundsVolume = 0.75f;
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "window");
+        gFullscreenRequested = fullScreen ? 1 : 0;
+        open(true);
+        idle(10);
+        mTextures->uploadTextures();
+        mRender->beginFrame();
+        mOptions->render();
+        mUI->render();
+        mRender->flush();
+        const uint32_t thumb = pixel(kTrackX + kTrackLength / 4, kMusicY);
+        EXPECT_EQ(thumb, 0xFAF5EBu);
+        EXPECT_NE(pixel(kTrackX + kTrackLength / 4 + 20, kMusicY), thumb);
+        EXPECT_EQ(pixel(kTrackX + kTrackLength * 3 / 4, kSoundsY), thumb);
+        EXPECT_NE(pixel(kTrackX + kTrackLength / 4, kSoundsY), thumb);
+        EXPECT_EQ(pixel(kFullScreenX, kFullScreenY) == 0xFFD250u, fullScreen);
+        mRender->endScene();
+        mOptions.reset();
+        idle(1);
+    }
+}
+
 }  // namespace
