@@ -14,7 +14,7 @@ set(QN_DEMO_TEXTURES
   "textures/room/room_sky.png|png-rgb|256|256|checker|60a0ffff|e0f0ffff|32"
   "textures/room/room_ripple.png|png-rgba|64|64|rings|8080ffff|7f7fff00|8"
   "textures/room/room_door.png|png-rgb|64|128|solid|805020ff")
-foreach(entry ${QN_DEMO_TEXTURES} ${QN_FRAME_TEXTURES} ${QN_INVENTORY_TEXTURES})
+foreach(entry ${QN_DEMO_TEXTURES} ${QN_FRAME_TEXTURES} ${QN_INVENTORY_TEXTURES} ${QN_OPTIONS_TEXTURES})
   string(REPLACE "|" ";" args "${entry}")
   list(POP_FRONT args relpath format)
   qn_content_generated(qnp ${relpath}

@@ -1,7 +1,6 @@
 #include "menus/difficult_selection_window.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "app_state_manager.h"
 #include "foundation/log_system.h"
@@ -47,8 +46,7 @@ DifficultSelectionWindow::~DifficultSelectionWindow() {
 }
 
 void DifficultSelectionWindow::setTexts(const char* script, const char* table) {
-    std::snprintf(mScript, sizeof(mScript), "%s", script != nullptr ? script : "");
-    std::snprintf(mTable, sizeof(mTable), "%s", table != nullptr ? table : "");
+    copyWindowTexts(mScript, mTable, script, table);
 }
 
 void DifficultSelectionWindow::load() {

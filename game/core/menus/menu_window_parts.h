@@ -2,6 +2,7 @@
 // prefix, and the check boxes of their rows.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -49,6 +50,12 @@ public:
 private:
     std::vector<std::pair<std::string, const QN::ILexBinder*>> mRegistered;
 };
+
+// A window's UI script and table, each cut at 127 characters.
+inline void copyWindowTexts(char (&script)[128], char (&table)[128], const char* newScript, const char* newTable) {
+    std::snprintf(script, sizeof(script), "%s", newScript != nullptr ? newScript : "");
+    std::snprintf(table, sizeof(table), "%s", newTable != nullptr ? newTable : "");
+}
 
 // The check box "btn" of the row widget of that name, or null.
 inline QN::UICheckBox* findRowCheckBox(QN::UIWidget* window, const char* row) {

@@ -1,7 +1,6 @@
 #include "menus/options_window.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "app_state_manager.h"
 #include "application.h"
@@ -77,10 +76,7 @@ OptionsWindow::~OptionsWindow() {
     releaseSample(mAmbientSample);
 }
 
-void OptionsWindow::setTexts(const char* script, const char* table) {
-    std::snprintf(mScript, sizeof(mScript), "%s", script != nullptr ? script : "");
-    std::snprintf(mTable, sizeof(mTable), "%s", table != nullptr ? table : "");
-}
+void OptionsWindow::setTexts(const char* script, const char* table) { copyWindowTexts(mScript, mTable, script, table); }
 
 void OptionsWindow::load() {
     if (mLoaded != 0) return;

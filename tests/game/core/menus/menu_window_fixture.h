@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../engine/src/ui/ui_fixture.h"
 #include "app_state_manager.h"
 #include "application.h"
 #include "content_io/file_system.h"
@@ -24,12 +25,12 @@
 #include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "foundation/timer_manager.h"
-#include "gl_test_context.h"
 #include "input/input_manager.h"
 #include "log_capture.h"
 #include "menus/authors_movie.h"
 #include "plain_app_state.h"
 #include "profile_system.h"
+#include "render_system_fixture.h"
 #include "scripted_input_source.h"
 #include "sound_fixture.h"
 #include "temp_directory.h"
@@ -39,13 +40,6 @@
 #include "ui/ui_widget.h"
 
 namespace menutest {
-
-inline int64_t& ticks() {
-    static int64_t value = 0;
-    return value;
-}
-inline int64_t readTicks() { return ticks(); }
-inline int64_t tickFrequency() { return 1000000; }
 
 // A state that only has a name.
 class NamedState : public HOG::IAppState {
@@ -73,7 +67,7 @@ protected:
         mFileSystem->reloadLocations();
         QN::setWindowClientSizeSource(&mWidth, &mHeight);
         mBinders = std::make_unique<QN::LexBindedFunctionManager>();
-        mTimer = std::make_unique<QN::TimerManager>(QN::CounterSource{&readTicks, &tickFrequency});
+        mTimer = std::make_unique<QN::TimerManager>(QN::CounterSource{&uitest::fakeRead, &uitest::fakeFrequency});
         mInput = std::make_unique<QN::InputManager>(nullptr, &mMouse);
         mInput->initDevices();
         mSounds = std::make_unique<QN::SoundManager>();
@@ -108,26 +102,13 @@ protected:
     // The windows under test go before the managers they use.
     virtual void destroyWindows() {}
 
-    // A render system on the offscreen device with the workspace's window, for the tests
-    // that look at what is drawn; false when there is no GL (the test has ended then).
+    // A render system for the tests that look at what is drawn; false when there is no GL
+    // (the test has ended then).
     bool startDrawing() {
-        std::string why;
-        if (!GLTestContext::createDevice(mWidth, mHeight, why)) {
-            if (GLTestContext::required()) ADD_FAILURE() << "no OpenGL: " << why;
-            return false;
-        }
-        mWindowInfo.mWndWidth = mWidth;
-        mWindowInfo.mWndHeight = mHeight;
-        mRender = std::make_unique<QN::RenderSystem>(nullptr, &mWindowInfo);
-        mRender->init();
-        return true;
+        mRender = rendertest::startOffscreenDrawing(mWidth, mHeight, mWindowInfo);
+        return mRender != nullptr;
     }
-    // A pixel of the frame drawn so far, 0x00RRGGBB.
-    uint32_t pixel(int x, int y) {
-        std::vector<uint32_t> out;
-        EXPECT_TRUE(mRender->getDevice()->readPixels(mRender->getFrameSurface(), x, y, 1, 1, out));
-        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
-    }
+    uint32_t pixel(int x, int y) { return rendertest::framePixel(*mRender, x, y); }
 
     HOG::PlayerProfile& profile() { return *mProfiles->getCurrentProfile(); }
     const char* state() const { return mStates->getCurrentState()->getName(); }
@@ -138,7 +119,7 @@ protected:
         mMouse.frame.x = x;
         mMouse.frame.y = y;
         mMouse.frame.button0 = down;
-        ticks() += static_cast<int64_t>(dt * 1000000.0f);
+        uitest::fakeTicks() += static_cast<int64_t>(dt * 1000000.0f);
         mTimer->update();
         mInput->update();
         mUI->update();
