@@ -134,6 +134,9 @@ void OptionsWindow::load() {
     mFullScreenBox = findRowCheckBox(mWindow, "fullscreen_checkbox");
     mSystemCursorBox = findRowCheckBox(mWindow, "system_cursor_checkbox");
     fillFromProfile();
+    // A load after an unload takes the samples again: the old shares go first.
+    releaseSample(mSoundsSample);
+    releaseSample(mAmbientSample);
     mSoundsSample = sampleSound("2_pliers_sound", QN::kSoundGroupSounds);
     mAmbientSample = sampleSound("6_stone_sound", QN::kSoundGroupAmbient);
     mLoaded = 1;

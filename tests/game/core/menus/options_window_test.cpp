@@ -107,6 +107,37 @@ TEST_F(OptionsWindowTest, LoadFindsEveryPartAndFillsFromTheProfile) {
     }
 }
 
+TEST_F(OptionsWindowTest, AWindowWithoutASceneStaysUnloadedAndItsCommandsGoWithIt) {
+    const size_t windows = mUI->getWindows().size();
+    auto options = std::make_unique<HOG::OptionsWindow>();
+    // A real window, but one with no scene.
+    options->setTexts("item_added_window_ui", "ItemAddedWindow");
+    options->setPrefix(HOG::OptionsWindow::kMainMenuPrefix);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        options->load();
+        EXPECT_FALSE(options->isLoaded());
+        EXPECT_FALSE(options->isShown());
+        EXPECT_NE(mBinders->findFunction("MMOptionsHide"), nullptr);
+    }
+    options->update(0.1f);
+    options->render();
+    options.reset();
+    idle(1);
+    // Nothing is left to call into the window that is gone.
+    for (const char* name : {"MMOptionsHide", "MMOptionsAuthors", "MMOptionsDiff", "OPDiffOK", "OPDiffHide"}) {
+        EXPECT_EQ(mBinders->findFunction(name), nullptr) << name;
+    }
+    EXPECT_EQ(mUI->getWindows().size(), windows);
+}
+
+TEST_F(OptionsWindowTest, TextsAreCutAt127Characters) {
+    HOG::OptionsWindow options;
+    const std::string longer(200, 'a');
+    options.setTexts(longer.c_str(), "OptionsWindow");
+    EXPECT_EQ(std::string(options.getScript()), longer.substr(0, 127));
+    EXPECT_STREQ(options.getTable(), "OptionsWindow");
+}
+
 TEST_F(OptionsWindowTest, AChangeOfMoreThanAHundredthIsStoredAndApplied) {
     open(false);
     profile().mOptions.musicVolume = 0.5f;
