@@ -13,7 +13,7 @@ set(QN_DEMO_SOUNDS
   "sounds/tone_8193_mono.ogg|tone|1|44100|8193|441|0.5"
   "sounds/tone_8192_stereo.ogg|tone|2|44100|8192|441|0.5"
   "sounds/tone_8193_stereo.ogg|tone|2|44100|8193|441|0.5")
-foreach(entry ${QN_DEMO_SOUNDS} ${QN_FRAME_SOUNDS})
+foreach(entry ${QN_DEMO_SOUNDS} ${QN_FRAME_SOUNDS} ${QN_OPTIONS_SOUNDS})
   string(REPLACE "|" ";" args "${entry}")
   list(POP_FRONT args relpath)
   qn_content_generated(qnp ${relpath}

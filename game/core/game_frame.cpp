@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app_state_manager.h"
+#include "drawing/sprite.h"
 #include "foundation/color.h"
 #include "game_cursor_manager.h"
 #include "game_state/base_area_trigger.h"
@@ -14,8 +15,8 @@
 #include "game_state/view_host.h"
 #include "input/input_manager.h"
 #include "input/keyboard_device.h"
+#include "menus/authors_movie.h"
 #include "music_player.h"
-#include "drawing/sprite.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "view_streamer.h"
@@ -85,8 +86,13 @@ void Game::update(float dt) {
         mEndOfGame = 0;
         // Marked first, so that nothing the switch does can lose it.
         if (PlayerProfile* profile = mProfiles.getCurrentProfile()) profile->mOptions.gameCompleted = 1;
-        // PENDING(credits): the credits are told to go on to the main menu when they end.
-        if (AppStateManager* states = AppStateManager::getInstancePtr()) states->setState("AuthorsMovie");
+        // The credits go on to the main menu when they end.
+        if (AppStateManager* states = AppStateManager::getInstancePtr()) {
+            if (auto* credits = dynamic_cast<AuthorsMovie*>(states->getAuthorsMovieState())) {
+                credits->setReturnToMainMenu(true);
+            }
+            states->setState("AuthorsMovie");
+        }
         return;
     }
     // Pictures of items that left are let go here, where the interface is not drawing them.

@@ -51,6 +51,29 @@ inline std::unique_ptr<QN::RenderData> makeQuads(float left, float top, float ri
     return data;
 }
 
+// A pixel of the render system's frame target (the scene texture or the back buffer) as
+// 0x00RRGGBB.
+inline uint32_t framePixel(QN::RenderSystem& render, int x, int y) {
+    std::vector<uint32_t> out;
+    EXPECT_TRUE(render.getDevice()->readPixels(render.getFrameSurface(), x, y, 1, 1, out));
+    return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
+}
+
+// A render system on the offscreen device with a window of that size, for tests that look
+// at what a screen draws; null when there is no GL (a failure where GL is required).
+inline std::unique_ptr<QN::RenderSystem> startOffscreenDrawing(int width, int height, WindowInfo& window) {
+    std::string why;
+    if (!GLTestContext::createDevice(width, height, why)) {
+        if (GLTestContext::required()) ADD_FAILURE() << "no OpenGL: " << why;
+        return nullptr;
+    }
+    window.mWndWidth = width;
+    window.mWndHeight = height;
+    auto render = std::make_unique<QN::RenderSystem>(nullptr, &window);
+    render->init();
+    return render;
+}
+
 // A render system on SDL's offscreen driver with a square workspace and window, kSize
 // wide unless the test asks for another size.
 class RenderSystemFixture : public ::testing::Test {
@@ -116,12 +139,7 @@ protected:
     QN::Texture* makeWaitingTexture() { return mTextures->createEmptyTexture(1, 1, QN::TF_A8R8G8B8); }
 
     // A pixel of the frame's target (the scene texture or the back buffer) as 0x00RRGGBB.
-    uint32_t pixel(int x, int y) {
-        std::vector<uint32_t> out;
-        QN::platform::Surface* surface = mRender->getFrameSurface();
-        EXPECT_TRUE(device().readPixels(surface, x, y, 1, 1, out));
-        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
-    }
+    uint32_t pixel(int x, int y) { return framePixel(*mRender, x, y); }
 
     const int mSize;
     testfiles::MemoryFileSystem mFiles;

@@ -200,4 +200,17 @@ filelist = {
     { name = "first_enter_profile_name_ui", filename = "/ui/first_enter_profile_name.lua" },
     { name = "user_dialog_ui", filename = "/ui/user_dialog.lua" },
     { name = "user_dialog_scene_xml", filename = "/scenes/user_dialog_scene.xml" },
+    -- The options and difficulty windows: their UI scripts, scenes, picture and samples.
+    { name = "options_parts_ui", filename = "/ui/options_parts.lua" },
+    { name = "options_ui", filename = "/ui/options.lua" },
+    { name = "ingame_options_ui", filename = "/ui/ingame_options.lua" },
+    { name = "selectdiff_ui", filename = "/ui/selectdiff.lua" },
+    { name = "options_diff_ui", filename = "/ui/options_diff.lua" },
+    { name = "ingame_diff_ui", filename = "/ui/ingame_diff.lua" },
+    { name = "options_scene_xml", filename = "/scenes/menus/options_scene.xml" },
+    { name = "difficulty_scene_xml", filename = "/scenes/menus/difficulty_scene.xml" },
+    { name = "options_sprites_lua", filename = "/sprites/options_sprites.lua" },
+    { name = "options_white_png", filename = "/textures/menus/options_white.png" },
+    { name = "2_pliers_sound", filename = "/sounds/menus/2_pliers.ogg" },
+    { name = "6_stone_sound", filename = "/sounds/menus/6_stone.ogg" },
 }

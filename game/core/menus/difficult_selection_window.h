@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "menus/menu_window_parts.h"
+
 namespace QN {
 class UICheckBox;
 class UIWidget;
@@ -47,6 +49,9 @@ public:
     const char* getTable() const { return mTable; }
 
 private:
+    // Checks the chosen box, unchecks the other.
+    void pick(uint8_t choice);
+
     QN::UIWidget* mWindow = nullptr;
     QN::UICheckBox* mHardBox = nullptr;
     QN::UICheckBox* mCasualBox = nullptr;
@@ -57,6 +62,7 @@ private:
     std::string mPrefix;
     char mScript[128] = {};
     char mTable[128] = {};
+    MenuBinders<DifficultSelectionWindow> mBinders;
 };
 
 }  // namespace HOG

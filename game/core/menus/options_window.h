@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "menus/menu_window_parts.h"
+
 namespace QN {
 class UICheckBox;
 class UIProgressBar;
@@ -90,6 +92,7 @@ private:
     int32_t mSoundsSample = -1;
     int32_t mAmbientSample = -1;
     float mSampleTimer = 0.0f;
+    MenuBinders<OptionsWindow> mBinders;
 };
 
 }  // namespace HOG

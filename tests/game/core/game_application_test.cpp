@@ -19,6 +19,7 @@
 
 #include "app_state_manager.h"
 #include "menus/authors_movie.h"
+#include "plain_app_state.h"
 #include "foundation/config_manager.h"
 #include "demo_play.h"
 #include "event_sound_player.h"
@@ -303,6 +304,12 @@ TEST_F(GameApplicationFrame, StartsIntoTheLogosWhichPassToTheMainMenuShowingTheL
     EXPECT_EQ(scenePixel(1300, 700), kLoadingBackground);
 }
 
+// A state that does nothing, for leaving the main menu while the sounds keep playing.
+class QuietState : public HOG::PlainAppState<QuietState> {
+public:
+    const char* getName() const override { return "QuietState"; }
+};
+
 // The demo window's Start button, pressed and released through the input source, switches
 // the application state by its UI command and plays the click sound (leaving a state that
 // keeps the sounds playing).
@@ -312,8 +319,9 @@ TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndCl
     QN::UIManager* ui = QN::UIManager::getInstance();
     frameWithPointer(0, 0);
     ASSERT_STREQ(states->getCurrentState()->getName(), "MainMenu");
-    states->setState("AuthorsMovie");
-    ASSERT_STREQ(states->getCurrentState()->getName(), "AuthorsMovie");
+    states->addState(new QuietState());
+    states->setState("QuietState");
+    ASSERT_STREQ(states->getCurrentState()->getName(), "QuietState");
     QN::UIWidget* window = nullptr;
     for (QN::UIWidget* w : ui->getWindows())
         if (w->getName() == "demo_window") window = w;
@@ -331,7 +339,7 @@ TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndCl
     mSource.frame.button0 = true;
     frameWithPointer(x, y);
     frameWithPointer(x, y);
-    EXPECT_STREQ(states->getCurrentState()->getName(), "AuthorsMovie");
+    EXPECT_STREQ(states->getCurrentState()->getName(), "QuietState");
     mSource.frame.button0 = false;
     frameWithPointer(x, y);
         frameWithPointer(x, y);
@@ -790,6 +798,9 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
         file += block;
         EXPECT_EQ(readWholeFile(mFolder + o.file), file) << o.file;
     }
+    // The credits go on to the main menu, not back into the finished game.
+    frameWithPointer(500, 250);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "MainMenu");
 }
 
 }  // namespace

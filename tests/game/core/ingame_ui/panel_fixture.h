@@ -31,6 +31,7 @@
 #include "inventory_item_factory.h"
 #include "log_capture.h"
 #include "memory_files.h"
+#include "render_system_fixture.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
@@ -115,24 +116,12 @@ protected:
     // A render system on the offscreen device with the workspace's window, for the tests
     // that look at what is drawn; false when there is no GL (the test has ended then).
     bool startDrawing() {
-        std::string why;
-        if (!GLTestContext::createDevice(1366, 768, why)) {
-            if (GLTestContext::required()) ADD_FAILURE() << "no OpenGL: " << why;
-            return false;
-        }
-        mWindow.mWndWidth = 1366;
-        mWindow.mWndHeight = 768;
         mPlainSprites = std::make_unique<QN::SpriteManager<QN::Sprite>>();
-        mRender = std::make_unique<QN::RenderSystem>(nullptr, &mWindow);
-        mRender->init();
-        return true;
+        mRender = rendertest::startOffscreenDrawing(1366, 768, mWindow);
+        return mRender != nullptr;
     }
     // A pixel of the frame drawn so far, 0x00RRGGBB.
-    uint32_t pixel(int x, int y) {
-        std::vector<uint32_t> out;
-        EXPECT_TRUE(mRender->getDevice()->readPixels(mRender->getFrameSurface(), x, y, 1, 1, out));
-        return out.empty() ? 0xDEADBEEFu : (out[0] & 0x00FFFFFFu);
-    }
+    uint32_t pixel(int x, int y) { return rendertest::framePixel(*mRender, x, y); }
 
     // A file of the test's own under a logical name of package "default".
     void replace(const char* name, const std::string& text) {
