@@ -21,8 +21,6 @@
 #include "foundation/text_convert.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
-#include "ui/ui_manager.h"
-#include "ui/ui_widget.h"
 
 GameApplication::GameApplication() {
     QN::log("Application started");
@@ -41,9 +39,6 @@ void GameApplication::onInit() {
     if (HOG::GameCursorManager::getInstancePtr() == nullptr) new HOG::GameCursorManager();
     // PENDING(post-processing renderer): created here with its shaders.
     createGameStates();
-    // Until the main menu has its own windows, the demo's first UI window is up.
-    QN::UIWidget* demo = QN::UIManager::getInstance()->tryLoadUI("demo_window_ui", "demo_window", nullptr, "default");
-    if (demo != nullptr) demo->show();
 }
 
 namespace {

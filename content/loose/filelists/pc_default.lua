@@ -177,4 +177,12 @@ filelist = {
     { name = "objects_list_panel_config_xml", filename = "/config/objects_list_panel_config.xml" },
     { name = "inventory_panel_ui", filename = "/ui/inventory_panel.lua" },
     { name = "inventory_panel_sprites_lua", filename = "/sprites/inventory_panel_sprites.lua" },
+    -- The main menu: its configuration, window, title scene, confirmations and music.
+    { name = "main_menu_config_xml", filename = "/config/main_menu_config.xml" },
+    { name = "main_menu_ui", filename = "/ui/main_menu.lua" },
+    { name = "main_menu_scene_xml", filename = "/scenes/main_menu_scene.xml" },
+    { name = "confirm_exit_ui", filename = "/ui/confirm_dialogs.lua" },
+    { name = "confirm_restart_ui", filename = "/ui/confirm_dialogs.lua" },
+    { name = "confirm_dialog_scene_xml", filename = "/scenes/confirm_dialog_scene.xml" },
+    { name = "menu_sound", filename = "/sounds/music/menu_sound.ogg" },
 }
