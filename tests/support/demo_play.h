@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "menus/difficult_selection_window.h"
 #include "menus/enter_profile_name_window.h"
 #include "menus/main_menu.h"
+#include "platform/input_source.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
 #include "ui/ui_manager.h"
@@ -202,7 +204,8 @@ protected:
     static constexpr int kConfirmOkX = 573, kConfirmOkY = 448;
     static constexpr int kConfirmCancelX = 793, kConfirmCancelY = 448;
     // The name a new player types on the first run.
-    static constexpr const char* kPlayerName = "Robin";
+    static constexpr const char16_t* kPlayerName = u"Robin";
+    static constexpr int kBackspace = 0x08;
 
     // Starts the application, plays through the logos into the main menu and from there
     // into the game as a player does, and waits for the first view of a new game.
@@ -268,9 +271,10 @@ protected:
         if (firstRun->isShown()) {
             QN::UITextEdit* edit = firstRun->getTextEdit();
             ASSERT_NE(edit, nullptr);
-            // PENDING(typing in the play harness): typed key by key once it can; the text
-            // edit takes the name as typing would leave it.
-            edit->setText(kPlayerName);
+            // The suggested name is erased with Backspace and the player's own typed.
+            for (size_t i = edit->getText().size(); i > 0; --i) pressKey(kBackspace);
+            typeText(kPlayerName);
+            EXPECT_EQ(edit->getText(), kPlayerName);
             clickChild(firstRun->getWindow(), "btn_ok");
             ASSERT_FALSE(firstRun->isShown()) << "the first-run name window stayed up";
         }
@@ -309,6 +313,39 @@ protected:
         frame(x, y, true);
         frame(x, y, false);
     }
+    // A key tapped as a player taps it, by its Windows virtual-key code: down for one frame,
+    // up the next, the pointer where it is.
+    void pressKey(int key) {
+        holdKeys({key});
+        holdKeys({});
+    }
+    // Each UTF-16 unit typed on its key as the platform layer reports it: the key goes down
+    // with the character its text input produced; a capital with Shift held around it. A
+    // character without a key of its own on a US layout comes from the key A, where
+    // another layout puts its letters.
+    void typeText(const std::u16string& text) {
+        constexpr int kShift = 0x10, kLeftShift = 0xA0;
+        for (const char16_t unit : text) {
+            const bool capital = unit >= u'A' && unit <= u'Z';
+            uint8_t key = QN::platform::virtualKeyFromCharacter(capital ? unit - u'A' + u'a' : unit);
+            if (key == 0) key = 'A';
+            mSource.characters[key] = unit;
+            if (capital) {
+                holdKeys({kShift, kLeftShift});
+                holdKeys({kShift, kLeftShift, key});
+                holdKeys({kShift, kLeftShift});
+            } else {
+                holdKeys({key});
+            }
+            holdKeys({});
+        }
+    }
+    // One frame with exactly these keys held.
+    void holdKeys(std::initializer_list<int> keys) {
+        mSource.frame.keys.assign(keys);
+        frame();
+    }
+
     // While a movie holds the game: a press on its skip label, released away from it.
     // Returns how many movies were skipped.
     int skipMovies(int maxFrames = kSettleFrames) {

@@ -25,7 +25,10 @@ public:
     int mouseReads = 0;
     int keyboardReads = 0;
     int acquires = 0;
+    // When set, the character of every key; otherwise each key's own in characters.
     char16_t character = 0;
+    // What each virtual key typed when last pressed, as the platform's text input leaves it.
+    char16_t characters[256] = {};
 
     bool initialise() override { return initialiseResult; }
     bool openMouse() override { return openResult; }
@@ -52,5 +55,5 @@ public:
         std::memset(state, 0, 256);
         for (int key : frame.keys) state[key] |= 0x80;
     }
-    char16_t keyToChar(uint8_t) override { return character; }
+    char16_t keyToChar(uint8_t key) override { return character != 0 ? character : characters[key]; }
 };

@@ -39,26 +39,6 @@ constexpr ScancodeKey kFixedKeys[] = {
     {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
 };
 
-// Punctuation keys by the character they produce on the current layout.
-uint8_t keyFromCharacter(SDL_Keycode key) {
-    if (key >= 'a' && key <= 'z') return static_cast<uint8_t>('A' + (key - 'a'));
-    if (key >= '0' && key <= '9') return static_cast<uint8_t>(key);
-    switch (key) {
-    case ';': return 0xBA;
-    case '=': return 0xBB;
-    case ',': return 0xBC;
-    case '-': return 0xBD;
-    case '.': return 0xBE;
-    case '/': return 0xBF;
-    case '`': return 0xC0;
-    case '[': return 0xDB;
-    case '\\': return 0xDC;
-    case ']': return 0xDD;
-    case '\'': return 0xDE;
-    default: return 0;
-    }
-}
-
 // The layout-independent fallback for character keys (US positions).
 uint8_t keyFromPosition(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return static_cast<uint8_t>('A' + (scancode - SDL_SCANCODE_A));
@@ -242,9 +222,45 @@ uint8_t virtualKeyFromScancode(int scancode) {
         if (entry.scancode == scancode) return entry.key;
     }
     SDL_Scancode code = static_cast<SDL_Scancode>(scancode);
-    uint8_t byCharacter = keyFromCharacter(SDL_GetKeyFromScancode(code));
+    // Character keys by the character they produce on the current layout; the space has
+    // its fixed code above.
+    const SDL_Keycode key = SDL_GetKeyFromScancode(code);
+    uint8_t byCharacter = key > 0 && key != ' ' ? virtualKeyFromCharacter(static_cast<char32_t>(key)) : 0;
     if (byCharacter != 0) return byCharacter;
     return keyFromPosition(code);
+}
+
+uint8_t virtualKeyFromCharacter(char32_t character) {
+    if (character >= 'a' && character <= 'z') return static_cast<uint8_t>('A' + (character - 'a'));
+    if (character >= '0' && character <= '9') return static_cast<uint8_t>(character);
+    switch (character) {
+    case ' ':
+        return 0x20;
+    case ';':
+        return 0xBA;
+    case '=':
+        return 0xBB;
+    case ',':
+        return 0xBC;
+    case '-':
+        return 0xBD;
+    case '.':
+        return 0xBE;
+    case '/':
+        return 0xBF;
+    case '`':
+        return 0xC0;
+    case '[':
+        return 0xDB;
+    case '\\':
+        return 0xDC;
+    case ']':
+        return 0xDD;
+    case '\'':
+        return 0xDE;
+    default:
+        return 0;
+    }
 }
 
 }  // namespace QN::platform

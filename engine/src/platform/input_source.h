@@ -53,5 +53,8 @@ void recordMouseButton(int sdlButton, bool down);
 
 // Virtual-key code of an SDL scancode under the current layout (0 when it has none).
 uint8_t virtualKeyFromScancode(int scancode);
+// Virtual-key code of the key that types the character unshifted on a US layout: letters
+// (lower case), digits, the space and the punctuation keys; 0 for any other character.
+uint8_t virtualKeyFromCharacter(char32_t character);
 
 }  // namespace QN::platform

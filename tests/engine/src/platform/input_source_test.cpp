@@ -28,6 +28,20 @@ TEST(VirtualKeys, ScancodesMapToWindowsCodes) {
     EXPECT_EQ(QN::platform::virtualKeyFromScancode(SDL_SCANCODE_UNKNOWN), 0);
 }
 
+// The key a character is typed on, as tests type text: capitals and shifted punctuation
+// have no key of their own, nor do other scripts' letters.
+TEST(VirtualKeys, CharactersMapToTheirUnshiftedKeys) {
+    struct Case {
+        char32_t character;
+        int key;
+    };
+    const Case cases[] = {{U'a', 0x41},  {U'z', 0x5A},  {U'0', 0x30}, {U'9', 0x39}, {U' ', 0x20},   {U'-', 0xBD},
+                          {U'\\', 0xDC}, {U'\'', 0xDE}, {U'A', 0},    {U'!', 0},    {U'\u0444', 0}, {0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(QN::platform::virtualKeyFromCharacter(c.character), c.key) << static_cast<uint32_t>(c.character);
+    }
+}
+
 TEST(VirtualKeys, TextProducedByAKeyIsItsCharacter) {
     QN::platform::IInputSource* source = QN::platform::getSdlInputSource();
     QN::platform::recordKeyDown(SDL_SCANCODE_A);
