@@ -195,7 +195,7 @@ protected:
     }
 
     // Where a player clicks the main menu's buttons and its confirmations' (the middle of
-    // each 160 x 48 button of main_menu.lua and confirm_dialogs.lua).
+    // each 160 x 48 button of main_menu.lua).
     static constexpr int kMenuPlayX = 683, kMenuPlayY = 324;
     static constexpr int kMenuOptionsX = 683, kMenuOptionsY = 394;
     static constexpr int kMenuProfileX = 683, kMenuProfileY = 464;

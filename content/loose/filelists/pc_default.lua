@@ -181,8 +181,8 @@ filelist = {
     { name = "main_menu_config_xml", filename = "/config/main_menu_config.xml" },
     { name = "main_menu_ui", filename = "/ui/main_menu.lua" },
     { name = "main_menu_scene_xml", filename = "/scenes/main_menu_scene.xml" },
-    { name = "confirm_exit_ui", filename = "/ui/confirm_dialogs.lua" },
-    { name = "confirm_restart_ui", filename = "/ui/confirm_dialogs.lua" },
+    { name = "confirm_exit_ui", filename = "/ui/main_menu.lua" },
+    { name = "confirm_restart_ui", filename = "/ui/main_menu.lua" },
     { name = "confirm_dialog_scene_xml", filename = "/scenes/confirm_dialog_scene.xml" },
     { name = "menu_sound", filename = "/sounds/music/menu_sound.ogg" },
 }

@@ -1,6 +1,9 @@
--- The main menu over its title scene: Play, Options, Profile, the toolkit showcase and
--- Exit in one column in the middle of the screen. The marketing widgets are here for the
--- menu to hide; this game shows none of them.
+-- The main menu's windows. "MainMenu": its title scene under Play, Options, Profile, the
+-- toolkit showcase and Exit in one column in the middle of the screen; the marketing
+-- widgets are here for the menu to hide, this game shows none of them. The two yes/no
+-- windows "ConfirmExitDialog" and "ConfirmRestartDialog" (this file is listed as
+-- "confirm_exit_ui" and "confirm_restart_ui" too): the question in their scene's "text"
+-- node, OK on the left and Cancel on the right.
 
 local function fade(id, alpha, duration)
     return { target = id, property = "transparency", value = alpha, duration = duration }
@@ -64,3 +67,22 @@ MainMenu = {
         button("banner1", 1180, 40, "#MENU_BANNER", "banner1Pushed"),
     },
 }
+
+-- A 500 x 240 window in the middle of the workspace.
+local function dialog(id, okCommand, cancelCommand)
+    return {
+        id = id, class = "UIWidget", position = { 433, 264 }, customClientRect = { 0, 0, 500, 240 },
+        states = looks(id),
+        childs = {
+            { id = id .. "_bg", class = "UISprite", imagename = "demo_ui_sprites_lua", tablename = "panel",
+              size = { 500, 240 }, color = { 50, 40, 70, 245 }, states = looks(id .. "_bg") },
+            { id = id .. "_scene", class = "UISceneNode", scene = "confirm_dialog_scene_xml", states = looks(id .. "_scene") },
+            button(id .. "_ok", 60, 160, "#UI_DEMO_OK", okCommand),
+            button(id .. "_cancel", 280, 160, "#MENU_CANCEL", cancelCommand),
+        },
+    }
+end
+
+ConfirmExitDialog = dialog("ConfirmExitDialog", "confirmExitDialog_btnOkClicked", "confirmExitDialog_btnCancelClicked")
+ConfirmRestartDialog = dialog("ConfirmRestartDialog", "confirmRestartDialog_btnOkClicked",
+                              "confirmRestartDialog_btnCancelClicked")

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,11 +52,6 @@ constexpr const char* kMusicLine = "MAIN MENU SOUND HANDLE = ";
 constexpr double kMusicFrequency = 294.0;
 
 void doNothing() {}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class MainMenuTest : public testsupport::DemoPlayTest {
 protected:
@@ -268,7 +262,7 @@ TEST_F(MainMenuTest, ConfirmedExitRewritesTheOptionsAndTheProfileListAndQuits_St
     std::unique_ptr<uint8_t[]> bytes = profiles().readProfileOptions(index, &size);
     ASSERT_NE(bytes, nullptr);
     EXPECT_FLOAT_EQ(HOG::ProfileOptions::fromBytes(bytes.get(), static_cast<size_t>(size)).musicVolume, 0.25f);
-    const std::string stored = readFile(list);
+    const std::string stored = testfiles::readFile(list);
     std::vector<HOG::StoredProfile> read;
     int32_t current = -1;
     ASSERT_TRUE(HOG::ProfileSystem::decodeProfileList(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(),
