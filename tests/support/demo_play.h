@@ -292,6 +292,15 @@ protected:
         if (!difficulty->isLoaded() && !isState("Game")) HOG::AppStateManager::getInstance()->setState("Game");
     }
 
+    // Exit and its confirmation's OK, as a player leaves the game from the main menu: the
+    // options and the profile list are written and the application's quit flag is set.
+    void quitFromTheMainMenu() {
+        ASSERT_TRUE(isState("MainMenu"));
+        clickMenu(kMenuExitX, kMenuExitY);
+        clickMenu(kConfirmOkX, kConfirmOkY);
+        ASSERT_EQ(mApp->mQuit, 1) << "the exit was not confirmed";
+    }
+
     // One frame of 1/60 s with the pointer where it is now.
     void frame() {
         FixedGameClock::advanceFrame();

@@ -253,9 +253,8 @@ TEST_F(MainMenuTest, ConfirmedExitRewritesTheOptionsAndTheProfileListAndQuits_St
     fs::remove(options);
     fs::remove(list);
 
-    clickMenu(kMenuExitX, kMenuExitY);
-    clickMenu(kConfirmOkX, kConfirmOkY);
-    EXPECT_EQ(mApp->mQuit, 1);
+    quitFromTheMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(fs::exists(options));
     ASSERT_TRUE(fs::exists(list));
     int size = 0;
