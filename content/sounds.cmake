@@ -6,6 +6,8 @@ set(QN_DEMO_SOUNDS
   "sounds/click.ogg|clicks|1|44100|11025|0|0.6"
   "sounds/ambience_loop.ogg|ambience|2|44100|176400|180|0.3"
   "sounds/music_loop.ogg|music|2|44100|88200|330|0.4"
+  # The main menu's music, looped while the menu is up.
+  "sounds/music/menu_sound.ogg|music|2|44100|176400|294|0.4"
   "sounds/voice_blips.ogg|blips|1|44100|39690|520|0.5"
   "sounds/chime.ogg|tone|1|44100|132300|880|0.5"
   "sounds/hum.ogg|tone|1|44100|44100|220|0.5"

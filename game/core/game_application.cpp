@@ -22,8 +22,6 @@
 #include "foundation/text_convert.h"
 #include "foundation/timer_manager.h"
 #include "ui/text_manager.h"
-#include "ui/ui_manager.h"
-#include "ui/ui_widget.h"
 
 GameApplication::GameApplication() {
     QN::log("Application started");
@@ -42,9 +40,9 @@ void GameApplication::onInit() {
     if (HOG::GameCursorManager::getInstancePtr() == nullptr) new HOG::GameCursorManager();
     // PENDING(post-processing renderer): created here with its shaders.
     createGameStates();
-    // Until the main menu has its own windows, the demo's first UI window is up.
+    // The toolkit's showcase, loaded hidden with its commands; the main menu's Toolkit
+    // button shows it.
     mDemoWindows = std::make_unique<HOG::DemoWindows>();
-    if (QN::UIWidget* demo = mDemoWindows->getWindow()) demo->show();
 }
 
 namespace {

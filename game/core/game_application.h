@@ -37,6 +37,8 @@ public:
     void updateBenchmark(float dt);
 
     SG::ISceneNode* getLoadingScene() const { return mLoadingScene; }
+    // The toolkit's showcase windows; null before onInit.
+    HOG::DemoWindows* getDemoWindows() const { return mDemoWindows.get(); }
 
     // Frame statistics written to a file after the duration; nothing switches it on.
     struct Benchmark {

@@ -33,10 +33,15 @@
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
 #include "inventory_item_factory.h"
+#include "menus/difficult_selection_window.h"
+#include "menus/enter_profile_name_window.h"
+#include "menus/main_menu.h"
 #include "platform/input_source.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_text_edit.h"
+#include "ui/ui_widget.h"
 #include "user_data_folder.h"
 #include "view_streamer.h"
 
@@ -189,21 +194,106 @@ protected:
         Application::resetTimerCounter();
     }
 
-    // Starts the application, enters "Game" and waits for the first view of a new game.
+    // Where a player clicks the main menu's buttons and its confirmations' (the middle of
+    // each 160 x 48 button of main_menu.lua).
+    static constexpr int kMenuPlayX = 683, kMenuPlayY = 324;
+    static constexpr int kMenuOptionsX = 683, kMenuOptionsY = 394;
+    static constexpr int kMenuProfileX = 683, kMenuProfileY = 464;
+    static constexpr int kMenuToolkitX = 683, kMenuToolkitY = 534;
+    static constexpr int kMenuExitX = 683, kMenuExitY = 604;
+    static constexpr int kConfirmOkX = 573, kConfirmOkY = 448;
+    static constexpr int kConfirmCancelX = 793, kConfirmCancelY = 448;
+    // The name a new player types on the first run.
+    static constexpr const char16_t* kPlayerName = u"Robin";
+    static constexpr int kBackspace = 0x08;
+
+    // Starts the application, plays through the logos into the main menu and from there
+    // into the game as a player does, and waits for the first view of a new game.
     void enterGame() {
         ASSERT_TRUE(mHome.made());
         mApp->onInit();
-        // The demo's first window belongs to the menus, which do not lead into the game yet.
-        QN::UIManager::getInstance()->hideForcibly("demo_window");
-        HOG::AppStateManager::getInstance()->setState("Game");
         mGame = HOG::Game::getInstance();
         ASSERT_NE(mGame, nullptr);
+        ASSERT_TRUE(reachMainMenu());
+        playFromTheMainMenu();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not lead into the game";
         // Double-clicks on a view are timed on the game clock, not the machine's.
         mGame->setViewStopwatch(&mStopwatch);
         // A new player's intro movie, skipped as a player would.
         skipMovies();
         ASSERT_TRUE(settleOn("location01"));
         mGame->getDispatcher().addListener(&mMessages);
+    }
+
+    static bool isState(const char* name) {
+        HOG::AppStateManager* states = HOG::AppStateManager::getInstancePtr();
+        HOG::IAppState* current = states != nullptr ? states->getCurrentState() : nullptr;
+        return current != nullptr && std::string(current->getName()) == name;
+    }
+    // Frames until the main menu is up with its show transition over.
+    bool reachMainMenu() {
+        if (!playUntil([] { return isState("MainMenu"); }, 600)) {
+            ADD_FAILURE() << "the logos never handed over to the main menu";
+            return false;
+        }
+        rest();
+        return true;
+    }
+    // Half a second of frames: transitions end and the next click is a click of its own.
+    void rest() {
+        for (int i = 0; i < 30; ++i) frame(10, 10, false);
+    }
+    // A click on the place, then rest.
+    void clickMenu(int x, int y) {
+        click(x, y);
+        rest();
+    }
+    // The middle of a widget as it stands on the screen.
+    static void centreOf(const QN::UIWidget* widget, int* x, int* y) {
+        const QN::Vector2<float> at = widget->getAbsolutePosition() + widget->getContentSize() * 0.5f;
+        *x = static_cast<int>(at.x);
+        *y = static_cast<int>(at.y);
+    }
+    void clickChild(QN::UIWidget* window, const char* name) {
+        QN::UIWidget* child = window != nullptr ? window->findChild(name) : nullptr;
+        ASSERT_NE(child, nullptr) << "no " << name;
+        int x = 0, y = 0;
+        centreOf(child, &x, &y);
+        clickMenu(x, y);
+    }
+    // From the main menu into the game: on a first run the name window asks for a name,
+    // which is typed and confirmed; Play, and for a new game casual in the difficulty window
+    // and its OK.
+    void playFromTheMainMenu() {
+        HOG::MainMenu* menu = HOG::MainMenu::getInstance();
+        HOG::EnterProfileNameWindow* firstRun = menu->getFirstRunNameWindow();
+        if (firstRun->isShown()) {
+            QN::UITextEdit* edit = firstRun->getTextEdit();
+            ASSERT_NE(edit, nullptr);
+            // The suggested name is erased with Backspace and the player's own typed.
+            for (size_t i = edit->getText().size(); i > 0; --i) pressKey(kBackspace);
+            typeText(kPlayerName);
+            EXPECT_EQ(edit->getText(), kPlayerName);
+            clickChild(firstRun->getWindow(), "btn_ok");
+            ASSERT_FALSE(firstRun->isShown()) << "the first-run name window stayed up";
+        }
+        clickMenu(kMenuPlayX, kMenuPlayY);
+        HOG::DifficultSelectionWindow* difficulty = menu->getDifficultyWindow();
+        if (!difficulty->isShown()) return;
+        ASSERT_NE(difficulty->getCasualBox(), nullptr);
+        clickChild(difficulty->getWindow(), "casual_checkbox");
+        EXPECT_EQ(difficulty->getChoice(), 0);
+        clickChild(difficulty->getWindow(), "btn_ok");
+    }
+
+    // Exit and its confirmation's OK, as a player leaves the game from the main menu: the
+    // options and the profile list are written and the application's quit flag is set.
+    void quitFromTheMainMenu() {
+        ASSERT_TRUE(isState("MainMenu"));
+        clickMenu(kMenuExitX, kMenuExitY);
+        clickMenu(kConfirmOkX, kConfirmOkY);
+        ASSERT_EQ(mApp->mQuit, 1) << "the exit was not confirmed";
     }
 
     // One frame of 1/60 s with the pointer where it is now.

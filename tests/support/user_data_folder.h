@@ -5,6 +5,8 @@
 
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "temp_directory.h"
@@ -38,5 +40,11 @@ private:
     bool mHadOld = false;
     std::string mOld;
 };
+
+// A player file's bytes; empty when it cannot be read.
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace testfiles

@@ -213,4 +213,12 @@ filelist = {
     { name = "options_white_png", filename = "/textures/menus/options_white.png" },
     { name = "2_pliers_sound", filename = "/sounds/menus/2_pliers.ogg" },
     { name = "6_stone_sound", filename = "/sounds/menus/6_stone.ogg" },
+    -- The main menu: its configuration, window, title scene, confirmations and music.
+    { name = "main_menu_config_xml", filename = "/config/main_menu_config.xml" },
+    { name = "main_menu_ui", filename = "/ui/main_menu.lua" },
+    { name = "main_menu_scene_xml", filename = "/scenes/main_menu_scene.xml" },
+    { name = "confirm_exit_ui", filename = "/ui/main_menu.lua" },
+    { name = "confirm_restart_ui", filename = "/ui/main_menu.lua" },
+    { name = "confirm_dialog_scene_xml", filename = "/scenes/confirm_dialog_scene.xml" },
+    { name = "menu_sound", filename = "/sounds/music/menu_sound.ogg" },
 }

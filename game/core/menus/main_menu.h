@@ -4,14 +4,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/singleton.h"
 #include "game_message_dispatcher.h"
 #include "i_app_state.h"
 
 namespace QN {
+class ILexBinder;
 class UIWidget;
-}
+}  // namespace QN
 
 namespace SG {
 class TextSceneNode;
@@ -65,8 +69,13 @@ public:
     InfoMessageBox* getInfoBox() const { return mInfoBox.get(); }
     QN::UIWidget* getExitDialog() const { return mExitDialog; }
     QN::UIWidget* getRestartDialog() const { return mRestartDialog; }
+    QN::UIWidget* getShowcase() const { return mShowcase; }
     bool isMusicStarted() const { return mMusicStarted != 0; }
     bool startsAfterMessage() const { return mStartAfterMessage != 0; }
+    // The commands this menu registered and still holds, by name.
+    std::vector<std::string> getRegisteredBinders() const;
+    const char* getPlayAction() const { return mPlayAction; }
+    const char* getMainWindowScript() const { return mMainWindowScript; }
 
 private:
     void readConfig();
@@ -74,6 +83,9 @@ private:
     void applyProfileVolumes();
     void checkFirstRun();
     void updateMarketingButtons();
+    void loadShowcase();
+    void registerBinder(const char* name, void (MainMenu::*action)());
+    void unregisterBinders();
 
     char mMainWindowScript[128] = {};
     char mMainWindowTable[128] = {};
@@ -94,6 +106,8 @@ private:
     std::unique_ptr<InfoMessageBox> mInfoBox;
     QN::UIWidget* mExitDialog = nullptr;
     QN::UIWidget* mRestartDialog = nullptr;
+    // The toolkit showcase the Toolkit button shows: loaded once, kept across visits.
+    QN::UIWidget* mShowcase = nullptr;
     uint8_t mMusicStarted = 0;
     float mMusicTimer = 0.0f;
     uint8_t mStartAfterMessage = 0;
@@ -101,6 +115,8 @@ private:
     uint8_t mRateVisible = 1;
     uint8_t mTellFriendsVisible = 1;
     uint8_t mSubscribeVisible = 1;
+    // Only registrations that were accepted: a name bound first elsewhere stays theirs.
+    std::vector<std::pair<std::string, const QN::ILexBinder*>> mBinders;
 };
 
 }  // namespace HOG

@@ -82,7 +82,9 @@ TEST_F(PlayerFilesPlay, ADamagedListLeavesTheFirstPlayersFilesByteForByte) {
     mApp->onInit();
     frame();
     HOG::ProfileSystem& profiles = HOG::Game::getInstance()->getProfiles();
-    EXPECT_TRUE(profiles.isDamaged());
+    // The main menu, entered in the first frame, has told the player and cleared the flag.
+    EXPECT_STREQ(HOG::AppStateManager::getInstance()->getCurrentState()->getName(), "MainMenu");
+    EXPECT_FALSE(profiles.isDamaged());
     ASSERT_NE(profiles.getCurrentProfile(), nullptr);
     EXPECT_EQ(profiles.getCurrentProfile()->mCreated, 0);
     playAndLeave();

@@ -322,6 +322,8 @@ TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndCl
     states->addState(new QuietState());
     states->setState("QuietState");
     ASSERT_STREQ(states->getCurrentState()->getName(), "QuietState");
+    // The showcase, which the menu's Toolkit button shows, up by its command.
+    ui->show("demo_window");
     QN::UIWidget* window = nullptr;
     for (QN::UIWidget* w : ui->getWindows())
         if (w->getName() == "demo_window") window = w;
@@ -400,22 +402,31 @@ protected:
     static constexpr int kSpinnerX = 683, kSpinnerY = 384, kSpinnerReach = 46;
 };
 
-// "OK" hides the help window and "Close" the demo window: once they have faded, nothing of
-// them is left on the screen, their buttons' captions included.
+// The main menu's Toolkit button opens the demo window; "OK" hides the help window and
+// "Close" the demo window: once they have faded, nothing of them is left on the screen,
+// their buttons' captions included.
 TEST_F(DemoWindowsOnScreen, HiddenWindowsLeaveNoLabelBehind) {
     mApp->onInit();
     for (int i = 0; i < kTransitionFrames; ++i) frame(10, 10, false);
     ASSERT_STREQ(HOG::AppStateManager::getInstance()->getCurrentState()->getName(), "MainMenu");
+    QN::UIWidget* menu = window("main_menu");
     QN::UIWidget* demo = window("demo_window");
     QN::UIWidget* help = window("demo_help");
+    ASSERT_NE(menu, nullptr);
     ASSERT_NE(demo, nullptr);
     ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(demo->isVisible());
+    const std::vector<uint32_t> menuAlone = screen();
+    const auto asInTheMenu = [&](int x, int y) {
+        return menuAlone[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+    };
+    clickOn(menu->findChild("Toolkit"));
+    ASSERT_TRUE(demo->isVisible());
     const std::vector<uint32_t> demoAlone = screen();
     const auto asBefore = [&](int x, int y) {
         return demoAlone[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
     };
-    const auto background = [](int, int) { return kLoadingBackground; };
-    EXPECT_GT(differing(demo, background), 100000);
+    EXPECT_GT(differing(demo, asInTheMenu), 100000);
 
     clickOn(demo->findChild("btn_help"));
     ASSERT_TRUE(help->isVisible());
@@ -426,7 +437,7 @@ TEST_F(DemoWindowsOnScreen, HiddenWindowsLeaveNoLabelBehind) {
 
     clickOn(demo->findChild("btn_close"));
     EXPECT_FALSE(demo->isVisible());
-    EXPECT_EQ(differing(demo, background), 0) << "first at " << mFirstDifference;
+    EXPECT_EQ(differing(demo, asInTheMenu), 0) << "first at " << mFirstDifference;
 }
 
 // The processors in a "Cpus_allowed_list" value such as "0-3,6".
@@ -486,8 +497,6 @@ TEST_F(GameThreadsProcessors, EveryThreadMayRunOnEveryProcessorAfterStartUp) {
 
 TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {
     mApp->onInit();
-    // Only the loading scene under the cursor: the demo window would cover the places read.
-    QN::UIManager::getInstance()->hideForcibly("demo_window");
     HOG::GameCursorManager* cursors = HOG::GameCursorManager::getInstance();
     ASSERT_EQ(cursors->getCursorScenes().size(), 5u);
     // Each point, the cursor drawn there (a point of its body, from its hot spot: the arrow

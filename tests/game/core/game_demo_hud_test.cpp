@@ -80,16 +80,17 @@ TEST_F(DemoHudTest, TheCoinsHalfAmuletShowsInTheItemWindowUntilAClickClosesIt_St
     EXPECT_TRUE(carries("amulet_half_left"));
 }
 
-// The interface belongs to the game's frame: the main menu, drawn with nothing of its own
-// yet, shows neither the HUD's buttons nor the inventory panel along the bottom.
+// The interface belongs to the game's frame: the main menu, whose buttons stand in the
+// middle of the screen, shows neither the HUD's buttons nor the inventory panel along the
+// bottom.
 TEST_F(DemoHudTest, TheMainMenuShowsNeitherTheHudNorThePanel) {
     ASSERT_TRUE(mHome.made());
     mApp->onInit();
-    QN::UIManager::getInstance()->hideForcibly("demo_window");
     HOG::AppStateManager::getInstance()->setState("MainMenu");
     // The pointer rests in the top corner, away from the places read.
     for (int i = 0; i < 30; ++i) frame(1300, 60, false);
-    const uint32_t background = scenePixel(683, 620);
+    // The backdrop left of the menu's buttons.
+    const uint32_t background = scenePixel(200, 620);
     EXPECT_EQ(scenePixel(683, 700), background) << std::hex << scenePixel(683, 700);
     EXPECT_EQ(scenePixel(kBackX, kBackY), background) << std::hex << scenePixel(kBackX, kBackY);
 }

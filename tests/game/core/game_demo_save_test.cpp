@@ -50,10 +50,7 @@ constexpr uint32_t kMoth = 0xD8C8A0;
 // The lamp's cut scene: three stages of 2 s.
 constexpr int kCutSceneFrames = 6 * 60;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::readFile;
 
 class DemoSaveTest : public testsupport::DemoPlayTest {
 protected:

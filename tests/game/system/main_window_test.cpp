@@ -337,25 +337,25 @@ TEST_F(MainWindowTest, QuitFlagEndsTheLoop) {
 
 // A player's tap: the press and the release reach the window's event pump before one
 // frame. Read by the program's own input source, the press is seen in that frame and the
-// release in the next, so the demo window's Help button is clicked and opens the help.
+// release in the next, so the main menu's Toolkit button is clicked and opens the showcase.
 TEST_F(MainWindowTest, ATapInsideOneFrameClicksAButton) {
     QN::InputManager* input = QN::InputManager::getInstance();
     input->setSource(pf::getSdlInputSource());
     input->initDevices();
     settle();
     QN::UIManager* ui = QN::UIManager::getInstance();
-    QN::UIWidget* demo = nullptr;
-    QN::UIWidget* help = nullptr;
+    QN::UIWidget* menu = nullptr;
+    QN::UIWidget* showcase = nullptr;
     for (QN::UIWidget* w : ui->getWindows()) {
-        if (w->getName() == "demo_window") demo = w;
-        if (w->getName() == "demo_help") help = w;
+        if (w->getName() == "main_menu") menu = w;
+        if (w->getName() == "demo_window") showcase = w;
     }
-    ASSERT_NE(demo, nullptr);
-    ASSERT_NE(help, nullptr);
-    ASSERT_TRUE(demo->isVisible());
-    ASSERT_FALSE(help->isVisible());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(showcase, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_FALSE(showcase->isVisible());
     // The window's client is the workspace's size, so its pixels are workspace units.
-    QN::UIWidget* button = demo->findChild("btn_help");
+    QN::UIWidget* button = menu->findChild("Toolkit");
     ASSERT_NE(button, nullptr);
     const QN::Vector2<float> at = button->getAbsolutePosition() + button->getContentSize() * 0.5f;
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
@@ -384,11 +384,11 @@ TEST_F(MainWindowTest, ATapInsideOneFrameClicksAButton) {
     EXPECT_TRUE(QN::isLeftButtonPressed());
     EXPECT_EQ(QN::getCursorPosition().x, x);
     EXPECT_EQ(QN::getCursorPosition().y, y);
-    EXPECT_FALSE(help->isVisible());
+    EXPECT_FALSE(showcase->isVisible());
     settle();
     EXPECT_TRUE(QN::isLeftButtonReleased());
-    EXPECT_TRUE(help->isVisible());
-    EXPECT_EQ(ui->getTopShownWindow(), help);
+    EXPECT_TRUE(showcase->isVisible());
+    EXPECT_EQ(ui->getTopShownWindow(), showcase);
     settle();
     EXPECT_FALSE(QN::isLeftButtonDown());
     EXPECT_FALSE(QN::isLeftButtonReleased());
