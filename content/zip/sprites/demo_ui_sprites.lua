@@ -41,3 +41,9 @@ hud_menu = {
     SrcRect0 = { 32, 0, 64, 32 },
     Size = { 100, 100 },
 }
+
+-- The HUD's casket button: the amulet's picture.
+hud_casket = {
+    Image0 = "item_amulet_png",
+    Size = { 90, 90 },
+}

@@ -47,5 +47,7 @@ InGame = {
     childs = {
         button("back_btn", 10, "hud_back", "goBackwardButtonClicked"),
         button("menu_btn", 1256, "hud_menu", "menuClicked"),
+        -- Over the casket node; shown once the story has shown the casket.
+        button("casket_btn", 1160, "hud_casket", "casketClicked"),
     },
 }
