@@ -1,9 +1,9 @@
 // The pause menu and the casket button in the running game, used as a player does: Escape
-// opens the menu over the game and closes it again, its Resume button closes it, its Main
-// menu button leaves for the main menu with the game saved; the casket the storeroom's coin
-// brings opens the amulets case, which shows the half found, and the HUD's back button
-// closes it. The game is entered (and a player made) by a call until the menus and the
-// profile screen lead there; the tests' names say so.
+// and the HUD's menu button open the menu over the game, Escape closes it again, its Resume
+// button closes it, its Main menu button leaves for the main menu with the game saved; the
+// casket the storeroom's coin brings opens the amulets case, which shows the half found,
+// and the HUD's back button closes it. The game is entered (and a player made) by a call
+// until the menus and the profile screen lead there; the tests' names say so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,12 +21,13 @@ namespace {
 
 namespace Saves = HOG::SaveLoadGameProgressSystem;
 
-// The menu's buttons (content/zip/ui/ingame_menu.lua), the casket and the back button
-// (content/zip/ui/ingame_ui.lua).
+// The menu's buttons (content/zip/ui/ingame_menu.lua), the casket, the back and the menu
+// buttons (content/zip/ui/ingame_ui.lua).
 constexpr int kResumeX = 683, kResumeY = 322;
 constexpr int kMainMenuX = 683, kMainMenuY = 482;
 constexpr int kCasketX = 1205, kCasketY = 703;
 constexpr int kBackX = 60, kBackY = 708;
+constexpr int kMenuButtonX = 1306, kMenuButtonY = 708;
 // A place of the veil away from the menu's panel.
 constexpr int kVeilX = 300, kVeilY = 150;
 // The amulets case, a 1000 x 500 close-up in the middle of the screen: its halves.
@@ -85,6 +86,12 @@ TEST_F(DemoPauseMenuTest, EscapeOpensThePauseMenuOverTheGameAndResumeOrEscapeClo
     EXPECT_FALSE(menu().isShown());
     rest();
     EXPECT_EQ(scenePixel(kVeilX, kVeilY), game) << std::hex << scenePixel(kVeilX, kVeilY);
+    // The HUD's menu button, bottom right, opens it too.
+    clickAndRest(kMenuButtonX, kMenuButtonY);
+    EXPECT_TRUE(menu().isShown());
+    clickAndRest(kResumeX, kResumeY);
+    EXPECT_FALSE(menu().isShown());
+    rest();
     // The game goes on.
     clickTrigger(1);
     ASSERT_TRUE(settleFully("town"));
