@@ -6,8 +6,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "foundation/vector2.h"
 #include "game_message_dispatcher.h"
@@ -15,7 +13,6 @@
 
 namespace QN {
 class FastSprite;
-class ILexBinder;
 class UISprite;
 class UIWidget;
 }  // namespace QN
