@@ -74,6 +74,9 @@ end
 on("storeroom", 1, "onActionDone", function()
     gInventory.addItem("amulet_half_left")
     story.coin_found = true
+    -- The casket appears and its case shows the half.
+    gProfile.enableAmuletsBtn(true)
+    gScene.setNodeEnableS("progressamulets", "amulet_left", true)
 end)
 on("storeroom", 20, "onAnimationPlayed", function()
     story.chest_opened = true
@@ -84,4 +87,7 @@ on("storeroom", nil, "onViewExtensionFinished", function()
     if story.storeroom_searched then return end
     gInventory.addItem("amulet_half_right")
     story.storeroom_searched = true
+    -- The whole amulet: its totem shows, and the case opens by itself to show both halves.
+    gScene.setNodeEnableS("progressamulets", "amulet_right", true)
+    gGame.setAmuletScenePlay("totem_right", true)
 end)

@@ -9,6 +9,8 @@
 #include "game_state/view_factory.h"
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
+#include "ingame_ui/amulets_button.h"
+#include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
@@ -254,8 +256,12 @@ void Game::onActivate() {
     } else {
         mMusicPlayer->start();
     }
-    // PENDING(in-game menu): when its window is still shown, busy is set and the
-    // view-change lock raised. PENDING(locations map): its places are built here.
+    // A menu still shown holds the game again; its closing undoes both.
+    if (mInGameUI->getMenu()->isShown()) {
+        setBusy(kBusyMenu, true);
+        ++mViewChangeLock;
+    }
+    // PENDING(locations map): its places are built here.
     mDispatcher.dispatchMessage(GameMessage(GMT_GAME_STARTED));
 }
 
@@ -386,7 +392,7 @@ void Game::World::showMessage(const char* key, float seconds) { mGame.mUIMessage
 void Game::World::openView(const char* name, bool immediate) {
     // Queued behind what the trigger's own handlers queued, so a handler that locks view
     // changes stops the passage before anything of it shows.
-    void (Game::*open)(const char*) = immediate ? &Game::openView : &Game::requestOpenView;
+    void (Game::*open)(const char*) = immediate ? &Game::openView : &Game::queueRequestOpenView;
     mGame.mTaskManager.queueCall(&mGame, open, name);
 }
 
@@ -437,7 +443,8 @@ void Game::addItemNotified(const char* name) { mInventory->addItem(name, true); 
 void Game::sendActiveItemCleared() { sendMessage(GameMessage(GMT_ACTIVE_ITEM_CLEARED, this)); }
 
 void Game::onMessage(const GameMessage& message) {
-    // PENDING(hint panel), PENDING(amulets button): every message is handed to both first.
+    // PENDING(hint panel): every message is handed to it first. The amulets button has
+    // every message from the in-game interface already.
     if (message.type == GMT_NOTEBOOK_OPENED) {
         mSelectedItem = nullptr;
         sendActiveItemCleared();
@@ -468,6 +475,10 @@ InGameUIHost::TopView Game::HudHost::getTopView() {
     facts.active = mGame.mViews->isActive(top);
     facts.closesOnOutsideClick = top->getCloseViewOnOutsideAreaClick();
     return facts;
+}
+
+void Game::HudHost::lowerViewChangeLock() {
+    if (mGame.mViewChangeLock > 0) --mGame.mViewChangeLock;
 }
 
 void Game::HudHost::dropHeldThings() {
@@ -531,25 +542,15 @@ void Game::ScriptPanels::enableNotebookButton() {
     QN::log("Game: no notebook button to enable");
 }
 
-void Game::ScriptPanels::openAmulets() {
-    // PENDING(amulets button): opened.
-    QN::log("Game: no amulets button to open");
+void Game::ScriptPanels::openAmulets() { mGame.mInGameUI->getAmuletsButton()->openAmulets(); }
+
+void Game::ScriptPanels::setAmuletScenePlay(const char* scene, bool play) {
+    mGame.mInGameUI->getAmuletsButton()->setAmuletScenePlay(scene, play);
 }
 
-void Game::ScriptPanels::setAmuletScenePlay(const char* scene, bool /*play*/) {
-    // PENDING(amulets button): the totem scene plays or stops.
-    QN::log("Game: no amulets scene %s", scene);
-}
+void Game::ScriptPanels::hideAmuletsButton() { mGame.mInGameUI->getAmuletsButton()->disappear(); }
 
-void Game::ScriptPanels::hideAmuletsButton() {
-    // PENDING(amulets button): hidden.
-    QN::log("Game: no amulets button to hide");
-}
-
-bool Game::ScriptPanels::playAmuletsButtonAppearing() {
-    // PENDING(amulets button): its appearing plays; without one the caller sets the flag.
-    return false;
-}
+bool Game::ScriptPanels::playAmuletsButtonAppearing() { return mGame.mInGameUI->getAmuletsButton()->appear(); }
 
 void Game::ScriptPanels::showLocationsMapButton() {
     // PENDING(locations map): the map button appears.

@@ -224,7 +224,10 @@ public:
     void pushView(View* view);
     void closeActiveView();
     // With the fades, through the task queue.
-    void requestOpenView(const char* name);
+    // False when refused: view changes locked or no such view (the top view counts as taken).
+    bool requestOpenView(const char* name);
+    // The same as a deferred call, whose answer nobody waits for.
+    void queueRequestOpenView(const char* name) { requestOpenView(name); }
     void startViewFade();
     void onViewEntered(View* view);
     void onViewLeft(View* view);
@@ -404,6 +407,8 @@ private:
         bool isLockTimerRunning() const override { return mGame.mLockTimer.isRunning(); }
         int32_t getViewChangeLock() const override { return mGame.mViewChangeLock; }
         void raiseViewChangeLock() override { ++mGame.mViewChangeLock; }
+        void lowerViewChangeLock() override;
+        bool requestOpenView(const char* name) override { return mGame.requestOpenView(name); }
         void setBusy(uint8_t owner, bool busy) override { mGame.setBusy(owner, busy); }
         void closeActiveView() override { mGame.closeActiveView(); }
         void dropHeldThings() override;

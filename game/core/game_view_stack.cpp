@@ -128,12 +128,12 @@ void Game::closeActiveView() {
     sendToAll(GMT_ACTIVE_VIEW_CHANGED);
 }
 
-void Game::requestOpenView(const char* name) {
-    if (mViewChangeLock > 0) return;
+bool Game::requestOpenView(const char* name) {
+    if (mViewChangeLock > 0) return false;
     View* top = getTopView();
-    if (sameName(top, name)) return;
+    if (sameName(top, name)) return true;
     View* view = findViewByName(name);
-    if (view == nullptr) return;
+    if (view == nullptr) return false;
     const bool fromLocation = top == nullptr || (!top->isCloseup() && top->getExtension() == nullptr);
     if (fromLocation && !view->isCloseup()) {
         if (mTaskManager.queueCall(this, &Game::startViewFade) != nullptr) mLockTimer.raise(mFadeOut.getDuration());
@@ -141,7 +141,7 @@ void Game::requestOpenView(const char* name) {
     // From one minigame straight into another: the new one neither fades in nor stops the
     // old one's scene.
     if (isMinigame(top) && isMinigame(view)) mSkipNextFadeIn = 1;
-    mTaskManager.queueCall(this, &Game::openView, name);
+    return mTaskManager.queueCall(this, &Game::openView, name) != nullptr;
 }
 
 void Game::startViewFade() {

@@ -609,48 +609,58 @@ void itemOilCanPicture(Canvas& c, Colour key) {
     c.fill(box(12, 30, 18, 54, 2), scaled(key, 1.35f));
 }
 
-void amuletDisc(Canvas& c, Colour key, float left, float right) {
-    // The medallion, with a jagged break where the halves meet when only one side is drawn.
-    std::vector<Point> half;
-    const float cx = 32, cy = 36;
-    half.push_back({left, 0});
-    half.push_back({right, 0});
-    half.push_back({right, 64});
-    half.push_back({left, 64});
-    Shape disc = ellipse(cx, cy, 24, 24);
+// The medallion, drawn in a 64 x 64 frame mapped to the canvas by scale and offset, with
+// a jagged break where the halves meet when only one side is drawn.
+void amuletDisc(Canvas& c, Colour key, float left, float right, float k = 1, float dx = 0, float dy = 0) {
+    const float cx = 32 * k + dx, cy = 36 * k + dy;
+    const float x0 = dx, x1 = 64 * k + dx, y0 = dy, y1 = 64 * k + dy;
+    const Shape disc = ellipse(cx, cy, 24 * k, 24 * k);
     const Colour rim = scaled(key, 0.45f);
+    const bool whole = left <= 0 && right >= 64;
     auto clipped = [&](const Shape& s) {
-        if (left <= 0 && right >= 64) return s;
+        if (whole) return s;
         std::vector<Point> zig;
         const bool keepLeft = left <= 0;
-        for (int i = 0; i <= 8; ++i) zig.push_back({cx + ((i % 2) ? 4.0f : -4.0f), 8 + i * 7.0f});
+        for (int i = 0; i <= 8; ++i) zig.push_back({cx + ((i % 2) ? 4.0f : -4.0f) * k, (8 + i * 7.0f) * k + dy});
         std::vector<Point> area;
-        if (keepLeft) {
-            area.push_back({0, 0});
-            for (const Point& p : zig) area.push_back(p);
-            area.push_back({0, 64});
-        } else {
-            area.push_back({64, 0});
-            for (const Point& p : zig) area.push_back(p);
-            area.push_back({64, 64});
-        }
+        area.push_back({keepLeft ? x0 : x1, y0});
+        for (const Point& p : zig) area.push_back(p);
+        area.push_back({keepLeft ? x0 : x1, y1});
         const Shape region = polygon(area);
         auto ds = s.distance, dr = region.distance;
         return Shape{s.x0, s.y0, s.x1, s.y1, [ds, dr](float x, float y) { return std::max(ds(x, y), dr(x, y)); }};
     };
     c.fill(clipped(disc), rim);
-    c.fill(clipped(grown(disc, -2)), key);
-    c.fill(clipped(cut(ellipse(cx, cy, 17, 17), ellipse(cx, cy, 15, 15))), scaled(key, 0.7f));
-    c.fill(clipped(ellipse(cx, cy, 8, 8)), hex(0x40a0c0));
-    c.fill(clipped(ellipse(cx - 3, cy - 3, 2.5f, 2.5f)), hex(0xc0f0ff));
-    if (left <= 0 && right >= 64) {
-        c.fill(cut(ellipse(32, 8, 6, 6), ellipse(32, 8, 3, 3)), kBrass);
-    }
+    c.fill(clipped(grown(disc, -2 * k)), key);
+    c.fill(clipped(cut(ellipse(cx, cy, 17 * k, 17 * k), ellipse(cx, cy, 15 * k, 15 * k))), scaled(key, 0.7f));
+    c.fill(clipped(ellipse(cx, cy, 8 * k, 8 * k)), hex(0x40a0c0));
+    c.fill(clipped(ellipse(cx - 3 * k, cy - 3 * k, 2.5f * k, 2.5f * k)), hex(0xc0f0ff));
+    if (whole) c.fill(cut(ellipse(cx, 8 * k + dy, 6 * k, 6 * k), ellipse(cx, 8 * k + dy, 3 * k, 3 * k)), kBrass);
 }
 
 void itemAmuletPicture(Canvas& c, Colour key) { amuletDisc(c, key, 0, 64); }
 void itemAmuletHalfLeftPicture(Canvas& c, Colour key) { amuletDisc(c, key, 0, 36); }
 void itemAmuletHalfRightPicture(Canvas& c, Colour key) { amuletDisc(c, key, 28, 64); }
+
+// The halves in the amulets case: side by side, they make one medallion whose middle is
+// where the two pictures meet.
+constexpr float kCaseAmuletScale = 2.4f;
+void caseAmuletLeftPicture(Canvas& c, Colour key) {
+    amuletDisc(c, key, 0, 36, kCaseAmuletScale, c.width() - 32 * kCaseAmuletScale, c.height() / 2 - 36 * kCaseAmuletScale);
+}
+void caseAmuletRightPicture(Canvas& c, Colour key) {
+    amuletDisc(c, key, 28, 64, kCaseAmuletScale, -32 * kCaseAmuletScale, c.height() / 2 - 36 * kCaseAmuletScale);
+}
+
+// The amulets case: a wooden frame round a velvet bed with the hollow the medallion fits.
+void progressamuletsBackground(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(cut(box(0, 0, w, h), box(40, 40, w - 40, h - 40)), hex(0x6a4424), 3, kInk);
+    for (float x = 70; x < w; x += 140) c.fill(box(x, 6, x + 2, 34), hex(0x4a2e16));
+    c.fill(cut(box(40, 40, w - 40, h - 40), box(60, 60, w - 60, h - 60)), scaled(key, 0.6f));
+    c.fill(cut(ellipse(w / 2, h / 2, 78, 78), ellipse(w / 2, h / 2, 70, 70)), scaled(key, 0.55f));
+    c.fill(box(80, h - 56, w - 80, h - 50), kBrass);
+}
 
 // Cursors, 32 x 32, with a dark outline so they read on any background. Their hot spots are
 // in the cursor scenes (content/zip/scenes/cursors): the arrow's tip, the fingertip, the
@@ -721,6 +731,7 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"mine_background", mineBackground},
         {"gallery_background", galleryBackground},
         {"storeroom_background", storeroomBackground},
+        {"progressamulets_background", progressamuletsBackground},
         {"doorway", doorwayPicture},
         {"door", doorPicture},
         {"desk_key", deskKeyPicture},
@@ -746,6 +757,8 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"boot_left", bootPicture},
         {"boot_right", bootPicture},
         {"hat", hatPicture},
+        {"amulet_left", caseAmuletLeftPicture},
+        {"amulet_right", caseAmuletRightPicture},
         {"item_key", itemKeyPicture},
         {"item_oil_can", itemOilCanPicture},
         {"item_amulet", itemAmuletPicture},

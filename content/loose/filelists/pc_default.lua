@@ -133,6 +133,11 @@ filelist = {
     { name = "ingame_ui", filename = "/ui/ingame_ui.lua" },
     { name = "ingame_ui_scene_xml", filename = "/scenes/ingame_ui_scene.xml" },
     { name = "item_added_window_ui", filename = "/ui/item_added_window.lua" },
+    -- The pause menu and the casket button with its totem window.
+    { name = "ingame_menu_config", filename = "/config/ingame_menu_config.xml" },
+    { name = "ingame_menu_ui", filename = "/ui/ingame_menu.lua" },
+    { name = "amulets_button_config_xml", filename = "/config/amulets_button_config.xml" },
+    { name = "window_totems_xml", filename = "/scenes/window_totems.xml" },
     -- The demo world (content/world/demo_world.txt).
     { name = "views_xml", filename = "/world/views.xml" },
     { name = "view_neighbors_xml", filename = "/world/view_neighbors.xml" },
@@ -156,6 +161,10 @@ filelist = {
     { name = "storeroom_background_png", filename = "/textures/world/storeroom_background.png" },
     { name = "storeroom_extension_xml", filename = "/config/world/storeroom_extension.xml" },
     { name = "hos_base_config_xml", filename = "/config/hos_base_config.xml" },
+    { name = "progressamulets_scene_xml", filename = "/scenes/world/progressamulets_scene.xml" },
+    { name = "progressamulets_background_png", filename = "/textures/world/progressamulets_background.png" },
+    { name = "world_amulet_left_png", filename = "/textures/world/nodes/amulet_left.png" },
+    { name = "world_amulet_right_png", filename = "/textures/world/nodes/amulet_right.png" },
     -- The scene nodes' pictures.
     { name = "world_doorway_png", filename = "/textures/world/nodes/doorway.png" },
     { name = "world_door_png", filename = "/textures/world/nodes/door.png" },

@@ -76,3 +76,8 @@ list_selection = {
     SrcRect0 = { 0, 0, 32, 32 },
     Size = { 440, 28 },
 }
+-- The HUD's casket button: the amulet's picture.
+hud_casket = {
+    Image0 = "item_amulet_png",
+    Size = { 90, 90 },
+}

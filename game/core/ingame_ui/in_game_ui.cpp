@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "drawing/fast_sprite.h"
-#include "drawing/render_system.h"
-#include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "game.h"
 #include "game_cursor_manager.h"
+#include "ingame_ui/amulets_button.h"
+#include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/inventory_panel_behaviour.h"
 #include "ingame_ui/inventory_panel_ui.h"
 #include "input/input_manager.h"
@@ -28,11 +28,7 @@ namespace {
 
 // The HUD's commands, registered only while its windows are built, so that the binders
 // serve exactly those windows.
-struct Command {
-    const char* name;
-    void (InGameUI::*action)();
-};
-const Command kCommands[] = {
+const UICommand<InGameUI> kCommands[] = {
     {"closeItemAddedWindow", &InGameUI::closeItemAddedWindow},
     {"notebookPushed", &InGameUI::notebookPushed},
     {"hintClicked", &InGameUI::hintClicked},
@@ -41,7 +37,13 @@ const Command kCommands[] = {
     {"casketClicked", &InGameUI::casketClicked},
 };
 
-QN::UIWidget* loadWindow(const char* script, const char* table) {
+void renderWindow(QN::UIWidget* window) {
+    if (window != nullptr) window->render(true);
+}
+
+}  // namespace
+
+QN::UIWidget* loadOwnerDrawnWindow(const char* script, const char* table) {
     QN::UIManager* ui = QN::UIManager::getInstancePtr();
     if (ui == nullptr) return nullptr;
     // Without its script the game runs without that window.
@@ -51,16 +53,11 @@ QN::UIWidget* loadWindow(const char* script, const char* table) {
     return window;
 }
 
-void renderWindow(QN::UIWidget* window) {
-    if (window != nullptr) window->render(true);
-}
-
-}  // namespace
-
 InGameUI::InGameUI(InGameUIHost& host) : mHost(host), mScreens(std::make_unique<InGameScreens>()) {
-    registerBinders();
-    mWindow = loadWindow(kWindowScript, kWindowTable);
-    mItemWindow = loadWindow(kItemWindowScript, kItemWindowTable);
+    mCommands.add(this, kCommands);
+    mWindow = loadOwnerDrawnWindow(kWindowScript, kWindowTable);
+    mItemWindow = loadOwnerDrawnWindow(kItemWindowScript, kItemWindowTable);
+    if (mWindow != nullptr) mCasketWidget = mWindow->findChild(kCasketWidget);
     if (mItemWindow != nullptr) {
         mItemImage = dynamic_cast<QN::UISprite*>(mItemWindow->findChild("image"));
         if (mItemImage != nullptr) mItemImage->setScale(QN::Vector2<float>(1.0f, 1.0f));
@@ -74,11 +71,15 @@ InGameUI::InGameUI(InGameUIHost& host) : mHost(host), mScreens(std::make_unique<
     // PENDING(notebook): built on the book button's node. PENDING(locations map): built here.
     mInventoryPanel = std::make_unique<InventoryPanelUI>(mHost.getInventory());
     mInventoryPanel->loadConfig();
-    // PENDING(hint panel), PENDING(in-game menu): built here, the menu with its windows.
+    // PENDING(hint panel): built here.
+    mMenu = std::make_unique<InGameMenu>(mHost, *this);
+    mMenu->loadConfig();
+    mMenu->createWindows();
     if (mWindow != nullptr) mWindow->hideForcibly();
     if (mItemWindow != nullptr) mItemWindow->hideForcibly();
-    // PENDING(amulets button): built on the casket button's node.
-    unregisterBinders();
+    mAmulets = std::make_unique<AmuletsButton>(mCasketButton, mHost, [this]() { setVisible(true); });
+    mAmulets->load();
+    mCommands.removeAll();
 }
 
 InGameUI::~InGameUI() {
@@ -88,24 +89,9 @@ InGameUI::~InGameUI() {
     }
     mInventoryPanel.reset();
     mScreens.reset();
+    mMenu.reset();
+    mAmulets.reset();
     if (GameMessageDispatcher* dispatcher = getDispatcher()) dispatcher->removeListener(this);
-}
-
-void InGameUI::registerBinders() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders == nullptr) return;
-    for (const Command& command : kCommands) {
-        auto* binder = new QN::LexBinder<InGameUI>(this, command.action);
-        // A name taken first by another component stays theirs.
-        if (binders->registerFunction(command.name, binder)) mBinders.emplace_back(command.name, binder);
-    }
-}
-
-void InGameUI::unregisterBinders() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders == nullptr) return;
-    for (const auto& entry : mBinders) binders->unregisterFunction(entry.first, entry.second);
-    mBinders.clear();
 }
 
 void InGameUI::setScreens(std::unique_ptr<InGameScreens> screens) {
@@ -118,6 +104,10 @@ void InGameUI::setScreens(std::unique_ptr<InGameScreens> screens) {
 void InGameUI::update(float dt) {
     mScreens->update(dt);
     mInventoryPanel->update(dt);
+    mAmulets->update(dt);
+    mMenu->update(dt);
+    // PENDING(scene-node widget): the casket node's own look shows and hides it.
+    if (mCasketWidget != nullptr) mCasketWidget->setVisible(AmuletsButton::isEnabledInProfile());
     if (mKeptItem != nullptr) layOutItemImage();
 }
 
@@ -132,8 +122,8 @@ void InGameUI::render() {
     renderWindow(mInventoryPanel->getWindow());
     if (behaviour != nullptr) behaviour->renderOverlay();
     mScreens->render(InGameScreens::kHintRibbons);
-    mScreens->render(InGameScreens::kTotems);
-    mScreens->render(InGameScreens::kMenu);
+    mAmulets->renderTotems();
+    mMenu->render();
     // The item-added window over everything of the game's own, then the other windows not
     // drawn yet; the drawn marks are cleared for the next frame.
     renderWindow(mItemWindow);
@@ -166,8 +156,8 @@ int InGameUI::processInput(const InputSnapshot& input) {
     const QN::KeyboardDevice* keyboard = devices != nullptr ? devices->getKeyboard() : nullptr;
     const uint8_t released = keyboard != nullptr ? keyboard->getReleasedKey() : input.keyReleased;
     if (released == kEscapeKey) {
-        if (mScreens->isMenuShown()) {
-            mScreens->hideMenu();
+        if (mMenu->isShown()) {
+            mMenu->hideWindow();
         } else {
             menuClicked();
         }
@@ -205,10 +195,11 @@ void InGameUI::onMessage(const GameMessage& message) {
         }
     }
     mScreens->onMessage(message);
+    mAmulets->onMessage(message);
     if (message.type == GMT_INGAME_MENU_OPENED) mMenuOpen = 1;
     if (message.type == GMT_INGAME_MENU_CLOSED) mMenuOpen = 0;
     if (message.type == GMT_VIEW_DEACTIVATED) {
-        const std::string location = mScreens->getAmuletsLocation();
+        const std::string& location = mAmulets->getLocation();
         if (!location.empty() && mHost.getTopView().name == location) mInputLocked = 0;
     }
 }
@@ -276,17 +267,13 @@ void InGameUI::setVisible(bool visible) {
 void InGameUI::menuClicked() {
     const InGameUIHost::TopView top = mHost.getTopView();
     if (!top.exists || !top.active || mHost.isBusy() || mHost.isLockTimerRunning()) return;
-    if (!mScreens->hasMenu()) {
-        // PENDING(in-game menu): opened here; until it exists nothing may hold the game.
+    if (!mMenu->hasWindows()) {
+        // Without its window nothing may hold the game: nothing could close it.
         if (!mMenuMissingLogged) QN::log("InGameUI: there is no in-game menu to open");
         mMenuMissingLogged = true;
         return;
     }
-    if (QN::RenderSystem* render = QN::RenderSystem::getInstancePtr()) render->setDistortionEnabled(false);
-    mScreens->showMenu();
-    mHost.setBusy(Game::kBusyMenu, true);
-    sendMessage(GameMessage(GMT_INGAME_MENU_OPENED));
-    mHost.raiseViewChangeLock();
+    mMenu->open();
 }
 
 void InGameUI::goBackwardButtonClicked() {
@@ -310,6 +297,10 @@ void InGameUI::goBackwardButtonClicked() {
 
 void InGameUI::notebookPushed() { mScreens->setNotebookOpened(!mScreens->isNotebookOpen()); }
 
-void InGameUI::casketClicked() { mScreens->toggleAmulets(); }
+void InGameUI::casketClicked() {
+    // A casket the story has not shown yet takes no click.
+    if (!AmuletsButton::isEnabledInProfile()) return;
+    mAmulets->setOpened(!mAmulets->isOpen());
+}
 
 }  // namespace HOG

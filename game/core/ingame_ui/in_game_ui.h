@@ -6,15 +6,13 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "foundation/vector2.h"
 #include "game_message_dispatcher.h"
+#include "ingame_ui/ui_commands.h"
 
 namespace QN {
 class FastSprite;
-class ILexBinder;
 class UISprite;
 class UIWidget;
 }  // namespace QN
@@ -25,6 +23,8 @@ class ISceneNode;
 
 namespace HOG {
 
+class AmuletsButton;
+class InGameMenu;
 class Inventory;
 class InventoryPanelUI;
 struct InputSnapshot;
@@ -49,6 +49,10 @@ public:
     virtual bool isLockTimerRunning() const = 0;
     virtual int32_t getViewChangeLock() const = 0;
     virtual void raiseViewChangeLock() = 0;
+    // Not below 0.
+    virtual void lowerViewChangeLock() = 0;
+    // False when the game refused it (view changes locked, no such view).
+    virtual bool requestOpenView(const char* name) = 0;
     // Each modal screen holds its own share of the game's busy state.
     virtual void setBusy(uint8_t owner, bool busy) = 0;
     virtual void closeActiveView() = 0;
@@ -72,8 +76,6 @@ public:
         kNotebookLoading,
         kNotebookTopParticle,
         kHintRibbons,
-        kTotems,
-        kMenu,
     };
 
     virtual ~InGameScreens() = default;
@@ -88,15 +90,6 @@ public:
     virtual void closeNotebook() {}
     virtual bool isMapShown() const { return false; }
     virtual void closeMap() {}
-    // The in-game menu's windows exist.
-    virtual bool hasMenu() const { return false; }
-    virtual bool isMenuShown() const { return false; }
-    // Hidden at once and shown again, so that its show transition plays.
-    virtual void showMenu() {}
-    virtual void hideMenu() {}
-    virtual void toggleAmulets() {}
-    // The amulets button's location, where the input lock ends.
-    virtual std::string getAmuletsLocation() const { return std::string(); }
     // The hint panel's window and the notebook's particles.
     virtual void setVisible(bool /*visible*/) {}
 };
@@ -112,6 +105,8 @@ public:
     static constexpr const char* kSceneWidget = "hud_scene";
     static constexpr const char* kBookButtonPath = "/root_group/book_btn_controller";
     static constexpr const char* kCasketButtonPath = "/root_group/casket_btn_controller";
+    // The HUD's button over the casket node: there while the profile shows the casket.
+    static constexpr const char* kCasketWidget = "casket_btn";
     static constexpr uint8_t kEscapeKey = 27;
 
     // The host outlives the interface.
@@ -147,6 +142,8 @@ public:
     size_t getWaitingItemCount() const { return mWaitingItems.size(); }
 
     InventoryPanelUI* getInventoryPanel() const { return mInventoryPanel.get(); }
+    InGameMenu* getMenu() const { return mMenu.get(); }
+    AmuletsButton* getAmuletsButton() const { return mAmulets.get(); }
     QN::UIWidget* getWindow() const { return mWindow; }
     QN::UIWidget* getItemAddedWindow() const { return mItemWindow; }
     QN::UISprite* getItemImage() const { return mItemImage; }
@@ -158,8 +155,6 @@ public:
     InGameScreens& getScreens() { return *mScreens; }
 
 private:
-    void registerBinders();
-    void unregisterBinders();
     void showItemAddedWindow(const char* name);
     void layOutItemImage();
     bool isPointerOverItemWindow() const;
@@ -178,11 +173,18 @@ private:
     // Items added while the window shows another, shown in turn as it closes.
     std::deque<std::string> mWaitingItems;
     std::unique_ptr<InGameScreens> mScreens;
+    std::unique_ptr<InGameMenu> mMenu;
+    std::unique_ptr<AmuletsButton> mAmulets;
     SG::ISceneNode* mBookButton = nullptr;
     SG::ISceneNode* mCasketButton = nullptr;
+    QN::UIWidget* mCasketWidget = nullptr;
     bool mMenuMissingLogged = false;
     // The commands this interface registered, removed again once its windows are built.
-    std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
+    UICommandSet mCommands;
 };
+
+// A top-level window drawn only by its owner in the game's frame, or null (logged) when
+// its script or table is missing.
+QN::UIWidget* loadOwnerDrawnWindow(const char* script, const char* table);
 
 }  // namespace HOG

@@ -133,12 +133,19 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     EXPECT_TRUE(carries("amulet_half_left"));
     EXPECT_TRUE(carries("amulet_half_right"));
     EXPECT_EQ(mGame->getItemDefinitions().findItem("amulet")->groupCount, 2);
-    // Out to the gallery and in again: the scene finishes again at its first update.
+    // The whole amulet's totem shows and the amulets case opens by itself; the HUD's back
+    // button, bottom left, closes it.
+    ASSERT_TRUE(settleFully("progressamulets"));
+    clickAndRest(60, 708);
+    ASSERT_TRUE(settleFully("storeroom"));
+    // Back from the case and again out to the gallery and in: the scene finishes again at
+    // the first update of each return.
+    EXPECT_EQ(luaValue("demo_world.story.storeroom_finishes"), "2");
     clickTrigger(0);
     ASSERT_TRUE(settleFully("gallery"));
     clickTrigger(1);
     ASSERT_TRUE(settleFully("storeroom"));
-    EXPECT_EQ(luaValue("demo_world.story.storeroom_finishes"), "2");
+    EXPECT_EQ(luaValue("demo_world.story.storeroom_finishes"), "3");
     EXPECT_EQ(listed(), Ids{});
     EXPECT_TRUE(carries("amulet_half_right"));
 }

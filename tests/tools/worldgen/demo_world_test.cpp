@@ -87,7 +87,8 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
     }
-    const char* names[] = {"location01", "town", "town-desk", "forest", "cave", "mine", "gallery", "storeroom"};
+    const char* names[] = {"location01", "town",    "town-desk", "forest",         "cave",
+                           "mine",       "gallery", "storeroom", "progressamulets"};
     ASSERT_EQ(factory.getViews().size(), std::size(names));
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -7,152 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "../../../engine/src/ui/ui_fixture.h"
-#include "game.h"
-#include "ingame_ui/in_game_ui.h"
-#include "inventory.h"
-#include "inventory_item_factory.h"
-#include "message_recorder.h"
+#include "hud_fixture.h"
+#include "ingame_ui/in_game_menu.h"
 #include "ui/ui_sprite.h"
 
 namespace {
 
 using HOG::GameMessage;
-using HOG::InGameScreens;
 using HOG::InGameUI;
-
-class FakeHost : public HOG::InGameUIHost {
-public:
-    FakeHost() : inventory(&definitions) {}
-    TopView getTopView() override { return top; }
-    bool isBusy() const override { return busy != 0 || lockTimer; }
-    bool isLockTimerRunning() const override { return lockTimer; }
-    int32_t getViewChangeLock() const override { return viewLock; }
-    void raiseViewChangeLock() override { ++viewLock; }
-    void setBusy(uint8_t owner, bool on) override {
-        busy = static_cast<uint8_t>(on ? (busy | owner) : (busy & ~owner));
-    }
-    void closeActiveView() override { calls.push_back("close view"); }
-    void dropHeldThings() override { calls.push_back("drop"); }
-    void performBackTransition() override { calls.push_back("transition"); }
-    HOG::Inventory* getInventory() override { return &inventory; }
-    QN::FastSprite* getItemSprite(const HOG::InventoryItem*) override { return nullptr; }
-
-    HOG::InventoryItem* carry(const char* name) {
-        HOG::InventoryItem* item = definitions.allocItem();
-        std::snprintf(item->name, sizeof(item->name), "%s", name);
-        inventory.addItemAsSingleObject(item);
-        return item;
-    }
-
-    HOG::InventoryItemFactory definitions;
-    HOG::Inventory inventory;
-    TopView top;
-    uint8_t busy = 0;
-    bool lockTimer = false;
-    int32_t viewLock = 0;
-    std::vector<std::string> calls;
-};
-
-// Records what the interface asks of its screens; each answers as the test sets.
-class FakeScreens : public InGameScreens {
-public:
-    explicit FakeScreens(std::vector<std::string>& log, const QN::UIWidget* hud) : mLog(log), mHud(hud) {}
-    void render(Layer layer) override {
-        static const char* const names[] = {"notebook", "map", "loading", "top particle", "ribbons", "totems", "menu"};
-        mLog.push_back(std::string(names[layer]) + (mHud != nullptr && mHud->isDrawn() ? " (hud drawn)" : ""));
-    }
-    int processNotebookInput(const HOG::InputSnapshot&) override { return offered("notebook", notebookTakes); }
-    int processMapInput(const HOG::InputSnapshot&) override { return offered("map", mapTakes); }
-    bool hitsHintWindow(const QN::Vector2<float>&) override { return offered("hint", hintTakes) != 0; }
-    bool isNotebookOpen() const override { return notebookOpen; }
-    void setNotebookOpened(bool opened) override { mLog.push_back(opened ? "open notebook" : "close notebook"); }
-    void closeNotebook() override { mLog.push_back("close notebook"); }
-    bool isMapShown() const override { return mapShown; }
-    void closeMap() override { mLog.push_back("close map"); }
-    bool hasMenu() const override { return menuExists; }
-    bool isMenuShown() const override { return menuShown; }
-    void showMenu() override { mLog.push_back("show menu"); }
-    void hideMenu() override { mLog.push_back("hide menu"); }
-    std::string getAmuletsLocation() const override { return "progressamulets"; }
-
-    bool notebookTakes = false, mapTakes = false, hintTakes = false;
-    bool notebookOpen = false, mapShown = false, menuExists = true, menuShown = false;
-
-private:
-    int offered(const char* name, bool takes) {
-        mLog.push_back(name);
-        return takes ? 1 : 0;
-    }
-    std::vector<std::string>& mLog;
-    const QN::UIWidget* mHud;
-};
-
-using Recorder = testsupport::SeenMessages;
-
-// The HUD with a back button; the item-added window 400 x 300 at (200, 100) with its image
-// at (200, 120) inside it and a close button.
-class InGameUITest : public uitest::UITest {
-protected:
-    void SetUp() override {
-        uitest::UITest::SetUp();
-        // Shown and hidden through states, as the game's windows are.
-        const std::string looks =
-            "local function looks(id) return {"
-            " { id = 'onIdle', propertyChanges = { { target = id, property = 'transparency', value = 1, duration = 0 } "
-            "} },"
-            " { id = 'onHide', propertyChanges = { { target = id, property = 'transparency', value = 0, duration = 0 } "
-            "} } }"
-            " end\n";
-        addScript("ingame_ui",
-                  looks +
-                      "InGame = { id = 'ingame_ui', class = 'UIWidget', modal = false, states = looks('ingame_ui'), "
-                      "childs = {"
-                      " { id = 'back_btn', class = 'UIButton', position = { 10, 500 }, states = looks('back_btn'),"
-                      "   childs = { { id = 'back_bg', class = 'UISprite', size = { 100, 100 } } },"
-                      "   events = { { element = 'back_btn', slot = 'clicked', command = 'goBackwardButtonClicked' } } "
-                      "} } }");
-        addScript("item_added_window_ui",
-                  looks +
-                      "ItemAddedWindow = { id = 'item_added_window_ui', class = 'UIWidget', position = { 200, 100 },"
-                      " customClientRect = { 0, 0, 400, 300 }, states = looks('item_added_window_ui'), childs = {"
-                      " { id = 'image', class = 'UISprite', position = { 200, 120 } } } }");
-        useScriptedInput();
-        hud = std::make_unique<InGameUI>(host);
-        auto owned = std::make_unique<FakeScreens>(log, hud->getWindow());
-        screens = owned.get();
-        hud->setScreens(std::move(owned));
-        dispatcher.addListener(hud.get());
-        dispatcher.addListener(&recorder);
-        host.top.exists = true;
-        host.top.active = true;
-        host.top.name = "town";
-    }
-    void TearDown() override {
-        hud.reset();
-        uitest::UITest::TearDown();
-    }
-    // One frame with the pointer at (x, y), the left button and keys as given, then the
-    // interface's input.
-    int input(int x, int y, bool down = false, std::vector<int> keys = {}) {
-        mSource.frame.x = x;
-        mSource.frame.y = y;
-        mSource.frame.button0 = down;
-        mSource.frame.keys = keys;
-        frame();
-        const uint8_t buttons[6] = {0, 0, 0, 0, 0, 0};
-        const uint8_t none[3] = {0, 0, 0};
-        return hud->processInput(HOG::InputSnapshot::make(x, y, x, y, buttons, none));
-    }
-    void addItem(const char* name) { dispatcher.dispatchMessage(GameMessage::withText(HOG::GMT_ITEM_ADDED, name)); }
-
-    FakeHost host;
-    HOG::GameMessageDispatcher dispatcher;
-    Recorder recorder;
-    std::vector<std::string> log;
-    std::unique_ptr<InGameUI> hud;
-    FakeScreens* screens = nullptr;
-};
+using hudtest::InGameUITest;
 
 TEST_F(InGameUITest, ScreensAreOfferedTheInputInOrderUntilOneTakesIt) {
     struct Case {
@@ -191,27 +54,27 @@ TEST_F(InGameUITest, EscapeActsWhenReleasedAndAlsoWhileTheInputIsBlocked) {
         const char* what;
         bool menuShown;
         bool locked;
-        std::vector<std::string> acts;
+        bool shownAfter;
     };
     const Case cases[] = {
-        {"the menu opens", false, false, {"show menu"}},
-        {"the menu opens over a locked HUD", false, true, {"show menu"}},
-        {"a shown menu hides", true, false, {"hide menu"}},
+        {"the menu opens", false, false, true},
+        {"the menu opens over a locked HUD", false, true, true},
+        {"a shown menu hides", true, false, false},
+        {"a shown menu hides over a locked HUD", true, true, false},
     };
+    HOG::InGameMenu* menu = hud->getMenu();
     for (const Case& c : cases) {
-        host.busy = 0;
-        screens->menuShown = c.menuShown;
+        if (menu->isShown()) menu->hideWindow();
+        if (c.menuShown) hud->menuClicked();
+        ASSERT_EQ(menu->isShown(), c.menuShown) << c.what;
         hud->setInputLocked(c.locked);
-        log.clear();
         input(400, 300, false, {HOG::InGameUI::kEscapeKey});
-        EXPECT_TRUE(log.empty() || log.back() != c.acts.back()) << c.what << ": acted on the press";
-        log.clear();
+        EXPECT_EQ(menu->isShown(), c.menuShown) << c.what << ": acted on the press";
         input(400, 300);
-        std::vector<std::string> acts;
-        for (const std::string& entry : log) {
-            if (entry.find("menu") != std::string::npos) acts.push_back(entry);
-        }
-        EXPECT_EQ(acts, c.acts) << c.what;
+        EXPECT_EQ(menu->isShown(), c.shownAfter) << c.what;
+        EXPECT_EQ(hud->isMenuOpen(), c.shownAfter) << c.what;
+        EXPECT_EQ(host.viewLock, c.shownAfter ? 1 : 0) << c.what;
+        EXPECT_EQ(host.busy, c.shownAfter ? HOG::Game::kBusyMenu : 0) << c.what;
     }
 }
 
@@ -335,43 +198,41 @@ TEST_F(InGameUITest, BackButtonTakesTheFirstCaseThatApplies) {
 TEST_F(InGameUITest, MenuOpensOnlyOverAnActiveViewWithTheGameFree) {
     struct Case {
         const char* what;
-        bool exists, active, busy, timer, menu;
+        bool exists, active, busy, timer;
         bool opens;
     };
     const Case cases[] = {
-        {"free", true, true, false, false, true, true},
-        {"no view", false, true, false, false, true, false},
-        {"still activating", true, false, false, false, true, false},
-        {"busy", true, true, true, false, true, false},
-        {"lock timer running", true, true, false, true, true, false},
-        // Without the menu nothing may hold the game.
-        {"no menu yet", true, true, false, false, false, false},
+        {"free", true, true, false, false, true},
+        {"no view", false, true, false, false, false},
+        {"still activating", true, false, false, false, false},
+        {"busy", true, true, true, false, false},
+        {"lock timer running", true, true, false, true, false},
     };
+    HOG::InGameMenu* menu = hud->getMenu();
     for (const Case& c : cases) {
-        log.clear();
         recorder.seen.clear();
         host.top.exists = c.exists;
         host.top.active = c.active;
         host.busy = c.busy ? HOG::Game::kBusyBriefWindow : 0;
         host.lockTimer = c.timer;
         host.viewLock = 0;
-        screens->menuExists = c.menu;
         hud->menuClicked();
-        EXPECT_EQ(log, c.opens ? std::vector<std::string>({"show menu"}) : std::vector<std::string>()) << c.what;
+        EXPECT_EQ(menu->isShown(), c.opens) << c.what;
+        EXPECT_EQ(menu->getWindow()->isVisible(), c.opens) << c.what;
         EXPECT_EQ(recorder.types(), c.opens ? std::vector<int>({HOG::GMT_INGAME_MENU_OPENED}) : std::vector<int>())
             << c.what;
         EXPECT_EQ(hud->isMenuOpen(), c.opens) << c.what;
         EXPECT_EQ(host.viewLock, c.opens ? 1 : 0) << c.what;
         EXPECT_EQ((host.busy & HOG::Game::kBusyMenu) != 0, c.opens) << c.what;
-        dispatcher.dispatchMessage(GameMessage(HOG::GMT_INGAME_MENU_CLOSED));
+        menu->hideWindow();
     }
 }
 
 TEST_F(InGameUITest, DrawsItsScreensInTheirStackingOrderAroundTheHud) {
     hud->getWindow()->showForcibly();
     hud->render();
-    EXPECT_EQ(log, std::vector<std::string>({"notebook", "map", "loading", "top particle (hud drawn)",
-                                             "ribbons (hud drawn)", "totems (hud drawn)", "menu (hud drawn)"}));
+    EXPECT_EQ(log, std::vector<std::string>(
+                       {"notebook", "map", "loading", "top particle (hud drawn)", "ribbons (hud drawn)"}));
     // The manager's own drawing ends the frame and clears the marks.
     EXPECT_FALSE(hud->getWindow()->isDrawn());
 }
