@@ -157,6 +157,10 @@ protected:
                       "InGameMenu = { id = 'ingame_menu', class = 'UIWidget', customClientRect = { 0, 0, 800, 600 },"
                       " states = looks('ingame_menu'), childs = { button('resume', 100, 'hideWindow'),"
                       " button('options', 200, 'showOptions'), button('main_menu', 300, 'exitGame') } }");
+        // The menu's options window and its difficulty window, without scenes: they load as
+        // windows and stay unloaded as screens.
+        addScript("ingame_options_ui", "OptionsWindow = { id = 'ingame_options', class = 'UIWidget' }");
+        addScript("ingame_diff_ui", "selectdif_window = { id = 'ingame_diff', class = 'UIWidget' }");
         mFiles.add("/config/ingame_menu_config.xml", menuConfig(menuScript), "ingame_menu_config");
         mFiles.add("/config/amulets_button_config.xml", amuletsConfig(), "amulets_button_config_xml");
         mFiles.add("/scenes/window_totems.xml",
