@@ -644,7 +644,7 @@ void itemAmuletHalfRightPicture(Canvas& c, Colour key) { amuletDisc(c, key, 28, 
 
 // The halves in the amulets case: side by side, they make one medallion whose middle is
 // where the two pictures meet.
-constexpr float kCaseAmuletScale = 2.4f;
+constexpr float kCaseAmuletScale = 3.125f;
 void caseAmuletLeftPicture(Canvas& c, Colour key) {
     amuletDisc(c, key, 0, 36, kCaseAmuletScale, c.width() - 32 * kCaseAmuletScale, c.height() / 2 - 36 * kCaseAmuletScale);
 }

@@ -15,6 +15,7 @@
 #include "ingame_ui/amulets_button.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
+#include "menus/options_window.h"
 #include "save_load_game_progress_system.h"
 
 namespace {
@@ -25,6 +26,8 @@ namespace Saves = HOG::SaveLoadGameProgressSystem;
 // buttons (content/zip/ui/ingame_ui.lua).
 constexpr int kResumeX = 683, kResumeY = 322;
 constexpr int kMainMenuX = 683, kMainMenuY = 482;
+// The options window's Close.
+constexpr int kOptionsCloseX = 873, kOptionsCloseY = 568;
 constexpr int kCasketX = 1205, kCasketY = 703;
 constexpr int kBackX = 60, kBackY = 708;
 constexpr int kMenuButtonX = 1306, kMenuButtonY = 708;
@@ -68,8 +71,17 @@ TEST_F(DemoPauseMenuTest, EscapeOpensThePauseMenuOverTheGameAndResumeOrEscapeClo
     const uint32_t veiled = scenePixel(kVeilX, kVeilY);
     EXPECT_LT(channelSum(veiled), channelSum(game)) << std::hex << veiled << " over " << game;
     EXPECT_NE(scenePixel(kResumeX, kResumeY), veiled) << std::hex << scenePixel(kResumeX, kResumeY);
-    // The game under it takes no click: the way into the town stays shut.
+    // The game under it takes no click: the way into the town, under the menu's Options
+    // button, opens the options instead, and their Close leaves the menu up.
     clickTriggerAndRest(1);
+    EXPECT_EQ(stack(), std::vector<std::string>({"location01"}));
+    HOG::OptionsWindow* options = menu().getOptionsWindow();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->isShown());
+    EXPECT_FALSE(options->isOpenedFromMainMenu());
+    clickAndRest(kOptionsCloseX, kOptionsCloseY);
+    EXPECT_FALSE(options->isShown());
+    EXPECT_TRUE(menu().isShown());
     EXPECT_EQ(stack(), std::vector<std::string>({"location01"}));
 
     clickAndRest(kResumeX, kResumeY);
