@@ -1,6 +1,5 @@
 #include "demo_windows.h"
 
-#include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "ui/text_manager.h"
 #include "ui/ui_label.h"
@@ -46,19 +45,9 @@ DemoWindows::~DemoWindows() {
     for (QN::UIWidget* window : mRelated) ui->destroyWidget(window);
 }
 
-void DemoWindows::registerCommands() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders == nullptr) return;
-    auto* binder = new QN::LexBinder<DemoWindows>(this, &DemoWindows::greet);
-    if (binders->registerFunction("demoNameEntered", binder)) mBinders.emplace_back("demoNameEntered", binder);
-}
+void DemoWindows::registerCommands() { mBinders.add(this, "demoNameEntered", &DemoWindows::greet); }
 
-void DemoWindows::unregisterCommands() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders == nullptr) return;
-    for (const auto& entry : mBinders) binders->unregisterFunction(entry.first, entry.second);
-    mBinders.clear();
-}
+void DemoWindows::unregisterCommands() { mBinders.removeAll(); }
 
 // The list view takes its rows from code: the months of the year, in the current language.
 void DemoWindows::fillList() {

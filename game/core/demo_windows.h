@@ -1,11 +1,11 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "ui_commands.h"
+
 namespace QN {
-class ILexBinder;
 class UIWidget;
 }  // namespace QN
 
@@ -39,7 +39,7 @@ private:
 
     QN::UIWidget* mWindow = nullptr;
     std::vector<QN::UIWidget*> mRelated;
-    std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

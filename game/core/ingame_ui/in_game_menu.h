@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game_message_dispatcher.h"
-#include "ingame_ui/ui_commands.h"
+#include "ui_commands.h"
 
 namespace QN {
 class UIWidget;

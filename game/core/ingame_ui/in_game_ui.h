@@ -9,7 +9,7 @@
 
 #include "foundation/vector2.h"
 #include "game_message_dispatcher.h"
-#include "ingame_ui/ui_commands.h"
+#include "ui_commands.h"
 
 namespace QN {
 class FastSprite;

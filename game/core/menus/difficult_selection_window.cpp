@@ -42,7 +42,7 @@ DifficultSelectionWindow::DifficultSelectionWindow() = default;
 
 DifficultSelectionWindow::~DifficultSelectionWindow() {
     unload();
-    mBinders.remove();
+    mBinders.removeAll();
 }
 
 void DifficultSelectionWindow::setTexts(const char* script, const char* table) {
@@ -51,8 +51,7 @@ void DifficultSelectionWindow::setTexts(const char* script, const char* table) {
 
 void DifficultSelectionWindow::load() {
     if (mLoaded != 0) return;
-    mBinders.add(this, mPrefix,
-                 {{"Hide", &DifficultSelectionWindow::hide}, {"OK", &DifficultSelectionWindow::confirm}});
+    mBinders.add(this, {{"Hide", &DifficultSelectionWindow::hide}, {"OK", &DifficultSelectionWindow::confirm}}, mPrefix);
     QN::UIManager* ui = QN::UIManager::getInstancePtr();
     if (ui == nullptr) return;
     // A second attempt after a failed one must not leave the first window behind.
@@ -71,7 +70,7 @@ void DifficultSelectionWindow::unload() {
     mWindow = nullptr;
     mCasualBox = nullptr;
     mHardBox = nullptr;
-    mBinders.remove();
+    mBinders.removeAll();
     mLoaded = 0;
     mShown = 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "menus/menu_window_parts.h"
+#include "ui_commands.h"
 
 namespace QN {
 class UICheckBox;
@@ -62,7 +63,7 @@ private:
     std::string mPrefix;
     char mScript[128] = {};
     char mTable[128] = {};
-    MenuBinders<DifficultSelectionWindow> mBinders;
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

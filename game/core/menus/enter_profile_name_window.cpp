@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "foundation/lex_binder.h"
 #include "menus/info_message_box.h"
 #include "menus/main_menu.h"
 #include "menus/user_dialog.h"
@@ -39,26 +38,13 @@ void EnterProfileNameWindow::setTexts(const char* script, const char* table, con
 }
 
 void EnterProfileNameWindow::registerBinders() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders == nullptr) return;
-    auto add = [&](const std::string& name, void (EnterProfileNameWindow::*action)()) {
-        if (name.empty()) return;
-        auto* binder = new QN::LexBinder<EnterProfileNameWindow>(this, action);
-        // A name taken first (the other name window's "closeClick") stays theirs.
-        if (binders->registerFunction(name, binder)) mBinders.emplace_back(name, binder);
-    };
-    add(mOkAction, &EnterProfileNameWindow::confirm);
-    add(kSharedCloseAction, &EnterProfileNameWindow::close);
-    if (mCloseAction != kSharedCloseAction) add(mCloseAction, &EnterProfileNameWindow::close);
+    mBinders.add(this, mOkAction, &EnterProfileNameWindow::confirm);
+    // A name taken first (the other name window's "closeClick") stays theirs.
+    mBinders.add(this, kSharedCloseAction, &EnterProfileNameWindow::close);
+    if (mCloseAction != kSharedCloseAction) mBinders.add(this, mCloseAction, &EnterProfileNameWindow::close);
 }
 
-void EnterProfileNameWindow::unregisterBinders() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders != nullptr) {
-        for (const auto& entry : mBinders) binders->unregisterFunction(entry.first, entry.second);
-    }
-    mBinders.clear();
-}
+void EnterProfileNameWindow::unregisterBinders() { mBinders.removeAll(); }
 
 void EnterProfileNameWindow::load() {
     if (mLoaded != 0) return;

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "ui_commands.h"
 
 namespace QN {
-class ILexBinder;
 class UIListView;
 class UITextEdit;
 class UIWidget;
@@ -82,7 +81,7 @@ private:
     UserDialog* mUserDialog = nullptr;
     InfoMessageBox* mInfoBox = nullptr;
     // The names this window holds, with its binders.
-    std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

@@ -1,6 +1,5 @@
 #include "menus/info_message_box.h"
 
-#include "foundation/lex_binder.h"
 #include "scene/scene_node.h"
 #include "scene/text_scene_node.h"
 #include "ui/ui_manager.h"
@@ -13,19 +12,9 @@ namespace {
 constexpr const char* kOkAction = "infoMessageBox_btnOkClicked";
 }
 
-InfoMessageBox::InfoMessageBox() {
-    if (QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr()) {
-        auto* binder = new QN::LexBinder<InfoMessageBox>(this, &InfoMessageBox::okClicked);
-        // A name taken first by another component stays theirs.
-        if (binders->registerFunction(kOkAction, binder)) mBinder = binder;
-    }
-}
+InfoMessageBox::InfoMessageBox() { mBinders.add(this, kOkAction, &InfoMessageBox::okClicked); }
 
-InfoMessageBox::~InfoMessageBox() {
-    unload();
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders != nullptr && mBinder != nullptr) binders->unregisterFunction(kOkAction, mBinder);
-}
+InfoMessageBox::~InfoMessageBox() { unload(); }
 
 void InfoMessageBox::load() {
     if (mWindow != nullptr) return;

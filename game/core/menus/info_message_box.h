@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "ui_commands.h"
+
 namespace QN {
-class ILexBinder;
 class UIWidget;
 }  // namespace QN
 
@@ -43,7 +44,7 @@ private:
     SG::TextSceneNode* mText = nullptr;
     uint8_t mClosed = 0;
     // Null when another component had the name first.
-    QN::ILexBinder* mBinder = nullptr;
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

@@ -5,7 +5,6 @@
 
 #include "app_state_manager.h"
 #include "data_readers/xml_data_reader.h"
-#include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "demo_windows.h"
 #include "game_application.h"
@@ -126,25 +125,12 @@ void MainMenu::readConfig() {
 }
 
 void MainMenu::registerBinder(const char* name, void (MainMenu::*action)()) {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders == nullptr || name == nullptr || name[0] == '\0') return;
-    auto* binder = new QN::LexBinder<MainMenu>(this, action);
-    if (binders->registerFunction(name, binder)) mBinders.emplace_back(name, binder);
+    if (name != nullptr) mBinders.add(this, name, action);
 }
 
-void MainMenu::unregisterBinders() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders != nullptr) {
-        for (const auto& entry : mBinders) binders->unregisterFunction(entry.first, entry.second);
-    }
-    mBinders.clear();
-}
+void MainMenu::unregisterBinders() { mBinders.removeAll(); }
 
-std::vector<std::string> MainMenu::getRegisteredBinders() const {
-    std::vector<std::string> names;
-    for (const auto& entry : mBinders) names.push_back(entry.first);
-    return names;
-}
+std::vector<std::string> MainMenu::getRegisteredBinders() const { return mBinders.names(); }
 
 void MainMenu::registerDialogBinders() {
     registerBinder("confirmExitDialog_btnOkClicked", &MainMenu::confirmExitDialog_btnOkClicked);

@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/singleton.h"
 #include "game_message_dispatcher.h"
 #include "i_app_state.h"
+#include "ui_commands.h"
 
 namespace QN {
-class ILexBinder;
 class UIWidget;
 }  // namespace QN
 
@@ -116,7 +115,7 @@ private:
     uint8_t mTellFriendsVisible = 1;
     uint8_t mSubscribeVisible = 1;
     // Only registrations that were accepted: a name bound first elsewhere stays theirs.
-    std::vector<std::pair<std::string, const QN::ILexBinder*>> mBinders;
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

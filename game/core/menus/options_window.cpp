@@ -71,7 +71,7 @@ OptionsWindow::~OptionsWindow() {
         if (QN::UIManager* ui = QN::UIManager::getInstancePtr()) ui->destroyWidget(mWindow);
         mWindow = nullptr;
     }
-    mBinders.remove();
+    mBinders.removeAll();
     releaseSample(mSoundsSample);
     releaseSample(mAmbientSample);
 }
@@ -80,10 +80,9 @@ void OptionsWindow::setTexts(const char* script, const char* table) { copyWindow
 
 void OptionsWindow::load() {
     if (mLoaded != 0) return;
-    mBinders.add(this, mPrefix,
-                 {{"Hide", &OptionsWindow::close},
+    mBinders.add(this, {{"Hide", &OptionsWindow::close},
                   {"Authors", &OptionsWindow::showCredits},
-                  {"Diff", &OptionsWindow::openDifficulty}});
+                  {"Diff", &OptionsWindow::openDifficulty}}, mPrefix);
     QN::UIManager* ui = QN::UIManager::getInstancePtr();
     if (ui == nullptr) return;
     if (mWindow == nullptr) mWindow = ui->loadUI(mScript, mTable, nullptr, "default");
@@ -234,7 +233,7 @@ void OptionsWindow::unload() {
     mMusicMarker = mSoundsMarker = mAmbientMarker = nullptr;
     mFullScreenBox = mSystemCursorBox = nullptr;
     mBlackQuad = nullptr;
-    mBinders.remove();
+    mBinders.removeAll();
     mLoaded = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menus/menu_window_parts.h"
+#include "ui_commands.h"
 
 namespace QN {
 class UICheckBox;
@@ -92,7 +93,7 @@ private:
     int32_t mSoundsSample = -1;
     int32_t mAmbientSample = -1;
     float mSampleTimer = 0.0f;
-    MenuBinders<OptionsWindow> mBinders;
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

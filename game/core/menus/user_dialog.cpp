@@ -1,6 +1,5 @@
 #include "menus/user_dialog.h"
 
-#include "foundation/lex_binder.h"
 #include "menus/enter_profile_name_window.h"
 #include "menus/info_message_box.h"
 #include "menus/main_menu.h"
@@ -19,12 +18,8 @@ namespace HOG {
 
 namespace {
 
-struct Command {
-    const char* name;
-    void (UserDialog::*action)();
-};
 
-constexpr Command kCommands[] = {
+const UICommand<UserDialog> kCommands[] = {
     {"userDialog_btnCreateClicked", &UserDialog::create},
     {"userDialog_btnDeleteClicked", &UserDialog::askDelete},
     {"userDialog_btnOkClicked", &UserDialog::accept},
@@ -45,22 +40,9 @@ SG::ISceneNode* findNode(const QN::UIWidget* window, const char* path) {
 
 }  // namespace
 
-UserDialog::UserDialog() {
-    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-    if (binders == nullptr) return;
-    for (const Command& command : kCommands) {
-        auto* binder = new QN::LexBinder<UserDialog>(this, command.action);
-        // A name taken first by another component stays theirs.
-        if (binders->registerFunction(command.name, binder)) mBinders.emplace_back(command.name, binder);
-    }
-}
+UserDialog::UserDialog() { mBinders.add(this, kCommands); }
 
-UserDialog::~UserDialog() {
-    unload();
-    if (QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr()) {
-        for (const auto& entry : mBinders) binders->unregisterFunction(entry.first, entry.second);
-    }
-}
+UserDialog::~UserDialog() { unload(); }
 
 void UserDialog::load() {
     if (mWindow != nullptr) return;

@@ -2,12 +2,9 @@
 // and Exit, and the delete confirmation.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
+#include "ui_commands.h"
 
 namespace QN {
-class ILexBinder;
 class UIListView;
 class UIProgressBar;
 class UIWidget;
@@ -82,7 +79,7 @@ private:
     EnterProfileNameWindow* mNameWindow = nullptr;
     InfoMessageBox* mInfoBox = nullptr;
     // The names this dialog holds, with its binders.
-    std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

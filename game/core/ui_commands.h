@@ -1,5 +1,6 @@
 // The UI-script commands a screen registers, and their removal again: a name another
-// component registered first stays that component's.
+// component registered first stays that component's, and only the names this set won are
+// removed.
 #pragma once
 
 #include <cstddef>
@@ -24,17 +25,22 @@ public:
     UICommandSet(const UICommandSet&) = delete;
     UICommandSet& operator=(const UICommandSet&) = delete;
 
-    template <class T, size_t N>
-    void add(T* target, const UICommand<T> (&commands)[N]) {
+    // False when the name is empty or another component holds it.
+    template <class T>
+    bool add(T* target, const std::string& name, void (T::*action)()) {
         QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
-        if (binders == nullptr) return;
-        for (const UICommand<T>& command : commands) {
-            auto* binder = new QN::LexBinder<T>(target, command.action);
-            if (binders->registerFunction(command.name, binder)) mBinders.emplace_back(command.name, binder);
-        }
+        if (binders == nullptr || name.empty()) return false;
+        auto* binder = new QN::LexBinder<T>(target, action);
+        if (!binders->registerFunction(name, binder)) return false;
+        mBinders.emplace_back(name, binder);
+        return true;
+    }
+    // Each command's name after the prefix; a braced list of commands serves as well.
+    template <class T, size_t N>
+    void add(T* target, const UICommand<T> (&commands)[N], const std::string& prefix = std::string()) {
+        for (const UICommand<T>& command : commands) add(target, prefix + command.name, command.action);
     }
 
-    // Only the names still holding this set's binders go.
     void removeAll() {
         QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
         if (binders != nullptr) {
@@ -44,6 +50,11 @@ public:
     }
 
     size_t size() const { return mBinders.size(); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> all;
+        for (const auto& entry : mBinders) all.push_back(entry.first);
+        return all;
+    }
 
 private:
     std::vector<std::pair<std::string, QN::ILexBinder*>> mBinders;
