@@ -52,6 +52,25 @@ TEST(KeyboardDevice, TwoKeysInOneFrameReportTheLowest) {
     EXPECT_FALSE(keyboard.isKeyReleased(0x43));
 }
 
+TEST(KeyboardDevice, AModifierGoingDownWithAKeyLeavesThatKeyPressed) {
+    ScriptedInputSource source;
+    QN::KeyboardDevice keyboard(&source);
+    // Shift (generic and left) and A in one frame: A is the pressed key.
+    source.frame.keys = {0x10, 0xA0, 0x41};
+    keyboard.update();
+    EXPECT_EQ(keyboard.getPressedKey(), 0x41);
+    source.frame.keys = {};
+    keyboard.update();
+    // Alone, a modifier is the pressed key, the lowest first.
+    source.frame.keys = {0xA2, 0x11};
+    keyboard.update();
+    EXPECT_EQ(keyboard.getPressedKey(), 0x11);
+    // Held from before, it never hides the key that follows.
+    source.frame.keys = {0xA2, 0x11, 0x42};
+    keyboard.update();
+    EXPECT_EQ(keyboard.getPressedKey(), 0x42);
+}
+
 TEST(KeyboardDevice, MouseButtonAndCancelCodesNeverCount) {
     ScriptedInputSource source;
     QN::KeyboardDevice keyboard(&source);
