@@ -89,12 +89,14 @@ protected:
         closeItemWindow();
         ASSERT_TRUE(settleFully("gallery"));
         ASSERT_TRUE(carries("oil_can"));
-        clickTrigger(0);
-        ASSERT_TRUE(settleFully("town"));
-        clickTrigger(1);
-        ASSERT_TRUE(settleFully("forest"));
-        clickTrigger(1);
-        ASSERT_TRUE(settleFully("cave"));
+        const struct {
+            int32_t trigger;
+            const char* to;
+        } way[] = {{0, "town"}, {1, "forest"}, {1, "cave"}};
+        for (const auto& step : way) {
+            clickTrigger(step.trigger);
+            ASSERT_TRUE(settleFully(step.to));
+        }
         EXPECT_EQ(viewState("cave"), "0");
         select("oil_can");
         clickTrigger(1);
