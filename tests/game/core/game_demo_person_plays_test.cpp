@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "app_state_manager.h"
 #include "demo_play.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
@@ -232,7 +231,6 @@ TEST_F(DemoPersonPlaysTest, FirstRunNameCasualStoryToTheGoalPauseMenuMusicBackTo
     EXPECT_FALSE(mainMenu().getDifficultyWindow()->isShown()) << "Play started a new game";
     ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not lead into the game";
     mGame->setViewStopwatch(&mStopwatch);
-    mGame->getDispatcher().addListener(&mMessages);
     skipMovies();
     ASSERT_TRUE(settleFully("cave"));
     EXPECT_EQ(viewState("cave"), "1");
@@ -241,6 +239,7 @@ TEST_F(DemoPersonPlaysTest, FirstRunNameCasualStoryToTheGoalPauseMenuMusicBackTo
     EXPECT_EQ(pixelUnder(1), kGoal) << std::hex << pixelUnder(1);
     // The music plays at the level the player set.
     EXPECT_FLOAT_EQ(QN::SoundManager::getInstance()->getGroupVolume(QN::kSoundGroupMusic), musicGroup);
+    EXPECT_GT(musicHeard(), 0.001);
     // The game goes on taking the player's clicks: the way back out of the cave.
     clickTrigger(0);
     ASSERT_TRUE(settleFully("forest"));
