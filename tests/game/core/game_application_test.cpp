@@ -682,8 +682,6 @@ std::string profileRecord(const char* name, uint32_t id, uint32_t gameBegin) {
 
 class GameStatePlay : public GameApplicationFrame {
 protected:
-    // Made before the application, so its profiles are read from here.
-    testfiles::UserDataFolder mHome;
     std::string mFolder = mHome.gameFolder();
 };
 
