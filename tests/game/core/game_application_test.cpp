@@ -249,8 +249,17 @@ private:
 
 class GameApplicationFrame : public testsupport::GameAppTest {
 protected:
+    // A per-user folder of the test's own, made before the application reads it.
+    testfiles::UserDataFolder mHome;
     // The event sounds load on OpenAL's loopback device.
     soundtest::LoopbackDevice mLoopback;
+    // The application started with a player already created, so the first frame's main
+    // menu opens without the first-run name window.
+    void startWithAPlayer() {
+        ASSERT_TRUE(mHome.made());
+        mApp->onInit();
+        ASSERT_TRUE(HOG::Game::getInstance()->getProfiles().createProfile(u"Ann"));
+    }
     // One pixel of the window as 0xRRGGBB after the last frame.
     uint32_t windowPixel(int x, int y) {
         QN::platform::DeviceResult result = QN::platform::DeviceResult::Ok;
@@ -314,7 +323,7 @@ public:
 // the application state by its UI command and plays the click sound (leaving a state that
 // keeps the sounds playing).
 TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndClicks) {
-    mApp->onInit();
+    startWithAPlayer();
     HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
     QN::UIManager* ui = QN::UIManager::getInstance();
     frameWithPointer(0, 0);
@@ -344,9 +353,12 @@ TEST_F(GameApplicationFrame, ClickingTheDemoWindowsStartButtonSwitchesStateAndCl
     EXPECT_STREQ(states->getCurrentState()->getName(), "QuietState");
     mSource.frame.button0 = false;
     frameWithPointer(x, y);
-        frameWithPointer(x, y);
+    frameWithPointer(x, y);
     EXPECT_STREQ(states->getCurrentState()->getName(), "MainMenu");
-    // A click train: quiet on average, far above the silence before.
+    // The menu's arrival silences every group for a second; heard without that fade, the
+    // click train is quiet on average, far above the silence before.
+    EXPECT_TRUE(sounds->getVolumeFilter(0).active);
+    sounds->stopVolumeFilters();
     EXPECT_GT(soundtest::level(soundtest::render(*sounds, 2205)), 0.01);
 }
 
@@ -407,6 +419,8 @@ protected:
 // their buttons' captions included.
 TEST_F(DemoWindowsOnScreen, HiddenWindowsLeaveNoLabelBehind) {
     mApp->onInit();
+    // A player already created: no first-run name window covers the menu.
+    ASSERT_TRUE(HOG::Game::getInstance()->getProfiles().createProfile(u"Ann"));
     for (int i = 0; i < kTransitionFrames; ++i) frame(10, 10, false);
     ASSERT_STREQ(HOG::AppStateManager::getInstance()->getCurrentState()->getName(), "MainMenu");
     QN::UIWidget* menu = window("main_menu");
@@ -496,7 +510,7 @@ TEST_F(GameThreadsProcessors, EveryThreadMayRunOnEveryProcessorAfterStartUp) {
 }
 
 TEST_F(GameApplicationFrame, CustomCursorFollowsThePointer) {
-    mApp->onInit();
+    startWithAPlayer();
     HOG::GameCursorManager* cursors = HOG::GameCursorManager::getInstance();
     ASSERT_EQ(cursors->getCursorScenes().size(), 5u);
     // Each point, the cursor drawn there (a point of its body, from its hot spot: the arrow
@@ -668,8 +682,6 @@ std::string profileRecord(const char* name, uint32_t id, uint32_t gameBegin) {
 
 class GameStatePlay : public GameApplicationFrame {
 protected:
-    // Made before the application, so its profiles are read from here.
-    testfiles::UserDataFolder mHome;
     std::string mFolder = mHome.gameFolder();
 };
 

@@ -51,10 +51,13 @@ class DemoToolkitTest : public testsupport::DemoPlayTest {
 protected:
     static constexpr int kTransitionFrames = 60;  // every show and hide fades in 0.25 s
 
-    // The one place the demo window is opened: it is up once the application has started.
+    // The one place the demo window is opened: the main menu's Toolkit button, clicked
+    // once the menu is up for a player already created.
     void openDemoWindow() {
         mApp->onInit();
-        rest();
+        ASSERT_TRUE(HOG::Game::getInstance()->getProfiles().createProfile(u"Ann"));
+        ASSERT_TRUE(reachMainMenu());
+        clickOn(kMenuToolkitX, kMenuToolkitY);
         QN::UIWidget* demo = window("demo_window");
         ASSERT_NE(demo, nullptr);
         ASSERT_TRUE(demo->isVisible());

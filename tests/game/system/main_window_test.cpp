@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "content_io/file_system.h"
+#include "game.h"
 #include "game_application.h"
 #include "input/input_manager.h"
 #include "input/keyboard_device.h"
@@ -18,6 +19,7 @@
 #include "system/main_window.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
+#include "user_data_folder.h"
 
 namespace pf = QN::platform;
 using QN::Vector2;
@@ -160,6 +162,8 @@ protected:
         ASSERT_TRUE(runMessageLoopPass());
     }
 
+    // A per-user folder of the test's own, made before the application reads it.
+    testfiles::UserDataFolder mHome;
     pf::DisplayMetrics mMetrics;
     ScriptedInputSource mSource;
     std::unique_ptr<LogCapture> mLog;
@@ -342,6 +346,9 @@ TEST_F(MainWindowTest, ATapInsideOneFrameClicksAButton) {
     QN::InputManager* input = QN::InputManager::getInstance();
     input->setSource(pf::getSdlInputSource());
     input->initDevices();
+    // A player already created: the menu opens without the first-run name window.
+    ASSERT_TRUE(mHome.made());
+    ASSERT_TRUE(HOG::Game::getInstance()->getProfiles().createProfile(u"Ann"));
     settle();
     QN::UIManager* ui = QN::UIManager::getInstance();
     QN::UIWidget* menu = nullptr;

@@ -18,11 +18,13 @@
 #include "menus/info_message_box.h"
 #include "menus/main_menu.h"
 #include "menus/options_window.h"
+#include "menus/user_dialog.h"
 #include "profile_system.h"
 #include "scene/text_scene_node.h"
 #include "sound_fixture.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_scene_node.h"
+#include "ui/ui_text_edit.h"
 
 namespace {
 
@@ -47,6 +49,9 @@ const std::vector<std::string> kMenuCommands = {
     "confirmRestartDialog_btnOkClicked",
 };
 
+// The profile dialog's Create (content/zip/ui/user_dialog.lua).
+constexpr int kUserDialogCreateX = 438, kUserDialogY = 514;
+
 constexpr const char* kMusicLine = "MAIN MENU SOUND HANDLE = ";
 // The menu music's tone (content/sounds.cmake).
 constexpr double kMusicFrequency = 294.0;
@@ -64,10 +69,29 @@ protected:
         ASSERT_NE(mGame, nullptr);
         mLog = std::make_unique<LogCapture>();
     }
-    void startInTheMenu() {
+    // Started with the player "Ann" already created, so no first-run name window covers
+    // the menu.
+    void startWithAPlayer() {
         start();
         ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(profiles().createProfile(u"Ann"));
+    }
+    void startInTheMenu() {
+        startWithAPlayer();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(reachMainMenu());
+    }
+    // A name window answered as a player does: its suggestion erased with Backspace, the
+    // name typed and OK clicked.
+    void typeNameAndOk(HOG::EnterProfileNameWindow* window, const std::u16string& name) {
+        ASSERT_TRUE(window->isShown());
+        QN::UITextEdit* edit = window->getTextEdit();
+        ASSERT_NE(edit, nullptr);
+        for (size_t i = edit->getText().size(); i > 0; --i) pressKey(kBackspace);
+        typeText(name);
+        EXPECT_EQ(edit->getText(), name);
+        clickChild(window->getWindow(), "btn_ok");
+        EXPECT_FALSE(window->isShown()) << "the name window stayed up";
     }
     HOG::MainMenu& menu() { return *HOG::MainMenu::getInstance(); }
     HOG::ProfileSystem& profiles() { return mGame->getProfiles(); }
@@ -144,10 +168,12 @@ TEST_F(MainMenuTest, EveryCommandIsRegisteredAtEachLoadAndNoneIsLeftAfterAnUnloa
 }
 
 // The six marketing widgets are in the window and all hidden; the player's name is on it.
-TEST_F(MainMenuTest, TheMarketingWidgetsAreHiddenAndThePlayersNameShows_StandInUntilTheNameWindow) {
+TEST_F(MainMenuTest, TheMarketingWidgetsAreHiddenAndThePlayersNameShows) {
     start();
-    ASSERT_TRUE(profiles().createProfile(u"Ann"));
     ASSERT_TRUE(reachMainMenu());
+    // The first run asks for the name.
+    typeNameAndOk(menu().getFirstRunNameWindow(), u"Ann");
+    ASSERT_FALSE(HasFatalFailure());
     for (const char* name : {"MoreGamesButton", "rateBtn", "tellFriendsBtn", "subscribeBtn", "banner0", "banner1"}) {
         QN::UIWidget* widget = menu().getWindow()->findChild(name);
         ASSERT_NE(widget, nullptr) << name;
@@ -157,8 +183,8 @@ TEST_F(MainMenuTest, TheMarketingWidgetsAreHiddenAndThePlayersNameShows_StandInU
     EXPECT_EQ(menu().getPlayerNameNode()->getText(), u"Ann");
 }
 
-TEST_F(MainMenuTest, TheMusicStartsAfterAWholeSecondOncePerVisitAndTheCreditsKeepIt_StandInUntilTheCreditsButton) {
-    start();
+TEST_F(MainMenuTest, TheMusicStartsAfterAWholeSecondOncePerVisitAndTheCreditsKeepIt) {
+    startWithAPlayer();
     ASSERT_TRUE(playUntil([] { return isState("MainMenu"); }, 600));
     const int frames = framesUntilMusic(600);
     // A second of 1/60 s frames, the last of which may fall a rounding short of it.
@@ -169,11 +195,13 @@ TEST_F(MainMenuTest, TheMusicStartsAfterAWholeSecondOncePerVisitAndTheCreditsKee
     EXPECT_EQ(musicStarts(), 1) << "started again in the same visit";
     EXPECT_GT(musicLevel(), 0.01);
 
-    // To the credits and back (their button is in the options window): the tune goes on,
-    // no group is faded and it is not started again.
-    setState("AuthorsMovie");
-    for (int i = 0; i < 10; ++i) frame(10, 10, false);
-    setState("MainMenu");
+    // To the credits by the options window's Credits button and back: the tune goes on, no
+    // group is faded and it is not started again.
+    clickMenu(kMenuOptionsX, kMenuOptionsY);
+    ASSERT_TRUE(menu().getOptionsWindow()->isShown());
+    clickChild(menu().getOptionsWindow()->getWindow(), "btn_credits");
+    ASSERT_TRUE(isState("MainMenu")) << "the credits did not lead back to the menu";
+    EXPECT_STREQ(HOG::AppStateManager::getInstance()->getPreviousState()->getName(), "AuthorsMovie");
     EXPECT_FALSE(anyGroupFiltered());
     for (int i = 0; i < 120; ++i) frame(10, 10, false);
     EXPECT_EQ(musicStarts(), 1);
@@ -198,12 +226,18 @@ TEST_F(MainMenuTest, TheMusicStartsAfterAWholeSecondOncePerVisitAndTheCreditsKee
 
 // Activation opens the first-run window only while the uncreated placeholder is the one
 // profile.
-TEST_F(MainMenuTest, TwoCreatedProfilesNeverOpenTheFirstRunWindow_StandInUntilTheProfileDialog) {
+TEST_F(MainMenuTest, TwoCreatedProfilesNeverOpenTheFirstRunWindow) {
     start();
-    ASSERT_TRUE(profiles().createProfile(u"Ann"));
-    ASSERT_TRUE(profiles().createProfile(u"Bea"));
-    ASSERT_EQ(profiles().getProfileCount(), 2u);
     ASSERT_TRUE(reachMainMenu());
+    typeNameAndOk(menu().getFirstRunNameWindow(), u"Ann");
+    ASSERT_FALSE(HasFatalFailure());
+    // The second player by the profile dialog's Create.
+    clickMenu(kMenuProfileX, kMenuProfileY);
+    ASSERT_TRUE(visible(menu().getUserDialog()->getWindow()));
+    clickMenu(kUserDialogCreateX, kUserDialogY);
+    typeNameAndOk(menu().getProfileNameWindow(), u"Bea");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(profiles().getProfileCount(), 2u);
     EXPECT_FALSE(menu().getFirstRunNameWindow()->isShown());
     setState("AuthorsMovie");
     setState("MainMenu");
@@ -240,9 +274,8 @@ TEST_F(MainMenuTest, TheMenusWindowsAreReachedWithTheMouse) {
     EXPECT_TRUE(menu().getOptionsWindow()->isShown());
 }
 
-TEST_F(MainMenuTest, ConfirmedExitRewritesTheOptionsAndTheProfileListAndQuits_StandInUntilTheProfileDialog) {
-    start();
-    ASSERT_TRUE(profiles().createProfile(u"Ann"));
+TEST_F(MainMenuTest, ConfirmedExitRewritesTheOptionsAndTheProfileListAndQuits) {
+    startWithAPlayer();
     const unsigned index = static_cast<unsigned>(profiles().getCurrentIndex());
     const std::string options = profiles().getProfileOptionsPath(index);
     const std::string list = mHome.gameFolder() + "profilelist.dat";
@@ -268,9 +301,8 @@ TEST_F(MainMenuTest, ConfirmedExitRewritesTheOptionsAndTheProfileListAndQuits_St
     EXPECT_EQ(read[0].name, u"Ann");
 }
 
-TEST_F(MainMenuTest, PlayOnACompletedGameAsksToRestartAndItsOkDeletesTheSave_StandInUntilTheProfileDialog) {
-    start();
-    ASSERT_TRUE(profiles().createProfile(u"Ann"));
+TEST_F(MainMenuTest, PlayOnACompletedGameAsksToRestartAndItsOkDeletesTheSave) {
+    startWithAPlayer();
     HOG::PlayerProfile* profile = profiles().getCurrentProfile();
     profile->mOptions.gameCompleted = 1;
     profile->mGameBegin = 0;
@@ -297,9 +329,8 @@ TEST_F(MainMenuTest, PlayOnACompletedGameAsksToRestartAndItsOkDeletesTheSave_Sta
     EXPECT_TRUE(menu().getDifficultyWindow()->isShown());
 }
 
-TEST_F(MainMenuTest, PlayWithADamagedSaveSaysSoAndClosingTheBoxStartsANewGame_StandInUntilTheProfileDialog) {
-    start();
-    ASSERT_TRUE(profiles().createProfile(u"Ann"));
+TEST_F(MainMenuTest, PlayWithADamagedSaveSaysSoAndClosingTheBoxStartsANewGame) {
+    startWithAPlayer();
     HOG::PlayerProfile* profile = profiles().getCurrentProfile();
     profile->mGameBegin = 0;
     ASSERT_TRUE(reachMainMenu());
@@ -332,7 +363,7 @@ void PrintTo(const BrokenConfig& config, std::ostream* out) { *out << config.wha
 class MainMenuConfigTest : public MainMenuTest, public ::testing::WithParamInterface<BrokenConfig> {};
 
 TEST_P(MainMenuConfigTest, KeepsTheBuiltInNames) {
-    start();
+    startWithAPlayer();
     QN::FileSystem::getInstance()->setPath(HOG::MainMenu::kConfigName, GetParam().path, "default");
     ASSERT_TRUE(reachMainMenu());
     EXPECT_TRUE(mLog->contains("ERROR: Can't load main menu config file! main_menu_config_xml"));
