@@ -272,8 +272,14 @@ protected:
     // which is typed and confirmed; Play, and for a new game the difficulty chosen in its
     // window and its OK.
     void playFromTheMainMenu(Difficulty difficulty = Difficulty::kCasual) {
-        HOG::MainMenu* menu = HOG::MainMenu::getInstance();
-        HOG::EnterProfileNameWindow* firstRun = menu->getFirstRunNameWindow();
+        nameTheFirstPlayer();
+        ASSERT_FALSE(HasFatalFailure());
+        clickMenu(kMenuPlayX, kMenuPlayY);
+        chooseDifficulty(difficulty);
+    }
+    // On a first run the name window's suggestion erased, the player's name typed and OK.
+    void nameTheFirstPlayer() {
+        HOG::EnterProfileNameWindow* firstRun = HOG::MainMenu::getInstance()->getFirstRunNameWindow();
         if (firstRun->isShown()) {
             QN::UITextEdit* edit = firstRun->getTextEdit();
             ASSERT_NE(edit, nullptr);
@@ -284,18 +290,23 @@ protected:
             clickChild(firstRun->getWindow(), "btn_ok");
             ASSERT_FALSE(firstRun->isShown()) << "the first-run name window stayed up";
         }
-        clickMenu(kMenuPlayX, kMenuPlayY);
-        chooseDifficulty(difficulty);
     }
     // The difficulty window, when Play brought it up, answered with its row and OK.
     void chooseDifficulty(Difficulty difficulty) {
         HOG::DifficultSelectionWindow* window = HOG::MainMenu::getInstance()->getDifficultyWindow();
         if (!window->isShown()) return;
+        pickDifficulty(difficulty);
+        ASSERT_FALSE(HasFatalFailure());
+        clickChild(window->getWindow(), "btn_ok");
+    }
+    // The difficulty window's casual or hard row clicked; its OK is left to the caller.
+    void pickDifficulty(Difficulty difficulty) {
+        HOG::DifficultSelectionWindow* window = HOG::MainMenu::getInstance()->getDifficultyWindow();
+        ASSERT_TRUE(window->isShown()) << "no difficulty window";
         const bool hard = difficulty == Difficulty::kHard;
         ASSERT_NE(hard ? window->getHardBox() : window->getCasualBox(), nullptr);
         clickChild(window->getWindow(), hard ? "hard_checkbox" : "casual_checkbox");
         EXPECT_EQ(window->getChoice(), hard ? 1 : 0);
-        clickChild(window->getWindow(), "btn_ok");
     }
     // The main menu's message box (a save game that cannot be read) closed with its OK.
     void closeInfoBox() {
