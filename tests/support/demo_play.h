@@ -30,11 +30,14 @@
 #include "game_state/view.h"
 #include "game_state/view_effect.h"
 #include "game_state/view_factory.h"
+#include "ingame_ui/in_game_menu.h"
+#include "ingame_ui/in_game_ui.h"
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
 #include "inventory_item_factory.h"
 #include "menus/difficult_selection_window.h"
 #include "menus/enter_profile_name_window.h"
+#include "menus/info_message_box.h"
 #include "menus/main_menu.h"
 #include "platform/input_source.h"
 #include "scene/scene_node.h"
@@ -168,6 +171,9 @@ inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) 
     return nullptr;
 }
 
+// What a new player chooses in the difficulty window.
+enum class Difficulty { kCasual, kHard };
+
 class DemoPlayTest : public GameAppTest {
 protected:
     // Enough frames for a fade out and in and the streamer loading the view, however slow
@@ -209,13 +215,13 @@ protected:
 
     // Starts the application, plays through the logos into the main menu and from there
     // into the game as a player does, and waits for the first view of a new game.
-    void enterGame() {
+    void enterGame(Difficulty difficulty = Difficulty::kCasual) {
         ASSERT_TRUE(mHome.made());
         mApp->onInit();
         mGame = HOG::Game::getInstance();
         ASSERT_NE(mGame, nullptr);
         ASSERT_TRUE(reachMainMenu());
-        playFromTheMainMenu();
+        playFromTheMainMenu(difficulty);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not lead into the game";
         // Double-clicks on a view are timed on the game clock, not the machine's.
@@ -263,11 +269,17 @@ protected:
         clickMenu(x, y);
     }
     // From the main menu into the game: on a first run the name window asks for a name,
-    // which is typed and confirmed; Play, and for a new game casual in the difficulty window
-    // and its OK.
-    void playFromTheMainMenu() {
-        HOG::MainMenu* menu = HOG::MainMenu::getInstance();
-        HOG::EnterProfileNameWindow* firstRun = menu->getFirstRunNameWindow();
+    // which is typed and confirmed; Play, and for a new game the difficulty chosen in its
+    // window and its OK.
+    void playFromTheMainMenu(Difficulty difficulty = Difficulty::kCasual) {
+        nameTheFirstPlayer();
+        ASSERT_FALSE(HasFatalFailure());
+        clickMenu(kMenuPlayX, kMenuPlayY);
+        chooseDifficulty(difficulty);
+    }
+    // On a first run the name window's suggestion erased, the player's name typed and OK.
+    void nameTheFirstPlayer() {
+        HOG::EnterProfileNameWindow* firstRun = HOG::MainMenu::getInstance()->getFirstRunNameWindow();
         if (firstRun->isShown()) {
             QN::UITextEdit* edit = firstRun->getTextEdit();
             ASSERT_NE(edit, nullptr);
@@ -278,13 +290,43 @@ protected:
             clickChild(firstRun->getWindow(), "btn_ok");
             ASSERT_FALSE(firstRun->isShown()) << "the first-run name window stayed up";
         }
-        clickMenu(kMenuPlayX, kMenuPlayY);
-        HOG::DifficultSelectionWindow* difficulty = menu->getDifficultyWindow();
-        if (!difficulty->isShown()) return;
-        ASSERT_NE(difficulty->getCasualBox(), nullptr);
-        clickChild(difficulty->getWindow(), "casual_checkbox");
-        EXPECT_EQ(difficulty->getChoice(), 0);
-        clickChild(difficulty->getWindow(), "btn_ok");
+    }
+    // The difficulty window, when Play brought it up, answered with its row and OK.
+    void chooseDifficulty(Difficulty difficulty) {
+        HOG::DifficultSelectionWindow* window = HOG::MainMenu::getInstance()->getDifficultyWindow();
+        if (!window->isShown()) return;
+        pickDifficulty(difficulty);
+        ASSERT_FALSE(HasFatalFailure());
+        clickChild(window->getWindow(), "btn_ok");
+    }
+    // The difficulty window's casual or hard row clicked; its OK is left to the caller.
+    void pickDifficulty(Difficulty difficulty) {
+        HOG::DifficultSelectionWindow* window = HOG::MainMenu::getInstance()->getDifficultyWindow();
+        ASSERT_TRUE(window->isShown()) << "no difficulty window";
+        const bool hard = difficulty == Difficulty::kHard;
+        ASSERT_NE(hard ? window->getHardBox() : window->getCasualBox(), nullptr);
+        clickChild(window->getWindow(), hard ? "hard_checkbox" : "casual_checkbox");
+        EXPECT_EQ(window->getChoice(), hard ? 1 : 0);
+    }
+    // The main menu's message box (a save game that cannot be read) closed with its OK.
+    void closeInfoBox() {
+        HOG::InfoMessageBox* box = HOG::MainMenu::getInstance()->getInfoBox();
+        ASSERT_FALSE(box->isClosed()) << "no message box";
+        clickChild(box->getWindow(), "btn_ok");
+        ASSERT_TRUE(box->isClosed()) << "the message box stayed up";
+    }
+
+    // The pause menu's Main menu button (content/zip/ui/ingame_menu.lua).
+    static constexpr int kPauseMainMenuX = 683, kPauseMainMenuY = 482;
+    // From the game back to the main menu as a player goes: Escape brings up the pause
+    // menu and its Main menu button leaves, saving the game.
+    void leaveForTheMainMenu() {
+        ASSERT_TRUE(isState("Game"));
+        pressKey(HOG::InGameUI::kEscapeKey);
+        ASSERT_TRUE(mGame->getInGameUI().getMenu()->isShown()) << "Escape brought up no pause menu";
+        rest();
+        clickMenu(kPauseMainMenuX, kPauseMainMenuY);
+        ASSERT_TRUE(reachMainMenu()) << "the pause menu's Main menu button did not leave";
     }
 
     // Exit and its confirmation's OK, as a player leaves the game from the main menu: the
@@ -478,8 +520,8 @@ protected:
     }
     // From a fresh start the shortest way a player clicks into the gallery: the desk's key
     // carried to the box, back to the town, its door opened and through it.
-    void walkToTheGallery() {
-        enterGame();
+    void walkToTheGallery(Difficulty difficulty = Difficulty::kCasual) {
+        enterGame(difficulty);
         ASSERT_TRUE(settleFully("location01"));
         carryTheKeyToTheBox();
         ASSERT_FALSE(HasFatalFailure());

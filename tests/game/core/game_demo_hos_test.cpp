@@ -2,9 +2,8 @@
 // application by scripted clicks on the fixed game clock: the items listed four units at a
 // time and refilled as they are found, the chest whose lid lifts only once its ring is to
 // be found, misses in hard mode and the penalty that swallows clicks, the finish that gives
-// the other half of the amulet, and the finish again at the next entry. Until the menus
-// arrive the game is entered by a call and hard mode is set on the player's profile by
-// hand; the tests' names say so.
+// the other half of the amulet, and the finish again at the next entry. The game is
+// entered through the main menu, hard mode chosen in its difficulty window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,8 +33,8 @@ constexpr int kEmptyY = 400;
 class DemoHOSTest : public testsupport::DemoPlayTest {
 protected:
     // From a fresh start through the first puzzle chain and the gallery's passage.
-    void enterTheStoreroom() {
-        walkToTheGallery();
+    void enterTheStoreroom(testsupport::Difficulty difficulty = testsupport::Difficulty::kCasual) {
+        walkToTheGallery(difficulty);
         ASSERT_FALSE(HasFatalFailure());
         clickTrigger(1);
         ASSERT_TRUE(settleFully("storeroom"));
@@ -57,8 +56,8 @@ protected:
     HOG::HOSViewExtension* mScene = nullptr;
 };
 
-TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOtherHalf_StandInUntilMenus) {
-    enterTheStoreroom();
+TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOtherHalf) {
+    enterTheStoreroom(testsupport::Difficulty::kHard);
     ASSERT_FALSE(HasFatalFailure());
     // Four units: the coin, the feather, the cup and the three candles as one.
     EXPECT_EQ(listed(), (Ids{1, 2, 3, 4, 5, 6}));
@@ -79,7 +78,7 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     EXPECT_TRUE(playUntil([&] { return pixelUnder(1) == kStoreroom; }, 300));
 
     // In hard mode the third miss starts the penalty and a fourth makes it swallow clicks.
-    mGame->getProfiles().getCurrentProfile()->mOptions.hardMode = 1;
+    ASSERT_EQ(mGame->getProfiles().getCurrentProfile()->mOptions.hardMode, 1);
     clickAndRest(kEmptyX, kEmptyY);
     clickAndRest(kEmptyX, kEmptyY);
     EXPECT_EQ(mScene->getMissCount(), 2u);
@@ -150,7 +149,7 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     EXPECT_TRUE(carries("amulet_half_right"));
 }
 
-TEST_F(DemoHOSTest, CasualMissesCountNothing_StandInUntilMenus) {
+TEST_F(DemoHOSTest, CasualMissesCountNothing) {
     enterTheStoreroom();
     ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 6; ++i) clickAndRest(kEmptyX, kEmptyY);
@@ -161,7 +160,7 @@ TEST_F(DemoHOSTest, CasualMissesCountNothing_StandInUntilMenus) {
 
 // The found item's sprite breaks into pieces that fly off and fade: its region changes over
 // the frames after the click, where without the effect the item is gone at once.
-TEST_F(DemoHOSTest, AFoundItemDissolvesOverTheFramesAfterTheClick_StandInUntilMenus) {
+TEST_F(DemoHOSTest, AFoundItemDissolvesOverTheFramesAfterTheClick) {
     enterTheStoreroom();
     ASSERT_FALSE(HasFatalFailure());
     // The coin is 40 across at (180, 180); its pieces stay near its middle line.

@@ -1,6 +1,6 @@
 // The HUD in the running game, used with the mouse: its back button leaves the town's desk
 // and takes the forest's way back, and the item the storeroom's coin gives shows in the item window until a click
-// closes it. Until the menus arrive the game is entered by a call; the tests' names say so.
+// closes it. The game is entered through the main menu.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +19,7 @@ using DemoHudTest = testsupport::DemoPlayTest;
 constexpr int kBackX = 60;
 constexpr int kBackY = 708;
 
-TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUpAndTakesTheForestsWayBack_StandInUntilMenus) {
+TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUpAndTakesTheForestsWayBack) {
     enterGame();
     ASSERT_TRUE(settleFully("location01"));
     // The book and casket buttons' nodes are those of the HUD window's own scene, held by
@@ -55,7 +55,7 @@ TEST_F(DemoHudTest, TheBackButtonLeavesTheDeskCloseUpAndTakesTheForestsWayBack_S
     EXPECT_EQ(stack(), (std::vector<std::string>{"location01", "town", "forest", "town"}));
 }
 
-TEST_F(DemoHudTest, TheCoinsHalfAmuletShowsInTheItemWindowUntilAClickClosesIt_StandInUntilMenus) {
+TEST_F(DemoHudTest, TheCoinsHalfAmuletShowsInTheItemWindowUntilAClickClosesIt) {
     walkToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
     clickTrigger(1);

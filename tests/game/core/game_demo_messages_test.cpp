@@ -1,8 +1,8 @@
 // The on-screen messages played through the real application: the triggers' refusals and
 // the story's own message show in the band at the top of the screen, on the backdrop that
-// darkens the view by half, in white, and go after their time or when a view opens. Until
-// the menus arrive, the game is entered by a call, and items are picked from the inventory
-// panel with the mouse; the test's name says so.
+// darkens the view by half, in white, and go after their time or when a view opens. The
+// game is entered through the main menu, and items are picked from the inventory panel
+// with the mouse.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,8 +38,7 @@ protected:
     }
 };
 
-TEST_F(DemoMessagesTest,
-       RefusalsAndTheStoryShowTheirMessagesInTheBandUntilTheirTimeOrTheNextView_StandInUntilMenus) {
+TEST_F(DemoMessagesTest, RefusalsAndTheStoryShowTheirMessagesInTheBandUntilTheirTimeOrTheNextView) {
     walkToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
     // Nothing shown yet: the gallery's own colour in the band, and nothing white there.
@@ -118,7 +117,7 @@ TEST_F(DemoMessagesTest,
     EXPECT_TRUE(whiteInBand());
 }
 
-TEST_F(DemoMessagesTest, TheScriptsMessageFunctionsReachTheBand_StandInUntilMenus) {
+TEST_F(DemoMessagesTest, TheScriptsMessageFunctionsReachTheBand) {
     enterGame();
     ASSERT_TRUE(settleFully("location01"));
     // Queued: shown by the next frame's tasks, in the script's own words.

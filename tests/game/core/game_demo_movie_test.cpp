@@ -1,11 +1,13 @@
-// Movies in the running game: a new player's intro when the game is entered the first time
-// (not again), and a movie a script plays, each skipped with a press on its label.
+// Movies in the running game: a new player's intro when the main menu's Play and the
+// difficulty window's OK enter the game the first time (not again when Play continues it),
+// and a movie a script plays, each skipped with a press on its label.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app_state_manager.h"
 #include "demo_play.h"
+#include "menus/difficult_selection_window.h"
+#include "menus/main_menu.h"
 #include "profile_system.h"
 #include "video/video_player.h"
 
@@ -19,14 +21,22 @@ protected:
 TEST_F(DemoMovieTest, ANewPlayerSeesTheIntroOnceAndAScriptPlaysAMovie) {
     ASSERT_TRUE(mHome.made());
     mApp->onInit();
-    HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
     mGame = HOG::Game::getInstance();
     ASSERT_NE(mGame, nullptr);
     mGame->setViewStopwatch(&mStopwatch);
+    ASSERT_TRUE(reachMainMenu());
+    nameTheFirstPlayer();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(mGame->getProfiles().getCurrentProfile()->mGameBegin, 1);
+    clickMenu(kMenuPlayX, kMenuPlayY);
+    pickDifficulty(testsupport::Difficulty::kCasual);
+    ASSERT_FALSE(HasFatalFailure());
 
     // Entering the game the first time queues the intro, which holds the game's frames.
-    states->setState("Game");
+    int okX = 0, okY = 0;
+    centreOf(HOG::MainMenu::getInstance()->getDifficultyWindow()->getWindow()->findChild("btn_ok"), &okX, &okY);
+    click(okX, okY);
+    ASSERT_TRUE(isState("Game")) << "OK did not start the game";
     EXPECT_EQ(mGame->getProfiles().getCurrentProfile()->mGameBegin, 0);
     ASSERT_EQ(player()->getQueuedCount(), 1);
     EXPECT_STREQ(player()->getMovie(0).videoFile, "intro_ogv");
@@ -41,9 +51,11 @@ TEST_F(DemoMovieTest, ANewPlayerSeesTheIntroOnceAndAScriptPlaysAMovie) {
     EXPECT_FALSE(mApp->isMoviePlaying());
     ASSERT_TRUE(settleOn("location01"));
 
-    // Out to the main menu and back: the game has begun, so no intro.
-    states->setState("MainMenu");
-    states->setState("Game");
+    // Out to the main menu and back by Play: the game has begun, so no intro.
+    leaveForTheMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    click(kMenuPlayX, kMenuPlayY);
+    ASSERT_TRUE(isState("Game")) << "Play did not continue the game";
     EXPECT_EQ(player()->getQueuedCount(), 0);
     frame(10, 10, false);
     EXPECT_FALSE(mApp->isMoviePlaying());

@@ -2,7 +2,7 @@
 // on the town's desk gives the gallery key, whose item window closes and sends it flying
 // into the panel at the bottom of the screen; in the gallery the player brings the panel up
 // with the pointer, picks the key from it with a press and opens the cabinet with it, and
-// the key's slot closes up. The game is entered by a call until the menus arrive.
+// the key's slot closes up. The game is entered through the main menu.
 #include <gtest/gtest.h>
 
 #include "demo_play.h"
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(DemoPanelTest, TheGalleryKeyFliesIntoThePanelAndIsPickedFromItToOpenTheCabinet_StandInUntilMenus) {
+TEST_F(DemoPanelTest, TheGalleryKeyFliesIntoThePanelAndIsPickedFromItToOpenTheCabinet) {
     enterGame();
     ASSERT_TRUE(settleFully("location01"));
     HOG::ObjectsListPanelBehaviour* list = objectsList();

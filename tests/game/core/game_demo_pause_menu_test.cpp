@@ -2,8 +2,8 @@
 // and the HUD's menu button open the menu over the game, Escape closes it again, its Resume
 // button closes it, its Main menu button leaves for the main menu with the game saved; the
 // casket the storeroom's coin brings opens the amulets case, which shows the half found,
-// and the HUD's back button closes it. The game is entered (and a player made) by a call
-// until the menus and the profile screen lead there; the tests' names say so.
+// and the HUD's back button closes it. The game is entered through the main menu, whose
+// first-run window makes the player.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,7 +25,6 @@ namespace Saves = HOG::SaveLoadGameProgressSystem;
 // The menu's buttons (content/zip/ui/ingame_menu.lua), the casket, the back and the menu
 // buttons (content/zip/ui/ingame_ui.lua).
 constexpr int kResumeX = 683, kResumeY = 322;
-constexpr int kMainMenuX = 683, kMainMenuY = 482;
 // The options window's Close.
 constexpr int kOptionsCloseX = 873, kOptionsCloseY = 568;
 constexpr int kCasketX = 1205, kCasketY = 703;
@@ -57,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(DemoPauseMenuTest, EscapeOpensThePauseMenuOverTheGameAndResumeOrEscapeClosesIt_StandInUntilMenus) {
+TEST_F(DemoPauseMenuTest, EscapeOpensThePauseMenuOverTheGameAndResumeOrEscapeClosesIt) {
     enterGame();
     ASSERT_TRUE(settleFully("location01"));
     rest();
@@ -109,17 +108,18 @@ TEST_F(DemoPauseMenuTest, EscapeOpensThePauseMenuOverTheGameAndResumeOrEscapeClo
     ASSERT_TRUE(settleFully("town"));
 }
 
-TEST_F(DemoPauseMenuTest, MainMenuByMouseLeavesForTheMainMenuWithTheGameSaved_StandInUntilMenusAndProfiles) {
+TEST_F(DemoPauseMenuTest, MainMenuByMouseLeavesForTheMainMenuWithTheGameSaved) {
     enterGame();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(mGame->getProfiles().createProfile(u"Ann"));
+    ASSERT_NE(mGame->getProfiles().getCurrentProfile(), nullptr);
+    ASSERT_EQ(mGame->getProfiles().getCurrentProfile()->mCreated, 1);
     ASSERT_TRUE(settleFully("location01"));
     clickTrigger(1);
     ASSERT_TRUE(settleFully("town"));
     pressEscape();
     ASSERT_TRUE(menu().isShown());
     rest();
-    clickAndRest(kMainMenuX, kMainMenuY);
+    clickAndRest(kPauseMainMenuX, kPauseMainMenuY);
     HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
     EXPECT_EQ(states->getCurrentState(), states->findState("MainMenu"));
     EXPECT_FALSE(menu().isShown());
@@ -128,7 +128,7 @@ TEST_F(DemoPauseMenuTest, MainMenuByMouseLeavesForTheMainMenuWithTheGameSaved_St
     EXPECT_EQ(Saves::checkSaveGame(), 0);
 }
 
-TEST_F(DemoPauseMenuTest, TheCasketOpensTheAmuletsCaseAndTheBackButtonClosesIt_StandInUntilMenus) {
+TEST_F(DemoPauseMenuTest, TheCasketOpensTheAmuletsCaseAndTheBackButtonClosesIt) {
     walkToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
     HOG::AmuletsButton& casket = *mGame->getInGameUI().getAmuletsButton();

@@ -1,7 +1,7 @@
 // The demo played through the real application: from "town" to "forest" and back through
 // their transitions, clicked through the scripted input source, with the fades, on the
 // fixed game clock and with the view streamer's thread loading the views. The game is
-// entered by a call until the menus lead into it; the tests' names say so.
+// entered through the main menu.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 
 using DemoPlayTest = testsupport::DemoPlayTest;
 
-TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades_StandInUntilMenus) {
+TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades) {
     enterGame();
     clickTrigger(1);
     ASSERT_TRUE(settleOn("town"));
@@ -48,7 +48,7 @@ TEST_F(DemoPlayTest, TownToForestAndBackThroughTheTransitionsWithTheFades_StandI
 
 // Two clicks on the town's sky: a double-click when their releases are at most a quarter of a
 // second apart on the game clock (the camera takes the second one), two clicks otherwise.
-TEST_F(DemoPlayTest, DoubleClicksOnALocationAreTimedOnTheGameClock_StandInUntilMenus) {
+TEST_F(DemoPlayTest, DoubleClicksOnALocationAreTimedOnTheGameClock) {
     enterGame();
     clickTrigger(1);
     ASSERT_TRUE(settleOn("town"));

@@ -2,9 +2,9 @@
 // chain: on the town's desk the key is taken and carried to the box, the box opens and
 // gives the gallery key, the town's door opens after its animation and leads into the
 // gallery. Every click lands on the place the world description gives, on what is drawn
-// there. Until the menus arrive, the game is entered by a call, and items are picked from
-// the inventory panel with the mouse; the test's name says so. The storeroom's
-// hidden-object scene is played in game_demo_hos_test.cpp.
+// there. The game is entered through the main menu, and items are picked from the
+// inventory panel with the mouse. The storeroom's hidden-object scene is played in
+// game_demo_hos_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -195,7 +195,7 @@ protected:
 
 // The first puzzle chain, then the rest of the story: the gallery's cabinet, the cave the
 // cabinet opens, and its lamp lit with the oil can, the goal.
-TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveToTheGoal_StandInUntilMenus) {
+TEST_F(DemoPuzzleTest, FromAFreshStartThroughTheFirstChainTheGalleryAndTheCaveToTheGoal) {
     playTheFirstChain();
     ASSERT_FALSE(HasFatalFailure());
     // The way into the storeroom is drawn where it is clicked.

@@ -4,9 +4,8 @@
 // loaded, the game is where it was (views, triggers, items, the journal's replay, the
 // pixels) and plays on from there: the search to the amulet's other half, the story to its
 // goal. The save files kept in tests/game/core/fixtures load as this build reads them, and
-// a damaged one starts a new game with the file kept. The game is entered by a call until
-// the menus lead into it and a profile is created by a call until the profile screen
-// exists; the tests' names say so. Items are picked from the inventory panel.
+// a damaged one starts a new game with the file kept. The game is entered through the main
+// menu, whose first-run window makes the player; items are picked from the inventory panel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +22,8 @@
 #include "game_state/triggers.h"
 #include "game_state/view_extension.h"
 #include "inventory.h"
+#include "menus/main_menu.h"
+#include "profile_system.h"
 #include "save_game_fixtures.h"
 #include "save_load_game_progress_system.h"
 #include "scene/scene_node.h"
@@ -54,14 +55,17 @@ using testfiles::readFile;
 
 class DemoSaveTest : public testsupport::DemoPlayTest {
 protected:
-    // Entered with a player of its own, whose save game is savegame0.sav.
+    // Entered as the player the first-run window made, whose save game is savegame0.sav.
     void enterAsAPlayer() {
         enterGame();
         ASSERT_FALSE(HasFatalFailure());
-        becomeAPlayer();
+        knowTheSaveGame();
     }
-    void becomeAPlayer() {
-        ASSERT_TRUE(mGame->getProfiles().createProfile(u"Ann"));
+    void knowTheSaveGame() {
+        const HOG::PlayerProfile* player = mGame->getProfiles().getCurrentProfile();
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(player->mCreated, 1);
+        EXPECT_EQ(player->mName, kPlayerName);
         mSavePath = mHome.gameFolder() + "savegame0.sav";
         ASSERT_EQ(Saves::getSaveGamePath(), mSavePath);
     }
@@ -261,9 +265,7 @@ protected:
     std::string mSavePath;
 };
 
-TEST_F(
-    DemoSaveTest,
-    SavedAtTheOpenDeskAndInTheHalfSearchedStoreroomEachLoadComesBackAsItWasAndTheSearchGoesOn_StandInUntilMenusAndProfiles) {
+TEST_F(DemoSaveTest, SavedAtTheOpenDeskAndInTheHalfSearchedStoreroomEachLoadComesBackAsItWasAndTheSearchGoesOn) {
     enterAsAPlayer();
     ASSERT_FALSE(HasFatalFailure());
     playIntoTheGalleryStoppingAtTheDesk();
@@ -319,11 +321,10 @@ TEST_F(
     ASSERT_TRUE(settleFully("gallery"));
 }
 
-TEST_F(DemoSaveTest,
-       SavedInTheGalleryAndWhileTheLampsCutScenePlaysEachLoadPlaysOnToTheGoal_StandInUntilMenusAndProfiles) {
+TEST_F(DemoSaveTest, SavedInTheGalleryAndWhileTheLampsCutScenePlaysEachLoadPlaysOnToTheGoal) {
     walkToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
-    becomeAPlayer();
+    knowTheSaveGame();
     ASSERT_FALSE(HasFatalFailure());
     searchTheStoreroom(1);
     ASSERT_FALSE(HasFatalFailure());
@@ -351,7 +352,7 @@ TEST_F(DemoSaveTest,
     playOnToTheGoal();
 }
 
-TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheFileKept_StandInUntilMenusAndProfiles) {
+TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheFileKept) {
     enterAsAPlayer();
     ASSERT_FALSE(HasFatalFailure());
     const std::string kept = savetest::readCompressed(savetest::fixturePath(savetest::kDemoGallerySave));
@@ -359,14 +360,16 @@ TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheF
     ASSERT_GT(kept.size(), 1722675u);
     ASSERT_EQ(damaged.size(), kept.size());
 
-    // Entering the game loads the player's save game: in the gallery, the key carried and
-    // the storeroom's coin found.
-    HOG::AppStateManager* states = HOG::AppStateManager::getInstance();
-    states->setState("MainMenu");
+    // Play in the main menu continues the player's save game: in the gallery, the key
+    // carried and the storeroom's coin found.
+    leaveForTheMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(HOG::writeUserFile(mSavePath, kept.data(), kept.size()));
-    states->setState("Game");
-    // The new player's intro first.
-    skipMovies();
+    clickMenu(kMenuPlayX, kMenuPlayY);
+    EXPECT_FALSE(HOG::MainMenu::getInstance()->getDifficultyWindow()->isShown());
+    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not continue the game";
+    // The player has seen the intro already.
+    EXPECT_FALSE(mApp->isMoviePlaying());
     ASSERT_TRUE(settleFully("gallery"));
     EXPECT_TRUE(carries("key"));
     EXPECT_TRUE(carries("amulet_half_left"));
@@ -380,11 +383,21 @@ TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheF
     EXPECT_EQ(pixelUnder(1), kStoreroom);
     EXPECT_EQ(pixelUnder(7), kBottle);
 
-    // The damaged copy: a new game at location01, the file kept aside as it was.
-    states->setState("MainMenu");
+    // The damaged copy: Play says so, and a new game begins at location01 with the
+    // difficulty asked again and the intro; the file is kept aside as it was.
+    leaveForTheMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(HOG::writeUserFile(mSavePath, damaged.data(), damaged.size()));
     EXPECT_EQ(Saves::checkSaveGame(), 1);
-    states->setState("Game");
+    clickMenu(kMenuPlayX, kMenuPlayY);
+    closeInfoBox();
+    ASSERT_FALSE(HasFatalFailure());
+    rest();
+    ASSERT_TRUE(HOG::MainMenu::getInstance()->getDifficultyWindow()->isShown());
+    chooseDifficulty(testsupport::Difficulty::kCasual);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "OK did not start a new game";
+    EXPECT_EQ(skipMovies(), 1);
     ASSERT_TRUE(settleFully("location01"));
     EXPECT_EQ(stack(), (std::vector<std::string>{"location01"}));
     EXPECT_FALSE(carries("key"));

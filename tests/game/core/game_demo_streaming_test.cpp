@@ -1,8 +1,8 @@
 // The demo played through its views with the view streamer's thread running: scripted
 // clicks and script calls move the player, and every view comes in through streaming. At
 // each place the stack, the views loaded around the top view, the visits, the inventory and
-// the triggers are checked. Until the menus arrive, the game is entered by a call, and
-// items are picked from the inventory panel with the mouse; the tests' names say so.
+// the triggers are checked. The game is entered through the main menu, and items are
+// picked from the inventory panel with the mouse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePlayer_StandInUntilMenus) {
+TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePlayer) {
     enterGame();
     // The streamer's depth is the demo's configuration.
     EXPECT_EQ(mGame->getViewStreamer().getMaxStreamingDepth(), 3u);
@@ -190,7 +190,7 @@ TEST_F(DemoStreamingTest, TheStoryPlayedThroughWithEveryViewStreamedAroundThePla
     }
 }
 
-TEST_F(DemoStreamingTest, AShallowerDepthUnloadsTheViewsBeyondItWhileThePlayerMoves_StandInUntilMenus) {
+TEST_F(DemoStreamingTest, AShallowerDepthUnloadsTheViewsBeyondItWhileThePlayerMoves) {
     enterGame();
     setStreamingDepth(1);
     clickTrigger(1);
