@@ -280,16 +280,19 @@ protected:
     // On a first run the name window's suggestion erased, the player's name typed and OK.
     void nameTheFirstPlayer() {
         HOG::EnterProfileNameWindow* firstRun = HOG::MainMenu::getInstance()->getFirstRunNameWindow();
-        if (firstRun->isShown()) {
-            QN::UITextEdit* edit = firstRun->getTextEdit();
-            ASSERT_NE(edit, nullptr);
-            // The suggested name is erased with Backspace and the player's own typed.
-            for (size_t i = edit->getText().size(); i > 0; --i) pressKey(kBackspace);
-            typeText(kPlayerName);
-            EXPECT_EQ(edit->getText(), kPlayerName);
-            clickChild(firstRun->getWindow(), "btn_ok");
-            ASSERT_FALSE(firstRun->isShown()) << "the first-run name window stayed up";
-        }
+        if (firstRun->isShown()) typeNameAndOk(firstRun, kPlayerName);
+    }
+    // A shown name window's suggestion erased with Backspace, the name typed and its OK
+    // clicked.
+    void typeNameAndOk(HOG::EnterProfileNameWindow* window, const std::u16string& name) {
+        ASSERT_TRUE(window->isShown());
+        QN::UITextEdit* edit = window->getTextEdit();
+        ASSERT_NE(edit, nullptr);
+        for (size_t i = edit->getText().size(); i > 0; --i) pressKey(kBackspace);
+        typeText(name);
+        EXPECT_EQ(edit->getText(), name);
+        clickChild(window->getWindow(), "btn_ok");
+        ASSERT_FALSE(window->isShown()) << "the name window stayed up";
     }
     // The difficulty window, when Play brought it up, answered with its row and OK.
     void chooseDifficulty(Difficulty difficulty) {
@@ -365,25 +368,11 @@ protected:
         holdKeys({key});
         holdKeys({});
     }
-    // Each UTF-16 unit typed on its key as the platform layer reports it: the key goes down
-    // with the character its text input produced; a capital with Shift held around it. A
-    // character without a key of its own on a US layout comes from the key A, where
-    // another layout puts its letters.
+    // The text typed as a player types it, a frame for each key change.
     void typeText(const std::u16string& text) {
-        constexpr int kShift = 0x10, kLeftShift = 0xA0;
-        for (const char16_t unit : text) {
-            const bool capital = unit >= u'A' && unit <= u'Z';
-            uint8_t key = QN::platform::virtualKeyFromCharacter(capital ? unit - u'A' + u'a' : unit);
-            if (key == 0) key = 'A';
-            mSource.characters[key] = unit;
-            if (capital) {
-                holdKeys({kShift, kLeftShift});
-                holdKeys({kShift, kLeftShift, key});
-                holdKeys({kShift, kLeftShift});
-            } else {
-                holdKeys({key});
-            }
-            holdKeys({});
+        for (const ScriptedInputSource::TypingFrame& typing : ScriptedInputSource::typingFrames(text)) {
+            mSource.hold(typing);
+            frame();
         }
     }
     // One frame with exactly these keys held.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/input_source.h"
@@ -56,4 +58,38 @@ public:
         for (int key : frame.keys) state[key] |= 0x80;
     }
     char16_t keyToChar(uint8_t key) override { return character != 0 ? character : characters[key]; }
+
+    // One frame of typing: the keys held, and the character the key going down produced.
+    struct TypingFrame {
+        std::vector<int> keys;
+        int key = 0;
+        char16_t character = 0;
+    };
+    // The frames that type text as the platform layer reports it: each UTF-16 unit on its
+    // key, which goes down with the character its text input produced; a capital with Shift
+    // held around it. A character without a key of its own on a US layout comes from the
+    // key A, where another layout puts its letters.
+    static std::vector<TypingFrame> typingFrames(const std::u16string& text) {
+        constexpr int kShift = 0x10, kLeftShift = 0xA0;
+        std::vector<TypingFrame> frames;
+        for (const char16_t unit : text) {
+            const bool capital = unit >= u'A' && unit <= u'Z';
+            uint8_t key = QN::platform::virtualKeyFromCharacter(capital ? unit - u'A' + u'a' : unit);
+            if (key == 0) key = 'A';
+            if (capital) {
+                frames.push_back({{kShift, kLeftShift}});
+                frames.push_back({{kShift, kLeftShift, key}, key, unit});
+                frames.push_back({{kShift, kLeftShift}});
+            } else {
+                frames.push_back({{key}, key, unit});
+            }
+            frames.push_back({});
+        }
+        return frames;
+    }
+    // The frame's keys held, and its key's character as the text input leaves it.
+    void hold(const TypingFrame& typing) {
+        if (typing.key != 0) characters[typing.key] = typing.character;
+        frame.keys = typing.keys;
+    }
 };

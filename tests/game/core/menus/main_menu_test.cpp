@@ -81,18 +81,6 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(reachMainMenu());
     }
-    // A name window answered as a player does: its suggestion erased with Backspace, the
-    // name typed and OK clicked.
-    void typeNameAndOk(HOG::EnterProfileNameWindow* window, const std::u16string& name) {
-        ASSERT_TRUE(window->isShown());
-        QN::UITextEdit* edit = window->getTextEdit();
-        ASSERT_NE(edit, nullptr);
-        for (size_t i = edit->getText().size(); i > 0; --i) pressKey(kBackspace);
-        typeText(name);
-        EXPECT_EQ(edit->getText(), name);
-        clickChild(window->getWindow(), "btn_ok");
-        EXPECT_FALSE(window->isShown()) << "the name window stayed up";
-    }
     HOG::MainMenu& menu() { return *HOG::MainMenu::getInstance(); }
     HOG::ProfileSystem& profiles() { return mGame->getProfiles(); }
     void setState(const char* name) { HOG::AppStateManager::getInstance()->setState(name); }

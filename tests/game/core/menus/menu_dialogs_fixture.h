@@ -126,11 +126,11 @@ protected:
         frame(10, 10, false);
         mSource.character = 0;
     }
-    // Letters and digits, typed on their keys.
+    // The text typed as a player types it, a frame for each key change.
     void typeText(const std::u16string& text) {
-        for (char16_t c : text) {
-            const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-            pressKey(static_cast<uint8_t>(upper), c);
+        for (const ScriptedInputSource::TypingFrame& typing : ScriptedInputSource::typingFrames(text)) {
+            mSource.hold(typing);
+            frame(10, 10, false, typing.keys);
         }
     }
 
