@@ -106,7 +106,7 @@ void InGameUI::update(float dt) {
     mInventoryPanel->update(dt);
     mAmulets->update(dt);
     mMenu->update(dt);
-    // PENDING(scene-node widget): the casket node's own look shows and hides it.
+    // The demo's casket node has no appearing look of its own: its widget follows the flag.
     if (mCasketWidget != nullptr) mCasketWidget->setVisible(AmuletsButton::isEnabledInProfile());
     if (mKeptItem != nullptr) layOutItemImage();
 }
