@@ -55,8 +55,8 @@ SG::ISceneNode* GameCursorManager::getCurrentScene() const {
 }
 
 void GameCursorManager::draw(float scale) {
-    // PENDING(profile system): the profiles give the source; until then the custom
-    // cursor is drawn as for a profile without the system-cursor option.
+    // The game is the source of the profiles; before it exists the custom cursor is drawn
+    // as for a profile without the system-cursor option.
     if (mProfiles != nullptr) {
         if (!mProfiles->hasProfileSystem()) return;
         if (mProfiles->wantsSystemCursor()) {
