@@ -29,6 +29,13 @@
 
 namespace {
 
+// The widgets' clock: every reading is one frame of 1/60 s later, so that a run does not
+// depend on the machine's speed or load (a slow frame would hand the animations and
+// effects a time step no frame of the game has).
+int64_t gTicks = 0;
+int64_t readFrameClock() { return gTicks += 1000; }
+int64_t frameClockFrequency() { return 60000; }
+
 // Made before the text runs, so that it keeps the library functions the text may replace.
 const char* const kTidy = R"(
 local rawget, rawset, type, next = rawget, rawset, type, next
@@ -104,7 +111,7 @@ struct Environment {
     QN::LogSystem log;
     QN::FileSystem fileSystem;
     QN::LexBindedFunctionManager binders;
-    QN::TimerManager timer;
+    QN::TimerManager timer{QN::CounterSource{&readFrameClock, &frameClockFrequency}};
     QN::UIManager ui;
 };
 
