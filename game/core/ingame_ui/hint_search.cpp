@@ -6,6 +6,7 @@
 // held while the search goes on into another view, and the view stack's lock is taken only
 // while the stack is copied.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "foundation/log_system.h"
@@ -57,29 +58,17 @@ View* targetOf(IBaseAreaTrigger* trigger, ViewFactory* views) {
     return transition != nullptr ? views->findView(transition->getTargetLocation()) : nullptr;
 }
 
+// The base of each trigger type: area, object, transition, item, animation, hidden-object
+// item. A higher base ranks higher.
+constexpr int32_t kTypeBases[] = {601, 801, 51, 901, 701, 1001};
+
 int32_t keyOf(const IBaseAreaTrigger* trigger, const View* target) {
-    int32_t base = 1;
-    switch (static_cast<TriggerType>(trigger->getType())) {
-    case TriggerType::TT_HOS_ITEM:
-        base = 1001;
-        break;
-    case TriggerType::TT_ITEM:
-        base = 901;
-        break;
-    case TriggerType::TT_OBJECT:
-        base = 801;
-        break;
-    case TriggerType::TT_ANIMATION:
-        base = 701;
-        break;
-    case TriggerType::TT_AREA:
-        base = 601;
-        break;
-    case TriggerType::TT_TRANSITION:
-        base = 51;
-        if (target != nullptr && target->getType() == View::kCloseup) base += 2;
-        if (target != nullptr && target->getType() == 2) base += 1;
-        break;
+    const int32_t type = trigger->getType();
+    int32_t base = type >= 0 && type < static_cast<int32_t>(std::size(kTypeBases)) ? kTypeBases[type] : 1;
+    if (target != nullptr && type == static_cast<int32_t>(TriggerType::TT_TRANSITION)) {
+        // Into a close-up first, then into a view of type 2.
+        if (target->getType() == View::kCloseup) base += 2;
+        if (target->getType() == 2) base += 1;
     }
     const int32_t factor = trigger->isEnabled() && !trigger->isDead() ? 2 : 1;
     return 10000 - base * factor - trigger->getTriggerId();

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 
 #include "../game_state/trigger_world_recorder.h"
 #include "foundation/log_system.h"
+#include "foundation/mutex.h"
+#include "game.h"
 #include "game_state/hos_view_extension.h"
 #include "ingame_ui/hint_panel.h"
 #include "log_capture.h"
@@ -94,6 +97,16 @@ protected:
         return dynamic_cast<HOG::HOSViewExtension*>(viewNamed(viewName)->getExtension());
     }
     int find() { return panel.findHint(info); }
+    // The result's trigger, type, view, depth and first step, all at once.
+    void expectHint(HOG::IBaseAreaTrigger* trigger, HOG::HintType type, HOG::View* view, uint32_t depth,
+                    HOG::View* entranceView, HOG::IBaseAreaTrigger* entranceTrigger) {
+        EXPECT_EQ(info.trigger, trigger);
+        EXPECT_EQ(info.type, type);
+        EXPECT_EQ(info.view, view);
+        EXPECT_EQ(info.depth, depth);
+        EXPECT_EQ(info.entranceView, entranceView);
+        EXPECT_EQ(info.entranceTrigger, entranceTrigger);
+    }
 
     viewtest::TriggerWorldFixture fixture;
     FakeWorld world;
@@ -157,24 +170,15 @@ TEST_F(HintSearchTest, AnActionInTheTopViewBeatsEverythingDeeper) {
     ASSERT_EQ(scene("store")->getActiveCount(), 1);
     stack({"hall"});
     EXPECT_EQ(find(), 0);
-    EXPECT_EQ(info.trigger, trigger("hall", 1));
-    EXPECT_EQ(info.type, HOG::HT_DO_ACTION);
-    EXPECT_EQ(info.view, viewNamed("hall"));
-    EXPECT_EQ(info.depth, 0u);
+    expectHint(trigger("hall", 1), HOG::HT_DO_ACTION, viewNamed("hall"), 0, nullptr, nullptr);
     EXPECT_EQ(info.startView, viewNamed("hall"));
-    EXPECT_EQ(info.entranceView, nullptr);
-    EXPECT_EQ(info.entranceTrigger, nullptr);
     // The search still walked on: the scene was searched one step away.
     EXPECT_EQ(viewNamed("store")->getHintDepthMarker(), 1u);
 
     // With the item gone, the way into the unfinished scene is next, in the top view too.
     trigger("hall", 1)->setDead(true);
     EXPECT_EQ(find(), 0);
-    EXPECT_EQ(info.trigger, trigger("hall", 2));
-    EXPECT_EQ(info.type, HOG::HT_CHANGE_LOCATION);
-    EXPECT_EQ(info.depth, 0u);
-    EXPECT_EQ(info.entranceView, nullptr);
-    EXPECT_EQ(info.entranceTrigger, trigger("hall", 2));
+    expectHint(trigger("hall", 2), HOG::HT_CHANGE_LOCATION, viewNamed("hall"), 0, nullptr, trigger("hall", 2));
 }
 
 TEST_F(HintSearchTest, ActionsNeedTheirOwnKindOfUse) {
@@ -252,12 +256,8 @@ TEST_F(HintSearchTest, TransitionsLeadIntoGamesStillToBePlayed) {
             continue;
         }
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(info.trigger, trigger("hall", c.entrance));
-        EXPECT_EQ(info.entranceTrigger, trigger("hall", c.entrance));
-        EXPECT_EQ(info.type, HOG::HT_CHANGE_LOCATION);
-        EXPECT_EQ(info.view, viewNamed("hall"));
-        EXPECT_EQ(info.depth, 0u);
-        EXPECT_EQ(info.entranceView, nullptr);
+        expectHint(trigger("hall", c.entrance), HOG::HT_CHANGE_LOCATION, viewNamed("hall"), 0, nullptr,
+                   trigger("hall", c.entrance));
     }
     EXPECT_TRUE(store->isFinishedOnce());
 
@@ -266,12 +266,8 @@ TEST_F(HintSearchTest, TransitionsLeadIntoGamesStillToBePlayed) {
           view("puzzle", 3, {}, minigame())});
     stack({"hall"});
     EXPECT_EQ(find(), 0);
-    EXPECT_EQ(info.trigger, trigger("corridor", 3));
-    EXPECT_EQ(info.type, HOG::HT_CHANGE_LOCATION);
-    EXPECT_EQ(info.view, viewNamed("corridor"));
-    EXPECT_EQ(info.depth, 1u);
-    EXPECT_EQ(info.entranceTrigger, trigger("hall", 2));
-    EXPECT_EQ(info.entranceView, viewNamed("corridor"));
+    expectHint(trigger("corridor", 3), HOG::HT_CHANGE_LOCATION, viewNamed("corridor"), 1, viewNamed("corridor"),
+               trigger("hall", 2));
 }
 
 TEST_F(HintSearchTest, AnActionFurtherAwayIsReachedThroughTheFirstStep) {
@@ -279,12 +275,8 @@ TEST_F(HintSearchTest, AnActionFurtherAwayIsReachedThroughTheFirstStep) {
           view("study", 3, {item(7)}), view("garden", 4, {way(5, "hall")})});
     stack({"hall"});
     EXPECT_EQ(find(), 0);
-    EXPECT_EQ(info.trigger, trigger("study", 7));
-    EXPECT_EQ(info.type, HOG::HT_CHANGE_LOCATION);
-    EXPECT_EQ(info.view, viewNamed("study"));
-    EXPECT_EQ(info.depth, 2u);
-    EXPECT_EQ(info.entranceView, viewNamed("corridor"));
-    EXPECT_EQ(info.entranceTrigger, trigger("hall", 2));
+    expectHint(trigger("study", 7), HOG::HT_CHANGE_LOCATION, viewNamed("study"), 2, viewNamed("corridor"),
+               trigger("hall", 2));
     EXPECT_EQ(info.startView, viewNamed("hall"));
 }
 
@@ -294,10 +286,8 @@ TEST_F(HintSearchTest, AShorterWayFoundLaterWins) {
           view("study", 4, {item(7)})});
     stack({"hall"});
     EXPECT_EQ(find(), 0);
-    EXPECT_EQ(info.trigger, trigger("study", 7));
-    EXPECT_EQ(info.depth, 1u);
-    EXPECT_EQ(info.entranceView, viewNamed("study"));
-    EXPECT_EQ(info.entranceTrigger, trigger("hall", 1));
+    expectHint(trigger("study", 7), HOG::HT_CHANGE_LOCATION, viewNamed("study"), 1, viewNamed("study"),
+               trigger("hall", 1));
     EXPECT_EQ(viewNamed("study")->getHintDepthMarker(), 1u);
 }
 
@@ -349,12 +339,8 @@ TEST_F(HintSearchTest, ACloseupWithNothingInsideLeadsOut) {
             continue;
         }
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(info.trigger, trigger(c.view, c.id));
-        EXPECT_EQ(info.type, HOG::HT_CLOSE_CLOSEUP);
-        EXPECT_EQ(info.view, viewNamed(c.view));
-        EXPECT_EQ(info.depth, c.depth);
-        EXPECT_EQ(info.entranceView, viewNamed("hall"));
-        EXPECT_EQ(info.entranceTrigger, c.depth == 2 ? trigger("hall", 2) : nullptr);
+        expectHint(trigger(c.view, c.id), HOG::HT_CLOSE_CLOSEUP, viewNamed(c.view), c.depth, viewNamed("hall"),
+                   c.depth == 2 ? trigger("hall", 2) : nullptr);
         EXPECT_EQ(info.startView, viewNamed("drawer"));
     }
 }
@@ -550,12 +536,28 @@ TEST_F(HintSearchTest, AViewAnotherThreadHoldsIsWaitedFor) {
     EXPECT_EQ(info.trigger, trigger("hall", 1));
 }
 
-TEST(HintSearchGameWorldTest, WithoutARunningGameThereIsNothingToSearch) {
-    HOG::HintPanel panel;
-    HOG::HintInfo info;
+TEST_F(HintSearchTest, APanelWithoutAWorldReadsTheRunningGame) {
+    load({view("hall", 1, {way(2, "study")}), view("study", 2, {item(7)})});
+    HOG::HintPanel ownWorldless;
     EXPECT_TRUE(HOG::HintPanel::gameWorld().copyViewStack().empty());
     EXPECT_EQ(HOG::HintPanel::gameWorld().getViewFactory(), nullptr);
-    EXPECT_EQ(panel.findHint(info), 1);
+    EXPECT_EQ(ownWorldless.findHint(info), 1);
+
+    auto config = viewtest::workspaceConfig(fixture.views.files, 1024, 768);
+    auto game = std::make_unique<HOG::Game>();
+    game->setViewFactory(&fixture.views.factory);
+    {
+        QN::ScopedLock lock(&game->getViewStackMutex());
+        game->getViewStack() = {viewNamed("hall")};
+    }
+    EXPECT_EQ(ownWorldless.findHint(info), 0);
+    expectHint(trigger("study", 7), HOG::HT_CHANGE_LOCATION, viewNamed("study"), 1, viewNamed("study"),
+               trigger("hall", 2));
+    {
+        QN::ScopedLock lock(&game->getViewStackMutex());
+        game->getViewStack().clear();
+    }
+    game.reset();
 }
 
 }  // namespace
