@@ -208,10 +208,12 @@ void HintPanel::searchViewForHint(View* view, HintInfo& info, uint32_t depth, Vi
         }
     }
 
-    // On along every way out; a view already reached at this depth or less is not entered
-    // again, which ends cycles.
+    // On along every way out. A view is entered again only by a shorter way than before:
+    // that ends cycles, and a view reached again as deep as before would find nothing new
+    // (a result gives way only to a shallower one) while the ways of equal length through
+    // a web of views multiply.
     for (const Candidate& c : exits) {
-        if (c.target->getHintDepthMarker() <= depth) continue;
+        if (c.target->getHintDepthMarker() <= depth + 1) continue;
         searchViewForHint(c.target, info, depth + 1, entranceView != nullptr ? entranceView : c.target,
                           entranceTrigger != nullptr ? entranceTrigger : c.trigger, escaping);
     }

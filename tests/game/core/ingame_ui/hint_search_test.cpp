@@ -303,6 +303,44 @@ TEST_F(HintSearchTest, ViewsThatLeadBackToEachOtherAreSearchedOnce) {
     EXPECT_EQ(viewNamed("study")->getHintDepthMarker(), 1u);
 }
 
+// An item trigger that counts how often it is asked, and says no.
+class CountingItem : public HOG::ItemTrigger {
+public:
+    bool canInteract() override {
+        ++asked;
+        return false;
+    }
+    static int asked;
+};
+int CountingItem::asked = 0;
+
+TEST_F(HintSearchTest, AViewReachedAgainNoShorterIsNotSearchedAgain) {
+    // The hall leads to three views, each of them to the same three more, and each of those
+    // to the last view: nine ways of equal length end there. A shorter way, switched off at
+    // first, is tried last.
+    fixture.views.factory.setTriggerClass<CountingItem>(3);
+    std::vector<std::string> views = {
+        view("hall", 1, {way(1, "last", key("enabled", "0")), way(2, "a1"), way(3, "a2"), way(4, "a3")})};
+    for (int i = 1; i <= 3; ++i) {
+        views.push_back(view("a" + std::to_string(i), 10 + i, {way(1, "b1"), way(2, "b2"), way(3, "b3")}));
+        views.push_back(view("b" + std::to_string(i), 20 + i, {way(1, "last")}));
+    }
+    views.push_back(view("last", 30, {item(1)}));
+    load(views);
+    stack({"hall"});
+    CountingItem::asked = 0;
+    EXPECT_EQ(find(), 1);
+    EXPECT_EQ(CountingItem::asked, 1);
+    EXPECT_EQ(viewNamed("last")->getHintDepthMarker(), 3u);
+
+    // The hall's own way in, once open, is shorter: the last view is searched again.
+    trigger("hall", 1)->setEnabled(true);
+    CountingItem::asked = 0;
+    EXPECT_EQ(find(), 1);
+    EXPECT_EQ(CountingItem::asked, 2);
+    EXPECT_EQ(viewNamed("last")->getHintDepthMarker(), 1u);
+}
+
 TEST_F(HintSearchTest, ACloseupWithNothingInsideLeadsOut) {
     load({view("hall", 1, {way(2, "study"), item(3)}), view("study", 2, {item(7)}),
           view("drawer", 3, {item(1, key("dead", "1"))}, closeup())});
