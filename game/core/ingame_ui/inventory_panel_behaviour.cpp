@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ingame_ui/brief_panel_behaviour.h"
+#include "ingame_ui/hos_panel_behaviour.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
 
 namespace HOG {
@@ -9,7 +11,8 @@ namespace HOG {
 InventoryPanelBehaviour* createPanelBehaviour(const char* className, InventoryPanelUI* panel) {
     if (className == nullptr) return nullptr;
     if (std::strcmp(className, "ObjectsListPanelBehaviour") == 0) return new ObjectsListPanelBehaviour(panel);
-    // PENDING(hidden-object and brief panel behaviours): "HOSPanelBehaviour" and "BriefPanelBehaviour".
+    if (std::strcmp(className, "HOSPanelBehaviour") == 0) return new HOSPanelBehaviour(panel);
+    if (std::strcmp(className, "BriefPanelBehaviour") == 0) return new BriefPanelBehaviour(panel);
     return nullptr;
 }
 

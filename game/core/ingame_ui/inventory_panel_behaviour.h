@@ -38,7 +38,7 @@ protected:
 };
 
 // "ObjectsListPanelBehaviour", "BriefPanelBehaviour", "HOSPanelBehaviour"; null for any
-// other name or a class not built yet.
+// other name.
 InventoryPanelBehaviour* createPanelBehaviour(const char* className, InventoryPanelUI* panel);
 
 }  // namespace HOG

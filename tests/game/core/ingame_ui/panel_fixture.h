@@ -47,7 +47,8 @@ inline int64_t readTicks() { return ticks(); }
 inline int64_t tickFrequency() { return 1000000; }
 
 // The game's share: the held item (clearing it tells the others, as the game does), the
-// items' pictures from the definitions and a busy switch.
+// items' pictures from the definitions, a busy switch with the owners' bits, and the view
+// on top of the stack.
 class StandInGame : public HOG::PanelGameAccess, public HOG::GameMessageListener {
 public:
     explicit StandInGame(HOG::InventoryItemFactory* definitions) : mDefinitions(definitions) {}
@@ -59,11 +60,17 @@ public:
     QN::FastSprite* getItemSprite(const HOG::InventoryItem* item) const override {
         return withoutPictures ? nullptr : mDefinitions->getSprite(item);
     }
-    bool isBusy() const override { return busy; }
+    bool isBusy() const override { return busy || busyOwners != 0; }
+    void setBusy(uint8_t owner, bool set) override {
+        busyOwners = static_cast<uint8_t>(set ? (busyOwners | owner) : (busyOwners & ~owner));
+    }
+    HOG::View* getTopView() const override { return topView; }
     void onMessage(const HOG::GameMessage& message) override { heard.push_back(message.type); }
 
     HOG::InventoryItem* held = nullptr;
     bool busy = false;
+    uint8_t busyOwners = 0;
+    HOG::View* topView = nullptr;
     bool withoutPictures = false;
     std::vector<int> heard;
 
