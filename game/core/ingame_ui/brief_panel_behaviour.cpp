@@ -1,7 +1,6 @@
 #include "ingame_ui/brief_panel_behaviour.h"
 
 #include "data_readers/xml_data_reader.h"
-#include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/view_extension.h"
 #include "ingame_ui/inventory_panel_ui.h"
@@ -32,16 +31,8 @@ BriefPanelBehaviour::~BriefPanelBehaviour() {
 }
 
 bool BriefPanelBehaviour::loadConfig(const char* configName) {
-    const char* name = configName != nullptr ? configName : "";
     QN::XmlDataReader reader;
-    if (!reader.load(name, "default")) {
-        QN::log("ERROR: Can't load MinigameBriefPanelBehaviour config: %s!", name);
-        return false;
-    }
-    if (!reader.openTable("Behaviour")) {
-        QN::log("ERROR: Can't parse MinigameBriefPanelBehaviour config: %s!", name);
-        return false;
-    }
+    if (!openConfig(reader, configName, "MinigameBriefPanelBehaviour")) return false;
     std::string elementName;
     std::string textName;
     std::string windowScript;

@@ -64,16 +64,8 @@ HOSPanelBehaviour::~HOSPanelBehaviour() {
 }
 
 bool HOSPanelBehaviour::loadConfig(const char* configName) {
-    const char* name = configName != nullptr ? configName : "";
     QN::XmlDataReader reader;
-    if (!reader.load(name, "default")) {
-        QN::log("ERROR: Can't load HOGPanelBehaviour config: %s!", name);
-        return false;
-    }
-    if (!reader.openTable("Behaviour")) {
-        QN::log("ERROR: Can't parse HOGPanelBehaviour config: %s!", name);
-        return false;
-    }
+    if (!openConfig(reader, configName, "HOGPanelBehaviour")) return false;
     std::string elementName;
     std::string slotText;
     bool canDisappear = false;

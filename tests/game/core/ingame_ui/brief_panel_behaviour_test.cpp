@@ -210,30 +210,14 @@ TEST_F(BriefPanelTest, ThePanelsShownStateIsRememberedOrForced) {
 
 TEST_F(BriefPanelTest, ConfigurationErrorsAreSaidAndBuildNothing) {
     ASSERT_TRUE(mPanel->loadConfig());
-    replace("brief_no_section_xml", "<root><Other/></root>");
-    struct Case {
-        const char* what;
-        const char* file;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"no file", "brief_missing_xml", "ERROR: Can't load MinigameBriefPanelBehaviour config: brief_missing_xml!"},
-        {"no section", "brief_no_section_xml",
-         "ERROR: Can't parse MinigameBriefPanelBehaviour config: brief_no_section_xml!"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BriefPanelBehaviour brief(mPanel.get());
-        LogCapture log;
-        EXPECT_FALSE(brief.loadConfig(c.file));
-        EXPECT_TRUE(log.contains(c.line)) << testing::PrintToString(log.lines());
+    expectConfigRefused<BriefPanelBehaviour>("MinigameBriefPanelBehaviour", [this](BriefPanelBehaviour& brief) {
         EXPECT_EQ(brief.getElement(), nullptr);
         EXPECT_EQ(brief.getBriefWindow(), nullptr);
         // Its binders' work finds nothing to do.
         brief.activate();
         brief.showBriefWindow();
         EXPECT_FALSE(mGame->isBusy());
-    }
+    });
 }
 
 }  // namespace

@@ -374,25 +374,10 @@ TEST_F(HOSPanelTest, AnItemFoundWhileItsLineWaitsIsSaidAndTheLineLeftWhenNothing
 
 TEST_F(HOSPanelTest, ConfigurationErrorsAreSaidAndBuildNothing) {
     ASSERT_TRUE(mPanel->loadConfig());
-    struct Case {
-        const char* what;
-        const char* file;
-        const char* line;
-    };
-    replace("hos_no_section_xml", "<root><Other/></root>");
-    const Case cases[] = {
-        {"no file", "hos_missing_xml", "ERROR: Can't load HOGPanelBehaviour config: hos_missing_xml!"},
-        {"no section", "hos_no_section_xml", "ERROR: Can't parse HOGPanelBehaviour config: hos_no_section_xml!"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HOSPanelBehaviour list(mPanel.get());
-        LogCapture log;
-        EXPECT_FALSE(list.loadConfig(c.file));
-        EXPECT_TRUE(log.contains(c.line)) << testing::PrintToString(log.lines());
+    expectConfigRefused<HOSPanelBehaviour>("HOGPanelBehaviour", [](const HOSPanelBehaviour& list) {
         EXPECT_EQ(list.getSlotCount(), 0);
         EXPECT_EQ(list.getElement(), nullptr);
-    }
+    });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application.h"
@@ -140,6 +141,23 @@ protected:
         mFileSystem->setPath(name, path.c_str(), "default");
     }
     void send(const HOG::GameMessage& message) { mDispatcher.dispatchMessage(message); }
+    // A fresh behaviour's configuration from a missing file and from one without its
+    // section: refused, each with its line naming the kind and the file, and then checked.
+    template <typename Behaviour, typename Check>
+    void expectConfigRefused(const std::string& kind, Check check) {
+        replace("panel_test_no_section_xml", "<root><Other/></root>");
+        const std::pair<const char*, const char*> cases[] = {{"missing_panel_test_xml", "load"},
+                                                             {"panel_test_no_section_xml", "parse"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.first);
+            Behaviour behaviour(mPanel.get());
+            LogCapture log;
+            EXPECT_FALSE(behaviour.loadConfig(c.first));
+            const std::string line = std::string("ERROR: Can't ") + c.second + " " + kind + " config: " + c.first + "!";
+            EXPECT_TRUE(log.contains(line)) << ::testing::PrintToString(log.lines());
+            check(behaviour);
+        }
+    }
     // One frame of the panel and the UI.
     void frame(float dt) {
         ticks() += static_cast<int64_t>(dt * 1000000.0f);
