@@ -222,7 +222,8 @@ public:
     View* getActiveView() { return getTopView(); }
     void openView(const char* name);
     void pushView(View* view);
-    void closeActiveView();
+    void closeActiveView() override;
+    void setInterfaceVisible(bool visible) override;
     // With the fades, through the task queue.
     // False when refused: view changes locked or no such view (the top view counts as taken).
     bool requestOpenView(const char* name);

@@ -51,6 +51,10 @@ public:
     virtual bool destroyViewWindow(QN::UIWidget* /*window*/) { return true; }
     virtual std::string getViewWindowName(QN::UIWidget* /*window*/) { return std::string(); }
     virtual void setViewWindowEnabled(QN::UIWidget* /*window*/, bool /*enabled*/) {}
+    // The top view closed; refused while the game is busy or view changes are locked.
+    virtual void closeActiveView() {}
+    // The in-game interface (HUD, inventory panel and the screens it owns) shown or hidden.
+    virtual void setInterfaceVisible(bool /*visible*/) {}
     // The clock of the views' double-clicks, handed to each view's camera controller when
     // the view loads; null keeps the controller's own wall clock.
     virtual TransformationController::Stopwatch* getViewStopwatch() { return nullptr; }

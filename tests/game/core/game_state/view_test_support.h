@@ -95,6 +95,10 @@ public:
     void setViewWindowEnabled(QN::UIWidget*, bool enabled) override {
         events().push_back(enabled ? "window enabled" : "window disabled");
     }
+    void closeActiveView() override { events().push_back("close active view"); }
+    void setInterfaceVisible(bool visible) override {
+        events().push_back(visible ? "interface shown" : "interface hidden");
+    }
 
     std::unique_ptr<GameLuaState> lua = std::make_unique<GameLuaState>();
     HOG::SceneStateJournal journal;
