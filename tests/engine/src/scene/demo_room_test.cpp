@@ -142,7 +142,9 @@ TEST_F(DemoSceneTest, EveryListedSceneLoadsWholeWithVisibleNodesAndExistingResou
         EXPECT_EQ(loaded.size(), objects.size()) << "every object became a node";
         // A node that a marker of the scene plays may start transparent: the marker fades it in.
         std::vector<const ISceneNode*> played;
-        for (ISceneNode* holder : nodes) {
+        std::vector<ISceneNode*> holders = nodes;
+        holders.push_back(root.get());
+        for (ISceneNode* holder : holders) {
             for (unsigned m = 0; m < holder->getMarkerCount(); ++m) {
                 const SG::Marker* marker = holder->getMarkerAt(m);
                 for (size_t e = 0; e < marker->getEntryCount(); ++e) played.push_back(marker->getEntry(e).node);
