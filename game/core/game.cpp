@@ -311,6 +311,7 @@ void Game::reset() {
     mLockTimer.reset();
     mBusy = 0;
     mTaskManager.clear();
+    mViewToClose = nullptr;
     clearViewStack();
     dropTakedObject(true);
     mSelectedItem = nullptr;

@@ -57,11 +57,11 @@ void DialogViewExtension::onActivate() {
     mNextButton = mUi != nullptr ? mUi->findChild(kNextButton) : nullptr;
     mSkipButton = mUi != nullptr ? mUi->findChild(kSkipButton) : nullptr;
     bindButtons();
+    mCurrent = 0;
     mScene = mView != nullptr ? mView->getScene() : nullptr;
     if (mScene == nullptr) return;
     checkMarkers();
     mScene->stopMarkers(true, false);
-    mCurrent = 0;
     show(0);
     updateSkipButton();
 }
@@ -99,7 +99,7 @@ void DialogViewExtension::update(float) {
     ViewHost* host = ViewHost::get();
     if (host == nullptr) return;
     // Refused while the game is busy, so asked again next frame.
-    host->closeActiveView();
+    host->requestCloseActiveView(mView);
     host->setInterfaceVisible(true);
 }
 

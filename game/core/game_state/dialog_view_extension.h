@@ -30,7 +30,7 @@ public:
     };
 
     void render() override {}
-    // While done, asks every frame for the view to close and the interface to come back.
+    // While done, asks every frame for its view to close and the interface to come back.
     void update(float dt) override;
     // Hides the interface, binds the buttons, stops every marker and shows stage 0.
     void onActivate() override;

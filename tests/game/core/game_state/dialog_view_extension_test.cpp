@@ -161,7 +161,7 @@ TEST_F(DialogViewExtensionTest, PlainActionPlainWithClicksTheNextButtonAndTheScr
     viewtest::events().clear();
     view->update(1.0f / 60.0f);
     view->update(1.0f / 60.0f);
-    EXPECT_EQ(count("close active view"), 2);
+    EXPECT_EQ(count("close talk"), 2);
     EXPECT_EQ(count("interface shown"), 2);
     // More of the script past the end changes nothing.
     dialog->next(false);
@@ -214,7 +214,7 @@ TEST_F(DialogViewExtensionTest, AnEndedDialogReEnteredClosesItsViewAgain) {
     EXPECT_EQ(count("interface hidden"), 1);
     EXPECT_TRUE(dialog->isDone());
     view->update(1.0f / 60.0f);
-    EXPECT_EQ(count("close active view"), 1);
+    EXPECT_EQ(count("close talk"), 1);
     EXPECT_EQ(count("interface shown"), 1);
 }
 

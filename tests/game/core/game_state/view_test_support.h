@@ -95,7 +95,9 @@ public:
     void setViewWindowEnabled(QN::UIWidget*, bool enabled) override {
         events().push_back(enabled ? "window enabled" : "window disabled");
     }
-    void closeActiveView() override { events().push_back("close active view"); }
+    void requestCloseActiveView(HOG::View* view) override {
+        events().push_back(std::string("close ") + (view != nullptr ? view->getName() : "(none)"));
+    }
     void setInterfaceVisible(bool visible) override {
         events().push_back(visible ? "interface shown" : "interface hidden");
     }
