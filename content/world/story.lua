@@ -98,3 +98,34 @@ on("storeroom", nil, "onViewExtensionFinished", function()
     gScene.setNodeEnableS("progressamulets", "amulet_right", true)
     gGame.setAmuletScenePlay("totem_right", true)
 end)
+
+-- The hermit in the forest, a dialog: his second line waits until the player lights his
+-- lantern, which opens the mine. The dialog plays once, so the way to him dies here and
+-- nothing in the story needs his view again.
+on("hermit", 1, "onClick", function()
+    gView.setTriggerDeadS("hermit", 1, true)
+    gScene.setNodeEnableS("hermit", "hermit_glow", true)
+    gView.setTriggerDeadS("forest", 2, false)
+    gView.setTriggerDeadS("forest", 3, true)
+    story.hermit_lantern_lit = true
+    gDialog.nextStage()
+end)
+on("hermit", nil, "onDeactivate", function()
+    if story.hermit_lantern_lit then story.hermit_talked = true end
+end)
+
+-- The mine's quest: each stage's trigger enables the next one's, so none is spent out of
+-- turn.
+on("mine", 1, "onAnimationPlayed", function()
+    gView.setTriggerEnabledS("mine", 2, true)
+    story.mine_beam_propped = true
+end)
+on("mine", 2, "onAnimationPlayed", function()
+    gView.setTriggerEnabledS("mine", 3, true)
+    story.mine_rocks_cleared = true
+end)
+on("mine", nil, "onViewExtensionFinished", function()
+    gGame.setViewStateS("mine", 0, 1)
+    story.mine_cleared = true
+    gUIMessageManager.showMessage("MINE_CLEARED", 4)
+end)

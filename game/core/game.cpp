@@ -4,6 +4,7 @@
 
 #include "event_sound_player.h"
 #include "music_player.h"
+#include "game_state/dialog_view_extension.h"
 #include "game_state/hos_item_found_effect.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
@@ -310,6 +311,7 @@ void Game::reset() {
     mLockTimer.reset();
     mBusy = 0;
     mTaskManager.clear();
+    mViewToClose = nullptr;
     clearViewStack();
     dropTakedObject(true);
     mSelectedItem = nullptr;
@@ -354,8 +356,21 @@ void Game::onCutSceneFinished() {
 }
 
 void Game::ScriptTargets::advanceDialog() {
-    // PENDING(dialogs): the dialog goes on to its next stage.
-    QN::log("Game: no dialog to advance");
+    View* top = mGame.getTopView();
+    IViewExtension* extension = top != nullptr ? top->getExtension() : nullptr;
+    auto* dialog = extension != nullptr && extension->getKind() == static_cast<int32_t>(ViewExtensionKind::VEK_DIALOG)
+                       ? dynamic_cast<DialogViewExtension*>(extension)
+                       : nullptr;
+    if (dialog == nullptr) {
+        QN::log("Game: the top view has no dialog to advance");
+        return;
+    }
+    // The script may leave an action stage, which the next button cannot.
+    dialog->next(false);
+}
+
+void Game::setInterfaceVisible(bool visible) {
+    if (mInGameUI != nullptr) mInGameUI->setVisible(visible);
 }
 
 void Game::ScriptTargets::notifyTriggerChanged(LuaTrigger* trigger) {

@@ -223,6 +223,8 @@ public:
     void openView(const char* name);
     void pushView(View* view);
     void closeActiveView();
+    void requestCloseActiveView(View* view) override { mViewToClose = view; }
+    void setInterfaceVisible(bool visible) override;
     // With the fades, through the task queue.
     // False when refused: view changes locked or no such view (the top view counts as taken).
     bool requestOpenView(const char* name);
@@ -327,6 +329,8 @@ public:
     uint8_t mAutosaveEnabled = 1;
     uint8_t mEndOfGame = 0;
     uint8_t mRestoreCutScene = 0;
+    // Asked by a view's extension during the views' update; closed after it if still on top.
+    View* mViewToClose = nullptr;
     float mCloseupSystemScale = 1.0f;
     float mInventoryPanelHeight = 150.0f;
     float mViewMaximumUserScale = 1.0f;

@@ -115,6 +115,11 @@ void Game::updateViews(float dt) {
     View* visible[kMaxVisibleViews];
     const int count = collectVisibleViews(visible);
     for (int i = count; i > 0; --i) mViews->update(visible[i - 1], dt);
+    // Outside the views' locks: closing runs their handlers and takes the stack's lock.
+    if (View* asked = mViewToClose) {
+        mViewToClose = nullptr;
+        if (getTopView() == asked) closeActiveView();
+    }
     mTaskManager.update();
     mUIMessages->update(dt);
     updateLoadingIndicator(dt);

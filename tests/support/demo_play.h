@@ -163,6 +163,12 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"storeroom", 9, 850, 450},
     {"storeroom", 10, 1336, 450},
     {"storeroom", 20, 560, 330},
+    // The hermit's dialog and the mine's quest.
+    {"forest", 3, 400, 300},
+    {"hermit", 1, 1120, 420},
+    {"mine", 1, 420, 390},
+    {"mine", 2, 960, 510},
+    {"mine", 3, 683, 485},
 };
 inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) {
     for (const WorldSpot& spot : kWorldSpots) {

@@ -347,6 +347,48 @@ void mineBackground(Canvas& c, Colour key) {
     c.outlined(box(670, 190, 696, 226, 3), hex(0xf0c060), 3, hex(0x303030));
 }
 
+// The mine's quest: a beam to prop up, fallen rocks to clear and a cart to push away.
+void mineBeamPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 2), grained(key, 5, 0.2f), 2, kInk);
+    for (float y : {h * 0.2f, h * 0.5f, h * 0.8f}) c.fill(segment(4, y, w - 4, y + 6, 1), scaled(key, 0.6f));
+}
+
+void mineRocksPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    for (int i = 0; i < 6; ++i) {
+        const float x = w * (0.12f + 0.15f * static_cast<float>(i)),
+                    r = h * (0.28f + 0.06f * static_cast<float>(i % 3));
+        c.outlined(ellipse(x, h - r, r * 1.2f, r),
+                   grained(scaled(key, 0.8f + 0.08f * static_cast<float>(i % 3)), 4, 0.2f), 2, kInk);
+    }
+}
+
+void mineCartPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(polygon({{0, 0}, {w, 0}, {w - 12, h * 0.72f}, {12, h * 0.72f}}), key, 3, kInk);
+    c.fill(box(6, h * 0.18f, w - 6, h * 0.26f), scaled(key, 0.6f));
+    for (float x : {w * 0.25f, w * 0.75f})
+        c.outlined(ellipse(x, h * 0.8f, h * 0.18f, h * 0.18f), hex(0x404040), 2, kInk);
+}
+
+// The hermit's hut: a plank wall, a floor and a small window on the forest.
+void hermitBackground(Canvas& c, Colour key) {
+    c.everywhere([key](float x, float y) { return scaled(key, 0.8f + 0.3f * noise(x, y, 50)); });
+    for (float x = 0; x < c.width(); x += 120) c.fill(box(x, 0, x + 3, 600), scaled(key, 0.5f));
+    c.fill(box(0, 600, c.width(), c.height()), vertical(hex(0x3a2a1c), hex(0x2a1c12), 600, 768));
+    c.outlined(box(1120, 470, 1300, 590, 4), vertical(hex(0x6a8a9a), hex(0x3a5a40), 470, 590), 4, kWood);
+}
+
+void hermitPicture(Canvas& c, Colour key) {
+    // A hooded figure in a long robe, a staff beside him.
+    const float w = c.width(), h = c.height(), cx = w * 0.45f;
+    c.outlined(polygon({{cx - 10, h * 0.18f}, {cx + 10, h * 0.18f}, {w * 0.8f, h}, {w * 0.1f, h}}), key, 2, kInk);
+    c.outlined(ellipse(cx, h * 0.13f, w * 0.16f, h * 0.1f), scaled(key, 0.8f), 2, kInk);
+    c.fill(ellipse(cx, h * 0.15f, w * 0.08f, h * 0.05f), hex(0xd8b090));
+    c.fill(segment(w * 0.9f, h * 0.1f, w * 0.9f, h - 2, 3), kWood);
+}
+
 void galleryBackground(Canvas& c, Colour key) {
     // Wainscot, a polished floor and a runner toward the way back.
     c.fill(box(0, 470, c.width(), 560), scaled(key, 0.75f));
@@ -730,6 +772,13 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"cave_background", caveBackground},
         {"mine_background", mineBackground},
         {"gallery_background", galleryBackground},
+        {"hermit_background", hermitBackground},
+        {"mine_beam", mineBeamPicture},
+        {"mine_rocks", mineRocksPicture},
+        {"mine_cart", mineCartPicture},
+        {"hermit_figure", hermitPicture},
+        {"hermit_lantern", lampPicture},
+        {"hermit_glow", goalPicture},
         {"storeroom_background", storeroomBackground},
         {"progressamulets_background", progressamuletsBackground},
         {"doorway", doorwayPicture},

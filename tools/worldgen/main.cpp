@@ -50,6 +50,28 @@ struct Holder {
     float z = 0;
 };
 
+// A line of translated text in the view's scene, transparent until a marker fades it in.
+struct Text {
+    std::string name;
+    float x = 0, y = 0, width = 0, height = 0;
+    std::string key;
+    int fadeFrames = 0;
+};
+
+// A named play list on the scene's root: one node's frames from one to another.
+struct Marker {
+    std::string name;
+    std::string node;
+    int from = 0, to = 0;
+};
+
+// A stage of the view's extension: a quest's trigger and briefing ("-" none), or a
+// dialog's marker and whether it waits for the script.
+struct Stage {
+    std::string first;
+    std::string second;
+};
+
 struct View {
     std::string name;
     int id = 0;
@@ -59,6 +81,11 @@ struct View {
     std::vector<Trigger> triggers;
     std::vector<Node> nodes;
     std::vector<Holder> holders;
+    std::vector<Text> texts;
+    std::vector<Marker> markers;
+    std::vector<Stage> stages;
+    // The view's own window: its UI script and table.
+    std::string uiFile, uiTable;
     // The extension's class, and the keys of its configuration file in order.
     std::string extension;
     std::vector<std::pair<std::string, std::string>> config;
@@ -142,6 +169,10 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
             std::string key;
             while (words >> key) {
                 std::string value;
+                if (key == "ui") {
+                    if (!(words >> view.uiFile >> view.uiTable)) return fail(where + "ui SCRIPT TABLE");
+                    continue;
+                }
                 if (!(words >> value) || (key != "neighbours" && key != "extension")) {
                     return fail(where + "unknown '" + key + "'");
                 }
@@ -182,6 +213,28 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
             Holder holder;
             if (!(words >> holder.name >> holder.z)) return fail(where + "holder NAME Z");
             views.back().holders.push_back(holder);
+        } else if (word == "text") {
+            if (views.empty()) return fail(where + "a text before any view");
+            Text text;
+            if (!(words >> text.name >> text.x >> text.y >> text.width >> text.height >> text.key >> text.fadeFrames) ||
+                text.fadeFrames <= 0) {
+                return fail(where + "text NAME X Y WIDTH HEIGHT KEY FADE_FRAMES");
+            }
+            views.back().texts.push_back(text);
+        } else if (word == "marker") {
+            if (views.empty()) return fail(where + "a marker before any view");
+            Marker marker;
+            if (!(words >> marker.name >> marker.node >> marker.from >> marker.to)) {
+                return fail(where + "marker NAME NODE FROM TO");
+            }
+            views.back().markers.push_back(marker);
+        } else if (word == "stage") {
+            if (views.empty() || views.back().extension.empty())
+                return fail(where + "stage of a view without extension");
+            Stage stage;
+            if (!(words >> stage.first)) return fail(where + "stage WORD [WORD]");
+            words >> stage.second;
+            views.back().stages.push_back(stage);
         } else if (word == "config") {
             if (views.empty() || views.back().extension.empty())
                 return fail(where + "config of a view without extension");
@@ -212,6 +265,25 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
             bool held = node.holder.empty();
             for (const Holder& holder : view.holders) held = held || holder.name == node.holder;
             if (!held) return fail(view.name + ": node " + node.name + " in no holder " + node.holder);
+        }
+        for (const Text& text : view.texts) {
+            if (!nodes.emplace(text.name, view.id).second) return fail("node " + text.name + " twice");
+        }
+        for (const Marker& marker : view.markers) {
+            bool found = false;
+            for (const Node& node : view.nodes) found = found || node.name == marker.node;
+            for (const Text& text : view.texts) found = found || text.name == marker.node;
+            if (!found) return fail(view.name + ": marker " + marker.name + " plays no node " + marker.node);
+        }
+        // A stage names what its view has: a quest's trigger, a dialog's marker.
+        for (const Stage& stage : view.stages) {
+            bool found = false;
+            if (view.extension == "DialogViewExtension") {
+                for (const Marker& marker : view.markers) found = found || marker.name == stage.first;
+            } else {
+                for (const Trigger& trigger : view.triggers) found = found || std::to_string(trigger.id) == stage.first;
+            }
+            if (!found) return fail(view.name + ": stage " + stage.first + " names nothing of its view");
         }
         for (const std::string& name : view.neighbours) {
             if (ids.count(name) == 0) return fail(view.name + ": no view " + name);
@@ -249,6 +321,7 @@ std::string viewsXml(const std::vector<View>& views) {
                vector("position", static_cast<float>(view.left()), static_cast<float>(view.top())) +
                vector("size", static_cast<float>(view.width), static_cast<float>(view.height)) +
                key("CloseViewOnOutsideAreaClick", view.closeup ? "true" : "false");
+        if (!view.uiFile.empty()) out += key("uiFile", view.uiFile) + key("uiTable", view.uiTable);
         if (!view.extension.empty()) {
             out += key("extensionName", view.extension) + key("extensionConfigFile", view.stem() + "_extension_xml");
         }
@@ -451,15 +524,55 @@ std::string sceneXml(const View& view) {
         }
         out += "    </Childs>\n  </Object>\n";
     }
+    // Texts start transparent; their frames fade them in when a marker plays them.
+    for (const Text& text : view.texts) {
+        out += "  <Object type=\"Text\" name=\"" + text.name + "\" filename=\"ui_font_fnt\">\n    <Parameters " +
+               attributes(text.x, text.y, 0.5f, 1, 1, 0) + " Enable=\"1\" Text=\"" + text.key +
+               "\" LocaleEnable=\"1\" PixelPrec=\"1\" TextAreaX=\"" + number(text.width) + "\" TextAreaY=\"" +
+               number(text.height) + "\" MaxChar=\"-1\" HAlign=\"0\" VAlign=\"0\" WordWrap=\"0\"/>\n" +
+               "    <frames loop=\"0\">\n      <frame StartFrame=\"0\"><Attributes " +
+               attributes(text.x, text.y, 0.5f, 1, 1, 0) + "/></frame>\n      <frame StartFrame=\"" +
+               std::to_string(text.fadeFrames) + "\"><Attributes " + attributes(text.x, text.y, 0.5f, 1, 1, 1) +
+               "/></frame>\n    </frames>\n  </Object>\n";
+    }
+    if (!view.markers.empty()) {
+        out += "  <markers>\n";
+        for (const Marker& marker : view.markers) {
+            out += "    <marker><name>" + marker.name + "</name><playList><entry name=\"" + marker.node + "\" from=\"" +
+                   std::to_string(marker.from) + "\" to=\"" + std::to_string(marker.to) +
+                   "\" looped=\"0\" recursive=\"0\"/></playList></marker>\n";
+        }
+        out += "  </markers>\n";
+    }
     return out + "</Scene>\n";
 }
 
-// The extension's configuration: the section its class reads, with the view's keys.
+// The extension's configuration: the section its class reads, with the view's keys and
+// stages; the quest's keys stand straight under the document element.
 std::string extensionXml(const View& view) {
-    const std::string section = view.extension == "HOSViewExtension" ? "HOSConfig" : "MinigameConfig";
-    std::string out = std::string(kXmlHead) + "<root>\n  <" + section + ">";
-    for (const auto& entry : view.config) out += key(entry.first, entry.second);
-    return out + "</" + section + ">\n</root>\n";
+    std::string body;
+    for (const auto& entry : view.config) body += key(entry.first, entry.second);
+    if (!view.stages.empty()) {
+        body += "<stages>";
+        for (size_t i = 0; i < view.stages.size(); ++i) {
+            const Stage& stage = view.stages[i];
+            const std::string v = "v" + std::to_string(i);
+            if (view.extension == "DialogViewExtension") {
+                body += "<" + v + ">" + key("marker", stage.first) +
+                        key("action", stage.second == "action" ? "true" : "false") + "</" + v + ">";
+            } else {
+                // "breifing" is the key's spelling.
+                body += "<" + v + ">" + key("breifing", stage.second == "-" ? "" : stage.second) +
+                        key("trigger", stage.first) + "</" + v + ">";
+            }
+        }
+        body += "</stages>";
+    }
+    if (view.extension == "HosQuestViewExtension") return std::string(kXmlHead) + "<root>" + body + "</root>\n";
+    const std::string section = view.extension == "HOSViewExtension"      ? "HOSConfig"
+                                : view.extension == "DialogViewExtension" ? "DialogConfig"
+                                                                          : "MinigameConfig";
+    return std::string(kXmlHead) + "<root>\n  <" + section + ">" + body + "</" + section + ">\n</root>\n";
 }
 
 }  // namespace

@@ -191,6 +191,18 @@ filelist = {
     { name = "world_cabinet_door_png", filename = "/textures/world/nodes/cabinet_door.png" },
     { name = "world_cave_glow_png", filename = "/textures/world/nodes/cave_glow.png" },
     { name = "world_moth_png", filename = "/textures/world/nodes/moth.png" },
+    -- The mine's quest and the hermit's dialog.
+    { name = "mine_extension_xml", filename = "/config/world/mine_extension.xml" },
+    { name = "world_mine_beam_png", filename = "/textures/world/nodes/mine_beam.png" },
+    { name = "world_mine_rocks_png", filename = "/textures/world/nodes/mine_rocks.png" },
+    { name = "world_mine_cart_png", filename = "/textures/world/nodes/mine_cart.png" },
+    { name = "hermit_scene_xml", filename = "/scenes/world/hermit_scene.xml" },
+    { name = "hermit_background_png", filename = "/textures/world/hermit_background.png" },
+    { name = "hermit_extension_xml", filename = "/config/world/hermit_extension.xml" },
+    { name = "hermit_dialog_ui", filename = "/ui/hermit_dialog.lua" },
+    { name = "world_hermit_figure_png", filename = "/textures/world/nodes/hermit_figure.png" },
+    { name = "world_hermit_lantern_png", filename = "/textures/world/nodes/hermit_lantern.png" },
+    { name = "world_hermit_glow_png", filename = "/textures/world/nodes/hermit_glow.png" },
     -- The cut scene the lit lamp starts.
     { name = "cave_lamp_cut_scene_xml", filename = "/cutscenes/cave_lamp_cut_scene.xml" },
     -- The inventory panel: its configuration, its objects list's, its UI script and pictures.

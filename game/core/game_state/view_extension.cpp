@@ -6,6 +6,8 @@
 #include "game_state/view.h"
 #include "game_state/view_host.h"
 #include "drawing/render_system.h"
+#include "foundation/text_convert.h"
+#include "ui/text_manager.h"
 
 namespace HOG {
 
@@ -43,6 +45,15 @@ void IViewExtension::finish() {
     postNoExtensionActive();
     // The view comes back to its unzoomed, unpanned picture.
     if (mView != nullptr) mView->getTransformationController().reset();
+}
+
+std::u16string briefingText(const std::string& value) {
+    if (value.empty()) return std::u16string();
+    if (value[0] == '#') {
+        QN::TextManager* texts = QN::TextManager::getInstancePtr();
+        return texts != nullptr ? texts->getText(value.substr(1)) : std::u16string();
+    }
+    return QN::toWideString(value);
 }
 
 void TestViewExtension::render() {

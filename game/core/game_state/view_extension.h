@@ -56,6 +56,10 @@ public:
     uint8_t mSuspended = 1;
 };
 
+// A briefing as a configuration gives it: after a '#' the key of a translated text, else the
+// text itself; empty stays empty.
+std::u16string briefingText(const std::string& value);
+
 // Draws the workspace's two diagonals; nothing else.
 class TestViewExtension : public IViewExtension {
 public:

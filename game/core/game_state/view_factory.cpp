@@ -5,6 +5,8 @@
 
 #include "foundation/fatal_error.h"
 #include "game_lua_state.h"
+#include "game_state/dialog_view_extension.h"
+#include "game_state/hos_quest_view_extension.h"
 #include "game_state/hos_view_extension.h"
 #include "game_state/trigger_description.h"
 #include "game_state/triggers.h"
@@ -66,6 +68,8 @@ ViewFactory::ViewFactory() {
     registerTriggerClasses(*this);
     setExtensionClass<TestViewExtension>("TestViewExtension");
     setExtensionClass<HOSViewExtension>("HOSViewExtension");
+    setExtensionClass<HosQuestViewExtension>("HosQuestViewExtension");
+    setExtensionClass<DialogViewExtension>("DialogViewExtension");
 }
 
 ViewFactory::~ViewFactory() {

@@ -19,6 +19,7 @@ namespace HOG {
 struct GameMessage;
 class GameMessageDispatcher;
 class SceneStateJournal;
+class View;
 class ViewFactory;
 
 class ViewHost {
@@ -51,6 +52,12 @@ public:
     virtual bool destroyViewWindow(QN::UIWidget* /*window*/) { return true; }
     virtual std::string getViewWindowName(QN::UIWidget* /*window*/) { return std::string(); }
     virtual void setViewWindowEnabled(QN::UIWidget* /*window*/, bool /*enabled*/) {}
+    // The view closed if it is still the top view: the game does it later in the same
+    // frame, outside every view's lock (the caller may hold its own view's), and refuses
+    // while it is busy or view changes are locked, so a caller that needs it asks again.
+    virtual void requestCloseActiveView(View* /*view*/) {}
+    // The in-game interface (HUD, inventory panel and the screens it owns) shown or hidden.
+    virtual void setInterfaceVisible(bool /*visible*/) {}
     // The clock of the views' double-clicks, handed to each view's camera controller when
     // the view loads; null keeps the controller's own wall clock.
     virtual TransformationController::Stopwatch* getViewStopwatch() { return nullptr; }

@@ -22,7 +22,13 @@ int showInterstitial(lua_State* L) {
     }
     return 0;
 }
-int nextStage(lua_State*) {
+// Takes no argument: a call with any (gDialog:nextStage() among them) is refused, so a
+// slip in the story is said rather than moving the dialog on by accident.
+int nextStage(lua_State* L) {
+    if (lua_gettop(L) != 0) {
+        QN::log("LuaIntegration::nextStage(..), skipped: it takes no arguments, %i given", lua_gettop(L));
+        return 0;
+    }
     queue("nextStage", taskNextStage);
     return 0;
 }

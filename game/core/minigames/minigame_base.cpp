@@ -8,7 +8,6 @@
 #include "foundation/number_parse.h"
 #include "scene/scene_node.h"
 #include "foundation/text_convert.h"
-#include "ui/text_manager.h"
 #include "data_readers/xml_data_reader.h"
 
 namespace HOG {
@@ -48,15 +47,6 @@ const MinigameCommonKeys kCommonKeys[] = {
 };
 
 const MinigameCommonKeys kEveryKey = {"", kS | kB | kF | kH | kC, 0.0f, "finish"};
-
-std::u16string briefingText(const std::string& value) {
-    if (value.empty()) return std::u16string();
-    if (value[0] == '#') {
-        QN::TextManager* texts = QN::TextManager::getInstancePtr();
-        return texts != nullptr ? texts->getText(value.substr(1)) : std::u16string();
-    }
-    return QN::toWideString(value);
-}
 
 }  // namespace
 

@@ -200,7 +200,7 @@ TEST_F(DemoStreamingTest, AShallowerDepthUnloadsTheViewsBeyondItWhileThePlayerMo
     clickTrigger(1);
     ASSERT_TRUE(settleOn("forest"));
     expectStreamedAround("forest");
-    EXPECT_EQ(loadedViews(), (std::vector<std::string>{"town", "forest", "cave", "mine"}));
+    EXPECT_EQ(loadedViews(), (std::vector<std::string>{"town", "forest", "cave", "mine", "hermit"}));
     // The views left behind went while the forest was being played.
     EXPECT_FALSE(view("town-desk")->isLoaded());
     EXPECT_FALSE(view("gallery")->isLoaded());

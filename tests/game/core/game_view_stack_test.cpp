@@ -338,6 +338,27 @@ TEST_F(GameViewStackTest, ClosingACloseUpDropsTheObjectAndItemThenReentersTheLoc
     EXPECT_TRUE(recorder.seen.empty());
 }
 
+// An extension's request to close its view (the dialog's, from inside the view's update)
+// is carried out after the views' update, only while that view is on top, and refused
+// while the game is busy, so the extension asks again.
+TEST_F(GameViewStackTest, AViewsCloseRequestClosesOnlyThatViewOnTopOnceTheGameIsFree) {
+    game->openView("town");
+    game->openView("desk");
+    game->requestCloseActiveView(view("town"));
+    game->updateViews(0.0f);
+    EXPECT_EQ(stackNames(), std::vector<std::string>({"town", "desk"})) << "not the top view";
+    game->setBusy(HOG::Game::kBusyMenu, true);
+    game->requestCloseActiveView(view("desk"));
+    game->updateViews(0.0f);
+    EXPECT_EQ(stackNames(), std::vector<std::string>({"town", "desk"})) << "refused while busy";
+    game->setBusy(HOG::Game::kBusyMenu, false);
+    game->updateViews(0.0f);
+    EXPECT_EQ(stackNames(), std::vector<std::string>({"town", "desk"})) << "a refused request is not kept";
+    game->requestCloseActiveView(view("desk"));
+    game->updateViews(0.0f);
+    EXPECT_EQ(stackNames(), std::vector<std::string>({"town"}));
+}
+
 TEST_F(GameViewStackTest, RightPressDropsAndReleasesAnywhere) {
     game->openView("town");
     game->openView("desk");

@@ -16,6 +16,8 @@
 #include "game_state/base_area_trigger.h"
 #include "game_state/hos_view_extension.h"
 #include "game_state/triggers.h"
+#include "game_state/dialog_view_extension.h"
+#include "game_state/hos_quest_view_extension.h"
 #include "game_state/view_factory.h"
 #include "game_state/view_host.h"
 #include "log_capture.h"
@@ -87,8 +89,8 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
     }
-    const char* names[] = {"location01", "town",    "town-desk", "forest",         "cave",
-                           "mine",       "gallery", "storeroom", "progressamulets"};
+    const char* names[] = {"location01", "town",      "town-desk",       "forest", "cave",
+                           "mine",       "gallery",   "storeroom",       "progressamulets", "hermit"};
     ASSERT_EQ(factory.getViews().size(), std::size(names));
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -119,10 +121,27 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
     }
     EXPECT_TRUE(factory.findView("town-desk")->isCloseup());
     EXPECT_TRUE(factory.findView("town-desk")->getCloseViewOnOutsideAreaClick());
-    // The cave lies behind a disabled transition, the mine behind a dead one.
+    // The cave lies behind a disabled transition, the mine behind a dead one until the
+    // hermit's lantern is lit.
     HOG::View* forest = factory.findView("forest");
     EXPECT_FALSE(forest->findTrigger(1)->isEnabled());
     EXPECT_TRUE(forest->findTrigger(2)->isDead());
+    EXPECT_TRUE(forest->findTrigger(3)->isEnabled());
+    // The mine's quest: three stages on its three animation triggers, the middle one without
+    // a briefing of its own; the hermit's dialog: four stages on the scene's four markers.
+    EXPECT_TRUE(capture.contains("EXTENSION NAME HosQuestViewExtension"));
+    EXPECT_TRUE(capture.contains("EXTENSION NAME DialogViewExtension"));
+    auto* quest = dynamic_cast<HOG::HosQuestViewExtension*>(factory.findView("mine")->getExtension());
+    ASSERT_NE(quest, nullptr);
+    ASSERT_EQ(quest->getStages().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(quest->getStages()[i].triggerId, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(quest->getStages()[1].briefing, "");
+    auto* dialog = dynamic_cast<HOG::DialogViewExtension*>(factory.findView("hermit")->getExtension());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->getStages().size(), 4u);
+    EXPECT_EQ(dialog->getStages()[1].marker, "s2");
+    EXPECT_EQ(dialog->getStages()[1].action, 1);
+    EXPECT_EQ(dialog->getStages()[3].action, 0);
     EXPECT_TRUE(forest->findTrigger(0)->isEnabled());
     EXPECT_STREQ(forest->findTrigger(0)->getGlowEffectName(), "room_glow_xml");
     // Every view but the fallback has its way back.

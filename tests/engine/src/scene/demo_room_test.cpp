@@ -2,6 +2,8 @@
 // lists name loads whole, with nothing it names missing; and the demo room plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,12 +140,23 @@ TEST_F(DemoSceneTest, EveryListedSceneLoadsWholeWithVisibleNodesAndExistingResou
             if (node != root.get()) loaded.push_back(node);
         }
         EXPECT_EQ(loaded.size(), objects.size()) << "every object became a node";
+        // A node that a marker of the scene plays may start transparent: the marker fades it in.
+        std::vector<const ISceneNode*> played;
+        std::vector<ISceneNode*> holders = nodes;
+        holders.push_back(root.get());
+        for (ISceneNode* holder : holders) {
+            for (unsigned m = 0; m < holder->getMarkerCount(); ++m) {
+                const SG::Marker* marker = holder->getMarkerAt(m);
+                for (size_t e = 0; e < marker->getEntryCount(); ++e) played.push_back(marker->getEntry(e).node);
+            }
+        }
         for (ISceneNode* node : loaded) {
             bool shown = true;
             for (ISceneNode* n = node; n != nullptr; n = n->getParent()) shown = shown && n->isEnabled();
             if (!shown) continue;
             EXPECT_NE(node->getScaleX(), 0.0f) << node->getName();
             EXPECT_NE(node->getScaleY(), 0.0f) << node->getName();
+            if (std::find(played.begin(), played.end(), node) != played.end()) continue;
             EXPECT_NE(node->getWorldColor().getAlpha(), 0) << node->getName();
         }
     }

@@ -165,12 +165,12 @@ TEST_F(ViewFactoryTest, ExtensionsByTableNameAndUnknownNames) {
     EXPECT_FALSE(factory.setExtensionClass<RecordingExtension>("NoSuchViewExtension"));
     world.addViews({viewEntry("hos", 4, key("extensionName", "HOSViewExtension") + key("extensionConfigFile", "hos_xml")),
                     viewEntry("odd", 5, key("extensionName", "NoSuchViewExtension")),
-                    viewEntry("later", 6, key("extensionName", "DialogViewExtension"))});
+                    viewEntry("later", 6, key("extensionName", "TelescopeMinigameViewExtension"))});
     LogCapture log;
     ASSERT_EQ(factory.loadViews(), 0);
     EXPECT_TRUE(log.contains("EXTENSION NAME HOSViewExtension"));
     EXPECT_TRUE(log.contains("EXTENSION NAME NoSuchViewExtension"));
-    EXPECT_TRUE(log.contains("EXTENSION NAME DialogViewExtension"));
+    EXPECT_TRUE(log.contains("EXTENSION NAME TelescopeMinigameViewExtension"));
     ASSERT_EQ(factory.getExtensions().size(), 1u);
     HOG::IViewExtension* extension = factory.findView("hos")->getExtension();
     ASSERT_NE(extension, nullptr);

@@ -95,6 +95,12 @@ public:
     void setViewWindowEnabled(QN::UIWidget*, bool enabled) override {
         events().push_back(enabled ? "window enabled" : "window disabled");
     }
+    void requestCloseActiveView(HOG::View* view) override {
+        events().push_back(std::string("close ") + (view != nullptr ? view->getName() : "(none)"));
+    }
+    void setInterfaceVisible(bool visible) override {
+        events().push_back(visible ? "interface shown" : "interface hidden");
+    }
 
     std::unique_ptr<GameLuaState> lua = std::make_unique<GameLuaState>();
     HOG::SceneStateJournal journal;

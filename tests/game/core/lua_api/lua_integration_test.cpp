@@ -562,6 +562,28 @@ TEST_F(LuaIntegrationTest, FailedTextPopQueuesNothing) {
     }
 }
 
+// The dialog's next stage takes no argument: a call with one, or through ':' (which
+// passes the table), is said and moves nothing on.
+TEST_F(LuaIntegrationTest, NextStageWithArgumentsIsRefused) {
+    struct Case {
+        const char* chunk;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"gDialog.nextStage(1)", "LuaIntegration::nextStage(..), skipped: it takes no arguments, 1 given"},
+        {"gDialog:nextStage()", "LuaIntegration::nextStage(..), skipped: it takes no arguments, 1 given"},
+        {"gDialog.nextStage(nil, 'x')", "LuaIntegration::nextStage(..), skipped: it takes no arguments, 2 given"},
+    };
+    for (const Case& c : cases) {
+        mLog.clear();
+        run(c.chunk);
+        EXPECT_EQ(queued(), 0) << c.chunk;
+        EXPECT_EQ(mLog.lines(), std::vector<std::string>{c.log}) << c.chunk;
+    }
+    mTasks.update();
+    EXPECT_TRUE(mGame.calls.empty());
+}
+
 TEST_F(LuaIntegrationTest, LockIgnoresNonPositiveAndNonFiniteSeconds) {
     run("gGame.lock(0) gGame.lock(-2) gGame.lock(0/0) gGame.lock(1/0) gGame.lock(-1/0)");
     EXPECT_EQ(mGame.lockTime, 0.0f);
