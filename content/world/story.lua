@@ -91,3 +91,9 @@ on("storeroom", nil, "onViewExtensionFinished", function()
     gScene.setNodeEnableS("progressamulets", "amulet_right", true)
     gGame.setAmuletScenePlay("totem_right", true)
 end)
+
+-- The first use of the hint button: the story notes it and the top band says how hints work.
+function onHintFirstClick()
+    story.first_hint = true
+    gUIMessageManager.showMessage("HINT_FIRST_USED", 4)
+end
