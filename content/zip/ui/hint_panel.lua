@@ -27,7 +27,9 @@ HintPanel = {
     customClientRect = { 1136, 6, 1360, 102 },
     states = looks("hint_panel_ui"),
     childs = {
-        { id = "hint_scene", class = "UISceneNode", scene = "hint_panel_scene_xml", notSelecting = 1 },
+        -- Its own looks, so that it comes back with the window after a hide.
+        { id = "hint_scene", class = "UISceneNode", scene = "hint_panel_scene_xml", notSelecting = 1,
+          states = looks("hint_scene") },
         button("hint_button", 1246, 110, "hintBtnClicked"),
         button("map_button", 1136, 100, "mapBtnClicked"),
     },

@@ -12,9 +12,9 @@ namespace {
 constexpr int kFaceX = 1256, kFaceY = 16;
 constexpr int kGaugeX = 1350, kGaugeY = 96;
 constexpr uint32_t kLocation01Background = 0x404040;
-// 5 s at 60 frames a second, and the button's quarter second of lighting up.
+// 5 s at 60 frames a second, and a second for the button to light up.
 constexpr int kChargeFrames = 300;
-constexpr int kOpenFrames = 20;
+constexpr int kOpenFrames = 60;
 
 class DemoHintPanelTest : public testsupport::DemoPlayTest {
 protected:
@@ -27,22 +27,25 @@ TEST_F(DemoHintPanelTest, TheButtonChargesInTheCornerAndTakesThePointer) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(panel().getWindow(), nullptr);
     EXPECT_FALSE(panel().getSkipModeFlag());
-    // Charging: the face is dim over the location, the gauge's far end still empty.
+    ASSERT_TRUE(settleOnFadedIn("location01"));
+    // Charging: the face is dim over the location, the gauge's far end still its dark track.
     ASSERT_FALSE(panel().isCharged());
     const uint32_t dim = scenePixel(kFaceX, kFaceY);
     EXPECT_NE(dim, kLocation01Background);
-    const uint32_t emptyGauge = scenePixel(kGaugeX, kGaugeY);
-    int frames = 0;
-    while (!panel().isCharged() && frames < 2 * kChargeFrames) {
-        frame(kFaceX, kFaceY + 40, false);
-        ++frames;
-    }
-    ASSERT_TRUE(panel().isCharged());
-    EXPECT_NEAR(frames, kChargeFrames, 2);
-    for (int i = 0; i < kOpenFrames; ++i) frame(kFaceX, kFaceY + 40, false);
-    // Lit: the face is brighter, the gauge full to its end.
+    EXPECT_GT(red(dim), red(kLocation01Background) + 20) << std::hex << dim;
+    const uint32_t track = scenePixel(kGaugeX, kGaugeY);
+    EXPECT_NE(track, kLocation01Background);
+    int frames = mFrames;
+    // The pointer rests on the button's caption meanwhile.
+    ASSERT_TRUE(playUntilAt(
+        kFaceX + 44, kFaceY + 40, [&] { return panel().isCharged(); }, 2 * kChargeFrames));
+    // The game's own charge began with the game, before the view had faded in.
+    EXPECT_LE(mFrames - frames, kChargeFrames);
+    for (int i = 0; i < kOpenFrames; ++i) frame(kFaceX + 44, kFaceY + 40, false);
+    // Lit: the face is brighter, the gauge full to its far end.
     EXPECT_GT(red(scenePixel(kFaceX, kFaceY)), red(dim) + 40) << std::hex << dim;
-    EXPECT_NE(scenePixel(kGaugeX, kGaugeY), emptyGauge);
+    const uint32_t filled = scenePixel(kGaugeX, kGaugeY);
+    EXPECT_GT((filled >> 8) & 0xFF, ((track >> 8) & 0xFF) + 40) << std::hex << track << " " << filled;
     // The pointer over the panel is the interface's: the view's cursor is the plain one.
     EXPECT_EQ(mGame->getInGameUI().getCursorWish(), 0);
 }
