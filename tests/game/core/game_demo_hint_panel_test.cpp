@@ -1,16 +1,20 @@
 // The hint panel played through the real application: in the first location the hint
 // button stands in the top-right corner, lights up once it has charged, and the pointer over
-// it is the interface's, not the view's.
+// it is the interface's, not the view's; the story's call brings the map button in beside it.
 #include <gtest/gtest.h>
 
 #include "demo_play.h"
 #include "ingame_ui/hint_panel.h"
+#include "profile_system.h"
+#include "scene/marker.h"
 
 namespace {
 
 // Inside the hint button's face (x 1246..1356, y 10..90) above its caption, and on its gauge.
 constexpr int kFaceX = 1256, kFaceY = 16;
 constexpr int kGaugeX = 1350, kGaugeY = 96;
+// Inside the map button (x 1136..1236, y 10..90).
+constexpr int kMapX = 1186, kMapY = 50;
 constexpr uint32_t kLocation01Background = 0x404040;
 // 5 s at 60 frames a second, and a second for the button to light up.
 constexpr int kChargeFrames = 300;
@@ -48,6 +52,20 @@ TEST_F(DemoHintPanelTest, TheButtonChargesInTheCornerAndTakesThePointer) {
     EXPECT_GT((filled >> 8) & 0xFF, ((track >> 8) & 0xFF) + 40) << std::hex << track << " " << filled;
     // The pointer over the panel is the interface's: the view's cursor is the plain one.
     EXPECT_EQ(mGame->getInGameUI().getCursorWish(), 0);
+}
+
+TEST_F(DemoHintPanelTest, TheStoryEnablesTheMapButtonWhichAppearsBesideTheHintButton) {
+    enterGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(settleOnFadedIn("location01"));
+    // Hidden for a new player.
+    EXPECT_EQ(scenePixel(kMapX, kMapY), kLocation01Background);
+    ASSERT_EQ(runLua("gProfile.enableLocationsMapBtn()"), "");
+    ASSERT_TRUE(playUntil([&] { return panel().getMapOpenMarker()->isPlaying(); }, 120))
+        << "its appearing never ended in the map's opening";
+    EXPECT_EQ(HOG::ProfileSystem::getInstance()->getCurrentProfile()->mOptions.locationsMapButtonEnabled, 1);
+    for (int i = 0; i < kOpenFrames; ++i) frame(10, 10, false);
+    EXPECT_NE(scenePixel(kMapX, kMapY), kLocation01Background);
 }
 
 }  // namespace
