@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-tsan"
 jobs="${QN_JOBS:-$(nproc)}"
-filter="${QN_TSAN_FILTER:-ViewStreamerTest.*:GameTest.TheViewStreamer*:DemoPlayTest.*:DemoStreamingTest.*:MusicPlayerTest.*:DemoMusicTest.*:DemoSaveTest.*:DemoPanelTest.*:DemoPauseMenuTest.*:DemoPersonPlaysTest.*}"
+filter="${QN_TSAN_FILTER:-ViewStreamerTest.*:GameTest.TheViewStreamer*:DemoPlayTest.*:DemoStreamingTest.*:MusicPlayerTest.*:DemoMusicTest.*:DemoSaveTest.*:DemoPanelTest.*:DemoPauseMenuTest.*:DemoPersonPlaysTest.*:HintSearchTest.*}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_TSAN=ON -DQN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target tests -j"$jobs"

@@ -77,6 +77,13 @@ on("storeroom", 1, "onActionDone", function()
     -- The casket appears and its case shows the half.
     gProfile.enableAmuletsBtn(true)
     gScene.setNodeEnableS("progressamulets", "amulet_left", true)
+    -- The cup stood behind the coin.
+    gView.setTriggerEnabledS("storeroom", 3, true)
+end)
+-- What was found here reached the inventory while the panel listed the scene's things: the
+-- strip takes it in on the way out.
+on("storeroom", nil, "onDeactivate", function()
+    gInventory.updateInventoryItemsUI()
 end)
 on("storeroom", 20, "onAnimationPlayed", function()
     story.chest_opened = true

@@ -161,7 +161,7 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"storeroom", 7, 250, 450},
     {"storeroom", 8, 420, 330},
     {"storeroom", 9, 850, 450},
-    {"storeroom", 10, 1150, 450},
+    {"storeroom", 10, 1336, 450},
     {"storeroom", 20, 560, 330},
 };
 inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) {

@@ -36,3 +36,13 @@ void LogCapture::clear() {
     std::lock_guard<std::mutex> guard(mShared->lock);
     mShared->lines.clear();
 }
+
+bool isTimingLine(const std::string& line, const std::string& prefix, const std::string& suffix) {
+    if (line.size() < prefix.size() + suffix.size() + 4) return false;
+    if (line.compare(0, prefix.size(), prefix) != 0) return false;
+    if (line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    const std::string number = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+    const size_t dot = number.find('.');
+    return dot != std::string::npos && dot > 0 && number.size() - dot == 3 &&
+           number.find_first_not_of("0123456789.") == std::string::npos;
+}

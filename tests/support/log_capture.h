@@ -7,6 +7,9 @@
 
 #include "foundation/log_system.h"
 
+// A timing line: prefix, a number with two decimals, suffix.
+bool isTimingLine(const std::string& line, const std::string& prefix, const std::string& suffix);
+
 // Records every log line while it lives. Needs a LogSystem instance.
 class LogCapture {
 public:

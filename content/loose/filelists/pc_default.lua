@@ -198,6 +198,10 @@ filelist = {
     { name = "objects_list_panel_config_xml", filename = "/config/objects_list_panel_config.xml" },
     { name = "inventory_panel_ui", filename = "/ui/inventory_panel.lua" },
     { name = "inventory_panel_sprites_lua", filename = "/sprites/inventory_panel_sprites.lua" },
+    -- The panel's hidden-object list and minigame briefing, and the briefing's own window.
+    { name = "hos_panel_behaviour_config_xml", filename = "/config/hos_panel_behaviour_config.xml" },
+    { name = "brief_panel_behaviour_config_xml", filename = "/config/brief_panel_behaviour_config.xml" },
+    { name = "brief_window_ui", filename = "/ui/brief_window.lua" },
     -- The profile dialog, the name windows, the message box and the delete question, with
     -- the parts of the menu's small windows they share.
     { name = "dialog_kit_ui", filename = "/ui/dialog_kit.lua" },

@@ -1,6 +1,8 @@
 -- The inventory panel: a band along the bottom of the screen (x 220..1146, y 648..768 when
 -- shown) with a horizontal strip of twelve item slots between two page buttons. The
--- objects list fills the slots; "inventory_panel_config_xml" slides the band.
+-- objects list fills the slots; "inventory_panel_config_xml" slides the band. In a
+-- hidden-object scene the band lists the things still to find instead, and in a minigame
+-- it shows the briefing; those two contents stay hidden until their behaviour shows them.
 
 local kSlots = 12
 local kDistance = 70
@@ -59,6 +61,34 @@ end
 local slots = {}
 for i = 1, kSlots do slots[i] = slot(i) end
 
+-- The hidden-object list: how many are left at the left, then four lines of 190 units.
+local kLineWidth = 190
+local function line(index)
+    local id = "item_" .. index
+    return {
+        id = id, class = "UIWidget", position = { 150 + index * kLineWidth, 0 }, states = looks(id),
+        childs = {
+            { id = "text", class = "UILabel", position = { 0, 40 }, size = { kLineWidth, 40 }, font = "ui_font_fnt",
+              halign = 1, valign = 1, color = { 240, 230, 200, 255 }, states = looks("text") },
+        },
+    }
+end
+local lines = {
+    { id = "Count", class = "UILabel", position = { 16, 40 }, size = { 130, 40 }, font = "ui_font_fnt",
+      valign = 1, color = { 255, 220, 150, 255 }, states = looks("Count") },
+}
+for i = 0, 3 do lines[#lines + 1] = line(i) end
+
+-- The minigame's briefing across the band, and the button that opens it in its own window.
+local briefing = {
+    { id = "brief_text", class = "UILabel", position = { 24, 10 }, size = { 720, 100 }, font = "ui_font_fnt",
+      valign = 1, wordWrap = 1, color = { 240, 230, 200, 255 }, states = looks("brief_text") },
+    { id = "brief_btn", class = "UIButton", position = { 760, 36 }, size = { 140, 48 }, customClientRect = { 0, 0, 140, 48 },
+      text = "#UI_BRIEF_MORE", font = "ui_font_fnt", color = { 255, 255, 255, 255 }, states = looks("brief_btn"),
+      childs = { sprite("brief_btn_bg", "page_button", 0, 0, { 200, 160, 90, 255 }, { size = { 140, 48 } }) },
+      events = { { element = "brief_btn", slot = "clicked", command = "showBriefWindow" } } },
+}
+
 InventoryPanel = {
     -- Not modal, so the HUD under it keeps its buttons.
     id = "inventory_panel", class = "UIWidget", position = { 220, 648 }, modal = 0,
@@ -76,5 +106,7 @@ InventoryPanel = {
                   orientation = "hor", kinetic = 1, kineticSpeed = 8000, states = looks("scroll"), childs = slots },
             },
         },
+        { id = "hos_element", class = "UIWidget", states = looks("hos_element"), childs = lines },
+        { id = "brief_element", class = "UIWidget", states = looks("brief_element"), childs = briefing },
     },
 }

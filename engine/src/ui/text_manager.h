@@ -23,6 +23,7 @@ public:
 
     // The translation, or "!ERROR!" for a key that is not loaded.
     const std::u16string& getText(const std::string& key) const;
+    bool hasText(const std::string& key) const { return mTexts.count(key) != 0; }
 
     size_t getTextCount() const { return mTexts.size(); }
 

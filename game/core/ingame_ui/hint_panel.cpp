@@ -7,7 +7,6 @@
 
 #include "data_readers/xml_data_reader.h"
 #include "foundation/log_system.h"
-#include "foundation/mutex.h"
 #include "game.h"
 #include "game_lua_state.h"
 #include "game_state/base_area_trigger.h"
@@ -95,13 +94,8 @@ HintPanel::~HintPanel() {
 void HintPanel::setWorld(HintWorld* world) { mWorld = world; }
 
 View* HintPanel::getTopView() {
-    std::vector<View*> stack;
-    if (mWorld != nullptr) {
-        stack = mWorld->copyViewStack();
-    } else if (Game* game = Game::getInstancePtr()) {
-        QN::ScopedLock lock(&game->getViewStackMutex());
-        stack = game->getViewStack();
-    }
+    HintWorld& world = mWorld != nullptr ? *mWorld : gameWorld();
+    const std::vector<View*> stack = world.copyViewStack();
     return stack.empty() ? nullptr : stack.back();
 }
 

@@ -103,6 +103,8 @@ public:
     static void logHintInfo(const HintInfo& info, double seconds);
     // 10000 - base x f - trigger id; a lower key ranks higher.
     static int32_t priorityKey(IBaseAreaTrigger* trigger, ViewFactory* views);
+    // The running game, which a panel made without a world reads.
+    static HintWorld& gameWorld();
 
     // The scene point P of the hint: 0 nothing to aim at, 1 a point in the scene, 2 also a
     // point for the slot ribbons.

@@ -5,6 +5,10 @@
 
 #include "game_message_dispatcher.h"
 
+namespace QN {
+class XmlDataReader;
+}
+
 namespace HOG {
 
 class InventoryPanelUI;
@@ -34,11 +38,15 @@ public:
     InventoryPanelUI* getPanel() const { return mPanel; }
 
 protected:
+    // The file in package "default" opened at its "Behaviour" section; false, with
+    // "ERROR: Can't load <kind> config: <name>!" or "Can't parse", when it cannot be.
+    static bool openConfig(QN::XmlDataReader& reader, const char* configName, const char* kind);
+
     InventoryPanelUI* mPanel;
 };
 
 // "ObjectsListPanelBehaviour", "BriefPanelBehaviour", "HOSPanelBehaviour"; null for any
-// other name or a class not built yet.
+// other name.
 InventoryPanelBehaviour* createPanelBehaviour(const char* className, InventoryPanelUI* panel);
 
 }  // namespace HOG

@@ -5,9 +5,11 @@
 
 #include "data_readers/xml_data_reader.h"
 #include "drawing/animation.h"
+#include "foundation/lex_binder.h"
 #include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/view_extension.h"
+#include "ingame_ui/brief_panel_behaviour.h"
 #include "ingame_ui/inventory_panel_behaviour.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -17,6 +19,9 @@ namespace HOG {
 namespace {
 
 constexpr const char* kObjectsList = "ObjectsListPanelBehaviour";
+constexpr const char* kBrief = "BriefPanelBehaviour";
+constexpr const char* kShowBriefWindow = "showBriefWindow";
+constexpr const char* kCloseBriefWindow = "closeBriefWindow";
 
 // The running game, when there is one.
 class RunningGameAccess : public PanelGameAccess {
@@ -35,6 +40,13 @@ public:
     bool isBusy() const override {
         Game* game = Game::getInstancePtr();
         return game != nullptr && game->isBusy();
+    }
+    void setBusy(uint8_t owner, bool busy) override {
+        if (Game* game = Game::getInstancePtr()) game->setBusy(owner, busy);
+    }
+    View* getTopView() const override {
+        Game* game = Game::getInstancePtr();
+        return game != nullptr ? game->getTopView() : nullptr;
     }
 };
 
@@ -71,12 +83,37 @@ InventoryPanelUI::~InventoryPanelUI() {
     delete mShowAnimation;
     delete mHideAnimation;
     if (getDispatcher() != nullptr) getDispatcher()->removeListener(this);
+    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
+    if (binders != nullptr && mShowBriefBinder != nullptr) binders->unregisterFunction(kShowBriefWindow, mShowBriefBinder);
+    if (binders != nullptr && mCloseBriefBinder != nullptr) binders->unregisterFunction(kCloseBriefWindow, mCloseBriefBinder);
+}
+
+void InventoryPanelUI::registerBinders() {
+    QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
+    if (binders == nullptr || mShowBriefBinder != nullptr || mCloseBriefBinder != nullptr) return;
+    auto* show = new QN::LexBinder<InventoryPanelUI>(this, &InventoryPanelUI::showBriefWindow);
+    if (binders->registerFunction(kShowBriefWindow, show)) mShowBriefBinder = show;
+    auto* close = new QN::LexBinder<InventoryPanelUI>(this, &InventoryPanelUI::closeBriefWindow);
+    if (binders->registerFunction(kCloseBriefWindow, close)) mCloseBriefBinder = close;
+}
+
+BriefPanelBehaviour* InventoryPanelUI::getBriefBehaviour() const {
+    return dynamic_cast<BriefPanelBehaviour*>(getBehaviour(kBrief));
+}
+
+void InventoryPanelUI::showBriefWindow() {
+    if (BriefPanelBehaviour* brief = getBriefBehaviour()) brief->showBriefWindow();
+}
+
+void InventoryPanelUI::closeBriefWindow() {
+    if (BriefPanelBehaviour* brief = getBriefBehaviour()) brief->closeBriefWindow();
 }
 
 void InventoryPanelUI::setGameAccess(PanelGameAccess* access) { mGame = access != nullptr ? access : &gRunningGame; }
 
 bool InventoryPanelUI::loadConfig() {
-    // PENDING(brief panel behaviour): the binders "showBriefWindow" and "closeBriefWindow".
+    // Before the behaviours build their windows, whose buttons name them.
+    registerBinders();
     QN::XmlDataReader reader;
     if (!reader.load("inventory_panel_config_xml", "default") || !reader.openTable("InventoryPanelConfig"))
         return false;

@@ -6,14 +6,17 @@
 
 namespace QN {
 class Animation;
+class ILexBinder;
 class FastSprite;
 class UIWidget;
 }
 
 namespace HOG {
 
+class BriefPanelBehaviour;
 class Inventory;
 class InventoryPanelBehaviour;
+class View;
 struct InputSnapshot;
 struct InventoryItem;
 
@@ -28,6 +31,10 @@ public:
     virtual QN::FastSprite* getItemSprite(const InventoryItem* item) const = 0;
     // The game's busy byte or its lock timer.
     virtual bool isBusy() const = 0;
+    // The owner's bit of the game's busy byte.
+    virtual void setBusy(uint8_t /*owner*/, bool /*busy*/) {}
+    // The view on top of the game's view stack, or null.
+    virtual View* getTopView() const { return nullptr; }
 };
 
 class InventoryPanelUI : public GameMessageListener {
@@ -85,6 +92,11 @@ public:
     PanelGameAccess& getGameAccess() const { return *mGame; }
 
 private:
+    // "showBriefWindow" and "closeBriefWindow", acting on the brief behaviour.
+    void registerBinders();
+    BriefPanelBehaviour* getBriefBehaviour() const;
+    void showBriefWindow();
+    void closeBriefWindow();
     void startSlide(bool in);
     void switchBehaviour(InventoryPanelBehaviour* behaviour);
 
@@ -103,7 +115,9 @@ private:
     uint8_t mLocked = 0;
     InventoryPanelBehaviour* mBehaviours[kBehaviourSlots] = {};
     InventoryPanelBehaviour* mActiveBehaviour = nullptr;
-    uint8_t mBindersRegistered = 0;
+    // The binders this panel registered, null when another one had the name first.
+    QN::ILexBinder* mShowBriefBinder = nullptr;
+    QN::ILexBinder* mCloseBriefBinder = nullptr;
     PanelGameAccess* mGame;
 };
 

@@ -10,16 +10,21 @@
 #include <vector>
 
 #include "demo_play.h"
+#include "foundation/text_convert.h"
 #include "game_state/hos_view_extension.h"
 #include "game_state/triggers.h"
+#include "ingame_ui/hos_panel_behaviour.h"
+#include "ingame_ui/inventory_panel_ui.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "profile_system.h"
 #include "scene/scene_node.h"
+#include "ui/ui_label.h"
 
 namespace {
 
 using Ids = std::vector<int32_t>;
+using Lines = std::vector<std::string>;
 
 // The colours the world description paints (0xRRGGBB).
 constexpr uint32_t kStoreroom = 0x3A3028;
@@ -53,6 +58,32 @@ protected:
     }
     bool dead(int32_t id) { return trigger("storeroom", id)->isDead(); }
 
+    HOG::HOSPanelBehaviour* thingsToFind() {
+        return dynamic_cast<HOG::HOSPanelBehaviour*>(panel().getBehaviour("HOSPanelBehaviour"));
+    }
+    static std::string textOf(QN::UIWidget* label) {
+        return QN::toNarrowString(static_cast<QN::UILabel*>(label)->getText());
+    }
+    // The inventory panel's lines of things to find, in slot order, the empty slots left out.
+    Lines panelLines() {
+        Lines lines;
+        HOG::HOSPanelBehaviour* list = thingsToFind();
+        for (int i = 0; list != nullptr && i < list->getSlotCount(); ++i) {
+            if (list->getSlot(i)->isVisibleFlag()) lines.push_back(textOf(list->getSlotLabel(i)));
+        }
+        return lines;
+    }
+    // The colour of the line showing that text; 0 when none does.
+    uint32_t lineColour(const std::string& text) {
+        HOG::HOSPanelBehaviour* list = thingsToFind();
+        for (int i = 0; list != nullptr && i < list->getSlotCount(); ++i) {
+            if (!list->getSlot(i)->isVisibleFlag() || textOf(list->getSlotLabel(i)) != text) continue;
+            return static_cast<QN::UILabel*>(list->getSlotLabel(i))->getTextColor().argb;
+        }
+        return 0;
+    }
+    std::string countCaption() { return textOf(thingsToFind()->getCountLabel()); }
+
     HOG::HOSViewExtension* mScene = nullptr;
 };
 
@@ -66,6 +97,14 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     // The chest opens only while the ring by it is to be found.
     EXPECT_FALSE(trigger("storeroom", 20)->isEnabled());
     EXPECT_EQ(pixelUnder(1), kCoin);
+    // The panel lists them, the cup dimmed: it can be taken only once the coin is found.
+    ASSERT_EQ(panel().getActiveBehaviour(), thingsToFind());
+    EXPECT_EQ(panelLines(), (Lines{"Coin", "Feather", "Cup", "Candle x3"}));
+    EXPECT_EQ(countCaption(), "Left: 10");
+    HOG::HOSPanelBehaviour* list = thingsToFind();
+    EXPECT_FALSE(trigger("storeroom", 3)->isEnabled());
+    EXPECT_EQ(lineColour("Cup"), list->getLuminousColor().argb);
+    EXPECT_EQ(lineColour("Feather"), list->getRegularColor().argb);
 
     // The coin is half an amulet; the bottle takes its place in the list.
     clickTriggerAndRest(1);
@@ -76,6 +115,11 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     EXPECT_TRUE(carries("amulet_half_left"));
     EXPECT_EQ(listed(), (Ids{2, 3, 7, 4, 5, 6}));
     EXPECT_TRUE(playUntil([&] { return pixelUnder(1) == kStoreroom; }, 300));
+    // The coin's line faded out and the bottle's took its place; the cup can be found now.
+    EXPECT_TRUE(playUntil([&] { return panelLines() == Lines{"Bottle", "Feather", "Cup", "Candle x3"}; }, 120));
+    EXPECT_EQ(countCaption(), "Left: 9");
+    EXPECT_TRUE(trigger("storeroom", 3)->isEnabled());
+    EXPECT_TRUE(playUntil([&] { return lineColour("Cup") == list->getRegularColor().argb; }, 60));
 
     // In hard mode the third miss starts the penalty and a fourth makes it swallow clicks.
     ASSERT_EQ(mGame->getProfiles().getCurrentProfile()->mOptions.hardMode, 1);
@@ -109,14 +153,31 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
 
     // The rest in the list's order; the boots are a holder of two sprites.
     EXPECT_NE(scenePixel(820, 450), kStoreroom);
+    // The panel's lines shrink as the last things are found, the candles counting down; the
+    // hat, partly beyond the right edge, is listed faint.
     Ids order;
+    std::vector<size_t> lineCounts;
+    Lines candles;
+    const uint32_t faint = (list->getRegularColor() * QN::Color(1.0f, 1.0f, 1.0f, 0.4f)).argb;
     for (int turn = 0; turn < 10 && mScene->getActiveCount() > 0; ++turn) {
         const int32_t id = listed().front();
         order.push_back(id);
         clickTriggerAndRest(id);
         EXPECT_TRUE(dead(id)) << id;
+        // A found line goes a second after its fade began, the next one fades in.
+        EXPECT_TRUE(playUntil([&] { return !list->isFading(); }, 120)) << id;
+        frame(10, 10, false);
+        lineCounts.push_back(panelLines().size());
+        for (const std::string& line : panelLines()) {
+            if (line.compare(0, 6, "Candle") == 0) candles.push_back(line);
+        }
+        if (id == 7) {
+            EXPECT_EQ(lineColour("Hat"), faint);
+        }
     }
     EXPECT_EQ(order, (Ids{3, 7, 8, 9, 10, 4, 5, 6}));
+    EXPECT_EQ(lineCounts, (std::vector<size_t>{4, 4, 3, 2, 1, 1, 1, 0}));
+    EXPECT_EQ(candles, (Lines{"Candle x3", "Candle x3", "Candle x3", "Candle x3", "Candle x3", "Candle x2", "Candle"}));
     // The finish's half of the amulet is shown first.
     closeItemWindow();
     ASSERT_TRUE(settleFully("storeroom"));

@@ -19,18 +19,9 @@ using viewtest::list;
 using viewtest::triggerEntry;
 using viewtest::viewEntry;
 
-// A timing line: prefix, a number with two decimals, suffix.
 bool hasTimingLine(const LogCapture& log, const std::string& prefix, const std::string& suffix) {
     for (const std::string& line : log.lines()) {
-        if (line.size() < prefix.size() + suffix.size() + 4) continue;
-        if (line.compare(0, prefix.size(), prefix) != 0) continue;
-        if (line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-        const std::string number = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
-        const size_t dot = number.find('.');
-        if (dot != std::string::npos && dot > 0 && number.size() - dot == 3 &&
-            number.find_first_not_of("0123456789.") == std::string::npos) {
-            return true;
-        }
+        if (isTimingLine(line, prefix, suffix)) return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // effect, and what a bad or missing configuration leaves.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,10 +62,27 @@ HOG::InputSnapshot pointerAt(int x, int y) {
     return input;
 }
 
+// The demo's panel configuration with the objects list as its only behaviour, so that
+// stand-ins can take the other slots.
+std::string objectsListOnly() {
+    std::ifstream in(std::string(QN_TEST_SOURCE_DIR) + "/content/zip/config/inventory_panel_config.xml");
+    std::string text;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("<class") != std::string::npos && line.find("ObjectsListPanelBehaviour") == std::string::npos)
+            continue;
+        text += line + "\n";
+    }
+    return text;
+}
+
 class InventoryPanelTest : public paneltest::PanelTest {
 protected:
-    // The real configuration with its objects list, and three stand-in behaviours after it.
+    // The real configuration with its objects list, and stand-in behaviours after it.
     void loadWithFakes() {
+        const std::string configuration = objectsListOnly();
+        ASSERT_NE(configuration.find("ObjectsListPanelBehaviour"), std::string::npos);
+        replace("inventory_panel_config_xml", configuration);
         ASSERT_TRUE(mPanel->loadConfig());
         objects = mPanel->getActiveBehaviour();
         ASSERT_NE(objects, nullptr);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application.h"
@@ -47,7 +48,8 @@ inline int64_t readTicks() { return ticks(); }
 inline int64_t tickFrequency() { return 1000000; }
 
 // The game's share: the held item (clearing it tells the others, as the game does), the
-// items' pictures from the definitions and a busy switch.
+// items' pictures from the definitions, a busy switch with the owners' bits, and the view
+// on top of the stack.
 class StandInGame : public HOG::PanelGameAccess, public HOG::GameMessageListener {
 public:
     explicit StandInGame(HOG::InventoryItemFactory* definitions) : mDefinitions(definitions) {}
@@ -59,11 +61,17 @@ public:
     QN::FastSprite* getItemSprite(const HOG::InventoryItem* item) const override {
         return withoutPictures ? nullptr : mDefinitions->getSprite(item);
     }
-    bool isBusy() const override { return busy; }
+    bool isBusy() const override { return busy || busyOwners != 0; }
+    void setBusy(uint8_t owner, bool set) override {
+        busyOwners = static_cast<uint8_t>(set ? (busyOwners | owner) : (busyOwners & ~owner));
+    }
+    HOG::View* getTopView() const override { return topView; }
     void onMessage(const HOG::GameMessage& message) override { heard.push_back(message.type); }
 
     HOG::InventoryItem* held = nullptr;
     bool busy = false;
+    uint8_t busyOwners = 0;
+    HOG::View* topView = nullptr;
     bool withoutPictures = false;
     std::vector<int> heard;
 
@@ -133,6 +141,23 @@ protected:
         mFileSystem->setPath(name, path.c_str(), "default");
     }
     void send(const HOG::GameMessage& message) { mDispatcher.dispatchMessage(message); }
+    // A fresh behaviour's configuration from a missing file and from one without its
+    // section: refused, each with its line naming the kind and the file, and then checked.
+    template <typename Behaviour, typename Check>
+    void expectConfigRefused(const std::string& kind, Check check) {
+        replace("panel_test_no_section_xml", "<root><Other/></root>");
+        const std::pair<const char*, const char*> cases[] = {{"missing_panel_test_xml", "load"},
+                                                             {"panel_test_no_section_xml", "parse"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.first);
+            Behaviour behaviour(mPanel.get());
+            LogCapture log;
+            EXPECT_FALSE(behaviour.loadConfig(c.first));
+            const std::string line = std::string("ERROR: Can't ") + c.second + " " + kind + " config: " + c.first + "!";
+            EXPECT_TRUE(log.contains(line)) << ::testing::PrintToString(log.lines());
+            check(behaviour);
+        }
+    }
     // One frame of the panel and the UI.
     void frame(float dt) {
         ticks() += static_cast<int64_t>(dt * 1000000.0f);
