@@ -21,8 +21,6 @@ protected:
 TEST_F(DemoHintClickTest, AHintInTheFirstLocationPointsAtThePassage) {
     enterGame();
     ASSERT_FALSE(HasFatalFailure());
-    HOG::HintInfo probe;
-    if (panel().findHint(probe) != 0) GTEST_SKIP() << "the hint search finds nothing yet";
     ASSERT_TRUE(playUntilAt(
         kButtonX, kButtonY, [&] { return panel().isCharged(); }, 600));
     HOG::IBaseAreaTrigger* passage = trigger("location01", 1);

@@ -26,13 +26,6 @@ protected:
         profiles = std::make_unique<HOG::ProfileSystem>(folder.path() + "/");
         luaL_dostring(luaHost.lua.getState(),
                       "first_hints = 0 function onHintFirstClick() first_hints = first_hints + 1 end");
-        // These need the search; until it is built they have nothing to press for.
-        HOG::View& probe = pushView(0);
-        usable(probe, 1, V2(10.0f, 10.0f));
-        HOG::HintInfo info;
-        const bool searches = panel->findHint(info) == 0;
-        world.stack.clear();
-        if (!searches) GTEST_SKIP() << "the hint search finds nothing yet";
     }
     void TearDown() override {
         HintPanelTest::TearDown();
