@@ -129,3 +129,9 @@ on("mine", nil, "onViewExtensionFinished", function()
     story.mine_cleared = true
     gUIMessageManager.showMessage("MINE_CLEARED", 4)
 end)
+
+-- The first use of the hint button: the story notes it and the top band says how hints work.
+function onHintFirstClick()
+    story.first_hint = true
+    gUIMessageManager.showMessage("HINT_FIRST_USED", 4)
+end

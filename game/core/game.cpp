@@ -2,30 +2,31 @@
 
 #include "lua_api/lua_integration.h"
 
+#include "data_readers/xml_data_reader.h"
+#include "drawing/sprite.h"
+#include "drawing/sprite_manager.h"
 #include "event_sound_player.h"
-#include "music_player.h"
+#include "foundation/lex_binder.h"
+#include "foundation/log_system.h"
 #include "game_state/dialog_view_extension.h"
 #include "game_state/hos_item_found_effect.h"
+#include "game_state/triggers.h"
 #include "game_state/view.h"
 #include "game_state/view_factory.h"
-#include "game_state/triggers.h"
 #include "game_state/view_host.h"
 #include "ingame_ui/amulets_button.h"
+#include "ingame_ui/hint_panel.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
-#include "foundation/log_system.h"
+#include "music_player.h"
+#include "sound_system/sound_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
-#include "foundation/lex_binder.h"
-#include "sound_system/sound_manager.h"
-#include "drawing/sprite.h"
-#include "drawing/sprite_manager.h"
 #include "video/video_player.h"
 #include "view_streamer.h"
-#include "data_readers/xml_data_reader.h"
 
 namespace HOG {
 
@@ -271,7 +272,7 @@ void Game::onDeactivate() {
     mViewStreamer->setPaused(true);
     // PENDING(notebook): closed.
     dropTakedObject(true);
-    // PENDING(hint panel): its charge goes back to 0.
+    mInGameUI->getHintPanel()->resetCharge();
     writeSaveGame();
     saveCurrentProfileOptions();
     if (QN::SoundManager* sounds = QN::SoundManager::getInstancePtr()) sounds->stopAll();
@@ -458,8 +459,8 @@ void Game::addItemNotified(const char* name) { mInventory->addItem(name, true); 
 void Game::sendActiveItemCleared() { sendMessage(GameMessage(GMT_ACTIVE_ITEM_CLEARED, this)); }
 
 void Game::onMessage(const GameMessage& message) {
-    // PENDING(hint panel): every message is handed to it first. The amulets button has
-    // every message from the in-game interface already.
+    // The amulets button has every message from the in-game interface already.
+    mInGameUI->getHintPanel()->onMessage(message);
     if (message.type == GMT_NOTEBOOK_OPENED) {
         mSelectedItem = nullptr;
         sendActiveItemCleared();
@@ -567,9 +568,6 @@ void Game::ScriptPanels::hideAmuletsButton() { mGame.mInGameUI->getAmuletsButton
 
 bool Game::ScriptPanels::playAmuletsButtonAppearing() { return mGame.mInGameUI->getAmuletsButton()->appear(); }
 
-void Game::ScriptPanels::showLocationsMapButton() {
-    // PENDING(locations map): the map button appears.
-    QN::log("Game: no locations map button to show");
-}
+void Game::ScriptPanels::showLocationsMapButton() { mGame.mInGameUI->getHintPanel()->showMapButton(); }
 
 }  // namespace HOG

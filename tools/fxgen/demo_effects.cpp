@@ -247,6 +247,37 @@ const std::vector<std::pair<std::string, Builder>>& builders() {
              look.emitterLife = 0.5f;
              fx.addEmitter(withAffector(linearMovement(V(-1, -1), V(1, 1), 50.0f), look));
          }},
+        // The hint's flash where its first ribbon arrives: a bright, quick burst all round.
+        {"hint_flash",
+         [](ParticleFX& fx) {
+             Look look;
+             look.rate = 90.0f;
+             look.life = 0.7f;
+             look.from = Color(255, 250, 210, 255);
+             look.to = Color(255, 200, 90, 0);
+             look.maxParticles = 48;
+             look.emitterLife = 0.4f;
+             ParticleEmitter* e = withAffector(linearMovement(V(-1, -1), V(1, 1), 90.0f), look);
+             e->mBlendMode = 2;
+             fx.addEmitter(e);
+         }},
+        // Sparks left behind by each hint ribbon's head: in the workspace, so they stay
+        // where the head passed while it flies on.
+        {"hint_trail_head",
+         [](ParticleFX& fx) {
+             Look look;
+             look.rate = 40.0f;
+             look.life = 0.4f;
+             look.from = Color(255, 240, 180, 220);
+             look.to = Color(255, 240, 180, 0);
+             look.maxParticles = 24;
+             look.emitterLife = -1.0f;
+             look.looped = true;
+             ParticleEmitter* e = emitter<QN::ParticlePointEmitter>(look);
+             e->mGlobalCoords = true;
+             e->mBlendMode = 2;
+             fx.addEmitter(e);
+         }},
     };
     return list;
 }

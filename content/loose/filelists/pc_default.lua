@@ -246,4 +246,15 @@ filelist = {
     { name = "confirm_restart_ui", filename = "/ui/main_menu.lua" },
     { name = "confirm_dialog_scene_xml", filename = "/scenes/confirm_dialog_scene.xml" },
     { name = "menu_sound", filename = "/sounds/music/menu_sound.ogg" },
+    -- The hint panel: its configuration, window, scene and pictures, the ribbons' trail
+    -- picture and effects, and its sound.
+    { name = "hint_config_xml", filename = "/config/hint_config.xml" },
+    { name = "hint_panel_ui", filename = "/ui/hint_panel.lua" },
+    { name = "hint_panel_scene_xml", filename = "/scenes/hint_panel_scene.xml" },
+    { name = "hint_panel_sprites_lua", filename = "/sprites/hint_panel_sprites.lua" },
+    { name = "trail_sprites_lua", filename = "/sprites/trail_sprites.lua" },
+    { name = "hint_trail_png", filename = "/textures/hint/hint_trail.png" },
+    { name = "hint_flash_xml", filename = "/effects/hint_flash.xml" },
+    { name = "hint_trail_head_xml", filename = "/effects/hint_trail_head.xml" },
+    { name = "hint_chime_ogg", filename = "/sounds/hint/hint_chime.ogg" },
 }

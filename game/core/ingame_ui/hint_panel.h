@@ -18,10 +18,16 @@ namespace QN {
 class UIWidget;
 }
 
+namespace SG {
+class TextSceneNode;
+}
+
 namespace HOG {
 
 class HintRibbons;
+struct HintRibbonsConfig;
 class IBaseAreaTrigger;
+class InGameUI;
 class InGameUIHost;
 class View;
 class ViewFactory;
@@ -104,6 +110,11 @@ public:
     // point for the slot ribbons.
     int aimAtTarget(QN::Vector2<float>& slotPoint, const HintInfo& info, QN::Vector2<float>& point);
 
+    // The owner, whose inventory panel, screens and back button the panel uses; may be null.
+    void setInGameUI(InGameUI* ui) { mUI = ui; }
+    // The story's call that enables the map button.
+    void showMapButton();
+
     void setWorld(HintWorld* world);
     HintWorld& getWorld() const { return *mWorld; }
 
@@ -126,10 +137,40 @@ public:
     float getMinigameDisableTime() const { return mMinigameDisableTime; }
     float getMinigameDisableTimeHard() const { return mMinigameDisableTimeHard; }
 
+    const HintRibbonsConfig& getRibbonsConfig() const { return *mRibbonsConfig; }
+    const std::string& getClickNode() const { return mClickNode; }
+    SG::Marker* getProgressMarker() const { return mProgressMarker; }
+    SG::Marker* getButtonOpenMarker() const { return mButtonOpen; }
+    SG::Marker* getButtonCloseMarker() const { return mButtonClose; }
+    SG::Marker* getMapAppearMarker() const { return mMapAppear; }
+    SG::Marker* getMapOpenMarker() const { return mMapOpen; }
+    SG::Marker* getMapCloseMarker() const { return mMapClose; }
+    SG::TextSceneNode* getCaption() const { return mCaption; }
+    // The seconds the gauge needs now: by SKIP mode and the profile's hard mode.
+    float getChargeLimit() const;
+
     static constexpr float kRibbonStartX = 1520.0f;
     static constexpr float kRibbonStartY = 917.0f;
+    // How long the inventory panel stays in after a hint that points into it.
+    static constexpr float kPanelHoldTime = 9.0f;
+    static constexpr float kCameraTime = 0.25f;
 
 private:
+    // The top of the view stack, or null.
+    View* getTopView();
+    void readConfig();
+    void findSceneParts();
+    // The button used up: it charges again from empty.
+    void spendCharge();
+    void stopRibbons();
+    // The inventory panel's own disappear time, once the hint that held it in is over.
+    void releasePanelHold();
+
+    InGameUI* mUI = nullptr;
+    std::unique_ptr<HintRibbonsConfig> mRibbonsConfig;
+    SG::TextSceneNode* mCaption = nullptr;
+    uint8_t mPanelHeld = 0;
+    float mPanelDisappearTime = 0.0f;
     InGameUIHost* mHost = nullptr;
     HintWorld* mWorld = nullptr;
     QN::UIWidget* mWindow = nullptr;

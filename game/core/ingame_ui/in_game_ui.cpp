@@ -7,6 +7,7 @@
 #include "game.h"
 #include "game_cursor_manager.h"
 #include "ingame_ui/amulets_button.h"
+#include "ingame_ui/hint_panel.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/inventory_panel_behaviour.h"
 #include "ingame_ui/inventory_panel_ui.h"
@@ -71,7 +72,9 @@ InGameUI::InGameUI(InGameUIHost& host) : mHost(host), mScreens(std::make_unique<
     // PENDING(notebook): built on the book button's node. PENDING(locations map): built here.
     mInventoryPanel = std::make_unique<InventoryPanelUI>(mHost.getInventory());
     mInventoryPanel->loadConfig();
-    // PENDING(hint panel): built here.
+    mHintPanel = std::make_unique<HintPanel>(&mHost);
+    mHintPanel->setInGameUI(this);
+    mHintPanel->loadConfig();
     mMenu = std::make_unique<InGameMenu>(mHost, *this);
     mMenu->loadConfig();
     mMenu->createWindows();
@@ -88,6 +91,7 @@ InGameUI::~InGameUI() {
         ui->destroyWidget(mItemWindow);
     }
     mInventoryPanel.reset();
+    mHintPanel.reset();
     mScreens.reset();
     mMenu.reset();
     mAmulets.reset();
@@ -103,6 +107,7 @@ void InGameUI::setScreens(std::unique_ptr<InGameScreens> screens) {
 
 void InGameUI::update(float dt) {
     mScreens->update(dt);
+    mHintPanel->update(dt);
     mInventoryPanel->update(dt);
     mAmulets->update(dt);
     mMenu->update(dt);
@@ -118,10 +123,11 @@ void InGameUI::render() {
     if (behaviour != nullptr) behaviour->render();
     mScreens->render(InGameScreens::kNotebookLoading);
     renderWindow(mWindow);
+    renderWindow(mHintPanel->getWindow());
     mScreens->render(InGameScreens::kNotebookTopParticle);
     renderWindow(mInventoryPanel->getWindow());
     if (behaviour != nullptr) behaviour->renderOverlay();
-    mScreens->render(InGameScreens::kHintRibbons);
+    mHintPanel->render();
     mAmulets->renderTotems();
     mMenu->render();
     // The item-added window over everything of the game's own, then the other windows not
@@ -143,7 +149,7 @@ int InGameUI::processInput(const InputSnapshot& input) {
     if (mMenuOpen == 0 && mInputLocked == 0) {
         const QN::Vector2<float> pointer(static_cast<float>(input.pointerX), static_cast<float>(input.pointerY));
         const bool taken = mScreens->processNotebookInput(input) != 0 || mScreens->processMapInput(input) != 0 ||
-                           mScreens->hitsHintWindow(pointer) ||
+                           isPointerOverHintWindow(pointer) ||
                            (!mScreens->isNotebookOpen() && mInventoryPanel->processInput(input) != 0);
         if (taken) {
             result = 1;
@@ -164,6 +170,12 @@ int InGameUI::processInput(const InputSnapshot& input) {
     }
     if (mItemWindowShown != 0 && QN::isLeftButtonPressed() && !isPointerOverItemWindow()) closeItemAddedWindow();
     return result;
+}
+
+bool InGameUI::isPointerOverHintWindow(const QN::Vector2<float>& pointer) const {
+    // Hidden with the HUD (a dialog), it leaves the corner to the view.
+    QN::UIWidget* window = mHintPanel->getWindow();
+    return window != nullptr && window->isVisible() && window->isVisibleFlag() && window->hitTest(pointer);
 }
 
 bool InGameUI::isPointerOverItemWindow() const {
@@ -261,6 +273,7 @@ void InGameUI::setVisible(bool visible) {
     if (QN::UIWidget* panel = mInventoryPanel->getWindow()) panel->setVisible(visible);
     if (InventoryPanelBehaviour* behaviour = mInventoryPanel->getActiveBehaviour()) behaviour->setVisible(visible);
     if (mWindow != nullptr) mWindow->setVisible(visible);
+    if (QN::UIWidget* hint = mHintPanel->getWindow()) hint->setVisible(visible);
     mScreens->setVisible(visible);
 }
 

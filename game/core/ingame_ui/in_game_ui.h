@@ -24,6 +24,7 @@ class ISceneNode;
 namespace HOG {
 
 class AmuletsButton;
+class HintPanel;
 class InGameMenu;
 class Inventory;
 class InventoryPanelUI;
@@ -75,7 +76,6 @@ public:
         kLocationsMap,
         kNotebookLoading,
         kNotebookTopParticle,
-        kHintRibbons,
     };
 
     virtual ~InGameScreens() = default;
@@ -84,13 +84,12 @@ public:
     virtual void onMessage(const GameMessage& /*message*/) {}
     virtual int processNotebookInput(const InputSnapshot& /*input*/) { return 0; }
     virtual int processMapInput(const InputSnapshot& /*input*/) { return 0; }
-    virtual bool hitsHintWindow(const QN::Vector2<float>& /*point*/) { return false; }
     virtual bool isNotebookOpen() const { return false; }
     virtual void setNotebookOpened(bool /*opened*/) {}
     virtual void closeNotebook() {}
     virtual bool isMapShown() const { return false; }
     virtual void closeMap() {}
-    // The hint panel's window and the notebook's particles.
+    // The notebook's particles.
     virtual void setVisible(bool /*visible*/) {}
 };
 
@@ -142,6 +141,7 @@ public:
     size_t getWaitingItemCount() const { return mWaitingItems.size(); }
 
     InventoryPanelUI* getInventoryPanel() const { return mInventoryPanel.get(); }
+    HintPanel* getHintPanel() const { return mHintPanel.get(); }
     InGameMenu* getMenu() const { return mMenu.get(); }
     AmuletsButton* getAmuletsButton() const { return mAmulets.get(); }
     QN::UIWidget* getWindow() const { return mWindow; }
@@ -158,11 +158,13 @@ private:
     void showItemAddedWindow(const char* name);
     void layOutItemImage();
     bool isPointerOverItemWindow() const;
+    bool isPointerOverHintWindow(const QN::Vector2<float>& pointer) const;
     void sendToOthers(GameMessage message);
 
     InGameUIHost& mHost;
     int32_t mCursorWish = 0;
     std::unique_ptr<InventoryPanelUI> mInventoryPanel;
+    std::unique_ptr<HintPanel> mHintPanel;
     QN::UIWidget* mWindow = nullptr;
     QN::UIWidget* mItemWindow = nullptr;
     QN::UISprite* mItemImage = nullptr;

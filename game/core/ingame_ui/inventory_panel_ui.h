@@ -66,6 +66,7 @@ public:
     void setLocked(bool locked);
     bool isLocked() const { return mLocked != 0; }
     void setDisappearTime(float seconds) { mDisappearTime = seconds; }
+    float getDisappearTime() const { return mDisappearTime; }
     void resetIdleTime() { mIdleTime = 0.0f; }
 
     // Takes the behaviour into the first empty slot; false (and deleted) when all are taken.

@@ -62,6 +62,8 @@ public:
     int getSelectedSlot() const { return mSelected; }
     int getFlightState() const { return mFlightState; }
 
+    // The strip scrolls to the page that shows that slot (the hint does it too).
+    void scrollToPageOf(int index);
     // The page buttons (nothing while a slot is selected).
     void pageLeft();
     void pageRight();
@@ -123,7 +125,6 @@ private:
     void removeSlot(int index);
     void pick(int index);
     void startFlight(const QN::Vector2<float>& start, bool newItem, bool useGroup, bool shrink);
-    void scrollToPageOf(int index);
     void scrollTo(float offset);
     void takeAutoHide();
     void updateCaptions();

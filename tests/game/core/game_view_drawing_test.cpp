@@ -143,7 +143,7 @@ TEST_F(GameViewDrawingTest, TheCloseUpDarkensTheTownAroundItAndShowsItsBackgroun
     };
     const Case cases[] = {
         {160, 120, kTownDarkened},
-        {1350, 20, kTownDarkened},
+        {1360, 130, kTownDarkened},
         {left - 1, top + 200, kTownDarkened},
         {left, top + 200, kDesk},
         {right - 1, top + 200, kDesk},

@@ -69,19 +69,18 @@ class FakeScreens : public InGameScreens {
 public:
     explicit FakeScreens(std::vector<std::string>& log, const QN::UIWidget* hud) : mLog(log), mHud(hud) {}
     void render(Layer layer) override {
-        static const char* const names[] = {"notebook", "map", "loading", "top particle", "ribbons"};
+        static const char* const names[] = {"notebook", "map", "loading", "top particle"};
         mLog.push_back(std::string(names[layer]) + (mHud != nullptr && mHud->isDrawn() ? " (hud drawn)" : ""));
     }
     int processNotebookInput(const HOG::InputSnapshot&) override { return offered("notebook", notebookTakes); }
     int processMapInput(const HOG::InputSnapshot&) override { return offered("map", mapTakes); }
-    bool hitsHintWindow(const QN::Vector2<float>&) override { return offered("hint", hintTakes) != 0; }
     bool isNotebookOpen() const override { return notebookOpen; }
     void setNotebookOpened(bool opened) override { mLog.push_back(opened ? "open notebook" : "close notebook"); }
     void closeNotebook() override { mLog.push_back("close notebook"); }
     bool isMapShown() const override { return mapShown; }
     void closeMap() override { mLog.push_back("close map"); }
 
-    bool notebookTakes = false, mapTakes = false, hintTakes = false;
+    bool notebookTakes = false, mapTakes = false;
     bool notebookOpen = false, mapShown = false;
 
 private:
@@ -121,7 +120,7 @@ inline std::string sceneGroup(const std::string& name, const std::string& childr
 
 // The HUD with a back button; the item-added window 400 x 300 at (200, 100) with its image
 // at (200, 120) inside it and a close button; the casket's configuration and totems; the
-// pause menu with Resume at (100, 100),
+// hint panel's window over (1200, 0)..(1366, 100); the pause menu with Resume at (100, 100),
 // Options at (100, 200) and Main menu at (100, 300), each 100 x 40.
 class InGameUITest : public uitest::UITest {
 protected:
@@ -149,6 +148,7 @@ protected:
                       "ItemAddedWindow = { id = 'item_added_window_ui', class = 'UIWidget', position = { 200, 100 },"
                       " customClientRect = { 0, 0, 400, 300 }, states = looks('item_added_window_ui'), childs = {"
                       " { id = 'image', class = 'UISprite', position = { 200, 120 } } } }");
+        addScript("hint_panel_ui", looks + hintPanelScript);
         addScript("ingame_menu_ui",
                   looks +
                       "local function button(id, y, command) return { id = id, class = 'UIButton', position = { "
@@ -201,6 +201,10 @@ protected:
     QN::EngineAllocators mAllocators;
     // The script the menu's configuration names; set before SetUp.
     std::string menuScript = "ingame_menu_ui";
+    // The hint panel's window (the script may use looks(id)); set before SetUp.
+    std::string hintPanelScript =
+        "HintPanel = { id = 'hint_panel_ui', class = 'UIWidget', modal = false,"
+        " customClientRect = { 1200, 0, 1366, 100 }, states = looks('hint_panel_ui') }";
     FakeHost host;
     HOG::GameMessageDispatcher dispatcher;
     Recorder recorder;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hud_fixture.h"
+#include "ingame_ui/hint_panel.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ui/ui_sprite.h"
 
@@ -20,29 +21,33 @@ using hudtest::InGameUITest;
 TEST_F(InGameUITest, ScreensAreOfferedTheInputInOrderUntilOneTakesIt) {
     struct Case {
         const char* what;
-        bool notebook, map, hint;
+        bool notebook, map;
+        int x, y;
+        bool hudShown;
         uint8_t menuOpen, locked;
         int result;
         std::vector<std::string> offered;
     };
     const Case cases[] = {
-        {"nobody takes it", false, false, false, 0, 0, 0, {"notebook", "map", "hint"}},
-        {"the notebook", true, true, true, 0, 0, 1, {"notebook"}},
-        {"the map", false, true, true, 0, 0, 1, {"notebook", "map"}},
-        {"the hint window's area", false, false, true, 0, 0, 1, {"notebook", "map", "hint"}},
-        {"the menu is open", true, true, true, 1, 0, 0, {}},
-        {"the input is locked", true, true, true, 0, 1, 0, {}},
+        {"nobody takes it", false, false, 400, 300, true, 0, 0, 0, {"notebook", "map"}},
+        {"the notebook", true, true, 1250, 50, true, 0, 0, 1, {"notebook"}},
+        {"the map", false, true, 1250, 50, true, 0, 0, 1, {"notebook", "map"}},
+        {"the hint window's area", false, false, 1250, 50, true, 0, 0, 1, {"notebook", "map"}},
+        {"the hint window hidden with the HUD", false, false, 1250, 50, false, 0, 0, 0, {"notebook", "map"}},
+        {"the menu is open", true, true, 1250, 50, true, 1, 0, 0, {}},
+        {"the input is locked", true, true, 1250, 50, true, 0, 1, 0, {}},
     };
+    ASSERT_NE(hud->getHintPanel()->getWindow(), nullptr);
     for (const Case& c : cases) {
         log.clear();
         screens->notebookTakes = c.notebook;
         screens->mapTakes = c.map;
-        screens->hintTakes = c.hint;
+        hud->setVisible(c.hudShown);
         dispatcher.dispatchMessage(
             GameMessage(c.menuOpen != 0 ? HOG::GMT_INGAME_MENU_OPENED : HOG::GMT_INGAME_MENU_CLOSED));
         hud->setInputLocked(c.locked != 0);
         hud->setCursorWish(5);
-        EXPECT_EQ(input(400, 300), c.result) << c.what;
+        EXPECT_EQ(input(c.x, c.y), c.result) << c.what;
         EXPECT_EQ(log, c.offered) << c.what;
         // A screen that took the input wants the plain cursor.
         EXPECT_EQ(hud->getCursorWish(), c.result != 0 ? 0 : 5) << c.what;
@@ -231,8 +236,7 @@ TEST_F(InGameUITest, MenuOpensOnlyOverAnActiveViewWithTheGameFree) {
 TEST_F(InGameUITest, DrawsItsScreensInTheirStackingOrderAroundTheHud) {
     hud->getWindow()->showForcibly();
     hud->render();
-    EXPECT_EQ(log, std::vector<std::string>(
-                       {"notebook", "map", "loading", "top particle (hud drawn)", "ribbons (hud drawn)"}));
+    EXPECT_EQ(log, std::vector<std::string>({"notebook", "map", "loading", "top particle (hud drawn)"}));
     // The manager's own drawing ends the frame and clears the marks.
     EXPECT_FALSE(hud->getWindow()->isDrawn());
 }
