@@ -524,15 +524,18 @@ std::string sceneXml(const View& view) {
         }
         out += "    </Childs>\n  </Object>\n";
     }
-    // Texts start transparent; their frames fade them in when a marker plays them.
+    // Texts start transparent; their frames fade them in when a marker plays them. The text
+    // area is keyed like the rest, so every frame carries it: a frame without it keys (0, 0),
+    // and wrapping in a box that narrow puts each word on a line of its own.
     for (const Text& text : view.texts) {
+        const std::string area = " TextAreaX=\"" + number(text.width) + "\" TextAreaY=\"" + number(text.height) + "\"";
         out += "  <Object type=\"Text\" name=\"" + text.name + "\" filename=\"ui_font_fnt\">\n    <Parameters " +
                attributes(text.x, text.y, 0.5f, 1, 1, 0) + " Enable=\"1\" Text=\"" + text.key +
-               "\" LocaleEnable=\"1\" PixelPrec=\"1\" TextAreaX=\"" + number(text.width) + "\" TextAreaY=\"" +
-               number(text.height) + "\" MaxChar=\"-1\" HAlign=\"0\" VAlign=\"0\" WordWrap=\"0\"/>\n" +
+               "\" LocaleEnable=\"1\" PixelPrec=\"1\"" + area +
+               " MaxChar=\"-1\" HAlign=\"0\" VAlign=\"0\" WordWrap=\"1\"/>\n" +
                "    <frames loop=\"0\">\n      <frame StartFrame=\"0\"><Attributes " +
-               attributes(text.x, text.y, 0.5f, 1, 1, 0) + "/></frame>\n      <frame StartFrame=\"" +
-               std::to_string(text.fadeFrames) + "\"><Attributes " + attributes(text.x, text.y, 0.5f, 1, 1, 1) +
+               attributes(text.x, text.y, 0.5f, 1, 1, 0) + area + "/></frame>\n      <frame StartFrame=\"" +
+               std::to_string(text.fadeFrames) + "\"><Attributes " + attributes(text.x, text.y, 0.5f, 1, 1, 1) + area +
                "/></frame>\n    </frames>\n  </Object>\n";
     }
     if (!view.markers.empty()) {

@@ -451,6 +451,35 @@ TEST_F(DemoSceneTest, DemoRoomTextNodesDrawTheirText) {
     mRender->endScene();
 }
 
+// The hermit's lines fade in through their frames and keep the text area their scene gives
+// them, so each sentence, wrapped in that area as the node wraps it, fills one line.
+TEST_F(DemoSceneTest, HermitLinesKeepTheirTextAreaThroughTheirFadeAndWrapWithinIt) {
+    std::unique_ptr<ISceneNode> root(SG::loadScene("hermit_scene_xml"));
+    ASSERT_NE(root, nullptr);
+    const char* const stages[] = {"s1", "s2", "s3", "s4"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(stages[i]);
+        auto* line = dynamic_cast<SG::TextSceneNode*>(root->findChild("hermit_" + std::string(stages[i])));
+        ASSERT_NE(line, nullptr);
+        root->playMarker(stages[i], true);
+        for (int frame = 0; frame < 30; ++frame) {
+            root->update(1.0f / 30.0f);
+            // Between two equal keys the blend may be off by a rounding step.
+            EXPECT_NEAR(line->getTextArea().x, 1000.0f, 0.01f) << "frame " << frame;
+            EXPECT_NEAR(line->getTextArea().y, 40.0f, 0.01f) << "frame " << frame;
+        }
+        EXPECT_EQ(line->getWorldColor().getAlpha(), 255) << "faded in";
+        const std::u16string text = QN::TextManager::getInstance()->getText("HERMIT_S" + std::to_string(i + 1));
+        ASSERT_GT(text.size(), 40u);
+        QN::UIFont::Line lines[QN::UIFont::kMaxLines];
+        QN::UIFont* font = line->getFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_TRUE(line->getWordWrap());
+        const QN::Vector2<float>& area = line->getTextArea();
+        EXPECT_EQ(font->layout(text.data(), text.size(), line->getWordWrap(), area.x, line->getXCoeff(), lines), 1);
+    }
+}
+
 // The demo's UI font: two levels of the same glyphs at scales 1 and 2, Latin-1 and
 // Cyrillic, and every character of the demo's English strings.
 TEST_F(DemoSceneTest, DemoUIFontHasTwoLevelsForLatinAndCyrillic) {
