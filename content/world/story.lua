@@ -133,5 +133,6 @@ end)
 -- The first use of the hint button: the story notes it and the top band says how hints work.
 function onHintFirstClick()
     story.first_hint = true
+    story.first_hints = (story.first_hints or 0) + 1
     gUIMessageManager.showMessage("HINT_FIRST_USED", 4)
 end

@@ -20,6 +20,7 @@
 #include "app_state_manager.h"
 #include "application.h"
 #include "foundation/mutex.h"
+#include "foundation/text_convert.h"
 #include "foundation/timer_manager.h"
 #include "game.h"
 #include "game_app_fixture.h"
@@ -30,6 +31,7 @@
 #include "game_state/view.h"
 #include "game_state/view_effect.h"
 #include "game_state/view_factory.h"
+#include "ingame_ui/hos_panel_behaviour.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
 #include "ingame_ui/inventory_panel_ui.h"
@@ -42,6 +44,7 @@
 #include "platform/input_source.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
+#include "ui/ui_label.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_text_edit.h"
 #include "ui/ui_widget.h"
@@ -503,6 +506,11 @@ protected:
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(2);
         ASSERT_TRUE(settleFully("town-desk"));
+        carryTheDeskKeyToTheBox();
+    }
+    // In the desk close-up the key taken and carried to the box, which opens; the desk stays
+    // open.
+    void carryTheDeskKeyToTheBox() {
         clickTrigger(2);
         int boxX = 0, boxY = 0;
         triggerPoint(3, &boxX, &boxY);
@@ -626,6 +634,22 @@ protected:
         }
         for (int32_t i = 0; i < scene->getActiveCount(); ++i) ids.push_back(scene->getActiveItem(i)->getTriggerId());
         return ids;
+    }
+
+    HOG::HOSPanelBehaviour* thingsToFind() {
+        return dynamic_cast<HOG::HOSPanelBehaviour*>(panel().getBehaviour("HOSPanelBehaviour"));
+    }
+    static std::string textOf(QN::UIWidget* label) {
+        return QN::toNarrowString(static_cast<QN::UILabel*>(label)->getText());
+    }
+    // The inventory panel's lines of things to find, in slot order, the empty slots left out.
+    std::vector<std::string> panelLines() {
+        std::vector<std::string> lines;
+        HOG::HOSPanelBehaviour* list = thingsToFind();
+        for (int i = 0; list != nullptr && i < list->getSlotCount(); ++i) {
+            if (list->getSlot(i)->isVisibleFlag()) lines.push_back(textOf(list->getSlotLabel(i)));
+        }
+        return lines;
     }
 
     // A step of the story as a script call in the game's Lua state; empty when it ran, else

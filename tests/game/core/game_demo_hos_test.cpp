@@ -58,21 +58,6 @@ protected:
     }
     bool dead(int32_t id) { return trigger("storeroom", id)->isDead(); }
 
-    HOG::HOSPanelBehaviour* thingsToFind() {
-        return dynamic_cast<HOG::HOSPanelBehaviour*>(panel().getBehaviour("HOSPanelBehaviour"));
-    }
-    static std::string textOf(QN::UIWidget* label) {
-        return QN::toNarrowString(static_cast<QN::UILabel*>(label)->getText());
-    }
-    // The inventory panel's lines of things to find, in slot order, the empty slots left out.
-    Lines panelLines() {
-        Lines lines;
-        HOG::HOSPanelBehaviour* list = thingsToFind();
-        for (int i = 0; list != nullptr && i < list->getSlotCount(); ++i) {
-            if (list->getSlot(i)->isVisibleFlag()) lines.push_back(textOf(list->getSlotLabel(i)));
-        }
-        return lines;
-    }
     // The colour of the line showing that text; 0 when none does.
     uint32_t lineColour(const std::string& text) {
         HOG::HOSPanelBehaviour* list = thingsToFind();
