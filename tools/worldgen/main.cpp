@@ -469,8 +469,8 @@ std::string spritesLua(const std::vector<View>& views) {
     return out;
 }
 
-// A far layer below depth 0 and a near one above it, placed in the view's own coordinates,
-// and the view's own nodes, each a picture of its own name, the held ones inside their
+// A far layer below depth 0 and a near one above it, plain nodes that draw nothing of their
+// own, and the view's own nodes, each a picture of its own name, the held ones inside their
 // holders.
 std::string sceneXml(const View& view) {
     auto attributes = [](float x, float y, float z, float scaleX, float scaleY, float alpha) {
@@ -483,13 +483,13 @@ std::string sceneXml(const View& view) {
                "\">\n    <Parameters " + attributes(x, y, z, scale, scale, alpha) + " Enable=\"" +
                (enabled ? "1" : "0") + "\"/>\n";
     };
-    std::string out = std::string(kXmlHead) + "<Scene>\n" +
-                      sprite("far", "room_sprites_lua", "spark", static_cast<float>(view.width) * 0.25f, 40.0f, -1.0f,
-                             4.0f, 0.5f, true) +
-                      "  </Object>\n" +
-                      sprite("near", "room_sprites_lua", "lamp", static_cast<float>(view.width) - 120.0f, 60.0f, 1.0f,
-                             1.0f, 1.0f, true) +
-                      "  </Object>\n";
+    // A node without a picture at the view's origin.
+    auto plain = [&](const std::string& name, float z) {
+        return "  <Object name=\"" + name + "\">\n    <Parameters " + attributes(0, 0, z, 1, 1, 1) +
+               " Enable=\"1\"/>\n";
+    };
+    std::string out = std::string(kXmlHead) + "<Scene>\n" + plain("far", -1.0f) + "  </Object>\n" +
+                      plain("near", 1.0f) + "  </Object>\n";
     auto nodeXml = [&](const Node& node, const std::string& indent) {
         std::string text = sprite(node.name, "world_" + node.name + "_png", "default", node.x, node.y, node.z, 1.0f,
                                   1.0f, !node.hidden);
@@ -517,8 +517,7 @@ std::string sceneXml(const View& view) {
     }
     // A holder sits at the view's origin, so its nodes keep their places in the view.
     for (const Holder& holder : view.holders) {
-        out += "  <Object name=\"" + holder.name + "\">\n    <Parameters " + attributes(0, 0, holder.z, 1, 1, 1) +
-               " Enable=\"1\"/>\n    <Childs>\n";
+        out += plain(holder.name, holder.z) + "    <Childs>\n";
         for (const Node& node : view.nodes) {
             if (node.holder == holder.name) out += nodeXml(node, "    ");
         }

@@ -109,13 +109,40 @@ protected:
         for (uint32_t& pixel : out) pixel &= 0x00FFFFFFu;
         return out;
     }
-    // One drawing pass of the close-up alone, on the cleared scene target.
-    void drawDeskPassAlone(int32_t pass) {
+    // One drawing pass of a view alone, on the cleared scene target.
+    void drawPassAlone(View* view, int32_t pass) {
         mRender->beginFrame();
-        mDesk->applyZoomViewport();
-        mDesk->draw(pass);
-        mDesk->restoreViewport();
+        view->applyZoomViewport();
+        view->draw(pass);
+        view->restoreViewport();
         mRender->flush();
+    }
+    void drawDeskPassAlone(int32_t pass) { drawPassAlone(mDesk, pass); }
+    // How many pixels of the screen block at (x, y) differ from the same block of a
+    // picture the content tool paints, the picture's (0, 0) at screen point origin.
+    int pixelsOtherThanPainted(int x, int y, int width, int height, const imagegen::RgbaImage& painted,
+                               const QN::Vector2<int>& origin) {
+        const std::vector<uint32_t> block = sceneBlock(x, y, width, height);
+        int other = 0;
+        for (size_t i = 0; i < block.size(); ++i) {
+            const uint8_t* p = painted.at(static_cast<uint32_t>(x - origin.x + static_cast<int>(i % width)),
+                                          static_cast<uint32_t>(y - origin.y + static_cast<int>(i / width)));
+            other += near(block[i], static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2])) ? 0 : 1;
+        }
+        return other;
+    }
+    static imagegen::RgbaImage paintedBackground(const View* view, uint32_t rgb) {
+        imagegen::RgbaImage painted;
+        std::string error;
+        const uint8_t colour[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                   static_cast<uint8_t>(rgb), 0xFF};
+        std::string name = std::string(view->getName()) + "_background";
+        std::replace(name.begin(), name.end(), '-', '_');
+        const QN::Vector2<float>& size = view->getSize();
+        EXPECT_TRUE(imagegen::paintPicture(name, static_cast<uint32_t>(size.x), static_cast<uint32_t>(size.y), colour,
+                                           painted, error))
+            << error;
+        return painted;
     }
 
     View* mTown = nullptr;
@@ -204,28 +231,57 @@ TEST_F(GameViewDrawingTest, TheBackPassDrawsTheBackgroundAndTheNodesAtOrAboveDep
     EXPECT_TRUE(near(deskPixel(70.0f, 315.0f), kDesk)) << std::hex << deskPixel(70.0f, 315.0f);
     EXPECT_TRUE(near(deskPixel(450.0f, 100.0f), kDesk)) << std::hex << deskPixel(450.0f, 100.0f);
     // The close-up's background there as the content tool paints it (the note on the desk).
-    imagegen::RgbaImage painted;
-    std::string error;
-    const uint8_t deskColour[4] = {0x80, 0x60, 0x40, 0xFF};
-    ASSERT_TRUE(imagegen::paintPicture("town_desk_background", 900, 420, deskColour, painted, error)) << error;
-    const std::vector<uint32_t> block = sceneBlock(glow.x, glow.y, glowSide, glowSide);
-    int glowPixels = 0;
-    for (size_t i = 0; i < block.size(); ++i) {
-        const uint8_t* p =
-            painted.at(272 + static_cast<uint32_t>(i % glowSide), 172 + static_cast<uint32_t>(i / glowSide));
-        glowPixels += near(block[i], static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2])) ? 0 : 1;
-    }
-    EXPECT_EQ(glowPixels, 0) << "pixels other than the background around the glowing trigger";
+    const imagegen::RgbaImage painted = paintedBackground(mDesk, kDesk);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(pixelsOtherThanPainted(glow.x, glow.y, glowSide, glowSide, painted, onDesk(0.0f, 0.0f)), 0)
+        << "pixels other than the background around the glowing trigger";
     mRender->endScene();
 
     drawDeskPassAlone(View::kPassFront);
     EXPECT_TRUE(near(deskPixel(70.0f, 265.0f), kBlack)) << std::hex << deskPixel(70.0f, 265.0f);
     EXPECT_TRUE(near(deskPixel(70.0f, 315.0f), kFrontNode)) << std::hex << deskPixel(70.0f, 315.0f);
     EXPECT_TRUE(near(deskPixel(450.0f, 100.0f), kBlack)) << std::hex << deskPixel(450.0f, 100.0f);
-    glowPixels = 0;
+    int glowPixels = 0;
     for (uint32_t pixel : sceneBlock(glow.x, glow.y, glowSide, glowSide)) glowPixels += isGlow(pixel) ? 1 : 0;
     EXPECT_GT(glowPixels, 0) << "no glow around the glowing trigger";
     mRender->endScene();
+}
+
+// Above their nodes and glows the demo's views show nothing but their painted backgrounds:
+// the scenes' depth layers draw nothing of their own.
+TEST_F(GameViewDrawingTest, AViewsSceneShowsNothingAboveItsNodesButItsBackground) {
+    struct Case {
+        const char* name;
+        View* view;
+        uint32_t colour;
+        int32_t pass;
+        int bandHeight;  // from the view's top, clear of its nodes and glows
+    };
+    const Case cases[] = {
+        {"the town whole", mTown, kTown, View::kPassWhole, 140},
+        {"the close-up's back", mDesk, kDesk, View::kPassBack, 130},
+        {"the close-up's front", mDesk, kDesk, View::kPassFront, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawPassAlone(c.view, c.pass);
+        const QN::Vector2<int> origin(static_cast<int>(c.view->getPosition().x),
+                                      static_cast<int>(c.view->getPosition().y));
+        const int width = static_cast<int>(c.view->getSize().x);
+        if (c.pass == View::kPassFront) {
+            // Nothing but the nodes in front is drawn: the band stays cleared.
+            int other = 0;
+            for (uint32_t pixel : sceneBlock(origin.x, origin.y, width, c.bandHeight))
+                other += near(pixel, kBlack) ? 0 : 1;
+            EXPECT_EQ(other, 0);
+        } else {
+            const imagegen::RgbaImage painted = paintedBackground(c.view, c.colour);
+            if (!HasFailure()) {
+                EXPECT_EQ(pixelsOtherThanPainted(origin.x, origin.y, width, c.bandHeight, painted, origin), 0);
+            }
+        }
+        mRender->endScene();
+    }
 }
 
 TEST_F(GameViewDrawingTest, AViewsOwnWindowIsDrawnByTheGameAfterTheViewAndNotByTheUiManager) {
