@@ -163,12 +163,15 @@ TEST_F(HintRibbonsTest, WithoutDrawingTheFlashShowsAtOnceAndNoTrailMoves) {
     for (int i = 0; i < ribbons.getCount(); ++i) EXPECT_EQ(ribbons.getTrail(i)->getHead(), start) << i;
 }
 
-// A seed after which the generator's next number is 0.
-unsigned seedGivingZero() {
-    for (unsigned seed = 1;; ++seed) {
+// Seeds the engine's random numbers so that the next draw is 0: a launch of one ribbon
+// then weighs every ribbon 0.
+void seedForAZeroDraw() {
+    unsigned seed = 1;
+    for (;; ++seed) {
         QN::srand(seed);
-        if (QN::rand() == 0) return seed;
+        if (QN::rand() == 0) break;
     }
+    QN::srand(seed);
 }
 
 TEST_F(HintRibbonsTest, LaunchesThatWouldDivideByZeroStayFiniteAndArrive) {
@@ -190,7 +193,7 @@ TEST_F(HintRibbonsTest, LaunchesThatWouldDivideByZeroStayFiniteAndArrive) {
         config.ribbonsCount = c.ribbons;
         config.animFramesCount = c.frames;
         HintRibbons ribbons(config);
-        if (c.zeroWeights) QN::srand(seedGivingZero());
+        if (c.zeroWeights) seedForAZeroDraw();
         ribbons.launch(c.start, c.target);
         for (int i = 0; i < c.ribbons; ++i) {
             QN::Animation& animation = *ribbons.getAnimation(i);
