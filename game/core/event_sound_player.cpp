@@ -32,9 +32,8 @@ bool EventSoundPlayer::load() {
         std::string fileName;
         reader.getInt("eventType", &type);
         reader.getString("filename", &fileName);
-        // A sound without a volume keeps full volume; the reader would give 0.
-        float volume = 0.0f;
-        if (reader.getFloat("volume", &volume)) params.volume = volume;
+        // A sound without a volume keeps full volume.
+        reader.getKept("volume", &params.volume);
         if (fileName.empty() || type < 0 || type >= SoundEventType::kCount || sounds == nullptr) continue;
         params.name = fileName;
         int id = sounds->findSound(params.name);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include <pugixml.hpp>
 
@@ -76,6 +77,24 @@ public:
     bool getUnsigned(const char* key, unsigned int* result, bool child = true);
     bool getUnsigned(const std::string& key, unsigned int* result, bool child = true) {
         return getUnsigned(key.c_str(), result, child);
+    }
+    // As the getters, but a missing or unreadable key leaves *result as it was (a default).
+    template <typename T>
+    bool getKept(const char* key, T* result) {
+        T read{};
+        bool found = false;
+        if constexpr (std::is_same_v<T, float>) {
+            found = getFloat(key, &read);
+        } else if constexpr (std::is_same_v<T, int>) {
+            found = getInt(key, &read);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            found = getBool(key, &read);
+        } else {
+            static_assert(std::is_same_v<T, std::string>, "a float, int, bool or string key");
+            found = getString(key, &read);
+        }
+        if (found && result != nullptr) *result = read;
+        return found;
     }
     bool getVector2(const char* key, Vector2<float>* result, bool child = true);
     bool getVector2(const std::string& key, Vector2<float>* result, bool child = true) {

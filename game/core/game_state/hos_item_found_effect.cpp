@@ -73,8 +73,7 @@ void HOSItemDisapperenceEffectManager::loadConfig() {
     if (!reader.load("hos_item_disapperence_effect_manager_xml", "default") || !reader.openTable("Config")) return;
     std::string name;
     if (reader.getString("ParticleFXFilename", &name)) mParticleFXFilename = name;
-    float wind = 0.0f;
-    if (reader.getFloat("WindPower", &wind)) mWindPower = wind;
+    reader.getKept("WindPower", &mWindPower);
 }
 
 QN::ParticleFX* HOSItemDisapperenceEffectManager::createSlotEffect() const {

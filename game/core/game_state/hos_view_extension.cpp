@@ -46,12 +46,10 @@ void copyName(char* field, const std::string& text) {
 
 // The keys a section has replace what values and penaltyParticle held.
 void readSection(QN::XmlDataReader& reader, HOSViewExtension::BaseValues* values, char* penaltyParticle) {
-    int value = 0;
-    float seconds = 0.0f;
     std::string text;
-    if (reader.getInt("maxActiveItems", &value)) values->maxActiveItems = value;
-    if (reader.getFloat("clickPenaltyTime", &seconds)) values->clickPenaltyTime = seconds;
-    if (reader.getInt("maxClickMissNumToPenalty", &value)) values->maxClickMissNumToPenalty = value;
+    reader.getKept("maxActiveItems", &values->maxActiveItems);
+    reader.getKept("clickPenaltyTime", &values->clickPenaltyTime);
+    reader.getKept("maxClickMissNumToPenalty", &values->maxClickMissNumToPenalty);
     if (reader.getString("penaltyParticle", &text)) copyName(penaltyParticle, text);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <vector>
 
 #include "data_readers/xml_data_reader.h"
@@ -58,23 +57,6 @@ ObjectsListPanelBehaviour* objectsListOf(InventoryPanelUI* panel) {
                             : nullptr;
 }
 
-// The reader clears what it cannot read: a missing key keeps the value it had.
-template <typename T>
-void readKept(QN::XmlDataReader& reader, const char* key, T* value) {
-    T read{};
-    bool found = false;
-    if constexpr (std::is_same_v<T, float>) {
-        found = reader.getFloat(key, &read);
-    } else if constexpr (std::is_same_v<T, int>) {
-        found = reader.getInt(key, &read);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        found = reader.getBool(key, &read);
-    } else {
-        found = reader.getString(key, &read);
-    }
-    if (found) *value = read;
-}
-
 }  // namespace
 
 HintPanel::HintPanel(InGameUIHost* host, HintWorld* world)
@@ -108,25 +90,25 @@ void HintPanel::readConfig() {
         QN::log("ERROR: Can't load hint config file!");
         return;
     }
-    readKept(reader, "disableTime", &mDisableTime);
-    readKept(reader, "disableTimeHard", &mDisableTimeHard);
-    readKept(reader, "minigameDisableTime", &mMinigameDisableTime);
-    readKept(reader, "minigameDisableTimeHard", &mMinigameDisableTimeHard);
-    readKept(reader, "clickNode", &mClickNode);
+    reader.getKept("disableTime", &mDisableTime);
+    reader.getKept("disableTimeHard", &mDisableTimeHard);
+    reader.getKept("minigameDisableTime", &mMinigameDisableTime);
+    reader.getKept("minigameDisableTimeHard", &mMinigameDisableTimeHard);
+    reader.getKept("clickNode", &mClickNode);
     HintRibbonsConfig& ribbons = *mRibbonsConfig;
-    readKept(reader, "doActionParticle", &ribbons.flashEffect);
+    reader.getKept("doActionParticle", &ribbons.flashEffect);
     if (!reader.openTable("FlashEffect")) return;
-    readKept(reader, "SpriteFile", &ribbons.spriteFile);
-    readKept(reader, "SpriteTable", &ribbons.spriteTable);
-    readKept(reader, "effect", &ribbons.effect);
-    readKept(reader, "curvatureCoef", &ribbons.curvatureCoef);
-    readKept(reader, "ribbonFlyingTime", &ribbons.flyingTime);
-    readKept(reader, "randomStartingDelay", &ribbons.randomStartingDelay);
-    readKept(reader, "rbEmitCoef", &ribbons.emitCoef);
-    readKept(reader, "ribbonsCount", &ribbons.ribbonsCount);
-    readKept(reader, "rbSegmentsCount", &ribbons.segmentsCount);
-    readKept(reader, "animFramesCount", &ribbons.animFramesCount);
-    readKept(reader, "skipRibbonDrawing", &ribbons.skipDrawing);
+    reader.getKept("SpriteFile", &ribbons.spriteFile);
+    reader.getKept("SpriteTable", &ribbons.spriteTable);
+    reader.getKept("effect", &ribbons.effect);
+    reader.getKept("curvatureCoef", &ribbons.curvatureCoef);
+    reader.getKept("ribbonFlyingTime", &ribbons.flyingTime);
+    reader.getKept("randomStartingDelay", &ribbons.randomStartingDelay);
+    reader.getKept("rbEmitCoef", &ribbons.emitCoef);
+    reader.getKept("ribbonsCount", &ribbons.ribbonsCount);
+    reader.getKept("rbSegmentsCount", &ribbons.segmentsCount);
+    reader.getKept("animFramesCount", &ribbons.animFramesCount);
+    reader.getKept("skipRibbonDrawing", &ribbons.skipDrawing);
     reader.closeTable();
 }
 
