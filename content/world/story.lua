@@ -130,6 +130,48 @@ on("mine", nil, "onViewExtensionFinished", function()
     gUIMessageManager.showMessage("MINE_CLEARED", 4)
 end)
 
+-- The gallery's puzzles: each one counts its finish and says so in the top band.
+on("lock", nil, "onViewExtensionFinished", function()
+    story.lock_finishes = (story.lock_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("groups", nil, "onViewExtensionFinished", function()
+    story.groups_finishes = (story.groups_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("chains", nil, "onViewExtensionFinished", function()
+    story.chains_finishes = (story.chains_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("dials", nil, "onViewExtensionFinished", function()
+    story.dials_finishes = (story.dials_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("colours", nil, "onViewExtensionFinished", function()
+    story.colours_finishes = (story.colours_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("pieces", nil, "onViewExtensionFinished", function()
+    story.pieces_finishes = (story.pieces_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("sliders", nil, "onViewExtensionFinished", function()
+    story.sliders_finishes = (story.sliders_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("controls", nil, "onViewExtensionFinished", function()
+    story.controls_finishes = (story.controls_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("switches", nil, "onViewExtensionFinished", function()
+    story.switches_finishes = (story.switches_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("cards", nil, "onViewExtensionFinished", function()
+    story.cards_finishes = (story.cards_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+
 -- The first use of the hint button: the story notes it and the top band says how hints work.
 function onHintFirstClick()
     story.first_hint = true

@@ -172,7 +172,31 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"mine", 1, 420, 390},
     {"mine", 2, 960, 510},
     {"mine", 3, 683, 485},
+    // The gallery's row of small doors to its puzzles, and each puzzle's way back.
+    {"gallery", 3, 100, 470},
+    {"gallery", 4, 230, 470},
+    {"gallery", 5, 360, 470},
+    {"gallery", 6, 490, 470},
+    {"gallery", 7, 620, 470},
+    {"gallery", 8, 750, 470},
+    {"gallery", 9, 880, 470},
+    {"gallery", 10, 1010, 470},
+    {"gallery", 11, 1140, 470},
+    {"gallery", 12, 1270, 470},
+    {"lock", 0, 683, 600},
+    {"groups", 0, 683, 600},
+    {"chains", 0, 683, 600},
+    {"dials", 0, 683, 600},
+    {"colours", 0, 683, 600},
+    {"pieces", 0, 683, 600},
+    {"sliders", 0, 683, 600},
+    {"controls", 0, 683, 600},
+    {"switches", 0, 683, 600},
+    {"cards", 0, 683, 600},
 };
+// The gallery's puzzles in the order of their doors (gallery triggers 3 to 12).
+inline constexpr const char* kGalleryPuzzles[] = {"lock",   "groups",   "chains",   "dials",    "colours",
+                                                  "pieces", "sliders",  "controls", "switches", "cards"};
 inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) {
     for (const WorldSpot& spot : kWorldSpots) {
         if (view == spot.view && spot.trigger == trigger) return &spot;
@@ -538,6 +562,25 @@ protected:
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(3);
         ASSERT_TRUE(settleFully("gallery"));
+    }
+
+    // From the gallery through a puzzle's door, until its room is settled.
+    void enterGalleryPuzzle(const std::string& puzzle) {
+        int32_t door = 3;
+        while (door < 13 && puzzle != kGalleryPuzzles[door - 3]) ++door;
+        ASSERT_LT(door, 13) << puzzle << " is not one of the gallery's puzzles";
+        clickTriggerAndRest(door);
+        ASSERT_TRUE(settleFully(puzzle.c_str()));
+    }
+    // From a puzzle's room back through its way back, as the player clicks it.
+    void leaveForTheGallery() {
+        clickTriggerAndRest(0);
+        ASSERT_TRUE(settleFully("gallery"));
+    }
+    // How often a puzzle's finished handler has run.
+    int puzzleFinishes(const std::string& puzzle) {
+        const std::string value = luaValue("demo_world.story." + puzzle + "_finishes");
+        return value == "nil" ? 0 : std::stoi(value);
     }
 
     // Frames until a whole pass has seen the view stack as it is now and the streamer has

@@ -437,6 +437,17 @@ void storeroomBackground(Canvas& c, Colour key) {
     c.fill(box(1244, 68, 1326, 72), hex(0x2a1e14));
 }
 
+// The gallery's puzzle rooms: a panelled wall around the puzzle's middle, and the floor with
+// the way back.
+void puzzleRoomBackground(Canvas& c, Colour key) {
+    for (float x = 60; x < c.width(); x += 250) {
+        c.outlined(box(x, 40, x + 200, 520, 6), scaled(key, 0.85f), 3, scaled(key, 0.55f));
+    }
+    c.fill(box(0, 540, c.width(), 546), hex(0xa08050));
+    c.fill(box(0, 546, c.width(), c.height()), vertical(scaled(key, 0.7f), scaled(key, 0.45f), 546, 768));
+    c.outlined(box(503, 570, 863, 630, 6), grained(hex(0x6a3030), 4, 0.12f), 4, hex(0xa08040));
+}
+
 // Scene nodes. Each keeps its colour flat over its middle.
 
 void doorwayPicture(Canvas& c, Colour key) {
@@ -818,13 +829,46 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"cursor_take", cursorTakePicture},
         {"cursor_apply", cursorApplyPicture},
         {"cursor_zoom", cursorZoomPicture},
+        // The gallery's puzzles: their rooms and the small doors to them ("way_lock"...).
+        {"way", smallDoorPicture},
+        {"lock_background", puzzleRoomBackground},
+        // The lock puzzle's pieces.
+        {"groups_background", puzzleRoomBackground},
+        // The groups puzzle's pieces.
+        {"chains_background", puzzleRoomBackground},
+        // The chains puzzle's pieces.
+        {"dials_background", puzzleRoomBackground},
+        // The dials puzzle's pieces.
+        {"colours_background", puzzleRoomBackground},
+        // The colours puzzle's pieces.
+        {"pieces_background", puzzleRoomBackground},
+        // The pieces puzzle's pieces.
+        {"sliders_background", puzzleRoomBackground},
+        // The sliders puzzle's pieces.
+        {"controls_background", puzzleRoomBackground},
+        // The controls puzzle's pieces.
+        {"switches_background", puzzleRoomBackground},
+        // The switches puzzle's pieces.
+        {"cards_background", puzzleRoomBackground},
+        // The cards puzzle's pieces.
     };
     return table;
 }
 
+// A name the table lacks takes the picture of its head: "lock_button_2" paints as
+// "lock_button", so the pieces of one kind share their picture.
+std::map<std::string, void (*)(Canvas&, Colour)>::const_iterator findPicture(std::string name) {
+    for (;;) {
+        const auto found = pictures().find(name);
+        const size_t cut = name.find_last_of('_');
+        if (found != pictures().end() || cut == std::string::npos) return found;
+        name.resize(cut);
+    }
+}
+
 }  // namespace
 
-bool isPicture(const std::string& name) { return pictures().count(name) != 0; }
+bool isPicture(const std::string& name) { return findPicture(name) != pictures().end(); }
 
 std::vector<std::string> pictureNames() {
     std::vector<std::string> names;
@@ -834,7 +878,7 @@ std::vector<std::string> pictureNames() {
 
 bool paintPicture(const std::string& name, uint32_t width, uint32_t height, const uint8_t colour[4], RgbaImage& out,
                   std::string& error) {
-    const auto found = pictures().find(name);
+    const auto found = findPicture(name);
     if (found == pictures().end()) {
         error = "no picture '" + name + "'";
         return false;

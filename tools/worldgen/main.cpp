@@ -6,6 +6,7 @@
 // description names, which hang their handlers on the generated ones by view name,
 // trigger id and event.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -32,7 +33,8 @@ struct Trigger {
 };
 
 // A sprite of the view's scene, painted in one colour by imagegen; an animation moves
-// some of its attributes from one value to another over its frames.
+// some of its attributes through its key frames: "frames 24" keys frames 0 and 24, "frames
+// 0,10,20" keys those, and each animated attribute has one value per key frame.
 struct Node {
     std::string name;
     int width = 0, height = 0;
@@ -40,8 +42,8 @@ struct Node {
     bool hidden = false;
     // The holder whose child it is; empty at the top of the scene.
     std::string holder;
-    int frames = 0;
-    std::vector<std::pair<std::string, std::pair<float, float>>> animated;
+    std::vector<int> keyFrames;
+    std::vector<std::pair<std::string, std::vector<float>>> animated;
 };
 
 // A plain node without a picture that holds nodes, which show and hide with it.
@@ -118,7 +120,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 // The attributes a node's key frames can move.
 bool animatable(const std::string& key) {
-    for (const char* name : {"X", "Y", "A", "scaleX", "scaleY"}) {
+    for (const char* name : {"X", "Y", "A", "R", "G", "B", "scaleX", "scaleY", "angle"}) {
         if (key == name) return true;
     }
     return false;
@@ -129,21 +131,52 @@ bool parseNode(std::istringstream& words, const std::string& where, Node& node) 
     if (!(words >> node.name >> node.width >> node.height >> colour >> node.x >> node.y >> node.z)) {
         return fail(where + "node NAME WIDTH HEIGHT COLOUR X Y Z");
     }
+    // A list of numbers, comma separated; false on anything else.
+    auto numbers = [](const std::string& text, std::vector<float>& out) {
+        out.clear();
+        for (const std::string& part : split(text, ',')) {
+            char* end = nullptr;
+            out.push_back(std::strtof(part.c_str(), &end));
+            if (end == part.c_str() || *end != '\0') return false;
+        }
+        return !out.empty();
+    };
     std::string key;
     while (words >> key) {
-        std::pair<std::string, std::pair<float, float>> entry;
+        std::string first, second;
+        std::vector<float> values;
         if (key == "hidden") {
             node.hidden = true;
         } else if (key == "in" && (words >> node.holder)) {
-        } else if (key == "frames" && (words >> node.frames) && node.frames > 0) {
-        } else if (key == "anim" && (words >> entry.first >> entry.second.first >> entry.second.second) &&
-                   animatable(entry.first)) {
-            node.animated.push_back(entry);
+        } else if (key == "frames" && (words >> first) && numbers(first, values)) {
+            node.keyFrames.clear();
+            if (values.size() == 1) values.insert(values.begin(), 0.0f);
+            for (float f : values) node.keyFrames.push_back(static_cast<int>(f));
+            for (size_t i = 1; i < node.keyFrames.size(); ++i) {
+                if (node.keyFrames[i] <= node.keyFrames[i - 1]) return fail(where + "key frames must grow");
+            }
+        } else if (key == "anim" && (words >> first) && animatable(first) && (words >> second) &&
+                   numbers(second, values)) {
+            // Two plain values: from and to.
+            std::string to;
+            if (values.size() == 1) {
+                std::vector<float> last;
+                if (!(words >> to) || !numbers(to, last) || last.size() != 1) {
+                    return fail(where + "anim KEY FROM TO or anim KEY V0,V1,...");
+                }
+                values.push_back(last[0]);
+            }
+            node.animated.push_back({first, values});
         } else {
             return fail(where + "unknown or incomplete '" + key + "'");
         }
     }
-    if (node.animated.empty() != (node.frames == 0)) return fail(where + "an animation needs 'frames N' and 'anim'");
+    if (node.animated.empty() != node.keyFrames.empty()) {
+        return fail(where + "an animation needs 'frames' and 'anim'");
+    }
+    for (const auto& entry : node.animated) {
+        if (entry.second.size() != node.keyFrames.size()) return fail(where + "one value of " + entry.first + " a key frame");
+    }
     return true;
 }
 
@@ -477,6 +510,27 @@ std::string sceneXml(const View& view) {
         return "X=\"" + number(x) + "\" Y=\"" + number(y) + "\" Z=\"" + number(z) + "\" scaleX=\"" + number(scaleX) +
                "\" scaleY=\"" + number(scaleY) + "\" R=\"1\" G=\"1\" B=\"1\" A=\"" + number(alpha) + "\"";
     };
+    // A node's attributes at one key frame: each animated one overrides the rest value, and
+    // a turning node turns about its middle.
+    auto keyAttributes = [&](const Node& node, size_t k) {
+        std::map<std::string, float> at = {{"X", node.x},      {"Y", node.y},      {"A", 1.0f},
+                                           {"R", 1.0f},        {"G", 1.0f},        {"B", 1.0f},
+                                           {"scaleX", 1.0f},   {"scaleY", 1.0f},   {"angle", 0.0f}};
+        bool turns = false;
+        for (const auto& entry : node.animated) {
+            at[entry.first] = entry.second[k];
+            turns = turns || entry.first == "angle";
+        }
+        std::string text = "X=\"" + number(at["X"]) + "\" Y=\"" + number(at["Y"]) + "\" Z=\"" + number(node.z) +
+                           "\" scaleX=\"" + number(at["scaleX"]) + "\" scaleY=\"" + number(at["scaleY"]) + "\" R=\"" +
+                           number(at["R"]) + "\" G=\"" + number(at["G"]) + "\" B=\"" + number(at["B"]) + "\" A=\"" +
+                           number(at["A"]) + "\"";
+        if (turns) {
+            text += " angle=\"" + number(at["angle"]) + "\" PivotPointX=\"" + number(node.width / 2.0f) +
+                    "\" PivotPointY=\"" + number(node.height / 2.0f) + "\"";
+        }
+        return text;
+    };
     auto sprite = [&](const std::string& name, const std::string& file, const std::string& table, float x, float y,
                       float z, float scale, float alpha, bool enabled) {
         return "  <Object type=\"Sprite\" name=\"" + name + "\" filename=\"" + file + "\" tablename=\"" + table +
@@ -493,16 +547,11 @@ std::string sceneXml(const View& view) {
     auto nodeXml = [&](const Node& node, const std::string& indent) {
         std::string text = sprite(node.name, "world_" + node.name + "_png", "default", node.x, node.y, node.z, 1.0f,
                                   1.0f, !node.hidden);
-        if (node.frames > 0) {
+        if (!node.keyFrames.empty()) {
             text += "    <frames loop=\"0\">\n";
-            for (int end = 0; end < 2; ++end) {
-                std::map<std::string, float> at = {
-                    {"X", node.x}, {"Y", node.y}, {"A", 1.0f}, {"scaleX", 1.0f}, {"scaleY", 1.0f}};
-                for (const auto& entry : node.animated) {
-                    at[entry.first] = end == 0 ? entry.second.first : entry.second.second;
-                }
-                text += "      <frame StartFrame=\"" + std::to_string(end == 0 ? 0 : node.frames) + "\"><Attributes " +
-                        attributes(at["X"], at["Y"], node.z, at["scaleX"], at["scaleY"], at["A"]) + "/></frame>\n";
+            for (size_t k = 0; k < node.keyFrames.size(); ++k) {
+                text += "      <frame StartFrame=\"" + std::to_string(node.keyFrames[k]) + "\"><Attributes " +
+                        keyAttributes(node, k) + "/></frame>\n";
             }
             text += "    </frames>\n";
         }
@@ -551,9 +600,39 @@ std::string sceneXml(const View& view) {
 
 // The extension's configuration: the section its class reads, with the view's keys and
 // stages; the quest's keys stand straight under the document element.
+// A key's path ("list/v0/name") names its lists and entries; keys sharing a head share its
+// element, in the order the heads first appear.
+struct ConfigElement {
+    std::string name, value;
+    std::vector<ConfigElement> children;
+    void add(const std::string& path, const std::string& text) {
+        const size_t slash = path.find('/');
+        const std::string head = path.substr(0, slash);
+        ConfigElement* child = nullptr;
+        for (ConfigElement& existing : children) child = existing.name == head ? &existing : child;
+        if (child == nullptr || slash == std::string::npos) {
+            children.push_back(ConfigElement{head, "", {}});
+            child = &children.back();
+        }
+        if (slash == std::string::npos) {
+            child->value = text;
+        } else {
+            child->add(path.substr(slash + 1), text);
+        }
+    }
+    std::string xml() const {
+        if (children.empty()) return key(name, value);
+        std::string out = "<" + name + ">";
+        for (const ConfigElement& child : children) out += child.xml();
+        return out + "</" + name + ">";
+    }
+};
+
 std::string extensionXml(const View& view) {
     std::string body;
-    for (const auto& entry : view.config) body += key(entry.first, entry.second);
+    ConfigElement config;
+    for (const auto& entry : view.config) config.add(entry.first, entry.second);
+    for (const ConfigElement& element : config.children) body += element.xml();
     if (!view.stages.empty()) {
         body += "<stages>";
         for (size_t i = 0; i < view.stages.size(); ++i) {

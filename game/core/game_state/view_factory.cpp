@@ -12,6 +12,16 @@
 #include "game_state/triggers.h"
 #include "game_state/view_host.h"
 #include "foundation/log_system.h"
+#include "minigames/button_groups_minigame.h"
+#include "minigames/button_sequence_minigame.h"
+#include "minigames/colour_matching_minigame.h"
+#include "minigames/drag_combination_minigame.h"
+#include "minigames/linked_circles_minigame.h"
+#include "minigames/linked_switches_minigame.h"
+#include "minigames/memory_pairs_minigame.h"
+#include "minigames/slider_combination_minigame.h"
+#include "minigames/staged_controls_minigame.h"
+#include "minigames/swap_chains_minigame.h"
 #include "foundation/timer_manager.h"
 #include "data_readers/xml_data_reader.h"
 
@@ -70,6 +80,16 @@ ViewFactory::ViewFactory() {
     setExtensionClass<HOSViewExtension>("HOSViewExtension");
     setExtensionClass<HosQuestViewExtension>("HosQuestViewExtension");
     setExtensionClass<DialogViewExtension>("DialogViewExtension");
+    setExtensionClass<BQueueMinigameViewExtension>("BQueueMinigameViewExtension");
+    setExtensionClass<ButtonsMinigameViewExtension>("ButtonsMinigameViewExtension");
+    setExtensionClass<ChainsMinigameViewExtension>("ChainsMinigameViewExtension");
+    setExtensionClass<CircleMinigameViewExtension>("CircleMinigameViewExtension");
+    setExtensionClass<ColorMinigameViewExtension>("ColorMinigameViewExtension");
+    setExtensionClass<CombPuzzleMinigameViewExtension>("CombPuzzleMinigameViewExtension");
+    setExtensionClass<CombSliderMinigameViewExtension>("CombSliderMinigameViewExtension");
+    setExtensionClass<KeyMinigameViewExtension>("KeyMinigameViewExtension");
+    setExtensionClass<LinkViewExtension>("LinkViewExtension");
+    setExtensionClass<PairesMinigameViewExtension>("PairesMinigameViewExtension");
 }
 
 ViewFactory::~ViewFactory() {

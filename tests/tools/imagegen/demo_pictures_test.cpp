@@ -135,4 +135,17 @@ TEST(DemoPicturesTest, ItemsKeepTheirColourAtTheMiddleOfTheirSlot) {
     EXPECT_FALSE(imagegen::paintPicture("item_key", 0, 64, colour, key, error));
 }
 
+TEST(DemoPicturesTest, APieceWithoutAPictureOfItsOwnTakesItsHeadsPicture) {
+    const uint8_t colour[4] = {0x60, 0x50, 0x70, 0xff};
+    imagegen::RgbaImage door, way;
+    std::string error;
+    ASSERT_TRUE(imagegen::paintPicture("storeroom_door", 90, 90, colour, door, error)) << error;
+    ASSERT_TRUE(imagegen::isPicture("way_lock"));
+    ASSERT_TRUE(imagegen::paintPicture("way_lock", 90, 90, colour, way, error)) << error;
+    EXPECT_EQ(way.pixels, door.pixels);
+    // The head must be a picture itself: "item" and "waylock" are none.
+    EXPECT_FALSE(imagegen::isPicture("item_sword"));
+    EXPECT_FALSE(imagegen::isPicture("waylock"));
+}
+
 }  // namespace

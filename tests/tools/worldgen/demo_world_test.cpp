@@ -89,8 +89,9 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
     }
-    const char* names[] = {"location01", "town",      "town-desk",       "forest", "cave",
-                           "mine",       "gallery",   "storeroom",       "progressamulets", "hermit"};
+    const char* names[] = {"location01", "town",    "town-desk", "forest",   "cave",     "mine",  "gallery",
+                           "storeroom",  "progressamulets", "hermit", "lock", "groups", "chains", "dials",
+                           "colours",    "pieces",  "sliders",   "controls", "switches", "cards"};
     ASSERT_EQ(factory.getViews().size(), std::size(names));
     for (const char* name : names) {
         SCOPED_TRACE(name);
