@@ -545,6 +545,30 @@ void smallDoorPicture(Canvas& c, Colour key) {
     c.fill(cut(ellipse(w * 0.82f, h * 0.55f, 8, 8), ellipse(w * 0.82f, h * 0.55f, 5, 5)), hex(0x8a8a80));
 }
 
+// The code lock's and the button groups' pieces: round push buttons, square toggles, lamps
+// and the bars that light when a puzzle is solved.
+void pushButtonPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), scaled(key, 0.6f), 5, kInk);
+    c.fill(ellipse(w / 2, h / 2, w * 0.34f, h * 0.34f), key);
+}
+
+void toggleButtonPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 12), scaled(key, 0.7f), 4, kInk);
+    c.fill(box(w * 0.18f, h * 0.18f, w * 0.82f, h * 0.82f, 8), key);
+}
+
+void puzzleLampPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), key, 4, kBrass);
+}
+
+void solvedBarPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, h / 3), key, 4, kBrass);
+}
+
 void cabinetPicture(Canvas& c, Colour key) {
     const float w = c.width(), h = c.height();
     c.outlined(box(0, 0, w, h), hex(0x7a5030), 8, kInk);
@@ -833,8 +857,13 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"way", smallDoorPicture},
         {"lock_background", puzzleRoomBackground},
         // The lock puzzle's pieces.
+        {"lock_button", pushButtonPicture},
+        {"lock_done", solvedBarPicture},
         {"groups_background", puzzleRoomBackground},
         // The groups puzzle's pieces.
+        {"groups_button", toggleButtonPicture},
+        {"groups_lamp", puzzleLampPicture},
+        {"groups_done", solvedBarPicture},
         {"chains_background", puzzleRoomBackground},
         // The chains puzzle's pieces.
         {"dials_background", puzzleRoomBackground},

@@ -113,6 +113,14 @@ void MinigameViewExtension::onActivate() {
     onSceneActivated(root);
 }
 
+void MinigameViewExtension::restFinishAndClickNodes() {
+    if (mFinishNode != nullptr) {
+        if (!mFinishNode->isEnabled()) mFinishNode->setEnabled(true);
+        mFinishNode->stop(true);
+    }
+    if (mClickSoundNode != nullptr) mClickSoundNode->stop(true);
+}
+
 void MinigameViewExtension::update(float dt) { updateFinish(dt, updateGame(dt)); }
 
 QN::Rect MinigameViewExtension::hitRect(const SG::ISceneNode* node) {

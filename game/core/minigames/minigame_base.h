@@ -93,6 +93,8 @@ protected:
     virtual bool updateGame(float /*dt*/) { return false; }
     // The view's scene root.
     virtual SG::ISceneNode* getSceneRoot() const;
+    // At activation: the finish node enabled and at rest, the click sound silent.
+    void restFinishAndClickNodes();
 
     const MinigameCommonKeys* mKeys;
     char mFinishName[kFinishNameSize] = {};
