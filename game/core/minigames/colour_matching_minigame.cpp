@@ -4,9 +4,13 @@
 #include "game.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/trigger_world.h"
+#include "game_state/view_factory.h"
 #include "scene/scene_node.h"
 
 namespace HOG {
+
+// The view factory builds extensions in slots of a fixed size.
+static_assert(sizeof(ColorMinigameViewExtension) <= ViewFactory::kExtensionSlotSize, "the class outgrew its slot");
 
 ColorMinigameViewExtension::ColorMinigameViewExtension() : MinigameViewExtension("ColorMinigameViewExtension") {}
 
@@ -232,12 +236,7 @@ void ColorMinigameViewExtension::update(float dt) {
         }
     }
     mFinishStarted = 1;
-    if (mFinished != 0) return;
-    mFinishTimer += dt;
-    if (mFinishTimer < mFinishTime) return;
-    mFinishTimer = 0.0f;
-    mFinished = 1;
-    finish();
+    advanceFinishTimer(dt);
 }
 
 }  // namespace HOG

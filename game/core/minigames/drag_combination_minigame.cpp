@@ -6,9 +6,13 @@
 #include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/base_area_trigger.h"
+#include "game_state/view_factory.h"
 #include "scene/scene_node.h"
 
 namespace HOG {
+
+// The view factory builds extensions in slots of a fixed size.
+static_assert(sizeof(CombPuzzleMinigameViewExtension) <= ViewFactory::kExtensionSlotSize, "the class outgrew its slot");
 
 namespace {
 
@@ -249,7 +253,6 @@ void CombPuzzleMinigameViewExtension::update(float dt) {
         if (piece.returnAnimation != nullptr && piece.returnAnimation->isPlaying()) piece.returnAnimation->update(dt);
     }
     if (!isSolved() && !(mSkipRequested != 0 && mEnableHint != 0)) return;
-    mFinishTimer += dt;
     if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
         if (mFinishStarted != 0) {
             mFinishNode->rewindToEnd();
@@ -258,10 +261,7 @@ void CombPuzzleMinigameViewExtension::update(float dt) {
         }
     }
     mFinishStarted = 1;
-    if (mFinished != 0 || mFinishTimer < mFinishTime) return;
-    mFinishTimer = 0.0f;
-    mFinished = 1;
-    finish();
+    advanceFinishTimer(dt);
 }
 
 }  // namespace HOG

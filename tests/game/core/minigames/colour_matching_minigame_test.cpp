@@ -10,6 +10,7 @@
 
 namespace {
 
+using minigametest::Button;
 using minigametest::key;
 using minigametest::list;
 using minigametest::Piece;
@@ -57,28 +58,25 @@ TEST_F(ColourMatchingTest, OnlyAReleaseCountsAndEveryClickAnswersZero) {
     start();
     struct Step {
         const char* what;
-        int kind;  // 0 press, 1 hold, 2 release, 3 right release
+        Button button;
         Place at;
         int32_t selected;
         int32_t leftColour;
     };
     const Step steps[] = {
-        {"a press selects nothing", 0, kGreen, -1, -1},         {"nor does a hold", 1, kGreen, -1, -1},
-        {"a right release neither", 3, kGreen, -1, -1},         {"a release selects", 2, kGreen, 1, -1},
-        {"a press on a plate paints nothing", 0, kLeft, 1, -1}, {"a release paints", 2, kLeft, 1, 2},
+        {"a press selects nothing", Button::kPress, kGreen, -1, -1},
+        {"nor does a hold", Button::kHold, kGreen, -1, -1},
+        {"a right click neither", Button::kRight, kGreen, -1, -1},
+        {"a release selects", Button::kRelease, kGreen, 1, -1},
+        {"a press on a plate paints nothing", Button::kPress, kLeft, 1, -1},
+        {"a release paints", Button::kRelease, kLeft, 1, 2},
     };
     // The extension's own answer, as the view asks it: always 0, so the view's triggers
     // see every click.
     HOG::IViewExtension& extension = *view->getExtension();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        HOG::InputSnapshot input =
-            viewtest::pointerSnapshot(static_cast<int32_t>(s.at.x), static_cast<int32_t>(s.at.y),
-                                      static_cast<int32_t>(s.at.x), static_cast<int32_t>(s.at.y));
-        input.leftPressed = s.kind == 0 ? 1 : 0;
-        input.leftDown = s.kind < 2 ? 1 : 0;
-        input.leftReleased = s.kind == 2 ? 1 : 0;
-        input.rightReleased = s.kind == 3 ? 1 : 0;
+        const HOG::InputSnapshot input = minigametest::buttonInput(s.at.x, s.at.y, s.button);
         EXPECT_EQ(extension.onMouseClick(input), 0);
         view->update(kFrame);
         EXPECT_EQ(game().getSelected(), s.selected);

@@ -10,6 +10,7 @@
 
 namespace {
 
+using minigametest::Button;
 using minigametest::key;
 using minigametest::list;
 using minigametest::Piece;
@@ -74,31 +75,25 @@ TEST_F(DragCombinationTest, PressHoldAndReleaseEachCountAndAnswer) {
     start();
     struct Step {
         const char* what;
-        int kind;  // 0 press, 1 hold, 2 release
+        Button button;
         Place at;
         int32_t answer;
     };
     const Step steps[] = {
-        {"a press on no piece", 0, {150, 150}, 0},
-        {"a hold with nothing dragged", 1, {150, 150}, 0},
-        {"a release with nothing dragged", 2, {150, 150}, 0},
-        {"a press on a piece picks it up", 0, kA, 1},
-        {"a hold drags it", 1, {100, 100}, 1},
-        {"a release drops it", 2, {100, 100}, 1},
-        {"a press on the book turns a page", 0, {620, 330}, 1},
-        {"a right-button press is no press", 3, kA, 0},
+        {"a press on no piece", Button::kPress, {150, 150}, 0},
+        {"a hold with nothing dragged", Button::kHold, {150, 150}, 0},
+        {"a release with nothing dragged", Button::kRelease, {150, 150}, 0},
+        {"a press on a piece picks it up", Button::kPress, kA, 1},
+        {"a hold drags it", Button::kHold, {100, 100}, 1},
+        {"a release drops it", Button::kRelease, {100, 100}, 1},
+        {"a press on the book turns a page", Button::kPress, {620, 330}, 1},
+        {"a right-button press is no press", Button::kRight, kA, 0},
     };
     // The extension's own answer, as the view asks it.
     HOG::IViewExtension& extension = *view->getExtension();
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        HOG::InputSnapshot input =
-            viewtest::pointerSnapshot(static_cast<int32_t>(s.at.x), static_cast<int32_t>(s.at.y),
-                                      static_cast<int32_t>(s.at.x), static_cast<int32_t>(s.at.y));
-        input.leftPressed = s.kind == 0 ? 1 : 0;
-        input.leftDown = s.kind < 2 ? 1 : 0;
-        input.leftReleased = s.kind == 2 ? 1 : 0;
-        input.rightPressed = input.rightDown = s.kind == 3 ? 1 : 0;
+        const HOG::InputSnapshot input = minigametest::buttonInput(s.at.x, s.at.y, s.button);
         EXPECT_EQ(extension.onMouseClick(input), s.answer);
         view->update(kFrame);
     }

@@ -192,4 +192,19 @@ private:
     float mPressX = 0.0f, mPressY = 0.0f;
 };
 
+// One frame's buttons at (x, y) as the view hands them to its extension, for asking an
+// extension's own answer: the left button going down, held or let go, or the right one
+// clicked.
+enum class Button { kPress, kHold, kRelease, kRight };
+inline HOG::InputSnapshot buttonInput(float x, float y, Button button) {
+    HOG::InputSnapshot input = viewtest::pointerSnapshot(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                                         static_cast<int32_t>(x), static_cast<int32_t>(y));
+    input.leftPressed = button == Button::kPress ? 1 : 0;
+    input.leftDown = button == Button::kPress || button == Button::kHold ? 1 : 0;
+    input.leftReleased = button == Button::kRelease ? 1 : 0;
+    input.rightPressed = input.rightReleased = button == Button::kRight ? 1 : 0;
+    input.anyInput = 1;
+    return input;
+}
+
 }  // namespace minigametest
