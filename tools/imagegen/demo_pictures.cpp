@@ -672,6 +672,37 @@ void hatPicture(Canvas& c, Colour key) {
     c.fill(box(w * 0.22f + 1, h * 0.66f, w * 0.78f - 1, h * 0.78f), hex(0x8a2030));
 }
 
+// The colours puzzle: round pots of paint, plates to paint (white, tinted by their frames)
+// and the finish plaque.
+void coloursPaintPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), key, 3, kInk);
+}
+
+void coloursPlatePicture(Canvas& c, Colour key) {
+    c.outlined(box(0, 0, c.width(), c.height(), 8), key, 4, scaled(key, 0.4f));
+}
+
+void plaquePicture(Canvas& c, Colour key) { c.outlined(box(0, 0, c.width(), c.height(), 10), key, 3, kBrass); }
+
+// The pieces puzzle: wooden blocks, the frames they go into (only a rim, so a block drawn
+// behind shows through), and the lamps each combination lights.
+void piecesBlockPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 6), key, 3, kInk);
+    c.fill(box(w * 0.2f, h * 0.2f, w * 0.8f, h * 0.25f), scaled(key, 0.7f));
+}
+
+void piecesFramePicture(Canvas& c, Colour key) {
+    const Shape outer = box(0, 0, c.width(), c.height(), 4);
+    c.fill(cut(outer, grown(outer, -5)), key);
+}
+
+void piecesLampPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), key, 2, scaled(key, 0.5f));
+}
+
 // Inventory items: a thing on its own, outlined so that it reads on the panel.
 
 void itemKeyPicture(Canvas& c, Colour key) { keyShape(c, key, c.width(), c.height()); }
@@ -870,8 +901,15 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The dials puzzle's pieces.
         {"colours_background", puzzleRoomBackground},
         // The colours puzzle's pieces.
+        {"colours_paint", coloursPaintPicture},
+        {"colours_plate", coloursPlatePicture},
+        {"colours_done", plaquePicture},
         {"pieces_background", puzzleRoomBackground},
         // The pieces puzzle's pieces.
+        {"pieces_block", piecesBlockPicture},
+        {"pieces_frame", piecesFramePicture},
+        {"pieces_lamp", piecesLampPicture},
+        {"pieces_done", plaquePicture},
         {"sliders_background", puzzleRoomBackground},
         // The sliders puzzle's pieces.
         {"controls_background", puzzleRoomBackground},

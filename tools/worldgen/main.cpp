@@ -602,16 +602,31 @@ std::string sceneXml(const View& view) {
 // stages; the quest's keys stand straight under the document element.
 // A key's path ("list/v0/name") names its lists and entries; keys sharing a head share its
 // element, in the order the heads first appear.
+// A last part "NAME@ATTR" sets an attribute of the element NAME instead ("rect@v0 150" with
+// "rect@v1 600" make <rect v0="150" v1="600"/>, a rectangle of the data reader).
 struct ConfigElement {
     std::string name, value;
     std::vector<ConfigElement> children;
+    std::vector<std::pair<std::string, std::string>> attributes;
     void add(const std::string& path, const std::string& text) {
         const size_t slash = path.find('/');
+        const size_t at = path.find('@');
+        if (slash == std::string::npos && at != std::string::npos) {
+            const std::string head = path.substr(0, at);
+            ConfigElement* child = nullptr;
+            for (ConfigElement& existing : children) child = existing.name == head ? &existing : child;
+            if (child == nullptr) {
+                children.push_back(ConfigElement{head, "", {}, {}});
+                child = &children.back();
+            }
+            child->attributes.emplace_back(path.substr(at + 1), text);
+            return;
+        }
         const std::string head = path.substr(0, slash);
         ConfigElement* child = nullptr;
         for (ConfigElement& existing : children) child = existing.name == head ? &existing : child;
         if (child == nullptr || slash == std::string::npos) {
-            children.push_back(ConfigElement{head, "", {}});
+            children.push_back(ConfigElement{head, "", {}, {}});
             child = &children.back();
         }
         if (slash == std::string::npos) {
@@ -621,6 +636,11 @@ struct ConfigElement {
         }
     }
     std::string xml() const {
+        if (!attributes.empty()) {
+            std::string out = "<" + name;
+            for (const auto& attribute : attributes) out += " " + attribute.first + "=\"" + attribute.second + "\"";
+            return out + "/>";
+        }
         if (children.empty()) return key(name, value);
         std::string out = "<" + name + ">";
         for (const ConfigElement& child : children) out += child.xml();

@@ -158,6 +158,10 @@ void MinigameViewExtension::updateFinish(float dt, bool solved) {
             mFinishNode->rewindToEnd();
         }
     }
+    advanceFinishTimer(dt);
+}
+
+void MinigameViewExtension::advanceFinishTimer(float dt) {
     if (mFinished != 0) return;
     mFinishTimer += dt;
     if (mFinishTimer < mFinishTime) return;

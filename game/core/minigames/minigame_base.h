@@ -85,6 +85,9 @@ public:
     SG::ISceneNode* getClickSoundNode() const { return mClickSoundNode; }
 
 protected:
+    // Once solved: the finish timer grows by dt and, on reaching finishTime, finish is
+    // called once. Classes with a finishing of their own end with it too.
+    void advanceFinishTimer(float dt);
     // The class's own keys of the section.
     virtual void readConfig(QN::XmlDataReader& /*reader*/) {}
     // The class's own nodes, after the common ones were looked up.

@@ -94,12 +94,13 @@ protected:
     // The left button going down, held, and let go at (x, y); a click is a press and a
     // release at one place, each in a frame of its own.
     int32_t press(float x, float y) {
+        // The press's own frame already knows where it went down.
+        mPressX = x;
+        mPressY = y;
         HOG::InputSnapshot input = pointer(x, y);
         input.leftPressed = 1;
         input.leftDown = 1;
         input.anyInput = 1;
-        mPressX = x;
-        mPressY = y;
         return frame(input);
     }
     int32_t hold(float x, float y) {
@@ -190,5 +191,20 @@ private:
     std::vector<Piece> mPieces;
     float mPressX = 0.0f, mPressY = 0.0f;
 };
+
+// One frame's buttons at (x, y) as the view hands them to its extension, for asking an
+// extension's own answer: the left button going down, held or let go, or the right one
+// clicked.
+enum class Button { kPress, kHold, kRelease, kRight };
+inline HOG::InputSnapshot buttonInput(float x, float y, Button button) {
+    HOG::InputSnapshot input = viewtest::pointerSnapshot(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                                         static_cast<int32_t>(x), static_cast<int32_t>(y));
+    input.leftPressed = button == Button::kPress ? 1 : 0;
+    input.leftDown = button == Button::kPress || button == Button::kHold ? 1 : 0;
+    input.leftReleased = button == Button::kRelease ? 1 : 0;
+    input.rightPressed = input.rightReleased = button == Button::kRight ? 1 : 0;
+    input.anyInput = 1;
+    return input;
+}
 
 }  // namespace minigametest
