@@ -1,8 +1,162 @@
 #include "minigames/slider_combination_minigame.h"
 
+#include <algorithm>
+
+#include "data_readers/xml_data_reader.h"
+#include "game.h"
+#include "scene/scene_node.h"
+
 namespace HOG {
 
-// PENDING(view extensions): the puzzle itself; until then it only reads the common keys.
-CombSliderMinigameViewExtension::CombSliderMinigameViewExtension() : MinigameViewExtension("CombSliderMinigameViewExtension") {}
+CombSliderMinigameViewExtension::CombSliderMinigameViewExtension()
+    : MinigameViewExtension("CombSliderMinigameViewExtension") {}
+
+void CombSliderMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
+    mPressedButtonFrame = 5;
+    reader.getKept("pressedButtonFrame", &mPressedButtonFrame);
+    mSliders.clear();
+    if (reader.openTable("sliders")) {
+        for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
+            Slider slider;
+            reader.getString("fbutton", &slider.forwardName);
+            reader.getString("sbutton", &slider.backName);
+            reader.getString("sliderNode", &slider.sliderName);
+            reader.getKept("startID", &slider.value);
+            reader.getKept("maxID", &slider.maxID);
+            reader.getKept("frameStep", &slider.frameStep);
+            mSliders.push_back(slider);
+        }
+        reader.closeTable();
+    }
+    mCombinations.clear();
+    if (reader.openTable("combinations")) {
+        for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
+            Combination combination;
+            reader.getString("finish", &combination.finishName);
+            if (reader.openTable("values")) {
+                for (QN::XmlDataReader::Iterator v = reader.begin(); v != reader.end(); ++v) {
+                    int32_t value = 0;
+                    reader.getInt(nullptr, &value, false);
+                    combination.values.push_back(value);
+                }
+                reader.closeTable();
+            }
+            mCombinations.push_back(combination);
+        }
+        reader.closeTable();
+    }
+}
+
+void CombSliderMinigameViewExtension::onSceneActivated(SG::ISceneNode* /*root*/) {
+    if (mFinishNode != nullptr) {
+        if (!mFinishNode->isEnabled()) mFinishNode->setEnabled(true);
+        mFinishNode->stop(true);
+    }
+    // A missing node is logged and left out: its button is never hit, its slider never moves.
+    for (Slider& slider : mSliders) {
+        slider.forwardNode = findNode(slider.forwardName.c_str());
+        slider.backNode = findNode(slider.backName.c_str());
+        if (slider.forwardNode != nullptr) {
+            slider.forwardNode->stop(true);
+            slider.forwardRect = hitRect(slider.forwardNode);
+        }
+        if (slider.backNode != nullptr) {
+            slider.backNode->stop(true);
+            slider.backRect = hitRect(slider.backNode);
+        }
+        slider.sliderNode = findNode(slider.sliderName.c_str());
+        if (slider.sliderNode != nullptr) {
+            slider.sliderNode->stop(true);
+            slider.sliderNode->setFrameRecursive(slider.value * slider.frameStep);
+        }
+    }
+    for (Combination& combination : mCombinations) {
+        combination.finishNode = findNode(combination.finishName.c_str());
+        if (combination.finishNode != nullptr) combination.finishNode->stop(true);
+    }
+}
+
+int32_t CombSliderMinigameViewExtension::onMouseClick(const InputSnapshot& input) {
+    const QN::Vector2<float> point(static_cast<float>(input.pointerX), static_cast<float>(input.pointerY));
+    if (input.leftPressed != 0) {
+        for (Slider& slider : mSliders) {
+            if (slider.forwardNode != nullptr && slider.forwardRect.contains(point)) {
+                forward(slider);
+                return 1;
+            }
+            if (slider.backNode != nullptr && slider.backRect.contains(point)) {
+                back(slider);
+                return 1;
+            }
+        }
+    }
+    if (input.leftReleased == 0) return 0;
+    int32_t result = 0;
+    for (Slider& slider : mSliders) {
+        for (SG::ISceneNode* button : {slider.forwardNode, slider.backNode}) {
+            if (button == nullptr) continue;
+            button->setFrameRecursive(0);
+            result = 1;
+        }
+    }
+    return result;
+}
+
+void CombSliderMinigameViewExtension::forward(Slider& slider) {
+    if (slider.sliderNode == nullptr) return;
+    if (slider.forwardNode != nullptr) slider.forwardNode->setFrameRecursive(mPressedButtonFrame);
+    const int32_t old = slider.value;
+    slider.value = std::min(slider.value + 1, slider.maxID);
+    if (slider.value == old) return;
+    slider.sliderNode->setFrame(old * slider.frameStep);
+    slider.sliderNode->playRange(old * slider.frameStep, slider.value * slider.frameStep, false, true);
+}
+
+void CombSliderMinigameViewExtension::back(Slider& slider) {
+    if (slider.sliderNode == nullptr) return;
+    if (slider.backNode != nullptr) slider.backNode->setFrameRecursive(mPressedButtonFrame);
+    const int32_t old = slider.value;
+    slider.value = std::max(slider.value - 1, 0);
+    if (slider.value == old) return;
+    slider.sliderNode->setFrame(slider.value * slider.frameStep);
+    slider.sliderNode->playRange(slider.value * slider.frameStep, old * slider.frameStep, true, true);
+}
+
+bool CombSliderMinigameViewExtension::matches(const Combination& combination) const {
+    if (mSliders.empty()) return true;
+    if (combination.values.size() < mSliders.size()) return false;
+    for (size_t i = 0; i < mSliders.size(); ++i) {
+        const Slider& slider = mSliders[i];
+        if (slider.sliderNode != nullptr && slider.sliderNode->isPlaying()) return false;
+        if (slider.value != combination.values[i]) return false;
+    }
+    return true;
+}
+
+void CombSliderMinigameViewExtension::update(float dt) {
+    bool solved = true;
+    for (Combination& combination : mCombinations) {
+        if (combination.done == 0 && matches(combination)) {
+            combination.done = 1;
+            if (combination.finishNode != nullptr) combination.finishNode->play(true);
+        }
+        solved = solved && combination.done != 0;
+    }
+    if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
+    // The timer restarts once finish is called.
+    mFinishTimer += dt;
+    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
+        if (mFinishStarted != 0) {
+            mFinishNode->rewindToEnd();
+        } else {
+            mFinishNode->play(true);
+        }
+    }
+    mFinishStarted = 1;
+    if (mFinished != 0 || mFinishTimer < mFinishTime) return;
+    mFinishTimer = 0.0f;
+    mFinished = 1;
+    finish();
+}
 
 }  // namespace HOG

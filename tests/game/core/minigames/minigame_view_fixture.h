@@ -94,12 +94,13 @@ protected:
     // The left button going down, held, and let go at (x, y); a click is a press and a
     // release at one place, each in a frame of its own.
     int32_t press(float x, float y) {
+        // The press is where the pointer is, or the view would see a drag from the last one.
+        mPressX = x;
+        mPressY = y;
         HOG::InputSnapshot input = pointer(x, y);
         input.leftPressed = 1;
         input.leftDown = 1;
         input.anyInput = 1;
-        mPressX = x;
-        mPressY = y;
         return frame(input);
     }
     int32_t hold(float x, float y) {
