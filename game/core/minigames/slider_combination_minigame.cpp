@@ -33,14 +33,7 @@ void CombSliderMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
         for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
             Combination combination;
             reader.getString("finish", &combination.finishName);
-            if (reader.openTable("values")) {
-                for (QN::XmlDataReader::Iterator v = reader.begin(); v != reader.end(); ++v) {
-                    int32_t value = 0;
-                    reader.getInt(nullptr, &value, false);
-                    combination.values.push_back(value);
-                }
-                reader.closeTable();
-            }
+            combination.values = readValueList<int32_t>(reader, "values");
             mCombinations.push_back(combination);
         }
         reader.closeTable();
@@ -82,23 +75,26 @@ int32_t CombSliderMinigameViewExtension::onMouseClick(const InputSnapshot& input
         for (Slider& slider : mSliders) {
             if (slider.forwardNode != nullptr && slider.forwardRect.contains(point)) {
                 forward(slider);
+                mButtonHeld = 1;
                 return 1;
             }
             if (slider.backNode != nullptr && slider.backRect.contains(point)) {
                 back(slider);
+                mButtonHeld = 1;
                 return 1;
             }
         }
     }
     if (input.leftReleased == 0) return 0;
-    int32_t result = 0;
     for (Slider& slider : mSliders) {
         for (SG::ISceneNode* button : {slider.forwardNode, slider.backNode}) {
-            if (button == nullptr) continue;
-            button->setFrameRecursive(0);
-            result = 1;
+            if (button != nullptr) button->setFrameRecursive(0);
         }
     }
+    // Only the release of a press on a button is the puzzle's: any other goes on to the
+    // view's triggers, or the way back could never be clicked.
+    const int32_t result = mButtonHeld;
+    mButtonHeld = 0;
     return result;
 }
 
@@ -143,8 +139,6 @@ void CombSliderMinigameViewExtension::update(float dt) {
         solved = solved && combination.done != 0;
     }
     if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
-    // The timer restarts once finish is called.
-    mFinishTimer += dt;
     if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
         if (mFinishStarted != 0) {
             mFinishNode->rewindToEnd();
@@ -153,10 +147,7 @@ void CombSliderMinigameViewExtension::update(float dt) {
         }
     }
     mFinishStarted = 1;
-    if (mFinished != 0 || mFinishTimer < mFinishTime) return;
-    mFinishTimer = 0.0f;
-    mFinished = 1;
-    finish();
+    runFinishTimer(dt);
 }
 
 }  // namespace HOG

@@ -35,7 +35,7 @@ public:
     CombSliderMinigameViewExtension();
 
     // Pressed on a slider's button: that slider moves a notch (1). Released: every button
-    // pops up (1 for each button node).
+    // pops up (1 when the press was on a button).
     int32_t onMouseClick(const InputSnapshot& input) override;
     void update(float dt) override;
 
@@ -55,6 +55,8 @@ private:
     std::vector<Slider> mSliders;
     std::vector<Combination> mCombinations;
     int32_t mPressedButtonFrame = 5;
+    // A press on a button is waiting for its release.
+    uint8_t mButtonHeld = 0;
 };
 
 }  // namespace HOG

@@ -38,15 +38,7 @@ void KeyMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
             control.actionCenter =
                 QN::Vector2<float>(control.actionCenter.x + mViewPosition.x, control.actionCenter.y + mViewPosition.y);
             reader.getFloat("actionRadius", &control.actionRadius);
-            std::vector<float> frames;
-            if (reader.openTable("stages")) {
-                for (QN::XmlDataReader::Iterator s = reader.begin(); s != reader.end(); ++s) {
-                    float frame = 0.0f;
-                    reader.getFloat(nullptr, &frame, false);
-                    frames.push_back(frame);
-                }
-                reader.closeTable();
-            }
+            const std::vector<float> frames = readValueList<float>(reader, "stages");
             // The last frame number only closes the stage before it.
             const int32_t index = static_cast<int32_t>(mControls.size());
             for (size_t k = 0; k + 1 < frames.size(); ++k) {
@@ -75,14 +67,7 @@ void KeyMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
         for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
             Anim anim;
             reader.getString("animName", &anim.name);
-            if (reader.openTable("slots")) {
-                for (QN::XmlDataReader::Iterator s = reader.begin(); s != reader.end(); ++s) {
-                    int32_t slot = 0;
-                    reader.getInt(nullptr, &slot, false);
-                    anim.slots.push_back(slot);
-                }
-                reader.closeTable();
-            }
+            anim.slots = readValueList<int32_t>(reader, "slots");
             mAnims.push_back(anim);
         }
         reader.closeTable();
@@ -192,12 +177,7 @@ void KeyMinigameViewExtension::update(float dt) {
             mFinishNode->play(true);
         }
     }
-    if (mFinished != 0) return;
-    mFinishTimer += dt;
-    if (mFinishTimer < mFinishTime) return;
-    mFinishTimer = 0.0f;
-    mFinished = 1;
-    finish();
+    runFinishTimer(dt);
 }
 
 }  // namespace HOG

@@ -116,8 +116,9 @@ TEST_F(SliderCombinationTest, PressMovesASliderAndReleasePopsTheButtons) {
         // The slider runs from the old value's frame to the new one and stops there.
         EXPECT_EQ(node("knob1")->isPlaying(), c.valueAfter != c.startID);
         EXPECT_EQ(hold(c.x, c.y), 0);
-        // Every button pops up on the release, wherever it is.
-        EXPECT_EQ(release(0.0f, 300.0f), 1);
+        // Every button pops up on the release; the release is the puzzle's when its press
+        // was, else the view counts it a miss (2).
+        EXPECT_EQ(release(c.x, c.y), c.answer == 1 ? 1 : 2);
         for (const char* button : {"up0", "down0", "up1", "down1", "up2", "down2"}) EXPECT_EQ(shownFrame(button), 0);
         ASSERT_TRUE(idleUntil([&] { return still(); }));
         idle(1);
@@ -152,13 +153,35 @@ TEST_F(SliderCombinationTest, ClicksWithoutButtonsOrSliderNodes) {
     EXPECT_EQ(press(upX(0), kUpY), 1);
     EXPECT_EQ(value(0), 0);
     EXPECT_EQ(shownFrame("up0"), 0);
-    EXPECT_EQ(release(upX(0), kUpY), 1);
+    EXPECT_EQ(release(upX(0), kUpY), 1) << "the release of a press that was taken";
     leave();
-    // A button the scene lacks is never hit; the release answers for the one that exists.
+    // A button the scene lacks is never hit, and its release is left to the view.
     start(sliders({key("fbutton", "missing") + key("sbutton", "down0") + key("sliderNode", "knob0")}) +
           list("combinations", {combination({1}, "lampA")}));
     EXPECT_EQ(press(upX(0), kUpY), 0);
-    EXPECT_EQ(release(upX(0), kUpY), 1);
+    EXPECT_EQ(release(upX(0), kUpY), 2);
+}
+
+TEST_F(SliderCombinationTest, TheWayBackTakesClicksWhileThePuzzleIsUnsolved) {
+    load("CombSliderMinigameViewExtension", sliders({slider(0)}) + list("combinations", {combination({3}, "lampA")}),
+         {{"up0", 100, 10, 40, 20, {0, 5}, ""},
+          {"knob0", 100, 50, 40, 20, {0, 10, 20, 30, 40, 50}, ""},
+          {"down0", 100, 100, 40, 20, {0, 5}, ""}},
+         list("areaTriggers",
+              {viewtest::triggerEntry(0, 0,
+                                      viewtest::vectorKey("center", 450.0f, 320.0f) +
+                                          viewtest::vectorKey("size", 100.0f, 40.0f) + key("enabled", "1"))}));
+    enter();
+    // A press on a button and its release elsewhere stay the puzzle's.
+    EXPECT_EQ(press(upX(0), kUpY), 1);
+    EXPECT_EQ(release(410.0f, 310.0f), 1);
+    EXPECT_EQ(value(0), 1);
+    // A click on the way back reaches its trigger.
+    minigametest::events().clear();
+    EXPECT_EQ(click(410.0f, 310.0f), 1);
+    bool clicked = false;
+    for (const std::string& e : minigametest::events()) clicked = clicked || e.find("onClick") != std::string::npos;
+    EXPECT_TRUE(clicked) << "the trigger was never clicked";
 }
 
 TEST_F(SliderCombinationTest, WhichCombinationsMatch) {
