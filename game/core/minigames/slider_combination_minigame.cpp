@@ -1,12 +1,23 @@
 #include "minigames/slider_combination_minigame.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data_readers/xml_data_reader.h"
 #include "game.h"
 #include "scene/scene_node.h"
 
 namespace HOG {
+
+namespace {
+
+// A value's frame; values and steps come from the file, so the product is kept in range.
+int32_t frameOf(int32_t value, int32_t frameStep) {
+    const int64_t frame = static_cast<int64_t>(value) * frameStep;
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, frame)));
+}
+
+}  // namespace
 
 CombSliderMinigameViewExtension::CombSliderMinigameViewExtension()
     : MinigameViewExtension("CombSliderMinigameViewExtension") {}
@@ -60,7 +71,7 @@ void CombSliderMinigameViewExtension::onSceneActivated(SG::ISceneNode* /*root*/)
         slider.sliderNode = findNode(slider.sliderName.c_str());
         if (slider.sliderNode != nullptr) {
             slider.sliderNode->stop(true);
-            slider.sliderNode->setFrameRecursive(slider.value * slider.frameStep);
+            slider.sliderNode->setFrameRecursive(frameOf(slider.value, slider.frameStep));
         }
     }
     for (Combination& combination : mCombinations) {
@@ -102,20 +113,20 @@ void CombSliderMinigameViewExtension::forward(Slider& slider) {
     if (slider.sliderNode == nullptr) return;
     if (slider.forwardNode != nullptr) slider.forwardNode->setFrameRecursive(mPressedButtonFrame);
     const int32_t old = slider.value;
-    slider.value = std::min(slider.value + 1, slider.maxID);
+    slider.value = slider.value < slider.maxID ? slider.value + 1 : slider.maxID;
     if (slider.value == old) return;
-    slider.sliderNode->setFrame(old * slider.frameStep);
-    slider.sliderNode->playRange(old * slider.frameStep, slider.value * slider.frameStep, false, true);
+    slider.sliderNode->setFrame(frameOf(old, slider.frameStep));
+    slider.sliderNode->playRange(frameOf(old, slider.frameStep), frameOf(slider.value, slider.frameStep), false, true);
 }
 
 void CombSliderMinigameViewExtension::back(Slider& slider) {
     if (slider.sliderNode == nullptr) return;
     if (slider.backNode != nullptr) slider.backNode->setFrameRecursive(mPressedButtonFrame);
     const int32_t old = slider.value;
-    slider.value = std::max(slider.value - 1, 0);
+    slider.value = slider.value > 0 ? slider.value - 1 : 0;
     if (slider.value == old) return;
-    slider.sliderNode->setFrame(slider.value * slider.frameStep);
-    slider.sliderNode->playRange(slider.value * slider.frameStep, old * slider.frameStep, true, true);
+    slider.sliderNode->setFrame(frameOf(slider.value, slider.frameStep));
+    slider.sliderNode->playRange(frameOf(slider.value, slider.frameStep), frameOf(old, slider.frameStep), true, true);
 }
 
 bool CombSliderMinigameViewExtension::matches(const Combination& combination) const {

@@ -288,3 +288,25 @@ TEST_F(SliderCombinationTest, ReEnteringShowsTheStoredValuesAndStaysFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SliderCombinationTest, ValuesFromTheFileNeverOverflow) {
+    start(sliders({slider(0, key("startID", "2147483647") + key("maxID", "2147483647") + key("frameStep", "1000")),
+                   slider(1, key("startID", "-2147483648") + key("frameStep", "-7"))}) +
+          list("combinations", {combination({0, 0}, "lampA")}));
+    EXPECT_EQ(press(upX(0), kUpY), 1);
+    release(upX(0), kUpY);
+    EXPECT_EQ(value(0), 2147483647);
+    idle(20);
+    EXPECT_EQ(press(upX(0), kDownY), 1);
+    release(upX(0), kDownY);
+    EXPECT_EQ(value(0), 2147483646);
+    idle(20);
+    // Below 0 a step back lands on 0.
+    EXPECT_EQ(press(upX(1), kDownY), 1);
+    release(upX(1), kDownY);
+    EXPECT_EQ(value(1), 0);
+}
+
+}  // namespace

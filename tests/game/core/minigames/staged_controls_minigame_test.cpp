@@ -96,6 +96,19 @@ TEST_F(StagedControlsTest, BuildsStagesFromFrameNumbers) {
     EXPECT_EQ(finishCalls(), 0);
 }
 
+TEST_F(StagedControlsTest, FramesFromTheFileAreKeptInRange) {
+    begin(key("correct", "1") + list("controls", {key("animNode", "lever0") + area(200, 100, 240, 140) +
+                                                  values("stages", {"nan", "1e30", "-inf"}) + start(0)}));
+    const auto& stages = control(0).stages;
+    ASSERT_EQ(stages.size(), 2u);
+    EXPECT_FLOAT_EQ(stages[0].startFrame, 0.0f);
+    EXPECT_FLOAT_EQ(stages[1].startFrame, 1.0e6f);
+    EXPECT_FLOAT_EQ(stages[1].length, -1.0e6f);
+    EXPECT_EQ(click(220, 120), 1);
+    idle(2);
+    EXPECT_EQ(control(0).current, 1);
+}
+
 TEST_F(StagedControlsTest, AreasAreMovedByTheViewsPosition) {
     begin(list("controls", {wheel(start(0)), lever("lever0", 200, start(0))}),
           viewtest::vectorKey("position", 100.0f, 50.0f));
