@@ -559,6 +559,21 @@ void toggleButtonPicture(Canvas& c, Colour key) {
     c.fill(box(w * 0.18f, h * 0.18f, w * 0.82f, h * 0.82f, 8), key);
 }
 
+// The sliders and the staged controls: flat in their colour over the middle, so that a
+// test reads the colour and the tint of their key frames.
+
+void sliderKnobPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 5), key, 2, scaled(key, 0.45f));
+    c.fill(box(4, h / 2 - 1, w - 4, h / 2 + 1), scaled(key, 0.6f));
+}
+
+void sliderButtonPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 8), key, 2.5f, scaled(key, 0.45f));
+    c.fill(box(w * 0.3f, h * 0.4f, w * 0.7f, h * 0.6f, 2), scaled(key, 0.7f));
+}
+
 void puzzleLampPicture(Canvas& c, Colour key) {
     const float w = c.width(), h = c.height();
     c.outlined(ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), key, 4, kBrass);
@@ -567,6 +582,19 @@ void puzzleLampPicture(Canvas& c, Colour key) {
 void solvedBarPicture(Canvas& c, Colour key) {
     const float w = c.width(), h = c.height();
     c.outlined(box(0, 0, w, h, h / 3), key, 4, kBrass);
+}
+
+void controlWheelPicture(Canvas& c, Colour key) {
+    // A wheel with one spoke that shows how far it has turned.
+    const float w = c.width(), h = c.height(), cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 1;
+    c.outlined(ellipse(cx, cy, r, r), key, 3, scaled(key, 0.45f));
+    c.fill(segment(cx, cy, cx, cy - r * 0.9f, 4), scaled(key, 0.4f));
+}
+
+void controlLeverPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 6), key, 2.5f, scaled(key, 0.45f));
+    c.fill(box(w * 0.2f, 3, w * 0.8f, 9, 2), scaled(key, 1.3f));
 }
 
 void cabinetPicture(Canvas& c, Colour key) {
@@ -912,8 +940,15 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"pieces_done", plaquePicture},
         {"sliders_background", puzzleRoomBackground},
         // The sliders puzzle's pieces.
+        {"sliders_knob", sliderKnobPicture},
+        {"sliders_button", sliderButtonPicture},
+        {"sliders_lamp", puzzleLampPicture},
+        {"sliders_done", puzzleLampPicture},
         {"controls_background", puzzleRoomBackground},
         // The controls puzzle's pieces.
+        {"controls_wheel", controlWheelPicture},
+        {"controls_lever", controlLeverPicture},
+        {"controls_done", puzzleLampPicture},
         {"switches_background", puzzleRoomBackground},
         // The switches puzzle's pieces.
         {"cards_background", puzzleRoomBackground},

@@ -602,8 +602,8 @@ std::string sceneXml(const View& view) {
 // stages; the quest's keys stand straight under the document element.
 // A key's path ("list/v0/name") names its lists and entries; keys sharing a head share its
 // element, in the order the heads first appear.
-// A last part "NAME@ATTR" sets an attribute of the element NAME instead ("rect@v0 150" with
-// "rect@v1 600" make <rect v0="150" v1="600"/>, a rectangle of the data reader).
+// A last element "@NAME" is an attribute of its parent: "area/@v0 10" and "area/@v1 20"
+// write the vector <area v0="10" v1="20"/> that the data reader's vectors and rectangles take.
 struct ConfigElement {
     std::string name, value;
     std::vector<ConfigElement> children;
@@ -623,6 +623,10 @@ struct ConfigElement {
             return;
         }
         const std::string head = path.substr(0, slash);
+        if (slash == std::string::npos && !head.empty() && head[0] == '@') {
+            attributes.emplace_back(head.substr(1), text);
+            return;
+        }
         ConfigElement* child = nullptr;
         for (ConfigElement& existing : children) child = existing.name == head ? &existing : child;
         if (child == nullptr || slash == std::string::npos) {
@@ -636,13 +640,11 @@ struct ConfigElement {
         }
     }
     std::string xml() const {
-        if (!attributes.empty()) {
-            std::string out = "<" + name;
-            for (const auto& attribute : attributes) out += " " + attribute.first + "=\"" + attribute.second + "\"";
-            return out + "/>";
-        }
-        if (children.empty()) return key(name, value);
-        std::string out = "<" + name + ">";
+        if (children.empty() && attributes.empty()) return key(name, value);
+        std::string out = "<" + name;
+        for (const auto& attribute : attributes) out += " " + attribute.first + "=\"" + attribute.second + "\"";
+        if (children.empty()) return out + "/>";
+        out += ">";
         for (const ConfigElement& child : children) out += child.xml();
         return out + "</" + name + ">";
     }

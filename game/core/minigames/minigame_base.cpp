@@ -1,6 +1,7 @@
 #include "minigames/minigame_base.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
@@ -169,5 +170,25 @@ void MinigameViewExtension::advanceFinishTimer(float dt) {
     mFinished = 1;
     finish();
 }
+
+template <typename T>
+std::vector<T> MinigameViewExtension::readValueList(QN::XmlDataReader& reader, const char* key) {
+    std::vector<T> values;
+    if (!reader.openTable(key)) return values;
+    for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
+        T value = 0;
+        if constexpr (std::is_same_v<T, float>) {
+            reader.getFloat(nullptr, &value, false);
+        } else {
+            reader.getInt(nullptr, &value, false);
+        }
+        values.push_back(value);
+    }
+    reader.closeTable();
+    return values;
+}
+
+template std::vector<int32_t> MinigameViewExtension::readValueList<int32_t>(QN::XmlDataReader&, const char*);
+template std::vector<float> MinigameViewExtension::readValueList<float>(QN::XmlDataReader&, const char*);
 
 }  // namespace HOG

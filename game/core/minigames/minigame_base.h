@@ -75,6 +75,10 @@ public:
     // Solved (or skipped with hints on): the finish node plays once and is then held at its
     // end; finish is called once when the timer reaches finishTime.
     void updateFinish(float dt, bool solved);
+    // A list whose entries carry their own values (<v0 v="2"/>...), a missing one read as 0;
+    // empty when the key is missing.
+    template <typename T>
+    static std::vector<T> readValueList(QN::XmlDataReader& reader, const char* key);
 
     const char* getFinishName() const { return mFinishName; }
     const char* getClickSoundName() const { return mClickSoundName; }

@@ -94,7 +94,7 @@ protected:
     // The left button going down, held, and let go at (x, y); a click is a press and a
     // release at one place, each in a frame of its own.
     int32_t press(float x, float y) {
-        // The press's own frame already knows where it went down.
+        // The press is where the pointer is, or the view would see a drag from the last one.
         mPressX = x;
         mPressY = y;
         HOG::InputSnapshot input = pointer(x, y);
