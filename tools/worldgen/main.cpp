@@ -601,17 +601,23 @@ std::string sceneXml(const View& view) {
 // The extension's configuration: the section its class reads, with the view's keys and
 // stages; the quest's keys stand straight under the document element.
 // A key's path ("list/v0/name") names its lists and entries; keys sharing a head share its
-// element, in the order the heads first appear.
+// element, in the order the heads first appear. A last step "@NAME" is an attribute of the
+// element before it, as a rectangle's "v0".."v3".
 struct ConfigElement {
     std::string name, value;
     std::vector<ConfigElement> children;
+    std::vector<std::pair<std::string, std::string>> attributes;
     void add(const std::string& path, const std::string& text) {
         const size_t slash = path.find('/');
+        if (slash == std::string::npos && !path.empty() && path[0] == '@') {
+            attributes.emplace_back(path.substr(1), text);
+            return;
+        }
         const std::string head = path.substr(0, slash);
         ConfigElement* child = nullptr;
         for (ConfigElement& existing : children) child = existing.name == head ? &existing : child;
         if (child == nullptr || slash == std::string::npos) {
-            children.push_back(ConfigElement{head, "", {}});
+            children.push_back(ConfigElement{head, "", {}, {}});
             child = &children.back();
         }
         if (slash == std::string::npos) {
@@ -621,8 +627,11 @@ struct ConfigElement {
         }
     }
     std::string xml() const {
-        if (children.empty()) return key(name, value);
-        std::string out = "<" + name + ">";
+        if (children.empty() && attributes.empty()) return key(name, value);
+        std::string out = "<" + name;
+        for (const auto& attribute : attributes) out += " " + attribute.first + "=\"" + attribute.second + "\"";
+        if (children.empty()) return out + "/>";
+        out += ">";
         for (const ConfigElement& child : children) out += child.xml();
         return out + "</" + name + ">";
     }
