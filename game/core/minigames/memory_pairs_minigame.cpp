@@ -157,12 +157,7 @@ void PairesMinigameViewExtension::update(float dt) {
             mFinishNode->rewindToEnd();
         }
     }
-    if (mFinished != 0) return;
-    mFinishTimer += dt;
-    if (mFinishTimer < mFinishTime) return;
-    mFinishTimer = 0.0f;
-    mFinished = 1;
-    finish();
+    runFinishTimer(dt);
 }
 
 }  // namespace HOG

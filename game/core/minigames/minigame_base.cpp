@@ -150,6 +150,10 @@ void MinigameViewExtension::updateFinish(float dt, bool solved) {
             mFinishNode->rewindToEnd();
         }
     }
+    runFinishTimer(dt);
+}
+
+void MinigameViewExtension::runFinishTimer(float dt) {
     if (mFinished != 0) return;
     mFinishTimer += dt;
     if (mFinishTimer < mFinishTime) return;

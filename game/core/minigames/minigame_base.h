@@ -93,6 +93,9 @@ protected:
     virtual bool updateGame(float /*dt*/) { return false; }
     // The view's scene root.
     virtual SG::ISceneNode* getSceneRoot() const;
+    // Until finished: the finish timer grows by dt, and finish is called once it reaches
+    // finishTime.
+    void runFinishTimer(float dt);
 
     const MinigameCommonKeys* mKeys;
     char mFinishName[kFinishNameSize] = {};
