@@ -597,6 +597,25 @@ void controlLeverPicture(Canvas& c, Colour key) {
     c.fill(box(w * 0.2f, 3, w * 0.8f, 9, 2), scaled(key, 1.3f));
 }
 
+// The switches and cards puzzles' pieces.
+
+// A lamp in a square brass frame, its glass the key colour.
+void switchLampPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 8), kBrass, 3, kInk);
+    c.outlined(ellipse(w / 2, h / 2, w * 0.38f, h * 0.38f), key, 2.5f, scaled(key, 0.5f));
+}
+
+// A card: the key colour inside a pale rim.
+void memoryCardPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 8), hex(0xe8e0d0), 2, kInk);
+    c.fill(box(8, 8, w - 8, h - 8, 5), key);
+}
+
+// A solved puzzle's plate: a flat bar of the key colour.
+void puzzleDonePicture(Canvas& c, Colour key) { c.outlined(box(0, 0, c.width(), c.height(), 10), key, 3, kInk); }
+
 void cabinetPicture(Canvas& c, Colour key) {
     const float w = c.width(), h = c.height();
     c.outlined(box(0, 0, w, h), hex(0x7a5030), 8, kInk);
@@ -951,8 +970,12 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"controls_done", puzzleLampPicture},
         {"switches_background", puzzleRoomBackground},
         // The switches puzzle's pieces.
+        {"switches_switch", switchLampPicture},
+        {"switches_done", puzzleDonePicture},
         {"cards_background", puzzleRoomBackground},
         // The cards puzzle's pieces.
+        {"cards_card", memoryCardPicture},
+        {"cards_done", puzzleDonePicture},
     };
     return table;
 }

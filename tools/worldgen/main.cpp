@@ -601,32 +601,19 @@ std::string sceneXml(const View& view) {
 // The extension's configuration: the section its class reads, with the view's keys and
 // stages; the quest's keys stand straight under the document element.
 // A key's path ("list/v0/name") names its lists and entries; keys sharing a head share its
-// element, in the order the heads first appear.
-// A last element "@NAME" is an attribute of its parent: "area/@v0 10" and "area/@v1 20"
-// write the vector <area v0="10" v1="20"/> that the data reader's vectors and rectangles take.
+// element, in the order the heads first appear. A last step "@NAME" is an attribute of the
+// element before it, as a rectangle's "v0".."v3".
 struct ConfigElement {
     std::string name, value;
     std::vector<ConfigElement> children;
     std::vector<std::pair<std::string, std::string>> attributes;
     void add(const std::string& path, const std::string& text) {
         const size_t slash = path.find('/');
-        const size_t at = path.find('@');
-        if (slash == std::string::npos && at != std::string::npos) {
-            const std::string head = path.substr(0, at);
-            ConfigElement* child = nullptr;
-            for (ConfigElement& existing : children) child = existing.name == head ? &existing : child;
-            if (child == nullptr) {
-                children.push_back(ConfigElement{head, "", {}, {}});
-                child = &children.back();
-            }
-            child->attributes.emplace_back(path.substr(at + 1), text);
+        if (slash == std::string::npos && !path.empty() && path[0] == '@') {
+            attributes.emplace_back(path.substr(1), text);
             return;
         }
         const std::string head = path.substr(0, slash);
-        if (slash == std::string::npos && !head.empty() && head[0] == '@') {
-            attributes.emplace_back(head.substr(1), text);
-            return;
-        }
         ConfigElement* child = nullptr;
         for (ConfigElement& existing : children) child = existing.name == head ? &existing : child;
         if (child == nullptr || slash == std::string::npos) {
