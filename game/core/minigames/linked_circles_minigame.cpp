@@ -85,8 +85,10 @@ void CircleMinigameViewExtension::onActivate() {
         if (control.node == nullptr) continue;
         control.node->stop(true);
         control.node->setEnabled(true);
-        control.node->setFrameRecursive(control.stateCount() > 0 ? control.states[static_cast<size_t>(control.current)]
-                                                                 : 0);
+        // Shown as a turn into the state leaves it, at its segment's end, so entering again
+        // does not set every control one segment back.
+        const size_t end = static_cast<size_t>(control.current) + 1;
+        control.node->setFrameRecursive(control.stateCount() > 0 ? control.states[end] : 0);
         control.radius = control.node->getSize().x * 0.5f;
     }
     for (Control& control : mControls) {

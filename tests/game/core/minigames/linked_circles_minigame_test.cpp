@@ -102,6 +102,11 @@ TEST_F(LinkedCirclesTest, AClickPlaysTheNextStateAndWraps) {
         EXPECT_EQ(control(0).current, c.rest);
         ASSERT_TRUE(idleUntil([&] { return still(); }));
         EXPECT_EQ(shownFrame("d0"), c.playTo);
+        // Entered again, the dial rests where the turn left it.
+        leave();
+        enter();
+        EXPECT_EQ(shownFrame("d0"), c.playTo);
+        EXPECT_EQ(control(0).current, c.rest);
     }
 }
 
