@@ -648,6 +648,40 @@ void hatPicture(Canvas& c, Colour key) {
     c.fill(box(w * 0.22f + 1, h * 0.66f, w * 0.78f - 1, h * 0.78f), hex(0x8a2030));
 }
 
+// The chains puzzle: slots sunk into the wall, the lamp under each slot (painted white and
+// tinted by its frames), the links that are swapped and the plate shown when it is solved.
+void chainsSlotPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 6), key, 3, kInk);
+    c.fill(box(8, 8, w - 8, h - 8, 4), scaled(key, 0.6f));
+}
+
+void chainsMarkPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, h / 2), key, 2, kInk);
+}
+
+// A link of a chain seen face on: a rounded body with the ring's groove, flat in the middle.
+void chainsLinkPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(2, 8, w - 2, h - 8, (h - 16) / 2), key, 2, scaled(key, 0.45f));
+    const Shape groove = box(w * 0.18f, h * 0.26f, w * 0.82f, h * 0.74f, h * 0.24f);
+    c.fill(cut(groove, grown(groove, -3)), scaled(key, 0.6f));
+}
+
+void plateDonePicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, 10), key, 3, scaled(key, 0.4f));
+}
+
+// The dials puzzle: a dial with its pointer up at rest.
+void dialsDialPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height(), r = std::min(w, h) / 2 - 0.5f;
+    c.outlined(ellipse(w / 2, h / 2, r, r), key, 3, kInk);
+    c.outlined(polygon({{w / 2, h * 0.1f}, {w * 0.58f, h / 2}, {w * 0.42f, h / 2}}), hex(0xe0d8c0), 1.5f, kInk);
+    c.outlined(ellipse(w / 2, h / 2, r * 0.12f, r * 0.12f), kBrass, 1.2f, kInk);
+}
+
 // Inventory items: a thing on its own, outlined so that it reads on the panel.
 
 void itemKeyPicture(Canvas& c, Colour key) { keyShape(c, key, c.width(), c.height()); }
@@ -837,8 +871,14 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The groups puzzle's pieces.
         {"chains_background", puzzleRoomBackground},
         // The chains puzzle's pieces.
+        {"chains_slot", chainsSlotPicture},
+        {"chains_mark", chainsMarkPicture},
+        {"chains_link", chainsLinkPicture},
+        {"chains_done", plateDonePicture},
         {"dials_background", puzzleRoomBackground},
         // The dials puzzle's pieces.
+        {"dials_dial", dialsDialPicture},
+        {"dials_done", plateDonePicture},
         {"colours_background", puzzleRoomBackground},
         // The colours puzzle's pieces.
         {"pieces_background", puzzleRoomBackground},
