@@ -1,6 +1,8 @@
 #include "minigames/linked_circles_minigame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "data_readers/xml_data_reader.h"
@@ -26,19 +28,13 @@ void CircleMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
         unsigned int value = 0;
         (*it).getUnsigned("correctState", &value);
         control.correct = static_cast<int32_t>(value);
-        if ((*it).openTable("states")) {
-            for (QN::XmlDataReader::Iterator state = (*it).begin(); state != (*it).end(); ++state) {
-                int frame = 0;
-                (*state).getInt("", &frame, false);
-                control.states.push_back(frame);
-            }
-            (*it).closeTable();
-        }
+        control.states = readIntList(*it, "states");
         if ((*it).openTable("links")) {
             for (QN::XmlDataReader::Iterator entry = (*it).begin(); entry != (*it).end(); ++entry) {
                 Link link;
                 (*entry).getUnsigned("stepSize", &value);
-                link.stepSize = static_cast<int32_t>(value);
+                link.stepSize =
+                    static_cast<int32_t>(std::min<unsigned int>(value, std::numeric_limits<int32_t>::max()));
                 (*entry).getString("linkName", &link.linkName);
                 control.links.push_back(std::move(link));
             }
@@ -116,9 +112,13 @@ int32_t CircleMinigameViewExtension::onMouseClick(const InputSnapshot& input) {
         const QN::Vector2<float> centre =
             control.node->getWorldPosition() + QN::Vector2<float>(control.radius, control.radius);
         if ((point - centre).length() > control.radius) continue;
-        mControls[i].pending += 1;
+        if (mControls[i].pending < std::numeric_limits<int32_t>::max()) mControls[i].pending += 1;
         for (const Link& link : control.links) {
-            if (link.linked >= 0) mControls[static_cast<size_t>(link.linked)].pending += link.stepSize;
+            if (link.linked < 0) continue;
+            // Saturated: a step size near the int range would overflow the count.
+            int32_t& pending = mControls[static_cast<size_t>(link.linked)].pending;
+            pending = static_cast<int32_t>(
+                std::min<int64_t>(static_cast<int64_t>(pending) + link.stepSize, std::numeric_limits<int32_t>::max()));
         }
         return 1;
     }

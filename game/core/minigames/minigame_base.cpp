@@ -140,6 +140,18 @@ std::vector<int32_t> MinigameViewExtension::parseDigitList(const std::string& te
     return values;
 }
 
+std::vector<int32_t> MinigameViewExtension::readIntList(QN::XmlDataReader& reader, const char* key) {
+    std::vector<int32_t> values;
+    if (!reader.openTable(key)) return values;
+    for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
+        int value = 0;
+        (*it).getInt("", &value, false);
+        values.push_back(value);
+    }
+    reader.closeTable();
+    return values;
+}
+
 void MinigameViewExtension::updateFinish(float dt, bool solved) {
     if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
     if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {

@@ -72,6 +72,8 @@ public:
     // One value at every even character position, as written: "1,3,2" gives 1, 3, 2 and
     // "12,3" gives 12, 0.
     static std::vector<int32_t> parseDigitList(const std::string& text);
+    // The list under key whose entries carry an int in their own "v"; empty when missing.
+    static std::vector<int32_t> readIntList(QN::XmlDataReader& reader, const char* key);
     // Solved (or skipped with hints on): the finish node plays once and is then held at its
     // end; finish is called once when the timer reaches finishTime.
     void updateFinish(float dt, bool solved);

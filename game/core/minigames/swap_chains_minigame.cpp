@@ -52,14 +52,7 @@ void ChainsMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
             Target target;
             (*it).getString("node", &target.nodeName);
             (*it).getString("addnode", &target.addNodeName);
-            if ((*it).openTable("elementsFrame")) {
-                for (QN::XmlDataReader::Iterator frame = (*it).begin(); frame != (*it).end(); ++frame) {
-                    int value = 0;
-                    (*frame).getInt("", &value, false);
-                    target.elementsFrame.push_back(value);
-                }
-                (*it).closeTable();
-            }
+            target.elementsFrame = readIntList(*it, "elementsFrame");
             mTargets.push_back(std::move(target));
         }
         reader.closeTable();
@@ -189,7 +182,7 @@ void ChainsMinigameViewExtension::move(int32_t& slot, float dt) {
     const float remaining = (position - destination).length();
     // No time to move in, or nowhere left to go: the element is there at once.
     float step = 0.0f;
-    bool arrives = mMoveTime <= 0.0f || remaining <= 0.0f;
+    bool arrives = !(mMoveTime > 0.0f) || remaining <= 0.0f;
     if (!arrives) {
         step = (destination - element.startPosition).length() / mMoveTime * dt;
         arrives = remaining < step;
@@ -236,21 +229,13 @@ void ChainsMinigameViewExtension::update(float dt) {
     if (mSecond >= 0 && mElements[static_cast<size_t>(mSecond)].moving != 0) move(mSecond, dt);
 
     if (!isSolved() && !(mSkipRequested != 0 && mEnableHint != 0)) return;
-    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
-        if (mFinishStarted == 0) {
-            mFinishNode->play(true);
-            if (TriggerWorld* world = TriggerWorld::get()) world->raiseLockTimer(mFinishTime);
-        } else {
-            mFinishNode->rewindToEnd();
-        }
+    // The first play of the finish node holds the player's input for the finish time too.
+    const bool firstPlay = mFinishStarted == 0 && mFinishNode != nullptr && !mFinishNode->isPlaying();
+    if (firstPlay) {
+        if (TriggerWorld* world = TriggerWorld::get()) world->raiseLockTimer(mFinishTime);
     }
+    updateFinish(dt, true);
     mFinishStarted = 1;
-    if (mFinished != 0) return;
-    mFinishTimer += dt;
-    if (mFinishTimer < mFinishTime) return;
-    mFinishTimer = 0.0f;
-    mFinished = 1;
-    finish();
 }
 
 }  // namespace HOG

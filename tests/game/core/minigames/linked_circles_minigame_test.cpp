@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,28 +114,25 @@ TEST_F(LinkedCirclesTest, AClickPlaysTheNextStateAndWraps) {
 TEST_F(LinkedCirclesTest, OnlyAReleaseInsideTheCircleTurns) {
     loadDials({{"d0", 2}, {"d1", 2}});
     const int start = control(0).current;
-    enum Input { Press, Hold, Release };
     struct Step {
         const char* what;
-        Input input;
+        Button input;
         float x, y;
         int32_t answer;
         int given;  // steps given to d0 so far
     };
     const Step steps[] = {
-        {"a press", Press, 150, 150, 0, 0},
-        {"a hold", Hold, 150, 150, 0, 0},
-        {"a release in the middle", Release, 150, 150, 1, 1},
-        {"on the circle's edge", Release, 200, 150, 1, 2},
-        {"the square's corner, outside the circle", Release, 105, 105, kNotTaken, 2},
-        {"empty space", Release, 900, 500, kNotTaken, 2},
+        {"a press", Button::Press, 150, 150, 0, 0},
+        {"a hold", Button::Hold, 150, 150, 0, 0},
+        {"a release in the middle", Button::Release, 150, 150, 1, 1},
+        {"on the circle's edge", Button::Release, 200, 150, 1, 2},
+        {"the square's corner, outside the circle", Button::Release, 105, 105, kNotTaken, 2},
+        {"empty space", Button::Release, 900, 500, kNotTaken, 2},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        const int32_t answer = s.input == Press  ? press(s.x, s.y)
-                               : s.input == Hold ? hold(s.x, s.y)
-                                                 : release(s.x, s.y);
-        if (s.input == Release) {
+        const int32_t answer = button(s.input, s.x, s.y);
+        if (s.input == Button::Release) {
             EXPECT_EQ(answer, s.answer);
         }
         // Steps taken so far plus those waiting.
@@ -167,6 +165,14 @@ TEST_F(LinkedCirclesTest, LinksAddTheirStepSize) {
     EXPECT_EQ(control(0).current, (start0 + 2) % 3);
     EXPECT_EQ(control(1).current, (start1 + 4) % 3);
     EXPECT_EQ(control(2).current, start2);
+}
+
+// A step size beyond the int range (as an unsigned read of "-1") saturates the count.
+TEST_F(LinkedCirclesTest, AHugeStepSizeSaturates) {
+    loadDials({{"d0", 2, {0, 10, 20, 30}, {{"d1", -1}}}, {"d1", 2}});
+    click(middle(0), 150);
+    click(middle(0), 150);
+    EXPECT_EQ(control(1).pending, std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(LinkedCirclesTest, TheLaterOfOverlappingControlsTakesTheClick) {

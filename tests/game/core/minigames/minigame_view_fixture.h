@@ -189,6 +189,13 @@ private:
 
     std::vector<Piece> mPieces;
     float mPressX = 0.0f, mPressY = 0.0f;
+
+protected:
+    // One frame of the left button at (x, y), for tables of input steps.
+    enum class Button { Press, Hold, Release };
+    int32_t button(Button step, float x, float y) {
+        return step == Button::Press ? press(x, y) : step == Button::Hold ? hold(x, y) : release(x, y);
+    }
 };
 
 }  // namespace minigametest

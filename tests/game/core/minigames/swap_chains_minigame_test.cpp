@@ -115,10 +115,9 @@ TEST_F(SwapChainsTest, ReadsItsKeysWithTheirDefaults) {
 // Each step of a click sequence: what the view answers and who is selected after it.
 TEST_F(SwapChainsTest, ClicksSelectOnReleaseOnly) {
     loadChains("");
-    enum Input { Press, Hold, Release };
     struct Step {
         const char* what;
-        Input input;
+        Button input;
         float x, y;
         int32_t answer;
         int32_t first, second;
@@ -126,20 +125,18 @@ TEST_F(SwapChainsTest, ClicksSelectOnReleaseOnly) {
         bool sound;     // the click sound restarted by this step
     };
     const Step steps[] = {
-        {"a press takes nothing", Press, onTarget(0), 130, 0, -1, -1, 0, false},
-        {"holding takes nothing", Hold, onTarget(0), 130, 0, -1, -1, 0, false},
-        {"the release selects", Release, onTarget(0), 130, 1, 0, -1, 10, true},
-        {"the same again: taken, no sound", Release, onTarget(0), 130, 1, 0, -1, 10, false},
-        {"empty space deselects", Release, 900, 500, kNotTaken, -1, -1, 0, false},
-        {"selected again", Release, onTarget(0), 130, 1, 0, -1, 10, true},
+        {"a press takes nothing", Button::Press, onTarget(0), 130, 0, -1, -1, 0, false},
+        {"holding takes nothing", Button::Hold, onTarget(0), 130, 0, -1, -1, 0, false},
+        {"the release selects", Button::Release, onTarget(0), 130, 1, 0, -1, 10, true},
+        {"the same again: taken, no sound", Button::Release, onTarget(0), 130, 1, 0, -1, 10, false},
+        {"empty space deselects", Button::Release, 900, 500, kNotTaken, -1, -1, 0, false},
+        {"selected again", Button::Release, onTarget(0), 130, 1, 0, -1, 10, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         node("click")->stop(true);
-        const int32_t answer = s.input == Press  ? press(s.x, s.y)
-                               : s.input == Hold ? hold(s.x, s.y)
-                                                 : release(s.x, s.y);
-        if (s.input == Release) {
+        const int32_t answer = button(s.input, s.x, s.y);
+        if (s.input == Button::Release) {
             EXPECT_EQ(answer, s.answer);
         }
         EXPECT_EQ(chains()->getFirst(), s.first);
@@ -212,8 +209,8 @@ TEST_P(SwapChainsMoveTimeTest, SetsHowLongTheGlideTakes) {
 
 // The release frame's own update counts as frame 0: no time to move in is there at once.
 INSTANTIATE_TEST_SUITE_P(Times, SwapChainsMoveTimeTest,
-                         ::testing::Values(MoveTimeCase{"0", 0, 0}, MoveTimeCase{"0.5", 29, 31},
-                                           MoveTimeCase{"1", 59, 61}));
+                         ::testing::Values(MoveTimeCase{"0", 0, 0}, MoveTimeCase{"nan", 0, 0},
+                                           MoveTimeCase{"0.5", 29, 31}, MoveTimeCase{"1", 59, 61}));
 
 TEST_F(SwapChainsTest, SolvedRaisesTheLockTimerAndFinishesOnce) {
     loadChains("");
