@@ -40,6 +40,23 @@ protected:
         clickAndRest(kSlotX[b], kSlotY);
         ASSERT_TRUE(playUntil([&] { return chainsStill(); }, 240));
     }
+    // Frames until the finished handler has run and the finish plate shows; then out through
+    // the way back and in again, where a click on a piece changes nothing and the handler
+    // does not run again.
+    void seeItStaySolved(const char* puzzle, uint32_t plate, int pieceX, int pieceY) {
+        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900));
+        rest();
+        EXPECT_EQ(scenePixel(kPlateX, kPlateY), plate);
+        leaveForTheGallery();
+        ASSERT_FALSE(HasFatalFailure());
+        enterGalleryPuzzle(puzzle);
+        ASSERT_FALSE(HasFatalFailure());
+        clickAndRest(pieceX, pieceY);
+        rest();
+        EXPECT_EQ(scenePixel(kPlateX, kPlateY), plate);
+        EXPECT_EQ(puzzleFinishes(puzzle), 1);
+        leaveForTheGallery();
+    }
 };
 
 TEST_F(DemoGalleryChainsDialsTest, BothPuzzlesAreSolvedByMouse) {
@@ -56,18 +73,7 @@ TEST_F(DemoGalleryChainsDialsTest, BothPuzzlesAreSolvedByMouse) {
     EXPECT_EQ(puzzleFinishes("chains"), 0);
     swapSlots(1, 2);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(playUntil([&] { return puzzleFinishes("chains") == 1; }, 600));
-    rest();
-    EXPECT_EQ(scenePixel(kPlateX, kPlateY), kChainsPlate);
-    leaveForTheGallery();
-    ASSERT_FALSE(HasFatalFailure());
-    enterGalleryPuzzle("chains");
-    ASSERT_FALSE(HasFatalFailure());
-    clickAndRest(kSlotX[0], kSlotY);
-    rest();
-    EXPECT_EQ(scenePixel(kPlateX, kPlateY), kChainsPlate);
-    EXPECT_EQ(puzzleFinishes("chains"), 1);
-    leaveForTheGallery();
+    seeItStaySolved("chains", kChainsPlate, kSlotX[0], kSlotY);
     ASSERT_FALSE(HasFatalFailure());
 
     // The dials start anywhere; set from the left, each turn of a dial turning the next one
@@ -86,18 +92,7 @@ TEST_F(DemoGalleryChainsDialsTest, BothPuzzlesAreSolvedByMouse) {
         for (int t = 0; t < turns; ++t) clickAndRest(kDialX[i], kDialY);
         carried = 2 * turns;
     }
-    ASSERT_TRUE(playUntil([&] { return puzzleFinishes("dials") == 1; }, 900));
-    rest();
-    EXPECT_EQ(scenePixel(kPlateX, kPlateY), kDialsPlate);
-    leaveForTheGallery();
-    ASSERT_FALSE(HasFatalFailure());
-    enterGalleryPuzzle("dials");
-    ASSERT_FALSE(HasFatalFailure());
-    clickAndRest(kDialX[0], kDialY);
-    rest();
-    EXPECT_EQ(scenePixel(kPlateX, kPlateY), kDialsPlate);
-    EXPECT_EQ(puzzleFinishes("dials"), 1);
-    leaveForTheGallery();
+    seeItStaySolved("dials", kDialsPlate, kDialX[0], kDialY);
 }
 
 }  // namespace
