@@ -730,8 +730,6 @@ void coloursPlatePicture(Canvas& c, Colour key) {
     c.outlined(box(0, 0, c.width(), c.height(), 8), key, 4, scaled(key, 0.4f));
 }
 
-void plaquePicture(Canvas& c, Colour key) { c.outlined(box(0, 0, c.width(), c.height(), 10), key, 3, kBrass); }
-
 // The pieces puzzle: wooden blocks, the frames they go into (only a rim, so a block drawn
 // behind shows through), and the lamps each combination lights.
 void piecesBlockPicture(Canvas& c, Colour key) {
@@ -745,9 +743,34 @@ void piecesFramePicture(Canvas& c, Colour key) {
     c.fill(cut(outer, grown(outer, -5)), key);
 }
 
-void piecesLampPicture(Canvas& c, Colour key) {
+
+// The chains puzzle: slots sunk into the wall, the lamp under each slot (painted white and
+// tinted by its frames), the links that are swapped and the plate shown when it is solved.
+void chainsSlotPicture(Canvas& c, Colour key) {
     const float w = c.width(), h = c.height();
-    c.outlined(ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), key, 2, scaled(key, 0.5f));
+    c.outlined(box(0, 0, w, h, 6), key, 3, kInk);
+    c.fill(box(8, 8, w - 8, h - 8, 4), scaled(key, 0.6f));
+}
+
+void chainsMarkPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(0, 0, w, h, h / 2), key, 2, kInk);
+}
+
+// A link of a chain seen face on: a rounded body with the ring's groove, flat in the middle.
+void chainsLinkPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.outlined(box(2, 8, w - 2, h - 8, (h - 16) / 2), key, 2, scaled(key, 0.45f));
+    const Shape groove = box(w * 0.18f, h * 0.26f, w * 0.82f, h * 0.74f, h * 0.24f);
+    c.fill(cut(groove, grown(groove, -3)), scaled(key, 0.6f));
+}
+
+// The dials puzzle: a dial with its pointer up at rest.
+void dialsDialPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height(), r = std::min(w, h) / 2 - 0.5f;
+    c.outlined(ellipse(w / 2, h / 2, r, r), key, 3, kInk);
+    c.outlined(polygon({{w / 2, h * 0.1f}, {w * 0.58f, h / 2}, {w * 0.42f, h / 2}}), hex(0xe0d8c0), 1.5f, kInk);
+    c.outlined(ellipse(w / 2, h / 2, r * 0.12f, r * 0.12f), kBrass, 1.2f, kInk);
 }
 
 // Inventory items: a thing on its own, outlined so that it reads on the panel.
@@ -944,19 +967,25 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"groups_done", solvedBarPicture},
         {"chains_background", puzzleRoomBackground},
         // The chains puzzle's pieces.
+        {"chains_slot", chainsSlotPicture},
+        {"chains_mark", chainsMarkPicture},
+        {"chains_link", chainsLinkPicture},
+        {"chains_done", puzzleDonePicture},
         {"dials_background", puzzleRoomBackground},
         // The dials puzzle's pieces.
+        {"dials_dial", dialsDialPicture},
+        {"dials_done", puzzleDonePicture},
         {"colours_background", puzzleRoomBackground},
         // The colours puzzle's pieces.
         {"colours_paint", coloursPaintPicture},
         {"colours_plate", coloursPlatePicture},
-        {"colours_done", plaquePicture},
+        {"colours_done", puzzleDonePicture},
         {"pieces_background", puzzleRoomBackground},
         // The pieces puzzle's pieces.
         {"pieces_block", piecesBlockPicture},
         {"pieces_frame", piecesFramePicture},
-        {"pieces_lamp", piecesLampPicture},
-        {"pieces_done", plaquePicture},
+        {"pieces_lamp", puzzleLampPicture},
+        {"pieces_done", puzzleDonePicture},
         {"sliders_background", puzzleRoomBackground},
         // The sliders puzzle's pieces.
         {"sliders_knob", sliderKnobPicture},

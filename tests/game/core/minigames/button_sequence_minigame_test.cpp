@@ -16,11 +16,11 @@ using minigametest::Piece;
 
 // A lock of three buttons in a row, ids 1, 2, 3 from the left, each with a glow; the right
 // order is 2, 1, 3.
-std::string button(const std::string& name, int id, const std::string& glow) {
+std::string buttonEntry(const std::string& name, int id, const std::string& glow) {
     return key("name", name) + key("id", std::to_string(id)) + (glow.empty() ? "" : key("node", glow));
 }
 
-const std::string kButtons = list("buttons", {button("b1", 1, "g1"), button("b2", 2, "g2"), button("b3", 3, "g3")});
+const std::string kButtons = list("buttons", {buttonEntry("b1", 1, "g1"), buttonEntry("b2", 2, "g2"), buttonEntry("b3", 3, "g3")});
 
 std::vector<Piece> lockPieces() {
     return {
@@ -186,7 +186,7 @@ TEST_F(ButtonSequenceMinigameTest, FinishesOnceAndPlaysTheFinishNodeOnEverySolve
 TEST_F(ButtonSequenceMinigameTest, ClicksAreTakenAfterSolvingUntilTheFinish) {
     // A fourth button after the solution leaves the path and resets the solved lock.
     const std::string buttons =
-        list("buttons", {button("b1", 1, ""), button("b2", 2, ""), button("b3", 3, ""), button("b4", 4, "")});
+        list("buttons", {buttonEntry("b1", 1, ""), buttonEntry("b2", 2, ""), buttonEntry("b3", 3, ""), buttonEntry("b4", 4, "")});
     std::vector<Piece> pieces = lockPieces();
     pieces.push_back({"b4", 400, 100, 50, 50, {0, 10}, ""});
     start(key("correct", "2,1") + key("finishTime", "3") + buttons, pieces);
@@ -246,7 +246,7 @@ TEST_F(ButtonSequenceMinigameTest, MissingNodesAreLoggedAndLeftOut) {
     LogCapture log;
     // A button whose node is missing, and a solution naming ids no button has.
     const std::string buttons =
-        list("buttons", {button("b1", 1, "no_glow"), button("no_button", 2, ""), button("b3", 3, "")});
+        list("buttons", {buttonEntry("b1", 1, "no_glow"), buttonEntry("no_button", 2, ""), buttonEntry("b3", 3, "")});
     start(key("correct", "1,3,7,9") + key("finish", "no_done") + buttons);
     EXPECT_TRUE(log.contains("MINIGAME puzzle_scene. Can't find node no_button"));
     EXPECT_TRUE(log.contains("MINIGAME puzzle_scene. Can't find node no_glow"));

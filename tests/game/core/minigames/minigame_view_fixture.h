@@ -42,6 +42,11 @@ struct Piece {
     std::string parent;
 };
 
+// Which button an input step moves: the left one going down, held or let go, or the right
+// one clicked.
+enum class Button { kPress, kHold, kRelease, kRight };
+inline HOG::InputSnapshot buttonInput(float x, float y, Button button);
+
 class MinigameViewTest : public ::testing::Test {
 protected:
     static constexpr int32_t kViewId = 9;
@@ -190,12 +195,27 @@ private:
 
     std::vector<Piece> mPieces;
     float mPressX = 0.0f, mPressY = 0.0f;
+
+protected:
+    // One frame of the left button at (x, y) through the view, for tables of input steps.
+    int32_t button(Button step, float x, float y) {
+        switch (step) {
+            case Button::kPress:
+                return press(x, y);
+            case Button::kHold:
+                return hold(x, y);
+            case Button::kRelease:
+                return release(x, y);
+            case Button::kRight:
+                break;
+        }
+        return frame(buttonInput(x, y, Button::kRight));
+    }
 };
 
 // One frame's buttons at (x, y) as the view hands them to its extension, for asking an
 // extension's own answer: the left button going down, held or let go, or the right one
 // clicked.
-enum class Button { kPress, kHold, kRelease, kRight };
 inline HOG::InputSnapshot buttonInput(float x, float y, Button button) {
     HOG::InputSnapshot input = viewtest::pointerSnapshot(static_cast<int32_t>(x), static_cast<int32_t>(y),
                                                          static_cast<int32_t>(x), static_cast<int32_t>(y));
