@@ -130,7 +130,7 @@ void ButtonsMinigameViewExtension::toggle(Group& group, Button& button) {
 }
 
 void ButtonsMinigameViewExtension::update(float dt) {
-    if ((!isSolved() && !(mSkipRequested != 0 && mEnableHint != 0)) || mFinished != 0) return;
+    if (!isFinishing(isSolved()) || mFinished != 0) return;
     mFinishTimer += dt;
     if (mFinishTimer > mFinishDelay) {
         if (mSkipRequested != 0) {

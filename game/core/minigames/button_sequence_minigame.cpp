@@ -110,7 +110,7 @@ void BQueueMinigameViewExtension::update(float dt) {
             reset();
         }
     }
-    if (!isSolved() && !(mSkipRequested != 0 && mEnableHint != 0)) return;
+    if (!isFinishing(isSolved())) return;
     if (mFinishNode != nullptr) mFinishNode->play(true);
     if (mFinished != 0) return;
     mFinishTimer += dt;

@@ -225,15 +225,10 @@ void ColorMinigameViewExtension::update(float dt) {
         mResetTimer += dt;
         if (mResetTimer >= mDelay) reset();
     }
-    if (!isSolved() && !(mSkipRequested != 0 && mEnableHint != 0)) return;
-    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
-        if (mFinishStarted != 0 || mFinished != 0) {
-            mFinishNode->rewindToEnd();
-        } else {
-            mFinishNode->play(true);
-            // Script tasks wait for the finish animation.
-            if (TriggerWorld* world = TriggerWorld::get()) world->raiseLockTimer(mFinishTime);
-        }
+    if (!isFinishing(isSolved())) return;
+    // Script tasks wait for the finish animation.
+    if (playOrHoldFinishNode()) {
+        if (TriggerWorld* world = TriggerWorld::get()) world->raiseLockTimer(mFinishTime);
     }
     mFinishStarted = 1;
     advanceFinishTimer(dt);

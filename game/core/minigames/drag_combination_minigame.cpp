@@ -252,14 +252,8 @@ void CombPuzzleMinigameViewExtension::update(float dt) {
         }
         if (piece.returnAnimation != nullptr && piece.returnAnimation->isPlaying()) piece.returnAnimation->update(dt);
     }
-    if (!isSolved() && !(mSkipRequested != 0 && mEnableHint != 0)) return;
-    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
-        if (mFinishStarted != 0) {
-            mFinishNode->rewindToEnd();
-        } else {
-            mFinishNode->play(true);
-        }
-    }
+    if (!isFinishing(isSolved())) return;
+    playOrHoldFinishNode();
     mFinishStarted = 1;
     advanceFinishTimer(dt);
 }

@@ -82,15 +82,9 @@ void LinkViewExtension::flip(Switch& flipped) {
 void LinkViewExtension::update(float dt) {
     bool solved = true;
     for (const Switch& s : mSwitches) solved = solved && s.on != 0;
-    if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
+    if (!isFinishing(solved)) return;
     mFinishTimer += dt;
-    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
-        if (mFinishStarted != 0) {
-            mFinishNode->rewindToEnd();
-        } else {
-            mFinishNode->play(true);
-        }
-    }
+    playOrHoldFinishNode();
     mFinishStarted = 1;
     if (mFinished != 0 || mFinishTimer < mFinishTime) return;
     mFinishTimer = 0.0f;

@@ -134,7 +134,7 @@ void PairesMinigameViewExtension::update(float dt) {
     // A card whose node the scene lacks is out of the game.
     int32_t unmatched = 0;
     for (const Card& card : mCards) unmatched += card.node != nullptr && card.matched == 0 ? 1 : 0;
-    if (unmatched > 1 && !(mSkipRequested != 0 && mEnableHint != 0)) return;
+    if (!isFinishing(unmatched <= 1)) return;
     for (Card& card : mCards) {
         if (card.matched != 0) continue;
         card.matched = 1;

@@ -150,16 +150,19 @@ std::vector<int32_t> MinigameViewExtension::parseDigitList(const std::string& te
 }
 
 void MinigameViewExtension::updateFinish(float dt, bool solved) {
-    if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
-    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
-        if (mFinishStarted == 0) {
-            mFinishNode->play(true);
-            mFinishStarted = 1;
-        } else {
-            mFinishNode->rewindToEnd();
-        }
-    }
+    if (!isFinishing(solved)) return;
+    if (playOrHoldFinishNode()) mFinishStarted = 1;
     advanceFinishTimer(dt);
+}
+
+bool MinigameViewExtension::playOrHoldFinishNode() {
+    if (mFinishNode == nullptr || mFinishNode->isPlaying()) return false;
+    if (mFinishStarted != 0) {
+        mFinishNode->rewindToEnd();
+        return false;
+    }
+    mFinishNode->play(true);
+    return true;
 }
 
 void MinigameViewExtension::advanceFinishTimer(float dt) {

@@ -89,6 +89,11 @@ public:
     SG::ISceneNode* getClickSoundNode() const { return mClickSoundNode; }
 
 protected:
+    // Whether the finishing runs this frame: solved, or a skip asked with hints on.
+    bool isFinishing(bool solved) const { return solved || (mSkipRequested != 0 && mEnableHint != 0); }
+    // The finish node, when it exists and is not playing: held at its end once started, else
+    // started; true when it was started now (the caller marks it started).
+    bool playOrHoldFinishNode();
     // Once solved: the finish timer grows by dt and, on reaching finishTime, finish is
     // called once. Classes with a finishing of their own end with it too.
     void advanceFinishTimer(float dt);

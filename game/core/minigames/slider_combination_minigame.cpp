@@ -149,14 +149,8 @@ void CombSliderMinigameViewExtension::update(float dt) {
         }
         solved = solved && combination.done != 0;
     }
-    if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
-    if (mFinishNode != nullptr && !mFinishNode->isPlaying()) {
-        if (mFinishStarted != 0) {
-            mFinishNode->rewindToEnd();
-        } else {
-            mFinishNode->play(true);
-        }
-    }
+    if (!isFinishing(solved)) return;
+    playOrHoldFinishNode();
     mFinishStarted = 1;
     advanceFinishTimer(dt);
 }

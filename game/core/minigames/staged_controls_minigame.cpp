@@ -177,7 +177,7 @@ void KeyMinigameViewExtension::update(float dt) {
     if (solved) {
         for (Control& control : mControls) control.locked = 1;
     }
-    if (!solved && !(mSkipRequested != 0 && mEnableHint != 0)) return;
+    if (!isFinishing(solved)) return;
     // Until finish is called the finish node starts again on every such frame.
     if (mFinishNode != nullptr) {
         if (mFinished != 0) {

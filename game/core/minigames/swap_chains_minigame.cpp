@@ -228,7 +228,7 @@ void ChainsMinigameViewExtension::update(float dt) {
     if (mFirst >= 0 && mElements[static_cast<size_t>(mFirst)].moving != 0) move(mFirst, dt);
     if (mSecond >= 0 && mElements[static_cast<size_t>(mSecond)].moving != 0) move(mSecond, dt);
 
-    if (!isSolved() && !(mSkipRequested != 0 && mEnableHint != 0)) return;
+    if (!isFinishing(isSolved())) return;
     // The first play of the finish node holds the player's input for the finish time too.
     const bool firstPlay = mFinishStarted == 0 && mFinishNode != nullptr && !mFinishNode->isPlaying();
     if (firstPlay) {
