@@ -156,6 +156,7 @@ void ColorMinigameViewExtension::selectMain(size_t index) {
 }
 
 void ColorMinigameViewExtension::paint(size_t index) {
+    if (mSelected < 0 || static_cast<size_t>(mSelected) >= mMains.size()) return;
     const MainButton& main = mMains[static_cast<size_t>(mSelected)];
     SecondaryButton& target = mSecondaries[index];
     if (target.painted != 0) {
@@ -221,6 +222,12 @@ bool ColorMinigameViewExtension::isSolved() {
 }
 
 void ColorMinigameViewExtension::update(float dt) {
+    // A painting put right before the wipe is kept: wiping a solved puzzle whose finish has
+    // begun would leave it refusing clicks for good.
+    if (mResetPending != 0 && isSolved()) {
+        mResetPending = 0;
+        mResetTimer = 0.0f;
+    }
     if (mResetPending != 0) {
         mResetTimer += dt;
         if (mResetTimer >= mDelay) reset();

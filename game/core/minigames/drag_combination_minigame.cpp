@@ -162,8 +162,11 @@ int32_t CombPuzzleMinigameViewExtension::onMouseClick(const InputSnapshot& input
             if (piece.node == nullptr || !piece.rect.contains(point)) continue;
             piece.dragging = 1;
             face(piece.node)->setFrameRecursive(mSelectedFrame);
-            // Only a piece picked up frees the zone it lay in.
-            const int32_t zone = zoneAt(point);
+            // Caught on its way home, it stays in the hand: the flight would carry it off its
+            // next drop.
+            if (piece.returnAnimation != nullptr) piece.returnAnimation->mPlaying = false;
+            // Only a piece picked up frees the zone it lay in: its home's, wherever it is held.
+            const int32_t zone = zoneAt(piece.home);
             if (zone >= 0) mZones[static_cast<size_t>(zone)].occupied = 0;
             handled = 1;
             break;

@@ -141,7 +141,7 @@ void CircleMinigameViewExtension::update(float dt) {
                     const int32_t from = control.states[static_cast<size_t>(control.current)];
                     const int32_t to = control.states[static_cast<size_t>(control.current) + 1];
                     control.node->setFrameRecursive(from);
-                    control.node->playRange(from, to, to < from, true);
+                    playFrames(control.node, from, to, to < from);
                 }
             }
             solved = solved && !control.node->isPlaying() && control.current == control.correct;

@@ -65,7 +65,7 @@ void LinkViewExtension::flip(Switch& flipped) {
         const int32_t from = s.on != 0 ? 0 : mOnFrame;
         if (s.node == nullptr) return;
         s.node->setFrameRecursive(from);
-        s.node->playRange(from, to, to < from, true);
+        playFrames(s.node, from, to, to < from);
     };
     turn(flipped);
     // Copied: a link may name the flipped switch itself.

@@ -90,7 +90,7 @@ int32_t PairesMinigameViewExtension::onMouseClick(const InputSnapshot& input) {
             mSecondId = card.id;
         }
         card.node->setFrame(0);
-        card.node->playRange(0, mOpenFrame, false, true);
+        playFrames(card.node, 0, mOpenFrame, false);
         result = 1;
     }
     return result;
@@ -123,7 +123,7 @@ void PairesMinigameViewExtension::resolve(float dt) {
     for (Card* card : {&first, &second}) {
         card->open = 0;
         card->node->setFrameRecursive(mOpenFrame);
-        card->node->playRange(mOpenFrame, 0, true, true);
+        playFrames(card->node, mOpenFrame, 0, true);
     }
     mPairTimer = 0.0f;
     endTurn();

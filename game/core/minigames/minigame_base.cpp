@@ -155,6 +155,15 @@ void MinigameViewExtension::updateFinish(float dt, bool solved) {
     advanceFinishTimer(dt);
 }
 
+void MinigameViewExtension::playFrames(SG::ISceneNode* node, int32_t from, int32_t to, bool reverse) {
+    if (from == 0 && to == 0) {
+        node->stop(true);
+        node->setFrameRecursive(0);
+        return;
+    }
+    node->playRange(from, to, reverse, true);
+}
+
 bool MinigameViewExtension::playOrHoldFinishNode() {
     if (mFinishNode == nullptr || mFinishNode->isPlaying()) return false;
     if (mFinishStarted != 0) {

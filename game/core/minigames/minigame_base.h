@@ -89,6 +89,9 @@ public:
     SG::ISceneNode* getClickSoundNode() const { return mClickSoundNode; }
 
 protected:
+    // Plays the node's frames from one to another; a range of frame 0 to 0 would play the
+    // whole animation, so that one only shows frame 0.
+    static void playFrames(SG::ISceneNode* node, int32_t from, int32_t to, bool reverse);
     // Whether the finishing runs this frame: solved, or a skip asked with hints on.
     bool isFinishing(bool solved) const { return solved || (mSkipRequested != 0 && mEnableHint != 0); }
     // The finish node, when it exists and is not playing: held at its end once started, else

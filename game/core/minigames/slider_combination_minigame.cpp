@@ -116,7 +116,7 @@ void CombSliderMinigameViewExtension::forward(Slider& slider) {
     slider.value = slider.value < slider.maxID ? slider.value + 1 : slider.maxID;
     if (slider.value == old) return;
     slider.sliderNode->setFrame(frameOf(old, slider.frameStep));
-    slider.sliderNode->playRange(frameOf(old, slider.frameStep), frameOf(slider.value, slider.frameStep), false, true);
+    playFrames(slider.sliderNode, frameOf(old, slider.frameStep), frameOf(slider.value, slider.frameStep), false);
 }
 
 void CombSliderMinigameViewExtension::back(Slider& slider) {
@@ -126,7 +126,7 @@ void CombSliderMinigameViewExtension::back(Slider& slider) {
     slider.value = slider.value > 0 ? slider.value - 1 : 0;
     if (slider.value == old) return;
     slider.sliderNode->setFrame(frameOf(slider.value, slider.frameStep));
-    slider.sliderNode->playRange(frameOf(slider.value, slider.frameStep), frameOf(old, slider.frameStep), true, true);
+    playFrames(slider.sliderNode, frameOf(slider.value, slider.frameStep), frameOf(old, slider.frameStep), true);
 }
 
 bool CombSliderMinigameViewExtension::matches(const Combination& combination) const {

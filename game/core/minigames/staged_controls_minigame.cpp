@@ -136,7 +136,7 @@ void KeyMinigameViewExtension::advance(Control& control) {
     const Stage& stage = control.stages[static_cast<size_t>(control.current)];
     const int32_t start = static_cast<int32_t>(stage.startFrame);
     control.node->setFrameRecursive(start);
-    control.node->playRange(start, static_cast<int32_t>(stage.startFrame + stage.length), false, true);
+    playFrames(control.node, start, static_cast<int32_t>(stage.startFrame + stage.length), false);
     control.current = control.current + 1 < static_cast<int32_t>(control.stages.size()) ? control.current + 1 : 0;
 }
 

@@ -146,6 +146,20 @@ TEST_F(ColourMatchingTest, AFullWrongPaintingIsWipedAfterTheDelay) {
     }
 }
 
+TEST_F(ColourMatchingTest, AWrongPaintingPutRightBeforeTheWipeIsKeptAndFinishes) {
+    start(colours(key("delay", "5") + key("finishTime", "0.5")));
+    for (Place p : {kGreen, kRight, kBlue, kLeft}) clickAt(p);
+    ASSERT_TRUE(game().isResetPending());
+    // Green moves from the right plate to the left one, and blue goes on the right.
+    for (Place p : {kGreen, kLeft, kLeft, kBlue, kRight}) clickAt(p);
+    ASSERT_EQ(colourOf(0), 2);
+    ASSERT_EQ(colourOf(1), 3);
+    EXPECT_FALSE(game().isResetPending());
+    idle(6 * 60);
+    EXPECT_EQ(colourOf(0), 2) << "the right painting was wiped";
+    EXPECT_EQ(finishCalls(), 1);
+}
+
 TEST_F(ColourMatchingTest, SolvedPlaysTheFinishOnceRaisesTheLockAndFinishesOnce) {
     struct Case {
         const char* finishTime;

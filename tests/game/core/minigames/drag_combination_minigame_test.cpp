@@ -158,6 +158,35 @@ TEST_F(DragCombinationTest, APressFreesAZoneOnlyWhenItPicksAPieceUp) {
     EXPECT_EQ(placeOf("b"), QN::Vector2<float>(0, 100)) << "the zone it went back to is taken";
 }
 
+TEST_F(DragCombinationTest, APieceCaughtOnItsWayHomeStaysWhereItIsDropped) {
+    start();
+    dragTo(kB, kZone[0]);
+    dragTo(kA, kZone[0]);
+    idle(5);
+    const QN::Vector2<float> flying = placeOf("a");
+    ASSERT_GT(flying.x + flying.y, 1.0f) << "already home";
+    dragTo({flying.x + 20, flying.y + 20}, kZone[1]);
+    idle(40);
+    EXPECT_EQ(placeOf("a"), QN::Vector2<float>(300, 0));
+    EXPECT_EQ(occupied(), (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(game().getCombinations()[0].done, 1);
+}
+
+TEST_F(DragCombinationTest, APieceLargerThanItsZoneFreesItsOwnZoneWhereverItIsPicked) {
+    // b made 90 wide reaches past zone 0 (x 200 to 260) when laid in it; it is picked at
+    // x 275, between the zones.
+    std::vector<Piece> pieces = scene();
+    pieces[2].width = 90;
+    start(puzzle(), pieces);
+    dragTo({45, 120}, {245, 20});
+    ASSERT_EQ(occupied(), (std::vector<int>{1, 0, 0}));
+    press(275, 20);
+    EXPECT_EQ(occupied(), (std::vector<int>{0, 0, 0}));
+    hold(150, 300);
+    release(150, 300);
+    EXPECT_EQ(occupied(), (std::vector<int>{1, 0, 0}));
+}
+
 TEST_F(DragCombinationTest, CombinationsAreFormedExactlyAndStayDone) {
     struct Case {
         const char* what;

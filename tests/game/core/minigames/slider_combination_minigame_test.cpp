@@ -232,6 +232,18 @@ TEST_F(SliderCombinationTest, AMovingSliderMatchesOnlyWhenItStops) {
     EXPECT_EQ(game()->getCombinations()[1].done, 1);
 }
 
+TEST_F(SliderCombinationTest, ASliderWithoutFrameStepsStillComesToRest) {
+    // Every value shows frame 0: a range of frame 0 to 0 would play the whole animation and
+    // never let the combination match.
+    start(key("finish", "done") + key("finishTime", "0") + sliders({slider(0, key("frameStep", "0"))}) +
+          list("combinations", {combination({1}, "lampA")}));
+    press(upX(0), kUpY);
+    release(upX(0), kUpY);
+    EXPECT_EQ(value(0), 1);
+    ASSERT_TRUE(idleUntil([&] { return finishCalls() == 1; }, 60));
+    EXPECT_TRUE(still());
+}
+
 TEST_F(SliderCombinationTest, FinishNodeOnceAndFinishAfterFinishTime) {
     start(key("finish", "done") + key("finishTime", "0.5") + sliders({slider(0, key("startID", "1"))}) +
           list("combinations", {combination({1}, "lampA")}));
