@@ -163,15 +163,16 @@ TEST_F(HintRibbonsTest, WithoutDrawingTheFlashShowsAtOnceAndNoTrailMoves) {
     for (int i = 0; i < ribbons.getCount(); ++i) EXPECT_EQ(ribbons.getTrail(i)->getHead(), start) << i;
 }
 
-// Seeds the engine's random numbers so that the next draw is 0: a launch of one ribbon
-// then weighs every ribbon 0.
-void seedForAZeroDraw() {
-    unsigned seed = 1;
-    for (;; ++seed) {
-        QN::srand(seed);
+// Starts the engine's generator where its next number is 0: a launch of one ribbon then
+// weighs every ribbon 0.
+void startWhereTheNextNumberIsZero() {
+    unsigned start = 1;
+    while (true) {
+        QN::srand(start);
         if (QN::rand() == 0) break;
+        ++start;
     }
-    QN::srand(seed);
+    QN::srand(start);
 }
 
 TEST_F(HintRibbonsTest, LaunchesThatWouldDivideByZeroStayFiniteAndArrive) {
@@ -193,7 +194,7 @@ TEST_F(HintRibbonsTest, LaunchesThatWouldDivideByZeroStayFiniteAndArrive) {
         config.ribbonsCount = c.ribbons;
         config.animFramesCount = c.frames;
         HintRibbons ribbons(config);
-        if (c.zeroWeights) seedForAZeroDraw();
+        if (c.zeroWeights) startWhereTheNextNumberIsZero();
         ribbons.launch(c.start, c.target);
         for (int i = 0; i < c.ribbons; ++i) {
             QN::Animation& animation = *ribbons.getAnimation(i);

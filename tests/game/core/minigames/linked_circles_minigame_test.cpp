@@ -56,12 +56,12 @@ constexpr float kDialY = 100.0f;
 
 class LinkedCirclesTest : public minigametest::MinigameViewTest {
 protected:
-    void loadDials(const std::vector<Dial>& dials, const std::string& keys = std::string(), unsigned seed = 1) {
+    void loadDials(const std::vector<Dial>& dials, const std::string& keys = std::string(), unsigned generatorStart = 1) {
         std::vector<Piece> pieces;
         for (int i = 0; i < 4; ++i)
             pieces.push_back({"d" + std::to_string(i), kDialX[i], kDialY, 100, 100, {0, 10, 20, 30}, ""});
         pieces.push_back({"dials_done", 700, 400, 100, 100, {0, 24}, ""});
-        QN::srand(seed);
+        QN::srand(generatorStart);
         load("CircleMinigameViewExtension", key("finishNode", "dials_done") + controls(dials) + keys, pieces);
         enter();
     }
@@ -189,13 +189,13 @@ TEST_F(LinkedCirclesTest, TheLaterOfOverlappingControlsTakesTheClick) {
 // A start already solved is drawn again from the engine's generator.
 TEST_F(LinkedCirclesTest, ASolvedStartIsDrawnAgain) {
     fixture.load({viewtest::viewEntry("puzzle", kViewId)});
-    for (unsigned seed : {1u, 7u, 12345u}) {
-        SCOPED_TRACE(seed);
-        QN::srand(seed);
+    for (unsigned generatorStart : {1u, 7u, 12345u}) {
+        SCOPED_TRACE(generatorStart);
+        QN::srand(generatorStart);
         const int first = static_cast<int>(std::floor(QN::randomUnit() * 3.0f));
         const int second = static_cast<int>(std::floor(QN::randomUnit() * 3.0f));
         CircleMinigameViewExtension dials;
-        QN::srand(seed);
+        QN::srand(generatorStart);
         fixture.views.files.addFile(
             "dials_xml", minigametest::document("<MinigameConfig>" + controls({{"d0", first}}) + "</MinigameConfig>"));
         dials.loadConfig("dials_xml");

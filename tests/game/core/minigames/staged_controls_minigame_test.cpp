@@ -121,11 +121,11 @@ TEST_F(StagedControlsTest, AreasAreMovedByTheViewsPosition) {
 }
 
 TEST_F(StagedControlsTest, RandomStartsComeFromTheEngineGenerator) {
-    for (unsigned seed : {1u, 7u, 12345u}) {
-        SCOPED_TRACE(seed);
-        QN::srand(seed);
+    for (unsigned generatorStart : {1u, 7u, 12345u}) {
+        SCOPED_TRACE(generatorStart);
+        QN::srand(generatorStart);
         const int expected[] = {static_cast<int>(QN::randomUnit() * 3.0f), static_cast<int>(QN::randomUnit() * 3.0f)};
-        QN::srand(seed);
+        QN::srand(generatorStart);
         begin(list("controls", {lever("lever0", 200), lever("lever1", 300)}));
         EXPECT_EQ(control(0).current, std::min(expected[0], 2));
         EXPECT_EQ(control(1).current, std::min(expected[1], 2));
