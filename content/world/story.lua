@@ -171,6 +171,66 @@ on("cards", nil, "onViewExtensionFinished", function()
     story.cards_finishes = (story.cards_finishes or 0) + 1
     gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
 end)
+on("cycles", nil, "onViewExtensionFinished", function()
+    story.cycles_finishes = (story.cycles_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("jigsaw", nil, "onViewExtensionFinished", function()
+    story.jigsaw_finishes = (story.jigsaw_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("swaps", nil, "onViewExtensionFinished", function()
+    story.swaps_finishes = (story.swaps_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("symbols", nil, "onViewExtensionFinished", function()
+    story.symbols_finishes = (story.symbols_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("paths", nil, "onViewExtensionFinished", function()
+    story.paths_finishes = (story.paths_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("keypaths", nil, "onViewExtensionFinished", function()
+    story.keypaths_finishes = (story.keypaths_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("places", nil, "onViewExtensionFinished", function()
+    story.places_finishes = (story.places_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("gears", nil, "onViewExtensionFinished", function()
+    story.gears_finishes = (story.gears_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("pairswap", nil, "onViewExtensionFinished", function()
+    story.pairswap_finishes = (story.pairswap_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("groupswap", nil, "onViewExtensionFinished", function()
+    story.groupswap_finishes = (story.groupswap_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("rails", nil, "onViewExtensionFinished", function()
+    story.rails_finishes = (story.rails_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("tiles", nil, "onViewExtensionFinished", function()
+    story.tiles_finishes = (story.tiles_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("zones", nil, "onViewExtensionFinished", function()
+    story.zones_finishes = (story.zones_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("discs", nil, "onViewExtensionFinished", function()
+    story.discs_finishes = (story.discs_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
+on("telescope", nil, "onViewExtensionFinished", function()
+    story.telescope_finishes = (story.telescope_finishes or 0) + 1
+    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
+end)
 
 -- The first use of the hint button: the story notes it and the top band says how hints work.
 function onHintFirstClick()

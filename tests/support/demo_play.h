@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,17 +173,32 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"mine", 1, 420, 390},
     {"mine", 2, 960, 510},
     {"mine", 3, 683, 485},
-    // The gallery's row of small doors to its puzzles, and each puzzle's way back.
-    {"gallery", 3, 100, 470},
-    {"gallery", 4, 230, 470},
-    {"gallery", 5, 360, 470},
-    {"gallery", 6, 490, 470},
-    {"gallery", 7, 620, 470},
-    {"gallery", 8, 750, 470},
-    {"gallery", 9, 880, 470},
-    {"gallery", 10, 1010, 470},
-    {"gallery", 11, 1140, 470},
-    {"gallery", 12, 1270, 470},
+    // The gallery's two rows of small doors to its puzzles, and each puzzle's way back.
+    {"gallery", 3, 55, 410},
+    {"gallery", 4, 160, 410},
+    {"gallery", 5, 265, 410},
+    {"gallery", 6, 370, 410},
+    {"gallery", 7, 475, 410},
+    {"gallery", 8, 580, 410},
+    {"gallery", 9, 685, 410},
+    {"gallery", 10, 790, 410},
+    {"gallery", 11, 895, 410},
+    {"gallery", 12, 1000, 410},
+    {"gallery", 13, 1105, 410},
+    {"gallery", 14, 1210, 410},
+    {"gallery", 15, 1315, 410},
+    {"gallery", 16, 55, 495},
+    {"gallery", 17, 160, 495},
+    {"gallery", 18, 265, 495},
+    {"gallery", 19, 370, 495},
+    {"gallery", 20, 475, 495},
+    {"gallery", 21, 580, 495},
+    {"gallery", 22, 685, 495},
+    {"gallery", 23, 790, 495},
+    {"gallery", 24, 895, 495},
+    {"gallery", 25, 1000, 495},
+    {"gallery", 26, 1105, 495},
+    {"gallery", 27, 1210, 495},
     {"lock", 0, 683, 600},
     {"groups", 0, 683, 600},
     {"chains", 0, 683, 600},
@@ -193,10 +209,27 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"controls", 0, 683, 600},
     {"switches", 0, 683, 600},
     {"cards", 0, 683, 600},
+    {"cycles", 0, 683, 600},
+    {"jigsaw", 0, 683, 600},
+    {"swaps", 0, 683, 600},
+    {"symbols", 0, 683, 600},
+    {"paths", 0, 683, 600},
+    {"keypaths", 0, 683, 600},
+    {"places", 0, 683, 600},
+    {"gears", 0, 683, 600},
+    {"pairswap", 0, 683, 600},
+    {"groupswap", 0, 683, 600},
+    {"rails", 0, 683, 600},
+    {"tiles", 0, 683, 600},
+    {"zones", 0, 683, 600},
+    {"discs", 0, 683, 600},
+    {"telescope", 0, 683, 600},
 };
-// The gallery's puzzles in the order of their doors (gallery triggers 3 to 12).
-inline constexpr const char* kGalleryPuzzles[] = {"lock",   "groups",   "chains",   "dials",    "colours",
-                                                  "pieces", "sliders",  "controls", "switches", "cards"};
+// The gallery's puzzles in the order of their doors (gallery triggers 3 on).
+inline constexpr const char* kGalleryPuzzles[] = {
+    "lock",  "groups",   "chains",   "dials",  "colours",   "pieces",    "sliders", "controls", "switches",
+    "cards", "cycles",   "jigsaw",   "swaps",  "symbols",   "paths",     "keypaths", "places",  "gears",
+    "pairswap", "groupswap", "rails", "tiles", "zones",     "discs",     "telescope"};
 inline const WorldSpot* findWorldSpot(const std::string& view, int32_t trigger) {
     for (const WorldSpot& spot : kWorldSpots) {
         if (view == spot.view && spot.trigger == trigger) return &spot;
@@ -566,9 +599,10 @@ protected:
 
     // From the gallery through a puzzle's door, until its room is settled.
     void enterGalleryPuzzle(const std::string& puzzle) {
+        const int32_t end = 3 + static_cast<int32_t>(std::size(kGalleryPuzzles));
         int32_t door = 3;
-        while (door < 13 && puzzle != kGalleryPuzzles[door - 3]) ++door;
-        ASSERT_LT(door, 13) << puzzle << " is not one of the gallery's puzzles";
+        while (door < end && puzzle != kGalleryPuzzles[door - 3]) ++door;
+        ASSERT_LT(door, end) << puzzle << " is not one of the gallery's puzzles";
         clickTriggerAndRest(door);
         ASSERT_TRUE(settleFully(puzzle.c_str()));
     }

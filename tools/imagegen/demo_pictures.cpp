@@ -1005,6 +1005,36 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The cards puzzle's pieces.
         {"cards_card", memoryCardPicture},
         {"cards_done", puzzleDonePicture},
+        {"cycles_background", puzzleRoomBackground},
+        // The cycles puzzle's pieces.
+        {"jigsaw_background", puzzleRoomBackground},
+        // The jigsaw puzzle's pieces.
+        {"swaps_background", puzzleRoomBackground},
+        // The swaps puzzle's pieces.
+        {"symbols_background", puzzleRoomBackground},
+        // The symbols puzzle's pieces.
+        {"paths_background", puzzleRoomBackground},
+        // The paths puzzle's pieces.
+        {"keypaths_background", puzzleRoomBackground},
+        // The keypaths puzzle's pieces.
+        {"places_background", puzzleRoomBackground},
+        // The places puzzle's pieces.
+        {"gears_background", puzzleRoomBackground},
+        // The gears puzzle's pieces.
+        {"pairswap_background", puzzleRoomBackground},
+        // The pairswap puzzle's pieces.
+        {"groupswap_background", puzzleRoomBackground},
+        // The groupswap puzzle's pieces.
+        {"rails_background", puzzleRoomBackground},
+        // The rails puzzle's pieces.
+        {"tiles_background", puzzleRoomBackground},
+        // The tiles puzzle's pieces.
+        {"zones_background", puzzleRoomBackground},
+        // The zones puzzle's pieces.
+        {"discs_background", puzzleRoomBackground},
+        // The discs puzzle's pieces.
+        {"telescope_background", puzzleRoomBackground},
+        // The telescope puzzle's pieces.
     };
     return table;
 }

@@ -15,13 +15,26 @@
 #include "minigames/button_groups_minigame.h"
 #include "minigames/button_sequence_minigame.h"
 #include "minigames/colour_matching_minigame.h"
+#include "minigames/cycling_buttons_minigame.h"
 #include "minigames/drag_combination_minigame.h"
+#include "minigames/gear_swap_minigame.h"
+#include "minigames/group_swap_minigame.h"
+#include "minigames/jigsaw_swap_puzzle_minigame.h"
 #include "minigames/linked_circles_minigame.h"
 #include "minigames/linked_switches_minigame.h"
 #include "minigames/memory_pairs_minigame.h"
+#include "minigames/paired_slider_minigame.h"
+#include "minigames/pairwise_swap_minigame.h"
+#include "minigames/path_rotation_minigame.h"
+#include "minigames/right_place_minigame.h"
+#include "minigames/right_zone_swap_minigame.h"
+#include "minigames/rotating_pieces_minigame.h"
 #include "minigames/slider_combination_minigame.h"
+#include "minigames/sliding_tiles_minigame.h"
 #include "minigames/staged_controls_minigame.h"
 #include "minigames/swap_chains_minigame.h"
+#include "minigames/symbol_chain_minigame.h"
+#include "minigames/telescope_minigame.h"
 #include "foundation/timer_manager.h"
 #include "data_readers/xml_data_reader.h"
 
@@ -90,6 +103,19 @@ ViewFactory::ViewFactory() {
     setExtensionClass<KeyMinigameViewExtension>("KeyMinigameViewExtension");
     setExtensionClass<LinkViewExtension>("LinkViewExtension");
     setExtensionClass<PairesMinigameViewExtension>("PairesMinigameViewExtension");
+    setExtensionClass<RPairesMinigameViewExtension>("RPairesMinigameViewExtension");
+    setExtensionClass<PuzzleMinigameViewExtension>("PuzzleMinigameViewExtension");
+    setExtensionClass<QueueMinigameViewExtension>("QueueMinigameViewExtension");
+    setExtensionClass<RotationMiniGameViewExtension>("RotationMiniGameViewExtension");
+    setExtensionClass<RightPlaceMinigameViewExtension>("RightPlaceMinigameViewExtension");
+    setExtensionClass<SwapTypeMinigameViewExtension>("SwapTypeMinigameViewExtension");
+    setExtensionClass<SuperSwapMinigameViewExtension>("SuperSwapMinigameViewExtension");
+    setExtensionClass<SwapGroupsViewExtension>("SwapGroupsViewExtension");
+    setExtensionClass<SliderMinigameViewExtension>("SliderMinigameViewExtension");
+    setExtensionClass<PatnashkiViewExtension>("PatnashkiViewExtension");
+    setExtensionClass<RightZoneViewExtension>("RightZoneViewExtension");
+    setExtensionClass<RPuzzleMinigameViewExtension>("RPuzzleMinigameViewExtension");
+    setExtensionClass<TelescopeMinigameViewExtension>("TelescopeMinigameViewExtension");
 }
 
 ViewFactory::~ViewFactory() {

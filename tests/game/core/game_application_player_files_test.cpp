@@ -130,9 +130,9 @@ TEST_F(PlayerFilesPlay, ADiskThatFillsDuringPlayIsSaidOnceAndTheGameGoesOn) {
     playAndLeave();
     EXPECT_EQ(readWholeFile(mFolder + "profile0.opt").size(), 44u);
     // A new game at location01, nothing changed yet: the smallest save game, with the
-    // flags of the demo's thirteen view extensions (the storeroom's hidden-object scene, the
-    // mine's quest, the hermit's dialog and the gallery's ten puzzles).
-    EXPECT_EQ(readWholeFile(mFolder + "savegame0.sav").size(), 1722675u + 13u * 16u);
+    // flags of the demo's 28 view extensions (the storeroom's hidden-object scene, the
+    // mine's quest, the hermit's dialog and the gallery's 25 puzzles).
+    EXPECT_EQ(readWholeFile(mFolder + "savegame0.sav").size(), 1722675u + 28u * 16u);
 }
 
 }  // namespace

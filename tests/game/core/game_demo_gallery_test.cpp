@@ -1,8 +1,10 @@
-// The gallery's row of small doors, played through the real application: each leads into
+// The gallery's two rows of small doors, played through the real application: each leads into
 // its puzzle's room and the room's way back leads out again, and a hint asked in the
 // gallery points at the story's way, never at a puzzle. Each puzzle is solved in the play
 // tests of its own pair.
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "demo_play.h"
 #include "ingame_ui/hint_panel.h"
@@ -15,7 +17,7 @@ constexpr int kHintX = 1300, kHintY = 50;
 
 class DemoGalleryTest : public testsupport::DemoPlayTest {};
 
-TEST_F(DemoGalleryTest, EveryDoorLeadsIntoItsPuzzleAndItsWayBackOut) {
+TEST_F(DemoGalleryTest, AHintAskedInTheGalleryNeverPointsAtAPuzzlesDoor) {
     walkToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
     HOG::HintPanel& hints = *mGame->getInGameUI().getHintPanel();
@@ -23,13 +25,23 @@ TEST_F(DemoGalleryTest, EveryDoorLeadsIntoItsPuzzleAndItsWayBackOut) {
     click(kHintX, kHintY);
     ASSERT_TRUE(hints.getSceneRibbons()->isActive());
     QN::Vector2<float> aim = hints.getSceneRibbons()->getTarget();
-    for (int32_t door = 3; door < 13; ++door) {
+    for (int32_t door = 3; door < 3 + static_cast<int32_t>(std::size(testsupport::kGalleryPuzzles)); ++door) {
         QN::Vector2<float> place;
         trigger("gallery", door)->getScreenPosition(&place);
         EXPECT_FALSE(place == aim) << "the hint points at door " << door;
     }
+}
 
-    for (const char* puzzle : testsupport::kGalleryPuzzles) {
+// Each row of doors in a test of its own, so the two walks run side by side.
+class DemoGalleryDoorsTest : public DemoGalleryTest, public testing::WithParamInterface<int> {};
+
+TEST_P(DemoGalleryDoorsTest, EveryDoorOfTheRowLeadsIntoItsPuzzleAndItsWayBackOut) {
+    walkToTheGallery();
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t first = GetParam() == 0 ? 0 : 13;
+    const size_t end = GetParam() == 0 ? 13 : std::size(testsupport::kGalleryPuzzles);
+    for (size_t i = first; i < end; ++i) {
+        const char* puzzle = testsupport::kGalleryPuzzles[i];
         SCOPED_TRACE(puzzle);
         enterGalleryPuzzle(puzzle);
         ASSERT_FALSE(HasFatalFailure());
@@ -41,5 +53,7 @@ TEST_F(DemoGalleryTest, EveryDoorLeadsIntoItsPuzzleAndItsWayBackOut) {
         EXPECT_EQ(puzzleFinishes(puzzle), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, DemoGalleryDoorsTest, testing::Values(0, 1));
 
 }  // namespace

@@ -89,9 +89,11 @@ TEST_F(DemoWorldTest, TheViewDatabaseLoadsWithItsNeighboursAndHandlers) {
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
     }
-    const char* names[] = {"location01", "town",    "town-desk", "forest",   "cave",     "mine",  "gallery",
-                           "storeroom",  "progressamulets", "hermit", "lock", "groups", "chains", "dials",
-                           "colours",    "pieces",  "sliders",   "controls", "switches", "cards"};
+    const char* names[] = {"location01", "town",      "town-desk", "forest",   "cave",     "mine",     "gallery",
+                           "storeroom",  "progressamulets", "hermit", "lock",  "groups",   "chains",   "dials",
+                           "colours",    "pieces",    "sliders",   "controls", "switches", "cards",    "cycles",
+                           "jigsaw",     "swaps",     "symbols",   "paths",    "keypaths", "places",   "gears",
+                           "pairswap",   "groupswap", "rails",     "tiles",    "zones",    "discs",    "telescope"};
     ASSERT_EQ(factory.getViews().size(), std::size(names));
     for (const char* name : names) {
         SCOPED_TRACE(name);

@@ -171,7 +171,7 @@ TEST_F(ViewFactoryTest, ExtensionsByTableNameAndUnknownNames) {
     EXPECT_TRUE(log.contains("EXTENSION NAME HOSViewExtension"));
     EXPECT_TRUE(log.contains("EXTENSION NAME NoSuchViewExtension"));
     EXPECT_TRUE(log.contains("EXTENSION NAME TelescopeMinigameViewExtension"));
-    ASSERT_EQ(factory.getExtensions().size(), 1u);
+    ASSERT_EQ(factory.getExtensions().size(), 2u);
     HOG::IViewExtension* extension = factory.findView("hos")->getExtension();
     ASSERT_NE(extension, nullptr);
     EXPECT_EQ(extension->mView, factory.findView("hos"));
@@ -179,7 +179,9 @@ TEST_F(ViewFactoryTest, ExtensionsByTableNameAndUnknownNames) {
     EXPECT_EQ(extension->mEnableHint, 1);
     EXPECT_EQ(extension->mSuspended, 1);
     EXPECT_EQ(factory.findView("odd")->getExtension(), nullptr);
-    EXPECT_EQ(factory.findView("later")->getExtension(), nullptr);
+    // A table name of the game's own classes needs no registration.
+    ASSERT_NE(factory.findView("later")->getExtension(), nullptr);
+    EXPECT_EQ(factory.findView("later")->getExtension()->getKind(), 1);
     EXPECT_EQ(viewtest::events(), std::vector<std::string>{"loadConfig hos_xml views 4"});
 }
 
