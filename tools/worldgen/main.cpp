@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -50,6 +51,9 @@ struct Node {
 struct Holder {
     std::string name;
     float z = 0;
+    // Its place in the view, and the holder it lies in (empty at the top of the scene).
+    float x = 0, y = 0;
+    std::string holder;
 };
 
 // A line of translated text in the view's scene, transparent until a marker fades it in.
@@ -244,7 +248,19 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
         } else if (word == "holder") {
             if (views.empty()) return fail(where + "a holder before any view");
             Holder holder;
-            if (!(words >> holder.name >> holder.z)) return fail(where + "holder NAME Z");
+            if (!(words >> holder.name >> holder.z)) return fail(where + "holder NAME Z [at X Y] [in HOLDER]");
+            std::string key;
+            while (words >> key) {
+                if (key == "at" && (words >> holder.x >> holder.y)) continue;
+                if (key == "in" && (words >> holder.holder)) {
+                    // Only a holder written before it, so holders never hold each other round.
+                    bool known = false;
+                    for (const Holder& outer : views.back().holders) known = known || outer.name == holder.holder;
+                    if (known) continue;
+                    return fail(where + "holder " + holder.name + " in no holder " + holder.holder + " before it");
+                }
+                return fail(where + "holder NAME Z [at X Y] [in HOLDER]");
+            }
             views.back().holders.push_back(holder);
         } else if (word == "text") {
             if (views.empty()) return fail(where + "a text before any view");
@@ -512,7 +528,7 @@ std::string sceneXml(const View& view) {
     };
     // A node's attributes at one key frame: each animated one overrides the rest value, and
     // a turning node turns about its middle.
-    auto keyAttributes = [&](const Node& node, size_t k) {
+    auto keyAttributes = [&](const Node& node, size_t k, std::pair<float, float> shift) {
         std::map<std::string, float> at = {{"X", node.x},      {"Y", node.y},      {"A", 1.0f},
                                            {"R", 1.0f},        {"G", 1.0f},        {"B", 1.0f},
                                            {"scaleX", 1.0f},   {"scaleY", 1.0f},   {"angle", 0.0f}};
@@ -521,7 +537,8 @@ std::string sceneXml(const View& view) {
             at[entry.first] = entry.second[k];
             turns = turns || entry.first == "angle";
         }
-        std::string text = "X=\"" + number(at["X"]) + "\" Y=\"" + number(at["Y"]) + "\" Z=\"" + number(node.z) +
+        std::string text = "X=\"" + number(at["X"] - shift.first) + "\" Y=\"" + number(at["Y"] - shift.second) +
+                           "\" Z=\"" + number(node.z) +
                            "\" scaleX=\"" + number(at["scaleX"]) + "\" scaleY=\"" + number(at["scaleY"]) + "\" R=\"" +
                            number(at["R"]) + "\" G=\"" + number(at["G"]) + "\" B=\"" + number(at["B"]) + "\" A=\"" +
                            number(at["A"]) + "\"";
@@ -537,21 +554,29 @@ std::string sceneXml(const View& view) {
                "\">\n    <Parameters " + attributes(x, y, z, scale, scale, alpha) + " Enable=\"" +
                (enabled ? "1" : "0") + "\"/>\n";
     };
-    // A node without a picture at the view's origin.
-    auto plain = [&](const std::string& name, float z) {
-        return "  <Object name=\"" + name + "\">\n    <Parameters " + attributes(0, 0, z, 1, 1, 1) +
+    // A node without a picture, at (x, y) in its parent.
+    auto plain = [&](const std::string& name, float z, float x = 0, float y = 0) {
+        return "  <Object name=\"" + name + "\">\n    <Parameters " + attributes(x, y, z, 1, 1, 1) +
                " Enable=\"1\"/>\n";
+    };
+    // Every place in the file is the view's: a held node is written relative to its holder.
+    auto origin = [&](const std::string& holderName) {
+        for (const Holder& holder : view.holders) {
+            if (holder.name == holderName) return std::make_pair(holder.x, holder.y);
+        }
+        return std::make_pair(0.0f, 0.0f);
     };
     std::string out = std::string(kXmlHead) + "<Scene>\n" + plain("far", -1.0f) + "  </Object>\n" +
                       plain("near", 1.0f) + "  </Object>\n";
     auto nodeXml = [&](const Node& node, const std::string& indent) {
-        std::string text = sprite(node.name, "world_" + node.name + "_png", "default", node.x, node.y, node.z, 1.0f,
-                                  1.0f, !node.hidden);
+        const std::pair<float, float> shift = origin(node.holder);
+        std::string text = sprite(node.name, "world_" + node.name + "_png", "default", node.x - shift.first,
+                                  node.y - shift.second, node.z, 1.0f, 1.0f, !node.hidden);
         if (!node.keyFrames.empty()) {
             text += "    <frames loop=\"0\">\n";
             for (size_t k = 0; k < node.keyFrames.size(); ++k) {
                 text += "      <frame StartFrame=\"" + std::to_string(node.keyFrames[k]) + "\"><Attributes " +
-                        keyAttributes(node, k) + "/></frame>\n";
+                        keyAttributes(node, k, shift) + "/></frame>\n";
             }
             text += "    </frames>\n";
         }
@@ -564,13 +589,26 @@ std::string sceneXml(const View& view) {
     for (const Node& node : view.nodes) {
         if (node.holder.empty()) out += nodeXml(node, "");
     }
-    // A holder sits at the view's origin, so its nodes keep their places in the view.
-    for (const Holder& holder : view.holders) {
-        out += plain(holder.name, holder.z) + "    <Childs>\n";
+    // Holders and their nodes, each level one further in.
+    std::function<std::string(const Holder&, const std::string&)> holderXml = [&](const Holder& holder,
+                                                                                 const std::string& indent) {
+        const std::pair<float, float> outer = origin(holder.holder);
+        std::string text = plain(holder.name, holder.z, holder.x - outer.first, holder.y - outer.second) +
+                           "    <Childs>\n";
+        std::string inner;
         for (const Node& node : view.nodes) {
-            if (node.holder == holder.name) out += nodeXml(node, "    ");
+            if (node.holder == holder.name) inner += nodeXml(node, "    ");
         }
-        out += "    </Childs>\n  </Object>\n";
+        for (const Holder& held : view.holders) {
+            if (held.holder == holder.name) inner += holderXml(held, "    ");
+        }
+        text += inner + "    </Childs>\n  </Object>\n";
+        std::string indented;
+        for (const std::string& line : split(text, '\n')) indented += indent + line + "\n";
+        return indented;
+    };
+    for (const Holder& holder : view.holders) {
+        if (holder.holder.empty()) out += holderXml(holder, "");
     }
     // Texts start transparent; their frames fade them in when a marker plays them. The text
     // area is keyed like the rest, so every frame carries it: a frame without it keys (0, 0),
