@@ -16,18 +16,15 @@ using minigametest::buttonInput;
 using minigametest::key;
 using minigametest::list;
 using minigametest::Piece;
+using minigametest::rectKey;
 
 // Button i is a node at (100 i + 100, 100), 60 x 60, with frames 0..40; its rectangle in
 // the file is the same place (stored top, left, bottom, right).
-std::string rect(float left, float top, float right, float bottom) {
-    return "<rect v0=\"" + std::to_string(top) + "\" v1=\"" + std::to_string(left) + "\" v2=\"" +
-           std::to_string(bottom) + "\" v3=\"" + std::to_string(right) + "\"/>";
-}
 float buttonX(int i) { return 130.0f + 100.0f * static_cast<float>(i); }
 constexpr float kButtonY = 130.0f;
 std::string wheel(int i, const std::string& more = key("maxFrameID", "4")) {
     const float left = 100.0f + 100.0f * static_cast<float>(i);
-    return key("node", "wheel" + std::to_string(i)) + rect(left, 100.0f, left + 60.0f, 160.0f) + more;
+    return key("node", "wheel" + std::to_string(i)) + rectKey(left, 100.0f, left + 60.0f, 160.0f) + more;
 }
 std::string buttons(const std::vector<std::string>& entries) { return list("buttons", entries); }
 std::string values(const std::string& name, const std::vector<std::string>& texts) {
@@ -146,7 +143,7 @@ TEST_F(CyclingButtonsTest, WhichInputTurnsWhichButton) {
         leave();
     }
     // Overlapping rectangles: one click turns both buttons.
-    start(buttons({wheel(0), key("node", "wheel1") + rect(100, 100, 160, 160) + key("maxFrameID", "4")}) +
+    start(buttons({wheel(0), key("node", "wheel1") + rectKey(100, 100, 160, 160) + key("maxFrameID", "4")}) +
           list("combinations", {combination({"9"}, "lampA")}));
     EXPECT_EQ(click(buttonX(0), kButtonY), 1);
     EXPECT_EQ(position(0), 1);
@@ -161,7 +158,7 @@ TEST_F(CyclingButtonsTest, WhichInputTurnsWhichButton) {
     // A button whose node the scene lacks is logged; its rectangle still takes the click,
     // and nothing turns.
     LogCapture log;
-    start(buttons({key("node", "nowhere") + rect(100, 100, 160, 160)}) +
+    start(buttons({key("node", "nowhere") + rectKey(100, 100, 160, 160)}) +
           list("combinations", {combination({"9"}, "lampA", {"gone"})}));
     EXPECT_TRUE(log.contains("Can't find node nowhere in puzzle_scene"));
     EXPECT_TRUE(log.contains("Can't find node gone in puzzle_scene"));
