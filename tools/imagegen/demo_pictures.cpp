@@ -1007,6 +1007,10 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"cards_done", puzzleDonePicture},
         {"cycles_background", puzzleRoomBackground},
         // The cycles puzzle's pieces.
+        {"cycles_button", toggleButtonPicture},
+        {"cycles_lamp", puzzleLampPicture},
+        {"cycles_cover", puzzleDonePicture},
+        {"cycles_done", puzzleDonePicture},
         {"jigsaw_background", puzzleRoomBackground},
         // The jigsaw puzzle's pieces.
         {"swaps_background", puzzleRoomBackground},
@@ -1035,6 +1039,10 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The discs puzzle's pieces.
         {"telescope_background", puzzleRoomBackground},
         // The telescope puzzle's pieces.
+        {"telescope_sight", puzzleLampPicture},
+        {"telescope_star", puzzleLampPicture},
+        {"telescope_meter", solvedBarPicture},
+        {"telescope_done", puzzleDonePicture},
     };
     return table;
 }

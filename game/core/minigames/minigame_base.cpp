@@ -1,5 +1,6 @@
 #include "minigames/minigame_base.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -181,6 +182,12 @@ void MinigameViewExtension::advanceFinishTimer(float dt) {
     mFinishTimer = 0.0f;
     mFinished = 1;
     finish();
+}
+
+int32_t MinigameViewExtension::frameOf(int64_t value, int32_t frameStep) {
+    // Both factors fit 32 bits, so their product fits 64.
+    const int64_t frame = value * frameStep;
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, frame)));
 }
 
 template <typename T>

@@ -110,6 +110,8 @@ protected:
     virtual SG::ISceneNode* getSceneRoot() const;
     // At activation: the finish node enabled and at rest, the click sound silent.
     void restFinishAndClickNodes();
+    // A value's frame, value x frameStep; both come from the file, so it is kept in range.
+    static int32_t frameOf(int64_t value, int32_t frameStep);
 
     const MinigameCommonKeys* mKeys;
     char mFinishName[kFinishNameSize] = {};

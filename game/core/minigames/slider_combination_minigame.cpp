@@ -9,16 +9,6 @@
 
 namespace HOG {
 
-namespace {
-
-// A value's frame; values and steps come from the file, so the product is kept in range.
-int32_t frameOf(int32_t value, int32_t frameStep) {
-    const int64_t frame = static_cast<int64_t>(value) * frameStep;
-    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, frame)));
-}
-
-}  // namespace
-
 CombSliderMinigameViewExtension::CombSliderMinigameViewExtension()
     : MinigameViewExtension("CombSliderMinigameViewExtension") {}
 

@@ -14,11 +14,8 @@ using minigametest::Button;
 using minigametest::key;
 using minigametest::list;
 using minigametest::Piece;
+using minigametest::rectKey;
 
-std::string rect(float left, float top, float right, float bottom) {
-    return "<rect v0=\"" + std::to_string(top) + "\" v1=\"" + std::to_string(left) + "\" v2=\"" +
-           std::to_string(bottom) + "\" v3=\"" + std::to_string(right) + "\"/>";
-}
 std::string combination(const std::vector<std::string>& zones, const std::string& finish) {
     std::string value = "<value>";
     for (size_t i = 0; i < zones.size(); ++i) value += "<v" + std::to_string(i) + " v=\"" + zones[i] + "\"/>";
@@ -29,7 +26,7 @@ std::string combination(const std::vector<std::string>& zones, const std::string
 std::string puzzle(const std::string& more = std::string()) {
     return key("finish", "done") + key("elements", "set") + key("book", "book") + key("frames", "3") +
            key("bookStep", "4") +
-           list("activeZones", {rect(200, 0, 260, 60), rect(300, 0, 360, 60), rect(400, 0, 460, 60)}) +
+           list("activeZones", {rectKey(200, 0, 260, 60), rectKey(300, 0, 360, 60), rectKey(400, 0, 460, 60)}) +
            list("combinations", {combination({"0", "1"}, "lamp1"), combination({"0", "1", "2"}, "lamp2")}) + more;
 }
 
@@ -308,7 +305,7 @@ TEST_F(DragCombinationTest, OverlappingPiecesDragOnlyTheFirst) {
 
 TEST_F(DragCombinationTest, NodesTheSceneLacksAndZonesOutOfRangeAreLeftOut) {
     LogCapture log;
-    start(key("elements", "set") + list("activeZones", {rect(200, 0, 260, 60)}) +
+    start(key("elements", "set") + list("activeZones", {rectKey(200, 0, 260, 60)}) +
           list("combinations", {combination({"0", "3"}, "lamp1"), combination({"0"}, "ghost")}) +
           key("book", "nobook") + key("dropSound", "nosound"));
     EXPECT_TRUE(log.contains("MINIGAME combination 0 names zone 3 of 1; it is left out"));

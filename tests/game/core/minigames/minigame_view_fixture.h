@@ -227,4 +227,10 @@ inline HOG::InputSnapshot buttonInput(float x, float y, Button button) {
     return input;
 }
 
+// A "rect" key as the data reader stores a rectangle: top, left, bottom, right.
+inline std::string rectKey(float left, float top, float right, float bottom) {
+    return "<rect v0=\"" + std::to_string(top) + "\" v1=\"" + std::to_string(left) + "\" v2=\"" +
+           std::to_string(bottom) + "\" v3=\"" + std::to_string(right) + "\"/>";
+}
+
 }  // namespace minigametest
