@@ -86,6 +86,8 @@ void PuzzleMinigameViewExtension::onSceneActivated(SG::ISceneNode* root) {
     } else {
         rebindPieces();
     }
+    // A click can come before the first update.
+    updateHitAreas();
 }
 
 void PuzzleMinigameViewExtension::readPieces(SG::ISceneNode* root) {
