@@ -1013,8 +1013,13 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"cycles_done", puzzleDonePicture},
         {"jigsaw_background", puzzleRoomBackground},
         // The jigsaw puzzle's pieces.
+        {"jigsaw_frame", piecesFramePicture},
+        {"jigsaw_piece", piecesBlockPicture},
+        {"jigsaw_done", puzzleDonePicture},
         {"swaps_background", puzzleRoomBackground},
         // The swaps puzzle's pieces.
+        {"swaps_face", piecesBlockPicture},
+        {"swaps_done", puzzleDonePicture},
         {"symbols_background", puzzleRoomBackground},
         // The symbols puzzle's pieces.
         {"paths_background", puzzleRoomBackground},

@@ -325,3 +325,23 @@ TEST_F(DemoWorldTest, TheStoryHangsItsHandlersOnlyOnEventsThatAreCalledInBothBui
 }
 
 }  // namespace
+
+// A holder's key frames are written as a node's, places the view's less its holder's, and
+// what it holds stays where it is in it.
+TEST_F(DemoWorldTest, AHolderCarriesItsKeyFrames) {
+    pugi::xml_document scene;
+    const std::string text = readName(*files, "swaps_scene_xml");
+    ASSERT_TRUE(scene.load_string(text.c_str()));
+    const pugi::xml_node tile = scene.select_node("//Object[@name='swaps_tile_0']").node();
+    ASSERT_TRUE(tile);
+    std::vector<std::string> keys;
+    for (pugi::xml_node frame : tile.child("frames").children("frame")) {
+        keys.push_back(std::string(frame.attribute("StartFrame").value()) + ":" +
+                       frame.child("Attributes").attribute("X").value() + "," +
+                       frame.child("Attributes").attribute("Y").value());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"0:400,220", "10:790,220"}));
+    const pugi::xml_node face = tile.child("Childs").child("Object");
+    EXPECT_STREQ(face.attribute("name").value(), "swaps_face_0");
+    EXPECT_STREQ(face.child("Parameters").attribute("X").value(), "0");
+}
