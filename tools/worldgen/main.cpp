@@ -54,6 +54,8 @@ struct Holder {
     // Its place in the view, and the holder it lies in (empty at the top of the scene).
     float x = 0, y = 0;
     std::string holder;
+    // Key frames at its own place, so a range played through it ends as its nodes' do.
+    std::vector<int> keyFrames;
 };
 
 // A line of translated text in the view's scene, transparent until a marker fades it in.
@@ -248,10 +250,25 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
         } else if (word == "holder") {
             if (views.empty()) return fail(where + "a holder before any view");
             Holder holder;
-            if (!(words >> holder.name >> holder.z)) return fail(where + "holder NAME Z [at X Y] [in HOLDER]");
+            if (!(words >> holder.name >> holder.z)) return fail(where + "holder NAME Z [at X Y] [in HOLDER] [frames F0,F1,...]");
             std::string key;
             while (words >> key) {
                 if (key == "at" && (words >> holder.x >> holder.y)) continue;
+                std::string frames;
+                if (key == "frames" && (words >> frames)) {
+                    holder.keyFrames.clear();
+                    for (const std::string& part : split(frames, ',')) {
+                        char* end = nullptr;
+                        const long f = std::strtol(part.c_str(), &end, 10);
+                        if (end == part.c_str() || *end != '\0' ||
+                            (!holder.keyFrames.empty() && f <= holder.keyFrames.back())) {
+                            return fail(where + "holder key frames must be growing whole numbers");
+                        }
+                        holder.keyFrames.push_back(static_cast<int>(f));
+                    }
+                    if (holder.keyFrames.size() == 1) holder.keyFrames.insert(holder.keyFrames.begin(), 0);
+                    continue;
+                }
                 if (key == "in" && (words >> holder.holder)) {
                     // Only a holder written before it, so holders never hold each other round.
                     bool known = false;
@@ -259,7 +276,7 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
                     if (known) continue;
                     return fail(where + "holder " + holder.name + " in no holder " + holder.holder + " before it");
                 }
-                return fail(where + "holder NAME Z [at X Y] [in HOLDER]");
+                return fail(where + "holder NAME Z [at X Y] [in HOLDER] [frames F0,F1,...]");
             }
             views.back().holders.push_back(holder);
         } else if (word == "text") {
@@ -593,8 +610,17 @@ std::string sceneXml(const View& view) {
     std::function<std::string(const Holder&, const std::string&)> holderXml = [&](const Holder& holder,
                                                                                  const std::string& indent) {
         const std::pair<float, float> outer = origin(holder.holder);
-        std::string text = plain(holder.name, holder.z, holder.x - outer.first, holder.y - outer.second) +
-                           "    <Childs>\n";
+        const float x = holder.x - outer.first, y = holder.y - outer.second;
+        std::string text = plain(holder.name, holder.z, x, y);
+        if (!holder.keyFrames.empty()) {
+            text += "    <frames loop=\"0\">\n";
+            for (int f : holder.keyFrames) {
+                text += "      <frame StartFrame=\"" + std::to_string(f) + "\"><Attributes " +
+                        attributes(x, y, holder.z, 1, 1, 1) + "/></frame>\n";
+            }
+            text += "    </frames>\n";
+        }
+        text += "    <Childs>\n";
         std::string inner;
         for (const Node& node : view.nodes) {
             if (node.holder == holder.name) inner += nodeXml(node, "    ");
