@@ -204,22 +204,16 @@ TEST_F(SlidingTilesMinigameTest, SolvedRefusesClicksAndFinishesOnce) {
     EXPECT_TRUE(lockRaises().empty());
 }
 
-TEST_F(SlidingTilesMinigameTest, ASkipFinishesUnsolved) {
-    struct Case {
-        const char* what;
-        bool skip;
-        int finishes;
-    };
-    // The class never reads "enableHint", so a skip is always honoured.
-    const Case cases[] = {{"no skip", false, 0}, {"skipped", true, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        start(kRing + key("enableHint", "false"));
-        if (c.skip) tiles()->mSkipRequested = 1;
-        idle(60);
-        EXPECT_EQ(finishCalls(), c.finishes);
-        EXPECT_EQ(releaseAt(kX[2], kY[2]), c.skip ? 0 : 1);
-    }
+TEST_F(SlidingTilesMinigameTest, ASkipFinishesUnsolvedEvenWithHintsOff) {
+    // The class never reads "enableHint": a skip is always honoured, and from then on the
+    // tiles take no click.
+    start(kRing + key("enableHint", "false"));
+    EXPECT_EQ(releaseAt(kX[2], kY[2]), 1);
+    tiles()->mSkipRequested = 1;
+    ASSERT_TRUE(idleUntil([&] { return finishCalls() == 1; }));
+    EXPECT_FALSE(tiles()->isSolved());
+    EXPECT_EQ(releaseAt(kX[3], kY[3]), 0);
+    EXPECT_EQ(standing(), (std::vector<int>{2, 3, -1, 1}));
 }
 
 TEST_F(SlidingTilesMinigameTest, ATileTheSceneLacksLeavesItsPointEmpty) {
