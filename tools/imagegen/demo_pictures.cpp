@@ -1036,8 +1036,17 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The groupswap puzzle's pieces.
         {"rails_background", puzzleRoomBackground},
         // The rails puzzle's pieces.
+        {"rails_rail", solvedBarPicture},
+        {"rails_knob", sliderKnobPicture},
+        {"rails_button", sliderButtonPicture},
+        {"rails_glow", puzzleDonePicture},
+        {"rails_gauge", solvedBarPicture},
+        {"rails_done", puzzleLampPicture},
         {"tiles_background", puzzleRoomBackground},
         // The tiles puzzle's pieces.
+        {"tiles_spot", chainsSlotPicture},
+        {"tiles_tile", memoryCardPicture},
+        {"tiles_done", puzzleLampPicture},
         {"zones_background", puzzleRoomBackground},
         // The zones puzzle's pieces.
         {"discs_background", puzzleRoomBackground},

@@ -176,12 +176,11 @@ bool parseKeyFrames(const std::string& key, std::istringstream& words, const std
     return false;
 }
 
-// Every animated key has one value a key frame, and there are frames only with keys.
+// Every animated key has one value a key frame. Frames without keys hold the rest values,
+// so a range played through a holder ends as its nodes' do.
 bool checkKeyFrames(const std::string& where, const std::vector<int>& keyFrames,
                     const std::vector<std::pair<std::string, std::vector<float>>>& animated) {
-    if (animated.empty() != keyFrames.empty()) {
-        return fail(where + "an animation needs 'frames' and 'anim'");
-    }
+    if (!animated.empty() && keyFrames.empty()) return fail(where + "an animation needs 'frames'");
     for (const auto& entry : animated) {
         if (entry.second.size() != keyFrames.size())
             return fail(where + "one value of " + entry.first + " a key frame");

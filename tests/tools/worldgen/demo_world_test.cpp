@@ -324,6 +324,30 @@ TEST_F(DemoWorldTest, TheStoryHangsItsHandlersOnlyOnEventsThatAreCalledInBothBui
     }
 }
 
+// A holder keyed with frames stands at its place at each of them, so a range played
+// through it ends; the nodes it holds stay relative to it.
+TEST_F(DemoWorldTest, AKeyedHolderStaysAtItsPlaceAtEveryKeyFrame) {
+    const std::string text = readName(*files, "rails_scene_xml");
+    pugi::xml_document scene;
+    ASSERT_TRUE(scene.load_string(text.c_str()));
+    const pugi::xml_node pair = scene.find_node([](const pugi::xml_node& n) {
+        return std::string(n.name()) == "Object" && std::string(n.attribute("name").value()) == "rails_pair";
+    });
+    ASSERT_TRUE(pair);
+    std::vector<int> frames;
+    for (const pugi::xml_node& frame : pair.child("frames").children("frame")) {
+        frames.push_back(frame.attribute("StartFrame").as_int());
+        const pugi::xml_node at = frame.child("Attributes");
+        EXPECT_FLOAT_EQ(at.attribute("X").as_float(), 380.0f);
+        EXPECT_FLOAT_EQ(at.attribute("Y").as_float(), 420.0f);
+        EXPECT_FLOAT_EQ(at.attribute("A").as_float(), 1.0f);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 5, 10, 15}));
+    const pugi::xml_node glow = pair.child("Childs").child("Object");
+    EXPECT_STREQ(glow.attribute("name").value(), "rails_glow");
+    EXPECT_FLOAT_EQ(glow.child("Parameters").attribute("Y").as_float(), -10.0f);
+}
+
 }  // namespace
 
 // A holder's key frames are written as a node's, places the view's less its holder's, and
