@@ -110,6 +110,8 @@ protected:
     virtual SG::ISceneNode* getSceneRoot() const;
     // At activation: the finish node enabled and at rest, the click sound silent.
     void restFinishAndClickNodes();
+    // As findNode, a miss logged with the class's own complaint ("Can't open node").
+    SG::ISceneNode* findNodeOrComplain(const char* name, const char* complaint);
 
     const MinigameCommonKeys* mKeys;
     char mFinishName[kFinishNameSize] = {};
