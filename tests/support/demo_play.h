@@ -752,6 +752,24 @@ protected:
         lua_pop(lua, 1);
         return value;
     }
+    // Frames until a gallery puzzle's finished handler has run and its finish plate shows at
+    // (plateX, plateY); then out through the way back and in again, where a click on a piece
+    // changes nothing and the handler does not run again.
+    void seeGalleryPuzzleStaySolved(const char* puzzle, uint32_t plate, int plateX, int plateY, int pieceX,
+                                    int pieceY) {
+        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900));
+        rest();
+        EXPECT_EQ(scenePixel(plateX, plateY), plate);
+        leaveForTheGallery();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        enterGalleryPuzzle(puzzle);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        clickAndRest(pieceX, pieceY);
+        rest();
+        EXPECT_EQ(scenePixel(plateX, plateY), plate);
+        EXPECT_EQ(puzzleFinishes(puzzle), 1);
+        leaveForTheGallery();
+    }
 
     testfiles::UserDataFolder mHome;
     HOG::Game* mGame = nullptr;

@@ -1024,8 +1024,17 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The symbols puzzle's pieces.
         {"paths_background", puzzleRoomBackground},
         // The paths puzzle's pieces.
+        {"paths_track", chainsMarkPicture},
+        {"paths_turn", pushButtonPicture},
+        {"paths_tile", piecesBlockPicture},
+        {"paths_done", puzzleDonePicture},
         {"keypaths_background", puzzleRoomBackground},
         // The keypaths puzzle's pieces.
+        {"keypaths_track", chainsMarkPicture},
+        {"keypaths_turn", pushButtonPicture},
+        {"keypaths_stone", piecesBlockPicture},
+        {"keypaths_key", itemKeyPicture},
+        {"keypaths_done", puzzleDonePicture},
         {"places_background", puzzleRoomBackground},
         // The places puzzle's pieces.
         {"gears_background", puzzleRoomBackground},
@@ -1051,6 +1060,8 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The zones puzzle's pieces.
         {"discs_background", puzzleRoomBackground},
         // The discs puzzle's pieces.
+        {"discs_disc", dialsDialPicture},
+        {"discs_done", puzzleDonePicture},
         {"telescope_background", puzzleRoomBackground},
         // The telescope puzzle's pieces.
         {"telescope_sight", puzzleLampPicture},

@@ -99,11 +99,13 @@ void MinigameViewExtension::loadConfig(const char* configurationFile) {
 
 SG::ISceneNode* MinigameViewExtension::getSceneRoot() const { return mView != nullptr ? mView->getScene() : nullptr; }
 
-SG::ISceneNode* MinigameViewExtension::findNode(const char* name) {
+SG::ISceneNode* MinigameViewExtension::findNode(const char* name) { return findNodeOrComplain(name, "Can't find node"); }
+
+SG::ISceneNode* MinigameViewExtension::findNodeOrComplain(const char* name, const char* complaint) {
     SG::ISceneNode* root = getSceneRoot();
     if (root == nullptr || name == nullptr) return nullptr;
     SG::ISceneNode* node = SG::findNode(name, root);
-    if (node == nullptr) QN::log("MINIGAME %s. Can't find node %s", root->getFileName().c_str(), name);
+    if (node == nullptr) QN::log("MINIGAME %s. %s %s", root->getFileName().c_str(), complaint, name);
     return node;
 }
 

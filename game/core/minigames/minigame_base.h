@@ -112,6 +112,8 @@ protected:
     void restFinishAndClickNodes();
     // A value's frame, value x frameStep; both come from the file, so it is kept in range.
     static int32_t frameOf(int64_t value, int32_t frameStep);
+    // As findNode, a miss logged with the class's own complaint ("Can't open node").
+    SG::ISceneNode* findNodeOrComplain(const char* name, const char* complaint);
 
     const MinigameCommonKeys* mKeys;
     char mFinishName[kFinishNameSize] = {};

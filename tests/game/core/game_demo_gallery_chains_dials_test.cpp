@@ -40,22 +40,8 @@ protected:
         clickAndRest(kSlotX[b], kSlotY);
         ASSERT_TRUE(playUntil([&] { return chainsStill(); }, 240));
     }
-    // Frames until the finished handler has run and the finish plate shows; then out through
-    // the way back and in again, where a click on a piece changes nothing and the handler
-    // does not run again.
     void seeItStaySolved(const char* puzzle, uint32_t plate, int pieceX, int pieceY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900));
-        rest();
-        EXPECT_EQ(scenePixel(kPlateX, kPlateY), plate);
-        leaveForTheGallery();
-        ASSERT_FALSE(HasFatalFailure());
-        enterGalleryPuzzle(puzzle);
-        ASSERT_FALSE(HasFatalFailure());
-        clickAndRest(pieceX, pieceY);
-        rest();
-        EXPECT_EQ(scenePixel(kPlateX, kPlateY), plate);
-        EXPECT_EQ(puzzleFinishes(puzzle), 1);
-        leaveForTheGallery();
+        seeGalleryPuzzleStaySolved(puzzle, plate, kPlateX, kPlateY, pieceX, pieceY);
     }
 };
 
