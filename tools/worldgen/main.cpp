@@ -47,13 +47,16 @@ struct Node {
     std::vector<std::pair<std::string, std::vector<float>>> animated;
 };
 
-// A plain node without a picture that holds nodes, which show and hide with it.
+// A plain node without a picture that holds nodes, which show, hide and move with it; its
+// key frames may move it (X and Y only: it has no size to turn or scale about).
 struct Holder {
     std::string name;
     float z = 0;
     // Its place in the view, and the holder it lies in (empty at the top of the scene).
     float x = 0, y = 0;
     std::string holder;
+    std::vector<int> keyFrames;
+    std::vector<std::pair<std::string, std::vector<float>>> animated;
 };
 
 // A line of translated text in the view's scene, transparent until a marker fades it in.
@@ -130,11 +133,11 @@ bool animatable(const std::string& key) {
     return false;
 }
 
-bool parseNode(std::istringstream& words, const std::string& where, Node& node) {
-    std::string colour;
-    if (!(words >> node.name >> node.width >> node.height >> colour >> node.x >> node.y >> node.z)) {
-        return fail(where + "node NAME WIDTH HEIGHT COLOUR X Y Z");
-    }
+// A "frames" or "anim" word and its values, into the key frames or the animated keys;
+// false when the word is neither or its values are incomplete.
+bool parseAnimationWord(const std::string& key, std::istringstream& words, const std::string& where,
+                        std::vector<int>& keyFrames,
+                        std::vector<std::pair<std::string, std::vector<float>>>& animated) {
     // A list of numbers, comma separated; false on anything else.
     auto numbers = [](const std::string& text, std::vector<float>& out) {
         out.clear();
@@ -145,43 +148,59 @@ bool parseNode(std::istringstream& words, const std::string& where, Node& node) 
         }
         return !out.empty();
     };
+    std::string first, second;
+    std::vector<float> values;
+    if (key == "frames" && (words >> first) && numbers(first, values)) {
+        keyFrames.clear();
+        if (values.size() == 1) values.insert(values.begin(), 0.0f);
+        for (float f : values) keyFrames.push_back(static_cast<int>(f));
+        for (size_t i = 1; i < keyFrames.size(); ++i) {
+            if (keyFrames[i] <= keyFrames[i - 1]) return fail(where + "key frames must grow");
+        }
+        return true;
+    }
+    if (key == "anim" && (words >> first) && animatable(first) && (words >> second) && numbers(second, values)) {
+        // Two plain values: from and to.
+        std::string to;
+        if (values.size() == 1) {
+            std::vector<float> last;
+            if (!(words >> to) || !numbers(to, last) || last.size() != 1) {
+                return fail(where + "anim KEY FROM TO or anim KEY V0,V1,...");
+            }
+            values.push_back(last[0]);
+        }
+        animated.push_back({first, values});
+        return true;
+    }
+    return fail(where + "unknown or incomplete '" + key + "'");
+}
+
+// Key frames and animated keys agree: both or neither, one value a key frame each.
+bool checkAnimation(const std::string& where, const std::vector<int>& keyFrames,
+                    const std::vector<std::pair<std::string, std::vector<float>>>& animated) {
+    if (animated.empty() != keyFrames.empty()) return fail(where + "an animation needs 'frames' and 'anim'");
+    for (const auto& entry : animated) {
+        if (entry.second.size() != keyFrames.size())
+            return fail(where + "one value of " + entry.first + " a key frame");
+    }
+    return true;
+}
+
+bool parseNode(std::istringstream& words, const std::string& where, Node& node) {
+    std::string colour;
+    if (!(words >> node.name >> node.width >> node.height >> colour >> node.x >> node.y >> node.z)) {
+        return fail(where + "node NAME WIDTH HEIGHT COLOUR X Y Z");
+    }
     std::string key;
     while (words >> key) {
-        std::string first, second;
-        std::vector<float> values;
         if (key == "hidden") {
             node.hidden = true;
         } else if (key == "in" && (words >> node.holder)) {
-        } else if (key == "frames" && (words >> first) && numbers(first, values)) {
-            node.keyFrames.clear();
-            if (values.size() == 1) values.insert(values.begin(), 0.0f);
-            for (float f : values) node.keyFrames.push_back(static_cast<int>(f));
-            for (size_t i = 1; i < node.keyFrames.size(); ++i) {
-                if (node.keyFrames[i] <= node.keyFrames[i - 1]) return fail(where + "key frames must grow");
-            }
-        } else if (key == "anim" && (words >> first) && animatable(first) && (words >> second) &&
-                   numbers(second, values)) {
-            // Two plain values: from and to.
-            std::string to;
-            if (values.size() == 1) {
-                std::vector<float> last;
-                if (!(words >> to) || !numbers(to, last) || last.size() != 1) {
-                    return fail(where + "anim KEY FROM TO or anim KEY V0,V1,...");
-                }
-                values.push_back(last[0]);
-            }
-            node.animated.push_back({first, values});
-        } else {
-            return fail(where + "unknown or incomplete '" + key + "'");
+        } else if (!parseAnimationWord(key, words, where, node.keyFrames, node.animated)) {
+            return false;
         }
     }
-    if (node.animated.empty() != node.keyFrames.empty()) {
-        return fail(where + "an animation needs 'frames' and 'anim'");
-    }
-    for (const auto& entry : node.animated) {
-        if (entry.second.size() != node.keyFrames.size()) return fail(where + "one value of " + entry.first + " a key frame");
-    }
-    return true;
+    return checkAnimation(where, node.keyFrames, node.animated);
 }
 
 bool parse(const std::string& path, std::vector<View>& views, std::vector<std::string>& scripts) {
@@ -259,7 +278,14 @@ bool parse(const std::string& path, std::vector<View>& views, std::vector<std::s
                     if (known) continue;
                     return fail(where + "holder " + holder.name + " in no holder " + holder.holder + " before it");
                 }
-                return fail(where + "holder NAME Z [at X Y] [in HOLDER]");
+                if (key != "frames" && key != "anim")
+                    return fail(where + "holder NAME Z [at X Y] [in HOLDER] [frames ...]");
+                if (!parseAnimationWord(key, words, where, holder.keyFrames, holder.animated)) return false;
+            }
+            if (!checkAnimation(where, holder.keyFrames, holder.animated)) return false;
+            for (const auto& entry : holder.animated) {
+                if (entry.first != "X" && entry.first != "Y")
+                    return fail(where + "a holder's frames move only X and Y");
             }
             views.back().holders.push_back(holder);
         } else if (word == "text") {
@@ -568,19 +594,21 @@ std::string sceneXml(const View& view) {
     };
     std::string out = std::string(kXmlHead) + "<Scene>\n" + plain("far", -1.0f) + "  </Object>\n" +
                       plain("near", 1.0f) + "  </Object>\n";
+    // The key frames of a node, or of a holder taken as a node without size.
+    auto framesXml = [&](const Node& node, std::pair<float, float> shift) {
+        if (node.keyFrames.empty()) return std::string();
+        std::string text = "    <frames loop=\"0\">\n";
+        for (size_t k = 0; k < node.keyFrames.size(); ++k) {
+            text += "      <frame StartFrame=\"" + std::to_string(node.keyFrames[k]) + "\"><Attributes " +
+                    keyAttributes(node, k, shift) + "/></frame>\n";
+        }
+        return text + "    </frames>\n";
+    };
     auto nodeXml = [&](const Node& node, const std::string& indent) {
         const std::pair<float, float> shift = origin(node.holder);
         std::string text = sprite(node.name, "world_" + node.name + "_png", "default", node.x - shift.first,
                                   node.y - shift.second, node.z, 1.0f, 1.0f, !node.hidden);
-        if (!node.keyFrames.empty()) {
-            text += "    <frames loop=\"0\">\n";
-            for (size_t k = 0; k < node.keyFrames.size(); ++k) {
-                text += "      <frame StartFrame=\"" + std::to_string(node.keyFrames[k]) + "\"><Attributes " +
-                        keyAttributes(node, k, shift) + "/></frame>\n";
-            }
-            text += "    </frames>\n";
-        }
-        text += "  </Object>\n";
+        text += framesXml(node, shift) + "  </Object>\n";
         // Held nodes are written one level further in.
         std::string indented;
         for (const std::string& line : split(text, '\n')) indented += indent + line + "\n";
@@ -593,8 +621,14 @@ std::string sceneXml(const View& view) {
     std::function<std::string(const Holder&, const std::string&)> holderXml = [&](const Holder& holder,
                                                                                  const std::string& indent) {
         const std::pair<float, float> outer = origin(holder.holder);
+        Node moved;
+        moved.x = holder.x;
+        moved.y = holder.y;
+        moved.z = holder.z;
+        moved.keyFrames = holder.keyFrames;
+        moved.animated = holder.animated;
         std::string text = plain(holder.name, holder.z, holder.x - outer.first, holder.y - outer.second) +
-                           "    <Childs>\n";
+                           framesXml(moved, outer) + "    <Childs>\n";
         std::string inner;
         for (const Node& node : view.nodes) {
             if (node.holder == holder.name) inner += nodeXml(node, "    ");
