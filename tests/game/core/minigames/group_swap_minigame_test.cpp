@@ -243,7 +243,11 @@ TEST_P(GroupSwapSkipTest, ASkipFinishesOnlyWithHintsEnabled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EnableHint, GroupSwapSkipTest,
-                         ::testing::Values(SkipCase{"", true}, SkipCase{"true", true}, SkipCase{"false", false}));
+                         ::testing::Values(SkipCase{"", true}, SkipCase{"true", true}, SkipCase{"false", false}),
+                         [](const ::testing::TestParamInfo<SkipCase>& info) {
+                             const std::string value = info.param.enableHint;
+                             return value.empty() ? std::string("missing") : value;
+                         });
 
 TEST_F(GroupSwapTest, LeavingMidGlideCompletesTheSwap) {
     loadGroups("");

@@ -276,7 +276,11 @@ TEST_P(PairwiseSwapMovingTimeTest, SetsHowLongTheGlideTakes) {
 // No time to move in, or less than none, arrives at once instead of never.
 INSTANTIATE_TEST_SUITE_P(Times, PairwiseSwapMovingTimeTest,
                          ::testing::Values(MovingTimeCase{"0", 0, 1}, MovingTimeCase{"-3", 0, 1},
-                                           MovingTimeCase{"1", 55, 60}, MovingTimeCase{"2", 112, 120}));
+                                           MovingTimeCase{"1", 55, 60}, MovingTimeCase{"2", 112, 120}),
+                         [](const ::testing::TestParamInfo<MovingTimeCase>& info) {
+                             const std::string seconds = info.param.movingTime;
+                             return seconds[0] == '-' ? "minus" + seconds.substr(1) : "seconds" + seconds;
+                         });
 
 TEST_F(PairwiseSwapTest, TheFirstSelectionAgainIsItsOwnPartner) {
     loadSwaps("");
