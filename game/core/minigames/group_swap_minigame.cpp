@@ -54,11 +54,7 @@ void SwapGroupsViewExtension::onActivate() {
         element.node->setWorldPosition(element.position);
         // Clicked before the first update, the element is already where it is drawn.
         refreshHitRect(element);
-        element.move.reset(new QN::Animation());
-        element.move->bindParameter<QN::Vector2<float>>("pos", &element.position);
-        element.move->addFrame(kMoveTime);
-        element.move->addFrame(0.0f);
-        element.move->mPlaying = false;
+        element.move = makeGlide(&element.position, kMoveTime);
     }
 }
 
@@ -130,13 +126,7 @@ bool SwapGroupsViewExtension::handle(int32_t index, int32_t* result) {
     first.pendingPosition = chosen.currentPosition;
     chosen.target = first.position;
     first.target = chosen.position;
-    for (Element* moving : {&first, &chosen}) {
-        QN::Animation& move = *moving->move;
-        move.getParameterValue<QN::Vector2<float>>("pos", 0) = moving->position;
-        move.getParameterValue<QN::Vector2<float>>("pos", 1) = moving->target;
-        move.setTime(0.0f);
-        move.mPlaying = true;
-    }
+    for (Element* moving : {&first, &chosen}) startGlide(*moving->move, moving->position, moving->target);
     *result = 1;
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "foundation/rect.h"
 
 namespace QN {
+class Animation;
 class XmlDataReader;
 }
 
@@ -110,6 +112,11 @@ protected:
     virtual SG::ISceneNode* getSceneRoot() const;
     // At activation: the finish node enabled and at rest, the click sound silent.
     void restFinishAndClickNodes();
+    // A glide of the position ("pos") from its first key to its second over the seconds
+    // given, at rest until started; no time (or less) arrives at once.
+    static std::unique_ptr<QN::Animation> makeGlide(QN::Vector2<float>* position, float seconds);
+    // The glide from one place to another, from its start.
+    static void startGlide(QN::Animation& glide, const QN::Vector2<float>& from, const QN::Vector2<float>& to);
 
     const MinigameCommonKeys* mKeys;
     char mFinishName[kFinishNameSize] = {};

@@ -95,12 +95,7 @@ void SuperSwapMinigameViewExtension::bindElement(SG::ISceneNode* root, Element& 
     // Clicked before the first update, the element is already where it is drawn.
     refreshHitRect(element);
 
-    if (element.move != nullptr) return;
-    element.move.reset(new QN::Animation());
-    element.move->bindParameter<QN::Vector2<float>>("pos", &element.position);
-    element.move->addFrame(static_cast<float>(mMovingTime > 0 ? mMovingTime : 0));
-    element.move->addFrame(0.0f);
-    element.move->mPlaying = false;
+    if (element.move == nullptr) element.move = makeGlide(&element.position, static_cast<float>(mMovingTime));
 }
 
 void SuperSwapMinigameViewExtension::refreshHitRect(Element& element) {
@@ -174,13 +169,7 @@ void SuperSwapMinigameViewExtension::layChildren(SG::ISceneNode* node, int32_t z
 void SuperSwapMinigameViewExtension::startMove(Element& element) {
     element.moving = 1;
     layChildren(element.node, -100000);
-    QN::Animation& move = *element.move;
-    move.getParameterValue<QN::Vector2<float>>("pos", 0) = element.position;
-    move.getParameterValue<QN::Vector2<float>>("pos", 1) = element.target;
-    move.setTime(0.0f);
-    move.mPlaying = true;
-    // No time to move in puts the element at its target at once.
-    move.update(0.0f);
+    startGlide(*element.move, element.position, element.target);
 }
 
 void SuperSwapMinigameViewExtension::arrive(Element& element) {
