@@ -1041,8 +1041,17 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The gears puzzle's pieces.
         {"pairswap_background", puzzleRoomBackground},
         // The pairswap puzzle's pieces.
+        {"pairswap_body", piecesBlockPicture},
+        {"pairswap_mark", puzzleLampPicture},
+        {"pairswap_glint", puzzleLampPicture},
+        {"pairswap_plate", solvedBarPicture},
+        {"pairswap_lamp", puzzleLampPicture},
+        {"pairswap_done", puzzleDonePicture},
         {"groupswap_background", puzzleRoomBackground},
         // The groupswap puzzle's pieces.
+        {"groupswap_tile", memoryCardPicture},
+        {"groupswap_slot", solvedBarPicture},
+        {"groupswap_done", puzzleDonePicture},
         {"rails_background", puzzleRoomBackground},
         // The rails puzzle's pieces.
         {"rails_rail", solvedBarPicture},

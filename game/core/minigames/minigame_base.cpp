@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "drawing/animation.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/view.h"
 #include "foundation/log_system.h"
@@ -190,6 +191,23 @@ int32_t MinigameViewExtension::frameOf(int64_t value, int32_t frameStep) {
     // Both factors fit 32 bits, so their product fits 64.
     const int64_t frame = value * frameStep;
     return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, frame)));
+std::unique_ptr<QN::Animation> MinigameViewExtension::makeGlide(QN::Vector2<float>* position, float seconds) {
+    std::unique_ptr<QN::Animation> glide(new QN::Animation());
+    glide->bindParameter<QN::Vector2<float>>("pos", position);
+    glide->addFrame(seconds > 0.0f ? seconds : 0.0f);
+    glide->addFrame(0.0f);
+    glide->mPlaying = false;
+    return glide;
+}
+
+void MinigameViewExtension::startGlide(QN::Animation& glide, const QN::Vector2<float>& from,
+                                       const QN::Vector2<float>& to) {
+    glide.getParameterValue<QN::Vector2<float>>("pos", 0) = from;
+    glide.getParameterValue<QN::Vector2<float>>("pos", 1) = to;
+    glide.setTime(0.0f);
+    glide.mPlaying = true;
+    // A glide of no time shows its end at once.
+    glide.update(0.0f);
 }
 
 template <typename T>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "foundation/rect.h"
 
 namespace QN {
+class Animation;
 class XmlDataReader;
 }
 
@@ -114,6 +116,11 @@ protected:
     static int32_t frameOf(int64_t value, int32_t frameStep);
     // As findNode, a miss logged with the class's own complaint ("Can't open node").
     SG::ISceneNode* findNodeOrComplain(const char* name, const char* complaint);
+    // A glide of the position ("pos") from its first key to its second over the seconds
+    // given, at rest until started; no time (or less) arrives at once.
+    static std::unique_ptr<QN::Animation> makeGlide(QN::Vector2<float>* position, float seconds);
+    // The glide from one place to another, from its start.
+    static void startGlide(QN::Animation& glide, const QN::Vector2<float>& from, const QN::Vector2<float>& to);
 
     const MinigameCommonKeys* mKeys;
     char mFinishName[kFinishNameSize] = {};

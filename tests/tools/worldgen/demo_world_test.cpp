@@ -346,6 +346,27 @@ TEST_F(DemoWorldTest, AKeyedHolderStaysAtItsPlaceAtEveryKeyFrame) {
     const pugi::xml_node glow = pair.child("Childs").child("Object");
     EXPECT_STREQ(glow.attribute("name").value(), "rails_glow");
     EXPECT_FLOAT_EQ(glow.child("Parameters").attribute("Y").as_float(), -10.0f);
+// A holder's key frames move it, and the sprites it holds keep their places in it: the
+// pairwise swap's first block has its right place at frame 0 and its scattered one at 20.
+TEST_F(DemoWorldTest, AHoldersKeyFramesMoveItWithWhatItHolds) {
+    pugi::xml_document scene;
+    ASSERT_TRUE(scene.load_string(readName(*files, "pairswap_scene_xml").c_str()));
+    const pugi::xml_node block = scene.child("Scene").find_child_by_attribute("Object", "name", "pairswap_e0");
+    ASSERT_TRUE(block);
+    EXPECT_STREQ(block.child("Parameters").attribute("X").value(), "430");
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (pugi::xml_node frame : block.child("frames").children("frame")) {
+        keys.push_back({frame.attribute("StartFrame").value(), frame.child("Attributes").attribute("X").value()});
+        EXPECT_STREQ(frame.child("Attributes").attribute("Y").value(), "180");
+    }
+    EXPECT_EQ(keys, (std::vector<std::pair<std::string, std::string>>{{"0", "230"}, {"20", "430"}}));
+    const pugi::xml_node mark = block.child("Childs").find_child_by_attribute("Object", "name", "pairswap_mark_0");
+    ASSERT_TRUE(mark);
+    EXPECT_STREQ(mark.child("Parameters").attribute("X").value(), "40");
+    // A holder without frames has none.
+    const pugi::xml_node home = scene.child("Scene").find_child_by_attribute("Object", "name", "pairswap_home_0");
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(home.child("frames"));
 }
 
 }  // namespace
