@@ -191,6 +191,8 @@ int32_t MinigameViewExtension::frameOf(int64_t value, int32_t frameStep) {
     // Both factors fit 32 bits, so their product fits 64.
     const int64_t frame = value * frameStep;
     return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, frame)));
+}
+
 std::unique_ptr<QN::Animation> MinigameViewExtension::makeGlide(QN::Vector2<float>* position, float seconds) {
     std::unique_ptr<QN::Animation> glide(new QN::Animation());
     glide->bindParameter<QN::Vector2<float>>("pos", position);

@@ -346,6 +346,8 @@ TEST_F(DemoWorldTest, AKeyedHolderStaysAtItsPlaceAtEveryKeyFrame) {
     const pugi::xml_node glow = pair.child("Childs").child("Object");
     EXPECT_STREQ(glow.attribute("name").value(), "rails_glow");
     EXPECT_FLOAT_EQ(glow.child("Parameters").attribute("Y").as_float(), -10.0f);
+}
+
 // A holder's key frames move it, and the sprites it holds keep their places in it: the
 // pairwise swap's first block has its right place at frame 0 and its scattered one at 20.
 TEST_F(DemoWorldTest, AHoldersKeyFramesMoveItWithWhatItHolds) {
@@ -369,8 +371,6 @@ TEST_F(DemoWorldTest, AHoldersKeyFramesMoveItWithWhatItHolds) {
     EXPECT_FALSE(home.child("frames"));
 }
 
-}  // namespace
-
 // A holder's key frames are written as a node's, places the view's less its holder's, and
 // what it holds stays where it is in it.
 TEST_F(DemoWorldTest, AHolderCarriesItsKeyFrames) {
@@ -390,3 +390,5 @@ TEST_F(DemoWorldTest, AHolderCarriesItsKeyFrames) {
     EXPECT_STREQ(face.attribute("name").value(), "swaps_face_0");
     EXPECT_STREQ(face.child("Parameters").attribute("X").value(), "0");
 }
+
+}  // namespace
