@@ -1013,6 +1013,10 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The swaps puzzle's pieces.
         {"symbols_background", puzzleRoomBackground},
         // The symbols puzzle's pieces.
+        {"symbols_sign", memoryCardPicture},
+        {"symbols_glow", puzzleLampPicture},
+        {"symbols_seal", solvedBarPicture},
+        {"symbols_done", puzzleDonePicture},
         {"paths_background", puzzleRoomBackground},
         // The paths puzzle's pieces.
         {"keypaths_background", puzzleRoomBackground},
@@ -1031,6 +1035,9 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         // The tiles puzzle's pieces.
         {"zones_background", puzzleRoomBackground},
         // The zones puzzle's pieces.
+        {"zones_pad", chainsSlotPicture},
+        {"zones_tile", toggleButtonPicture},
+        {"zones_done", puzzleDonePicture},
         {"discs_background", puzzleRoomBackground},
         // The discs puzzle's pieces.
         {"telescope_background", puzzleRoomBackground},
