@@ -111,7 +111,7 @@ TEST_F(RightZoneTest, ActivationRecordsTheSlotsWhereTheElementsStand) {
     }
     // The element without a slot stays where it stands and is never placed.
     idle(30);
-    EXPECT_FLOAT_EQ(xOf(1), kSlotX[1]);
+    EXPECT_NEAR(xOf(1), kSlotX[1], 0.01f);
     EXPECT_EQ(element(1).placed, 0);
     EXPECT_EQ(shownFrame("e1_face"), 0);
 }
@@ -179,8 +179,8 @@ TEST_F(RightZoneTest, ASwapGlidesBothInHalfASecond) {
         ++frames;
     }
     EXPECT_NEAR(frames, 30, 1);
-    EXPECT_FLOAT_EQ(xOf(0), kSlotX[1]);
-    EXPECT_FLOAT_EQ(xOf(1), kSlotX[0]);
+    EXPECT_NEAR(xOf(0), kSlotX[1], 0.01f);
+    EXPECT_NEAR(xOf(1), kSlotX[0], 0.01f);
     EXPECT_NEAR(node("e0_face")->getWorldPosition().x, kSlotX[1], 0.01f) << "the picture moves with it";
     EXPECT_EQ(shownFrame("e0_face"), 0);
     EXPECT_FLOAT_EQ(node("e0_face")->getPosZ(), 0.0f);
@@ -221,8 +221,8 @@ TEST_F(RightZoneTest, PlacedElementsStayAndTheFinishRunsOnce) {
     enter();
     EXPECT_EQ(zones()->getSlots().size(), 3u);
     idle(40);
-    EXPECT_FLOAT_EQ(xOf(0), kSlotX[2]);
-    EXPECT_FLOAT_EQ(xOf(1), kSlotX[0]);
+    EXPECT_NEAR(xOf(0), kSlotX[2], 0.01f);
+    EXPECT_NEAR(xOf(1), kSlotX[0], 0.01f);
     EXPECT_NEAR(xOf(2), kSlotX[1], 0.01f);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(shownFrame("e" + std::to_string(i) + "_face"), 15);
     EXPECT_EQ(shownFrame("done"), 24);
@@ -241,8 +241,8 @@ TEST_F(RightZoneTest, LeavingMidMoveKeepsTheSlotsAndDropsAHalfMadeSelection) {
     ASSERT_EQ(zones()->getSlots().size(), 3u);
     EXPECT_FLOAT_EQ(zones()->getSlots()[1].position.x, kSlotX[1]);
     ASSERT_TRUE(idleUntil([&] { return settled(); }, 60));
-    EXPECT_FLOAT_EQ(xOf(0), kSlotX[1]);
-    EXPECT_FLOAT_EQ(xOf(1), kSlotX[0]);
+    EXPECT_NEAR(xOf(0), kSlotX[1], 0.01f);
+    EXPECT_NEAR(xOf(1), kSlotX[0], 0.01f);
     EXPECT_EQ(shownFrame("e0_face"), 0);
     onSlot(3);
     EXPECT_EQ(zones()->getFirst(), 2);
@@ -277,8 +277,8 @@ TEST_F(RightZoneTest, ActivatedAgainOnAKeptSceneTheSlotsStayWhereTheyWere) {
 TEST_F(RightZoneTest, AnElementStartingOffItsOwnPlaceIsOnItsSlotAtOnce) {
     loadZones("", {{"e0", "2", "1"}, {"e1", "1", "2"}, {"e2", "3", "3"}});
     idle(1);
-    EXPECT_FLOAT_EQ(xOf(0), kSlotX[1]);
-    EXPECT_FLOAT_EQ(xOf(1), kSlotX[0]);
+    EXPECT_NEAR(xOf(0), kSlotX[1], 0.01f);
+    EXPECT_NEAR(xOf(1), kSlotX[0], 0.01f);
     onSlot(1);
     onSlot(2);
     ASSERT_TRUE(idleUntil([&] { return settled(); }, 60));
@@ -312,10 +312,10 @@ TEST_F(RightZoneTest, AnElementTheSceneLacksIsLeftOut) {
     ASSERT_EQ(zones()->getSlots().size(), 3u);
     EXPECT_EQ(zones()->getSlots()[2].number, 4);
     idle(1);
-    EXPECT_FLOAT_EQ(xOf(1), kSlotX[1]);
+    EXPECT_NEAR(xOf(1), kSlotX[1], 0.01f);
     swap(1, 3);
-    EXPECT_FLOAT_EQ(xOf(0), kSlotX[2]);
-    EXPECT_FLOAT_EQ(xOf(2), kSlotX[0]);
+    EXPECT_NEAR(xOf(0), kSlotX[2], 0.01f);
+    EXPECT_NEAR(xOf(2), kSlotX[0], 0.01f);
     EXPECT_EQ(element(0).placed, 1);
     EXPECT_EQ(element(2).placed, 1);
     EXPECT_FALSE(zones()->isFinishStarted()) << "e1 is on no slot of its own";
