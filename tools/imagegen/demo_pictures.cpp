@@ -1022,6 +1022,10 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"swaps_done", puzzleDonePicture},
         {"symbols_background", puzzleRoomBackground},
         // The symbols puzzle's pieces.
+        {"symbols_sign", memoryCardPicture},
+        {"symbols_glow", puzzleLampPicture},
+        {"symbols_seal", solvedBarPicture},
+        {"symbols_done", puzzleDonePicture},
         {"paths_background", puzzleRoomBackground},
         // The paths puzzle's pieces.
         {"paths_track", chainsMarkPicture},
@@ -1067,6 +1071,9 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"tiles_done", puzzleLampPicture},
         {"zones_background", puzzleRoomBackground},
         // The zones puzzle's pieces.
+        {"zones_pad", chainsSlotPicture},
+        {"zones_tile", toggleButtonPicture},
+        {"zones_done", puzzleDonePicture},
         {"discs_background", puzzleRoomBackground},
         // The discs puzzle's pieces.
         {"discs_disc", dialsDialPicture},
