@@ -59,6 +59,10 @@ void SwapTypeMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
         }
         reader.closeTable();
     }
+    // A new configuration binds its gears and motors anew at the next activation.
+    mBound = 0;
+    mElements.clear();
+    mFirst = mSecond = -1;
     mMotors.clear();
     if (reader.openTable("motors")) {
         for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {

@@ -86,7 +86,9 @@ void RightPlaceMinigameViewExtension::readControls(SG::ISceneNode* root) {
         control.name = control.node->getName();
         control.rect = hitRect(control.node);
         control.angle = control.node->getWorldRotation();
-        control.angleId = static_cast<int32_t>(std::trunc(control.angle / kQuarterTurn));
+        // A turn too large for a count of quarters (or none at all) stands at the first one.
+        const float quarters = std::trunc(control.angle / kQuarterTurn);
+        control.angleId = std::fabs(quarters) < 1e6f ? static_cast<int32_t>(quarters) : 0;
         mControls.push_back(control);
     }
 }

@@ -314,6 +314,22 @@ TEST_F(GearSwapTest, ReEnteringMidGlideFinishesTheSwapAndKeepsAFinishedPuzzle) {
     EXPECT_EQ(shownFrame("done"), 30);
 }
 
+TEST_F(GearSwapTest, AConfigurationReadAgainBindsTheGearsAnewAtTheNextEntry) {
+    start();
+    clickGear(0);
+    clickGear(1);
+    ASSERT_EQ(gear(0).motor, 0);
+    leave();
+    view->getExtension()->loadConfig("puzzle_config_xml");
+    EXPECT_TRUE(game().getElements().empty()) << "no gear is left over from the old motors";
+    EXPECT_EQ(game().getFirst(), -1);
+    enter();
+    ASSERT_EQ(game().getElements().size(), 4u);
+    EXPECT_EQ(gear(0).motor, 1) << "carried as the file says";
+    clickGear(2);
+    EXPECT_EQ(game().getFirst(), 2);
+}
+
 TEST_F(GearSwapTest, MissingNodesMotorsAndGearsWithoutAMotorAreLeftOut) {
     LogCapture log;
     // Motor 1 names a gear that does not exist, motor 2 one already carried: gears 0 and 3
