@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -769,6 +770,47 @@ protected:
         EXPECT_EQ(scenePixel(plateX, plateY), plate);
         EXPECT_EQ(puzzleFinishes(puzzle), 1);
         leaveForTheGallery();
+    }
+
+    // The gallery's puzzles as a player works them. Frames after a click, past the view's
+    // double-click time.
+    static constexpr int kBetweenPuzzleClicks = 24;
+    // Whether each channel of two 0xRRGGBB colours is within 12 of the other's.
+    static bool nearColour(uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void clickAndWait(int x, int y) {
+        click(x, y);
+        for (int i = 0; i < kBetweenPuzzleClicks; ++i) frame();
+    }
+    // Pressed at (x0, y0), carried over steps frames with the button held, let go at (x1, y1).
+    void dragAlong(int x0, int y0, int x1, int y1, int steps = 12) {
+        frame(x0, y0, true);
+        for (int i = 1; i <= steps; ++i) frame(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, true);
+        frame(x1, y1, false);
+        for (int i = 0; i < kBetweenPuzzleClicks; ++i) frame();
+    }
+    // Solved once and its finish node seen lit at (x, y), back to the gallery; entered again
+    // it is still lit and the story heard of it once.
+    void finishAndComeBack(const char* puzzle, int x, int y, uint32_t lit) {
+        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 600)) << puzzle << " never finished";
+        for (int i = 0; i < 60; ++i) frame();
+        EXPECT_TRUE(nearColour(scenePixel(x, y), lit)) << std::hex << scenePixel(x, y);
+        leaveForTheGallery();
+        ASSERT_FALSE(HasFatalFailure());
+        enterGalleryPuzzle(puzzle);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int i = 0; i < 60; ++i) frame();
+        EXPECT_TRUE(nearColour(scenePixel(x, y), lit)) << "entered again " << std::hex << scenePixel(x, y);
+        EXPECT_EQ(puzzleFinishes(puzzle), 1);
+        leaveForTheGallery();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(puzzleFinishes(puzzle), 1);
     }
 
     testfiles::UserDataFolder mHome;

@@ -773,6 +773,22 @@ void dialsDialPicture(Canvas& c, Colour key) {
     c.outlined(ellipse(w / 2, h / 2, r * 0.12f, r * 0.12f), kBrass, 1.2f, kInk);
 }
 
+// The gears puzzle: a toothed wheel, one tooth marked so that a turn shows, flat in its
+// colour around the middle.
+void gearsWheelPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height(), cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 1;
+    constexpr int kTeeth = 10;
+    std::vector<Point> rim;
+    for (int i = 0; i < kTeeth * 4; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f * 2.0f / (kTeeth * 4);
+        const float radius = (i % 4) < 2 ? r : r * 0.8f;
+        rim.push_back({cx + radius * std::sin(a), cy - radius * std::cos(a)});
+    }
+    c.outlined(polygon(rim), key, 2.5f, kInk);
+    c.fill(segment(cx, cy - r * 0.45f, cx, cy - r * 0.75f, 3), scaled(key, 0.5f));
+    c.outlined(ellipse(cx, cy, r * 0.12f, r * 0.12f), kBrass, 1.2f, kInk);
+}
+
 // Inventory items: a thing on its own, outlined so that it reads on the panel.
 
 void itemKeyPicture(Canvas& c, Colour key) { keyShape(c, key, c.width(), c.height()); }
@@ -1041,8 +1057,16 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"keypaths_done", puzzleDonePicture},
         {"places_background", puzzleRoomBackground},
         // The places puzzle's pieces.
+        {"places_wheel", controlWheelPicture},
+        {"places_frame", piecesFramePicture},
+        {"places_block", piecesBlockPicture},
+        {"places_done", puzzleDonePicture},
         {"gears_background", puzzleRoomBackground},
         // The gears puzzle's pieces.
+        {"gears_mark", puzzleLampPicture},
+        {"gears_wheel", gearsWheelPicture},
+        {"gears_start", pushButtonPicture},
+        {"gears_done", puzzleDonePicture},
         {"pairswap_background", puzzleRoomBackground},
         // The pairswap puzzle's pieces.
         {"pairswap_body", piecesBlockPicture},
