@@ -753,36 +753,46 @@ protected:
         lua_pop(lua, 1);
         return value;
     }
-    // Frames until a gallery puzzle's finished handler has run and its finish plate shows at
-    // (plateX, plateY); then out through the way back and in again, where a click on a piece
-    // changes nothing and the handler does not run again.
-    void seeGalleryPuzzleStaySolved(const char* puzzle, uint32_t plate, int plateX, int plateY, int pieceX,
-                                    int pieceY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900));
+    // Frames until a gallery puzzle's finished handler has run and its finish plate shows
+    // plate at (plateX, plateY), each channel within tolerance; then out through the way back
+    // and in again, where the plate still shows, a click on a piece (when given, with what
+    // the test checks after it) changes nothing and the handler does not run again.
+    void seeGalleryPuzzleStaySolved(const char* puzzle, uint32_t plate, int plateX, int plateY, int pieceX = -1,
+                                    int pieceY = -1, int tolerance = 0,
+                                    const std::function<void()>& afterClick = {}) {
+        auto platePixel = [&](const char* when) {
+            EXPECT_TRUE(nearColour(scenePixel(plateX, plateY), plate, tolerance))
+                << puzzle << " " << when << ": " << std::hex << scenePixel(plateX, plateY);
+        };
+        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900)) << puzzle << " never finished";
         rest();
-        EXPECT_EQ(scenePixel(plateX, plateY), plate);
+        platePixel("solved");
         leaveForTheGallery();
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         enterGalleryPuzzle(puzzle);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        clickAndRest(pieceX, pieceY);
         rest();
-        EXPECT_EQ(scenePixel(plateX, plateY), plate);
+        platePixel("entered again");
+        if (pieceX >= 0) {
+            clickAndRest(pieceX, pieceY);
+            rest();
+            if (afterClick) afterClick();
+            platePixel("clicked again");
+        }
         EXPECT_EQ(puzzleFinishes(puzzle), 1);
         leaveForTheGallery();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_EQ(puzzleFinishes(puzzle), 1);
     }
 
     // The gallery's puzzles as a player works them. Frames after a click, past the view's
     // double-click time.
     static constexpr int kBetweenPuzzleClicks = 24;
-    // Whether each channel of two 0xRRGGBB colours is within 12 of the other's.
-    static bool nearColour(uint32_t a, uint32_t b) {
-        for (int shift : {0, 8, 16}) {
-            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) {
-                return false;
-            }
-        }
-        return true;
+    // Whether each channel of two 0xRRGGBB colours is within tolerance of the other's.
+    static bool nearColour(uint32_t a, uint32_t b, int tolerance = 12) {
+        const int expected[3] = {static_cast<int>((b >> 16) & 0xFF), static_cast<int>((b >> 8) & 0xFF),
+                                 static_cast<int>(b & 0xFF)};
+        return rgbNear(a, expected, tolerance);
     }
     void clickAndWait(int x, int y) {
         click(x, y);
@@ -794,23 +804,6 @@ protected:
         for (int i = 1; i <= steps; ++i) frame(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, true);
         frame(x1, y1, false);
         for (int i = 0; i < kBetweenPuzzleClicks; ++i) frame();
-    }
-    // Solved once and its finish node seen lit at (x, y), back to the gallery; entered again
-    // it is still lit and the story heard of it once.
-    void finishAndComeBack(const char* puzzle, int x, int y, uint32_t lit) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 600)) << puzzle << " never finished";
-        for (int i = 0; i < 60; ++i) frame();
-        EXPECT_TRUE(nearColour(scenePixel(x, y), lit)) << std::hex << scenePixel(x, y);
-        leaveForTheGallery();
-        ASSERT_FALSE(HasFatalFailure());
-        enterGalleryPuzzle(puzzle);
-        ASSERT_FALSE(HasFatalFailure());
-        for (int i = 0; i < 60; ++i) frame();
-        EXPECT_TRUE(nearColour(scenePixel(x, y), lit)) << "entered again " << std::hex << scenePixel(x, y);
-        EXPECT_EQ(puzzleFinishes(puzzle), 1);
-        leaveForTheGallery();
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(puzzleFinishes(puzzle), 1);
     }
 
     testfiles::UserDataFolder mHome;

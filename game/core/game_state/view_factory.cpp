@@ -241,7 +241,7 @@ IViewExtension* ViewFactory::createExtension(const char* configurationFile, View
     IViewExtension* extension = nullptr;
     for (int32_t i = 0; i < kExtensionClassCount; ++i) {
         if (std::strcmp(kExtensionClassNames[i], name) != 0) continue;
-        // PENDING(view extensions): a name whose class is not built yet gives no extension.
+        // A table name without a registered class gives no extension.
         if (mExtensionCreators[i] != nullptr) extension = mExtensionCreators[i](*this);
         break;
     }

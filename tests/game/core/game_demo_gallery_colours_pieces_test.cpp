@@ -37,7 +37,7 @@ TEST_F(DemoGalleryColoursPiecesTest, ThePlatesArePaintedAndTheBlocksLaidIntoTheF
     clickAndWait(683, 360);
     clickAndWait(433, 180);
     click(933, 360);
-    finishAndComeBack("colours", kPlaqueX, kPlaqueY, kPlaque);
+    seeGalleryPuzzleStaySolved("colours", kPlaque, kPlaqueX, kPlaqueY, -1, -1, 12);
     ASSERT_FALSE(HasFatalFailure());
 
     // The blocks' middles at x 250 (y 160, 300, 440); the frames' at y 205 (x 655, 815, 975).
@@ -51,7 +51,7 @@ TEST_F(DemoGalleryColoursPiecesTest, ThePlatesArePaintedAndTheBlocksLaidIntoTheF
     dragAlong(250, 300, 815, 205);
     EXPECT_EQ(puzzleFinishes("pieces"), 0) << "one lamp of two";
     dragAlong(250, 440, 975, 205);
-    finishAndComeBack("pieces", kPlaqueX, kPlaqueY, kPlaque);
+    seeGalleryPuzzleStaySolved("pieces", kPlaque, kPlaqueX, kPlaqueY, -1, -1, 12);
 }
 
 }  // namespace

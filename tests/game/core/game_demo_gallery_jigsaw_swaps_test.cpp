@@ -63,23 +63,10 @@ protected:
         click(kPlaceX[b], kPlaceY);
         ASSERT_TRUE(playUntil([&] { return tilesStill(); }, 120));
     }
-    // Frames until the finished handler has run and the plate shows; then out through the
-    // way back and in again, where a click on a piece changes nothing and the handler does
-    // not run again.
+    // Solved, left and entered again: a click on a piece picks nothing up.
     void seeItStaySolved(const char* name, int plateX, int plateY, int pieceX, int pieceY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(name) == 1; }, 600));
-        rest();
-        EXPECT_EQ(scenePixel(plateX, plateY), kPlate);
-        leaveForTheGallery();
-        ASSERT_FALSE(HasFatalFailure());
-        enterGalleryPuzzle(name);
-        ASSERT_FALSE(HasFatalFailure());
-        clickAndRest(pieceX, pieceY);
-        rest();
-        EXPECT_FALSE(puzzle(name)->isHolding());
-        EXPECT_EQ(scenePixel(plateX, plateY), kPlate);
-        EXPECT_EQ(puzzleFinishes(name), 1);
-        leaveForTheGallery();
+        seeGalleryPuzzleStaySolved(name, kPlate, plateX, plateY, pieceX, pieceY, 0,
+                                   [&] { EXPECT_FALSE(puzzle(name)->isHolding()); });
     }
 };
 

@@ -40,7 +40,7 @@ TEST_F(DemoGalleryPlacesGearsTest, TheWheelsOpenTheFramesAndTheBlocksAreLaidIn) 
     EXPECT_TRUE(nearColour(scenePixel(550, 200), kRedBlockLaid)) << "laid " << std::hex << scenePixel(550, 200);
     EXPECT_EQ(puzzleFinishes("places"), 0) << "one block of two";
     dragAlong(1050, 350, 755, 205);
-    finishAndComeBack("places", kPlaqueX, kPlaqueY, kPlaque);
+    seeGalleryPuzzleStaySolved("places", kPlaque, kPlaqueX, kPlaqueY, -1, -1, 12);
 }
 
 TEST_F(DemoGalleryPlacesGearsTest, TheGearsAreSwappedOntoTheirAxlesAndRun) {
@@ -69,7 +69,7 @@ TEST_F(DemoGalleryPlacesGearsTest, TheGearsAreSwappedOntoTheirAxlesAndRun) {
     EXPECT_TRUE(nearColour(scenePixel(275, 230), kCopper)) << std::hex << scenePixel(275, 230);
     EXPECT_TRUE(nearColour(scenePixel(715, 230), kGold)) << std::hex << scenePixel(715, 230);
     click(1100, 250);
-    finishAndComeBack("gears", kPlaqueX, kPlaqueY, kPlaque);
+    seeGalleryPuzzleStaySolved("gears", kPlaque, kPlaqueX, kPlaqueY, -1, -1, 12);
 }
 
 }  // namespace

@@ -21,23 +21,8 @@ constexpr uint32_t kSymbolsPlate = 0x60a0e0, kZonesPlate = 0x60c0a0;
 
 class DemoGallerySymbolsZonesTest : public testsupport::DemoPlayTest {
 protected:
-    // Frames until the finished handler has run and the plate shows; then out through the
-    // way back and in again, where a click on a piece changes nothing and the handler does
-    // not run again.
     void seeItStaySolved(const char* puzzle, uint32_t plate, int plateY, int pieceX, int pieceY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 600));
-        rest();
-        EXPECT_EQ(scenePixel(kPlateX, plateY), plate);
-        EXPECT_EQ(puzzleFinishes(puzzle), 1);
-        leaveForTheGallery();
-        ASSERT_FALSE(HasFatalFailure());
-        enterGalleryPuzzle(puzzle);
-        ASSERT_FALSE(HasFatalFailure());
-        clickAndRest(pieceX, pieceY);
-        rest();
-        EXPECT_EQ(scenePixel(kPlateX, plateY), plate);
-        EXPECT_EQ(puzzleFinishes(puzzle), 1);
-        leaveForTheGallery();
+        seeGalleryPuzzleStaySolved(puzzle, plate, kPlateX, plateY, pieceX, pieceY);
     }
     bool tilesStill() {
         auto* zones = dynamic_cast<HOG::RightZoneViewExtension*>(view("zones")->getExtension());
