@@ -30,6 +30,12 @@ float frameZeroValue(SG::ISceneNode* node, const char* track, float own) {
     return node->getParameterValue<float>(track, 0);
 }
 
+// A frame number from the file, kept where a whole frame number can hold it.
+float frameNumber(float value) {
+    constexpr float kFrameLimit = 1.0e6f;
+    return std::isfinite(value) ? std::max(-kFrameLimit, std::min(kFrameLimit, value)) : 0.0f;
+}
+
 }  // namespace
 
 PuzzleMinigameViewExtension::PuzzleMinigameViewExtension() : MinigameViewExtension("PuzzleMinigameViewExtension") {}
@@ -57,6 +63,9 @@ void PuzzleMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
     reader.getKept("selectFrame", &mSelectFrame);
     mBlockFrame = 0.0f;
     reader.getKept("blockFrame", &mBlockFrame);
+    mBreakFrame = frameNumber(mBreakFrame);
+    mSelectFrame = frameNumber(mSelectFrame);
+    mBlockFrame = frameNumber(mBlockFrame);
     flag = true;
     mBlock = !reader.getBool("block", &flag) || flag ? 1 : 0;
     mMoveTime = 5.0f;
@@ -321,6 +330,15 @@ void PuzzleMinigameViewExtension::updateSwapMovement(float dt) {
     }
 }
 
+void PuzzleMinigameViewExtension::endMoves() {
+    for (Piece& piece : mPieces) {
+        piece.moving = 0;
+        piece.carried = 0;
+    }
+    mHolding = 0;
+    mFirst = mSecond = -1;
+}
+
 bool PuzzleMinigameViewExtension::isSolved() const {
     if (mFinished != 0) return true;
     return std::all_of(mPieces.begin(), mPieces.end(), [this](const Piece& piece) {
@@ -338,9 +356,14 @@ void PuzzleMinigameViewExtension::update(float dt) {
 void PuzzleMinigameViewExtension::updateFinishing(float dt) {
     if (!isFinishing(isSolved())) return;
     if (mFinished != 0) mFinishStarted = 1;
+    // A glide or a carried piece would take its piece off the place the finishing gives it.
+    endMoves();
     if (playOrHoldFinishNode()) {
         for (Piece& piece : mPieces) {
-            if (piece.node != nullptr) piece.node->setPosition(piece.correctPosition);
+            if (piece.node == nullptr) continue;
+            piece.node->setPosition(piece.correctPosition);
+            // A later entry puts the piece where it was recorded.
+            piece.recordedPosition = piece.correctPosition;
         }
         // Script tasks wait for the finish animation.
         if (TriggerWorld* world = TriggerWorld::get()) world->raiseLockTimer(mFinishTime);
@@ -348,7 +371,7 @@ void PuzzleMinigameViewExtension::updateFinishing(float dt) {
     if (mHideElements != 0) {
         const float rate = mFinishNode != nullptr ? mFinishNode->getFrameRate() : 0.0f;
         const float twoFrames = rate > 0.0f ? 2.0f / rate : 0.0f;
-        if (mFinishTimer > twoFrames) {
+        if (mSinceFinishBegan > twoFrames) {
             for (Piece& piece : mPieces) {
                 if (SG::ISceneNode* shown = face(piece.node)) shown->setColor(QN::Color(1.0f, 1.0f, 1.0f, 0.0f));
             }
@@ -360,6 +383,7 @@ void PuzzleMinigameViewExtension::updateFinishing(float dt) {
         if (SG::ISceneNode* shown = face(piece.node)) shown->setFrameRecursive(static_cast<int32_t>(mBlockFrame));
     }
     mFinishStarted = 1;
+    mSinceFinishBegan += dt;
     if (mFinished != 0) return;
     // The timer keeps its count once finished: the pieces stay hidden at a later entry.
     mFinishTimer += dt;

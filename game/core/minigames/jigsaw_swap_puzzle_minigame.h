@@ -81,6 +81,8 @@ private:
     void moveStep(Piece& piece, float dt);
     bool anyMoving() const;
     void updateFinishing(float dt);
+    // Whatever is carried or gliding stops where it is, and nothing stays selected.
+    void endMoves();
 
     uint8_t mJigsaw = 0;
     std::string mPuzzleName;
@@ -98,6 +100,8 @@ private:
     int32_t mSecond = -1;
     uint8_t mHideElements = 0;
     uint8_t mPiecesRead = 0;
+    // Time since the finish began; unlike the finish timer it goes on growing once finished.
+    float mSinceFinishBegan = 0.0f;
 };
 
 }  // namespace HOG

@@ -77,10 +77,11 @@ protected:
         load("PuzzleMinigameViewExtension", body, {});
         enterPuzzle();
     }
-    void startJigsaw(const std::string& more = std::string(), const std::vector<Keyed>& nodes = jigsawScene()) {
+    void startJigsaw(const std::string& more = std::string(), const std::vector<Keyed>& nodes = jigsawScene(),
+                     const std::string& finishTime = "1") {
         start(key("type", "puzzle") + key("puzzleName", "board") + key("accuracy", "10") +
-                  key("breakFrame", std::to_string(kBreakFrame)) + key("finish", "done") + key("finishTime", "1") +
-                  more,
+                  key("breakFrame", std::to_string(kBreakFrame)) + key("finish", "done") +
+                  key("finishTime", finishTime) + more,
               nodes);
         // The picture breaks: ten frames at 24 a second.
         idle(30);
@@ -353,6 +354,73 @@ TEST_F(JigsawSwapTest, ASkipPutsEveryPieceInPlace) {
     ASSERT_TRUE(idleUntil([&] { return finishCalls() == 1; }, 120));
 }
 
+// The pictures go after two frames of the finish even when the finishing itself is over
+// sooner, and a finished puzzle comes back finished: every piece in its place, the finish
+// held at its end and not called again, the pieces kept hidden.
+TEST_F(JigsawSwapTest, AFinishedJigsawComesBackFinishedAndHidden) {
+    struct Case {
+        const char* what;
+        bool skipped;
+    };
+    for (const Case& c : {Case{"skipped", true}, Case{"solved", false}}) {
+        SCOPED_TRACE(c.what);
+        // Shorter than two frames of the finish at 24 a second.
+        startJigsaw(key("hideElements", "1"), jigsawScene(), "0.05");
+        if (c.skipped) {
+            puzzle()->mSkipRequested = 1;
+        } else {
+            carry(550, 350, 150, 150, 3);
+            carry(750, 350, 350, 150);
+        }
+        ASSERT_TRUE(idleUntil([&] { return finishCalls() == 1; }, 10));
+        idle(10);
+        EXPECT_EQ(node("j0")->getColor().argb >> 24, 0u);
+        EXPECT_EQ(node("j1")->getColor().argb >> 24, 0u);
+        leave();
+        enterPuzzle();
+        idle(30);
+        EXPECT_EQ(at("j0"), QN::Vector2<float>(100, 100));
+        EXPECT_EQ(at("j1"), QN::Vector2<float>(300, 100));
+        EXPECT_FLOAT_EQ(node("j0")->getRotation(), 0.0f);
+        EXPECT_FALSE(node("done")->isPlaying());
+        EXPECT_EQ(shownFrame("done"), 24);
+        // Entering cleared the events.
+        EXPECT_EQ(finishCalls(), 0);
+        EXPECT_TRUE(lockRaises().empty());
+        EXPECT_FALSE(node("j0")->isEnabled());
+        EXPECT_FALSE(node("j1")->isEnabled());
+        EXPECT_EQ(click(150, 150), kNotTaken);
+    }
+}
+
+// A piece carried when the skip comes is let go, so the pointer no longer moves it.
+TEST_F(JigsawSwapTest, ASkipDropsTheCarriedPiece) {
+    startJigsaw();
+    EXPECT_EQ(click(550, 350), 1);
+    puzzle()->mSkipRequested = 1;
+    idle(1);
+    EXPECT_FALSE(puzzle()->isHolding());
+    EXPECT_EQ(piece(0).carried, 0);
+    hover(600, 600);
+    EXPECT_EQ(at("j0"), QN::Vector2<float>(100, 100));
+    ASSERT_TRUE(idleUntil([&] { return finishCalls() == 1; }, 120));
+}
+
+// A piece turned and left off its place comes back there, turned as frame 0 has it.
+TEST_F(JigsawSwapTest, ATurnedPieceComesBackAtItsFrameZeroAngle) {
+    startJigsaw();
+    EXPECT_EQ(carry(550, 350, 470, 360, 1), 1);
+    EXPECT_FLOAT_EQ(node("j0")->getRotation(), 180.0f);
+    leave();
+    enterPuzzle();
+    EXPECT_EQ(at("j0"), QN::Vector2<float>(420, 310));
+    EXPECT_FLOAT_EQ(node("j0")->getRotation(), 0.0f);
+    EXPECT_EQ(piece(0).blocked, 0);
+    // At frame 0's angle it snaps in where it belongs.
+    EXPECT_EQ(carry(470, 360, 150, 150), 1);
+    EXPECT_EQ(piece(0).blocked, 1);
+}
+
 // Leaving keeps where the pieces came to rest and which are fixed; the angles come back as
 // frame 0 has them.
 TEST_F(JigsawSwapTest, TheJigsawComesBackAsItWasLeft) {
@@ -504,6 +572,57 @@ TEST_F(JigsawSwapTest, TheSwapComesBackAsItWasLeft) {
     // The swap goes on from there.
     click(130, 130);
     ASSERT_TRUE(idleUntil([&] { return finishCalls() == 1; }, 200));
+}
+
+// A skip while two tiles glide: they stop where the finishing puts them, nothing stays
+// selected, and the puzzle comes back finished.
+TEST_F(JigsawSwapTest, ASkipDuringAGlideEndsIt) {
+    startSwap("", "1");
+    click(130, 130);
+    click(230, 130);
+    idle(10);
+    ASSERT_EQ(piece(1).moving, 1);
+    puzzle()->mSkipRequested = 1;
+    idle(1);
+    EXPECT_EQ(puzzle()->getFirst(), -1);
+    EXPECT_EQ(puzzle()->getSecond(), -1);
+    EXPECT_TRUE(still());
+    idle(90);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(at("t" + std::to_string(i)), QN::Vector2<float>(kPlaceX[i], kPlaceY));
+    }
+    EXPECT_EQ(finishCalls(), 1);
+    leave();
+    enterPuzzle();
+    idle(5);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(at("t" + std::to_string(i)), QN::Vector2<float>(kPlaceX[i], kPlaceY));
+        EXPECT_EQ(shownFrame("t" + std::to_string(i) + "_face"), 20);
+    }
+    EXPECT_EQ(puzzle()->getFirst(), -1);
+    EXPECT_EQ(finishCalls(), 0) << "entering clears the events";
+}
+
+// Frame numbers the file gives out of any whole frame's reach are kept in range.
+TEST_F(JigsawSwapTest, FrameNumbersOutOfReachAreKeptInRange) {
+    struct Case {
+        const char* value;
+        float kept;
+    };
+    for (const Case& c : {Case{"1e30", 1.0e6f}, Case{"-1e30", -1.0e6f}, Case{"nan", 0.0f}, Case{"25", 25.0f}}) {
+        SCOPED_TRACE(c.value);
+        start(key("puzzleName", "board") + key("breakFrame", c.value) + key("selectFrame", c.value) +
+                  key("blockFrame", c.value) + key("finish", "done") + key("finishTime", "1"),
+              swapScene());
+        EXPECT_FLOAT_EQ(puzzle()->getBreakFrame(), c.kept);
+        EXPECT_FLOAT_EQ(puzzle()->getSelectFrame(), c.kept);
+        EXPECT_FLOAT_EQ(puzzle()->getBlockFrame(), c.kept);
+        click(130, 130);
+        puzzle()->mSkipRequested = 1;
+        ASSERT_TRUE(idleUntil([&] { return finishCalls() == 1; }, 120));
+    }
 }
 
 TEST_F(JigsawSwapTest, NodesTheSceneLacksAreLeftOut) {
