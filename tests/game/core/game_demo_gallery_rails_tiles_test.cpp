@@ -34,17 +34,6 @@ protected:
         for (int i = 0; i < 40; ++i) frame(x, y, false);
     }
     bool doneLampLit() { return rgbNear(scenePixel(kDoneX, kDoneY), kDone, 12); }
-    // Out through the way back and in again: still solved, and no second finish.
-    void comeBackTo(const char* puzzle) {
-        leaveForTheGallery();
-        ASSERT_FALSE(HasFatalFailure());
-        enterGalleryPuzzle(puzzle);
-        ASSERT_FALSE(HasFatalFailure());
-        rest();
-        EXPECT_TRUE(doneLampLit()) << std::hex << scenePixel(kDoneX, kDoneY);
-        EXPECT_EQ(puzzleFinishes(puzzle), 1);
-        leaveForTheGallery();
-    }
 };
 
 TEST_F(DemoGalleryRailsTilesTest, RailsAreSolvedByMouse) {
@@ -63,7 +52,8 @@ TEST_F(DemoGalleryRailsTilesTest, RailsAreSolvedByMouse) {
     rest();
     EXPECT_TRUE(doneLampLit()) << std::hex << scenePixel(kDoneX, kDoneY);
     EXPECT_TRUE(rgbNear(scenePixel(kRailX, kUpperY), kRail, 12)) << std::hex << scenePixel(kRailX, kUpperY);
-    comeBackTo("rails");
+    // Out through the way back and in again: still solved, and no second finish.
+    seeGalleryPuzzleStaySolved("rails", 0x60f080, kDoneX, kDoneY, -1, -1, 12);
 }
 
 TEST_F(DemoGalleryRailsTilesTest, TilesAreSolvedByMouse) {
@@ -82,7 +72,8 @@ TEST_F(DemoGalleryRailsTilesTest, TilesAreSolvedByMouse) {
     rest();
     EXPECT_TRUE(doneLampLit()) << std::hex << scenePixel(kDoneX, kDoneY);
     EXPECT_TRUE(rgbNear(scenePixel(kSpotX[0], kSpotY[0]), kRed, 12)) << std::hex << scenePixel(kSpotX[0], kSpotY[0]);
-    comeBackTo("tiles");
+    // Out through the way back and in again: still solved, and no second finish.
+    seeGalleryPuzzleStaySolved("tiles", 0x60f080, kDoneX, kDoneY, -1, -1, 12);
 }
 
 }  // namespace
