@@ -169,13 +169,15 @@ void QueueMinigameViewExtension::clearChain() {
 
 void QueueMinigameViewExtension::take(int32_t type, int32_t index) {
     Symbol& chosen = mSymbols[static_cast<size_t>(type)][static_cast<size_t>(index)];
-    // A symbol off the last one's side ends the chain: it starts the next.
-    if (!mChain.empty() && !isAdjacent(chosen)) mChainLength = mSelectCount;
-    ++mChainLength;
-    if (mChainLength > mSelectCount) {
+    // A symbol off the last one's side, or one past selectCount, starts the next chain.
+    // Compared before counting, so a selectCount as large as the file allows never overflows.
+    const bool offSide = !mChain.empty() && !isAdjacent(chosen);
+    if (offSide || mChainLength >= mSelectCount) {
         for (const SymbolRef& ref : mChain) deselect(ref);
         mChain.clear();
         mChainLength = 1;
+    } else {
+        ++mChainLength;
     }
     playClickSound();
     chosen.selected = 1;
