@@ -148,8 +148,9 @@ int32_t SliderMinigameViewExtension::onMouseClick(const InputSnapshot& input) {
 
 void SliderMinigameViewExtension::step(Slider& slider, bool forward) {
     const int32_t from = slider.current;
-    if (forward && slider.current != slider.highest) ++slider.current;
-    if (!forward && slider.current != 0) --slider.current;
+    // Bounded both ways, so a start outside the range from the file never runs further out.
+    if (forward && slider.current < slider.highest) ++slider.current;
+    if (!forward && slider.current > 0) --slider.current;
     QN::log("MINIGAME CurrentFrameID = %i", slider.current);
     const int32_t fromFrame = product(from, slider.frameStep);
     slider.sliderNode->setFrameRecursive(fromFrame);

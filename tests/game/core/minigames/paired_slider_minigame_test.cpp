@@ -136,6 +136,10 @@ TEST_F(PairedSliderMinigameTest, PressesStepWithinTheRangeAndReleasesLetTheButto
         // At either end the press is still taken and sounds, but the step stays.
         {"forward at the highest", 2, true, 1, 2},
         {"backward at 0", 0, false, 1, 0},
+        // A start beyond the range from the file never runs further out.
+        {"forward from above the highest", 3, true, 1, 3},
+        {"backward from above the highest", 3, false, 1, 2},
+        {"backward from below 0", -1, false, 1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
