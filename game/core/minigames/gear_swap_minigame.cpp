@@ -210,7 +210,11 @@ void SwapTypeMinigameViewExtension::clearSelection() {
         if (selection < 0) continue;
         Element& element = mElements[static_cast<size_t>(selection)];
         element.selected = 0;
-        if (element.node != nullptr) turnedPart(element.node)->setFrameRecursive(0);
+        if (element.node == nullptr) continue;
+        SG::ISceneNode* part = turnedPart(element.node);
+        part->setFrameRecursive(0);
+        // Frame 0 carries the key angle; the motor's turn is the gear's own.
+        part->setRotation(motorAngle(element));
     }
     mFirst = mSecond = -1;
 }

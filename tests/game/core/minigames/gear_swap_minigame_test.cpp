@@ -157,6 +157,23 @@ TEST_F(GearSwapTest, ASecondGearOfAnotherTypeTakesTheSelectionOver) {
     EXPECT_EQ(gear(2).moving, 0);
 }
 
+TEST_F(GearSwapTest, ATurnedGearLetGoOfKeepsItsMotorsTurn) {
+    start();
+    click(kStart.x, kStart.y);
+    ASSERT_TRUE(idleUntil([&] { return !game().isRunning(); }));
+    const float turned = game().getMotors()[1].angle;
+    ASSERT_GT(turned, 100.0f) << "motor 1 turned gear 0 on from 20";
+    clickGear(0);
+    ASSERT_EQ(gear(0).selected, 1);
+    click(200, 300);
+    EXPECT_EQ(gear(0).selected, 0);
+    EXPECT_EQ(markOf(0), 0) << "frame 0 shown again";
+    EXPECT_EQ(turnOf(0), turned) << "not back at its key angle";
+    click(kStart.x, kStart.y);
+    idle(1);
+    EXPECT_GT(turnOf(0), turned) << "the next run goes on from there";
+}
+
 TEST_F(GearSwapTest, TwoGearsOfOneTypeGlideToEachOthersPlacesInMoveTime) {
     struct Case {
         const char* moveTime;
