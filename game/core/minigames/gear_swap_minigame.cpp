@@ -201,8 +201,8 @@ float SwapTypeMinigameViewExtension::motorAngle(const Element& element) const {
 }
 
 bool SwapTypeMinigameViewExtension::swapUnderWay() const {
-    if (mFirst < 0 || mSecond < 0) return false;
-    return mElements[static_cast<size_t>(mFirst)].moving != 0 || mElements[static_cast<size_t>(mSecond)].moving != 0;
+    // One gear of a pair may arrive a frame before the other, whose selection must then stay.
+    return std::any_of(mElements.begin(), mElements.end(), [](const Element& element) { return element.moving != 0; });
 }
 
 void SwapTypeMinigameViewExtension::clearSelection() {
