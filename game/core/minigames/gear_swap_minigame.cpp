@@ -201,8 +201,8 @@ float SwapTypeMinigameViewExtension::motorAngle(const Element& element) const {
 }
 
 bool SwapTypeMinigameViewExtension::swapUnderWay() const {
-    if (mFirst < 0 || mSecond < 0) return false;
-    return mElements[static_cast<size_t>(mFirst)].moving != 0 || mElements[static_cast<size_t>(mSecond)].moving != 0;
+    // One gear of a pair may arrive a frame before the other, whose selection must then stay.
+    return std::any_of(mElements.begin(), mElements.end(), [](const Element& element) { return element.moving != 0; });
 }
 
 void SwapTypeMinigameViewExtension::clearSelection() {
@@ -210,7 +210,11 @@ void SwapTypeMinigameViewExtension::clearSelection() {
         if (selection < 0) continue;
         Element& element = mElements[static_cast<size_t>(selection)];
         element.selected = 0;
-        if (element.node != nullptr) turnedPart(element.node)->setFrameRecursive(0);
+        if (element.node == nullptr) continue;
+        SG::ISceneNode* part = turnedPart(element.node);
+        part->setFrameRecursive(0);
+        // Frame 0 carries the key angle; the motor's turn is the gear's own.
+        part->setRotation(motorAngle(element));
     }
     mFirst = mSecond = -1;
 }

@@ -147,11 +147,16 @@ void RightPlaceMinigameViewExtension::onSceneActivated(SG::ISceneNode* root) {
     } else {
         for (Control& control : mControls) {
             control.node = findNode(control.name.c_str());
-            if (control.node != nullptr) control.node->setRotation(control.angle);
+            if (control.node == nullptr) continue;
+            // The loaded scene plays every node: a playing wheel would turn back to its key angle.
+            control.node->stop(true);
+            control.node->setRotation(control.angle);
         }
         for (Element& element : mElements) {
             element.node = findNode(element.name.c_str());
-            if (element.node != nullptr && element.placed != 0) element.node->setFrameRecursive(mBlockFrame);
+            if (element.node == nullptr) continue;
+            element.node->stop(true);
+            if (element.placed != 0) element.node->setFrameRecursive(mBlockFrame);
         }
     }
     bindZoneControls();

@@ -157,6 +157,53 @@ TEST_F(GearSwapTest, ASecondGearOfAnotherTypeTakesTheSelectionOver) {
     EXPECT_EQ(gear(2).moving, 0);
 }
 
+TEST_F(GearSwapTest, ATurnedGearLetGoOfKeepsItsMotorsTurn) {
+    start();
+    click(kStart.x, kStart.y);
+    ASSERT_TRUE(idleUntil([&] { return !game().isRunning(); }));
+    const float turned = game().getMotors()[1].angle;
+    ASSERT_GT(turned, 100.0f) << "motor 1 turned gear 0 on from 20";
+    clickGear(0);
+    ASSERT_EQ(gear(0).selected, 1);
+    click(200, 300);
+    EXPECT_EQ(gear(0).selected, 0);
+    EXPECT_EQ(markOf(0), 0) << "frame 0 shown again";
+    EXPECT_EQ(turnOf(0), turned) << "not back at its key angle";
+    click(kStart.x, kStart.y);
+    idle(1);
+    EXPECT_GT(turnOf(0), turned) << "the next run goes on from there";
+}
+
+TEST_F(GearSwapTest, AClickWhileOneGearOfAPairIsStillGlidingWaitsForIt) {
+    struct Case {
+        const char* what;
+        Vec at;
+        int32_t answer;  // the view's: 2 where neither the minigame nor a trigger took it
+    };
+    const Case cases[] = {{"beside every gear", {200, 300}, 2}, {"on a gear of the other type", middleOf(2), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        clickGear(0);
+        clickGear(1);
+        idle(10);
+        // Gear 0 a hair from its place: it arrives a frame before gear 1.
+        node("g0")->setWorldPosition(Vec(99.9f, 0));
+        idle(1);
+        ASSERT_EQ(gear(0).moving, 0);
+        ASSERT_EQ(gear(1).moving, 1);
+        EXPECT_EQ(release(c.at.x, c.at.y), c.answer);
+        EXPECT_EQ(game().getSecond(), 1) << "the gliding gear keeps its selection";
+        EXPECT_EQ(gear(2).selected, 0) << "no new choice while a gear moves";
+        ASSERT_TRUE(idleUntil([&] { return gear(1).moving == 0; }));
+        expectAt(placeOf(1), Vec(0, 0));
+        EXPECT_EQ(game().getSecond(), -1);
+        clickGear(2);
+        EXPECT_EQ(gear(2).selected, 1) << "chosen once every gear stands";
+        leave();
+    }
+}
+
 TEST_F(GearSwapTest, TwoGearsOfOneTypeGlideToEachOthersPlacesInMoveTime) {
     struct Case {
         const char* moveTime;

@@ -249,6 +249,25 @@ TEST_F(PairwiseSwapTest, ASwapGlidesForMovingTimeAndPlacesWhatArrivesHome) {
     EXPECT_FALSE(m->isSolved());
 }
 
+TEST_F(PairwiseSwapTest, AfterTheSelectionIsClearedMidGlideNothingIsChosenUntilItEnds) {
+    loadSwaps("");
+    click(onPlace(0), kMiddleY);
+    click(onPlace(1), kMiddleY);
+    idle(10);
+    EXPECT_EQ(release(700, kMiddleY), kNotTaken);
+    ASSERT_EQ(swaps()->getFirst(), -1);
+    ASSERT_EQ(element(0).moving, 1);
+    // e1 on place 2: taken, never chosen while the others glide.
+    EXPECT_EQ(release(onPlace(2), kMiddleY), 1);
+    EXPECT_EQ(swaps()->getFirst(), -1);
+    idle(24);
+    EXPECT_EQ(release(onPlace(2), kMiddleY), 1);
+    EXPECT_EQ(swaps()->getFirst(), -1) << "still gliding";
+    ASSERT_TRUE(idleUntil([&] { return settled(); }, 60));
+    EXPECT_EQ(release(onPlace(2), kMiddleY), 1);
+    EXPECT_EQ(swaps()->getFirst(), 1) << "chosen once the glide has ended";
+}
+
 struct MovingTimeCase {
     const char* movingTime;
     int minFrames, maxFrames;

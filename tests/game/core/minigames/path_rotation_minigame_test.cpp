@@ -316,10 +316,25 @@ INSTANTIATE_TEST_SUITE_P(Tolerance, PathRotationKeysTest,
                                            KeysCase{"5 off the other way", -5.0f, true},
                                            KeysCase{"6 off", 6.0f, false}));
 
+// Only A counts; A then B leaves e2, e0, e3 on A's places, e0 on its own solved place or
+// half a unit beside it.
 TEST_F(PathRotationTest, WithoutKeysPlacesMustMatchExactly) {
-    start(twoPaths(1, 0), 0.5f);
-    turn(0);
-    EXPECT_FALSE(game()->isSolved()) << "half a unit off is not its place";
+    struct Case {
+        const char* what;
+        float offByX;
+        bool solved;
+    };
+    const Case cases[] = {{"exactly on it", 0.0f, true}, {"half a unit off", 0.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(twoPaths(1, 0), c.offByX);
+        turn(0);
+        EXPECT_FALSE(game()->isSolved()) << "one turn of A leaves e1 off its place";
+        turn(1);
+        EXPECT_EQ(game()->isSolved(), c.solved);
+        EXPECT_EQ(finishCalls(), c.solved ? 1 : 0);
+        leave();
+    }
 }
 
 // A path of one element moves it onto its own place: no way to go, so it arrives at once

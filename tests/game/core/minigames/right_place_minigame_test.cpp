@@ -333,7 +333,11 @@ TEST_F(RightPlaceTest, ReEnteringKeepsTurnsPlacesAndAFinishedPuzzle) {
     EXPECT_EQ(node("w1")->getRotation(), 90.0f) << "a new scene's control shows its kept turn";
     EXPECT_EQ(node("w2")->getRotation(), 180.0f);
     EXPECT_EQ(shownFrame("red_face"), 10);
-    idle(1);
+    // The new scene plays every node: the kept state must outlast its tracks.
+    idle(30);
+    EXPECT_EQ(node("w1")->getRotation(), 90.0f) << "still at its kept turn after some frames";
+    EXPECT_EQ(node("w2")->getRotation(), 180.0f);
+    EXPECT_EQ(shownFrame("red_face"), 10) << "a placed block's face stays at blockFrame";
     EXPECT_EQ(placeOf("red"), Vec(100, 0));
     dragTo(kBlue, kBlueZoneMiddle);
     ASSERT_EQ(finishCalls(), 1);

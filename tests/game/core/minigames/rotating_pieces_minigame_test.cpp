@@ -120,6 +120,37 @@ TEST_F(RotatingPiecesTest, APieceFollowsThePointerAroundItsCentre) {
     EXPECT_TRUE(node("check")->isPlaying());
 }
 
+TEST_F(RotatingPiecesTest, APressOnAPieceAndItsLetGoAreAnsweredNothingElse) {
+    start();
+    struct Step {
+        const char* what;
+        minigametest::Button button;
+        float x, y;
+        int32_t answer;
+    };
+    using minigametest::Button;
+    const Step steps[] = {
+        {"a press off the pieces", Button::kPress, 250, 150, 0},
+        {"a hold with nothing dragged", Button::kHold, 250, 150, 0},
+        {"a release with nothing dragged", Button::kRelease, 250, 150, 0},
+        {"a press just beyond the radius", Button::kPress, 150, 201, 0},
+        {"a release after it", Button::kRelease, 150, 201, 0},
+        {"a right-button click on a piece", Button::kRight, 150, 150, 0},
+        {"a press on a piece takes it", Button::kPress, px(150, 0), py(0), 1},
+        {"a hold turns it, unanswered", Button::kHold, px(150, 90), py(90), 0},
+        {"its release lets it go", Button::kRelease, px(150, 90), py(90), 1},
+        {"a release once it is let go", Button::kRelease, px(150, 90), py(90), 0},
+    };
+    HOG::IViewExtension& extension = *view->getExtension();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(extension.onMouseClick(minigametest::buttonInput(s.x, s.y, s.button)), s.answer);
+        view->update(kFrame);
+    }
+    EXPECT_NEAR(angle(0), 180.0f, 0.01f) << "the hold between turned it a quarter";
+    EXPECT_EQ(game()->getPieces()[0].dragged, 0);
+}
+
 struct SnapCase {
     const char* what;
     float turn;  // from the start of 300 against a correct angle of 180
