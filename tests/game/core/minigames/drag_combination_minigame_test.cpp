@@ -231,14 +231,7 @@ TEST_F(DragCombinationTest, SolvedPlaysTheFinishAndFinishesOnceAfterFinishTime) 
         dragTo(kC, kZone[2]);
         EXPECT_TRUE(node("done")->isPlaying());
         EXPECT_TRUE(game().isFinishStarted());
-        if (c.framesAfterSolved > 1) {
-            idle(c.framesAfterSolved - 2);
-            EXPECT_EQ(finishCalls(), 0);
-            idle(2);
-        }
-        EXPECT_EQ(finishCalls(), 1);
-        idle(100);
-        EXPECT_EQ(finishCalls(), 1);
+        expectFinishOnceAfter(c.framesAfterSolved);
         EXPECT_TRUE(lockRaises().empty()) << "this puzzle leaves the lock timer alone";
         EXPECT_EQ(shownFrame("done"), 30) << "held at its end";
         leave();

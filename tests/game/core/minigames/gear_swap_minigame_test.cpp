@@ -297,14 +297,7 @@ TEST_F(GearSwapTest, ARightArrangementIsSolvedOnlyWhileTheMotorsRun) {
         click(kStart.x, kStart.y);
         EXPECT_TRUE(game().isFinishStarted());
         EXPECT_TRUE(node("done")->isPlaying());
-        if (c.frames > 1) {
-            idle(c.frames - 2);
-            EXPECT_EQ(finishCalls(), 0);
-            idle(2);
-        }
-        EXPECT_EQ(finishCalls(), 1);
-        idle(120);
-        EXPECT_EQ(finishCalls(), 1);
+        expectFinishOnceAfter(c.frames, 120);
         EXPECT_TRUE(lockRaises().empty()) << "this puzzle leaves the lock timer alone";
         EXPECT_TRUE(game().isRunning()) << "once finishing the gears turn for good";
         const float turning = turnOf(0);

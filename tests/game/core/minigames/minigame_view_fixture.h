@@ -211,6 +211,18 @@ protected:
         }
         return frame(buttonInput(x, y, Button::kRight));
     }
+    // For a puzzle solved on this frame that finishes framesAfterSolved frames on, counted
+    // from the solving frame: no finish a frame early, one on time, and no second later.
+    void expectFinishOnceAfter(int framesAfterSolved, int framesLater = 100) {
+        if (framesAfterSolved > 1) {
+            idle(framesAfterSolved - 2);
+            EXPECT_EQ(finishCalls(), 0) << "a frame early";
+            idle(2);
+        }
+        EXPECT_EQ(finishCalls(), 1);
+        idle(framesLater);
+        EXPECT_EQ(finishCalls(), 1);
+    }
 };
 
 // One frame's buttons at (x, y) as the view hands them to its extension, for asking an

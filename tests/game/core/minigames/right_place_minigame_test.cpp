@@ -292,14 +292,7 @@ TEST_F(RightPlaceTest, SolvedPlaysTheFinishAndFinishesOnceAfterFinishTime) {
         dragTo(kBlue, kBlueZoneMiddle);
         EXPECT_TRUE(game().isSolved());
         EXPECT_TRUE(node("done")->isPlaying());
-        if (c.framesAfterSolved > 1) {
-            idle(c.framesAfterSolved - 2);
-            EXPECT_EQ(finishCalls(), 0);
-            idle(2);
-        }
-        EXPECT_EQ(finishCalls(), 1);
-        idle(100);
-        EXPECT_EQ(finishCalls(), 1);
+        expectFinishOnceAfter(c.framesAfterSolved);
         EXPECT_TRUE(lockRaises().empty()) << "this puzzle leaves the lock timer alone";
         EXPECT_EQ(shownFrame("done"), 30) << "held at its end";
         leave();
