@@ -30,22 +30,9 @@ float frameZeroValue(SG::ISceneNode* node, const char* track, float own) {
     return node->getParameterValue<float>(track, 0);
 }
 
-// A frame number from the file, kept where a whole frame number can hold it.
-float frameNumber(float value) {
-    constexpr float kFrameLimit = 1.0e6f;
-    return std::isfinite(value) ? std::max(-kFrameLimit, std::min(kFrameLimit, value)) : 0.0f;
-}
-
 }  // namespace
 
 PuzzleMinigameViewExtension::PuzzleMinigameViewExtension() : MinigameViewExtension("PuzzleMinigameViewExtension") {}
-
-float PuzzleMinigameViewExtension::normalizedAngle(float degrees) {
-    float angle = std::fmod(degrees, 360.0f);
-    if (angle < 0.0f) angle += 360.0f;
-    // A tiny negative remainder rounds up to a whole turn.
-    return angle >= 360.0f ? 0.0f : angle;
-}
 
 void PuzzleMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
     std::string text;
@@ -63,9 +50,9 @@ void PuzzleMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
     reader.getKept("selectFrame", &mSelectFrame);
     mBlockFrame = 0.0f;
     reader.getKept("blockFrame", &mBlockFrame);
-    mBreakFrame = frameNumber(mBreakFrame);
-    mSelectFrame = frameNumber(mSelectFrame);
-    mBlockFrame = frameNumber(mBlockFrame);
+    mBreakFrame = frameInReach(mBreakFrame);
+    mSelectFrame = frameInReach(mSelectFrame);
+    mBlockFrame = frameInReach(mBlockFrame);
     flag = true;
     mBlock = !reader.getBool("block", &flag) || flag ? 1 : 0;
     mMoveTime = 5.0f;

@@ -60,9 +60,6 @@ public:
     int32_t getSecond() const { return mSecond; }
     bool isSolved() const;
 
-    // An angle in degrees within [0, 360).
-    static float normalizedAngle(float degrees);
-
 protected:
     void readConfig(QN::XmlDataReader& reader) override;
     void onSceneActivated(SG::ISceneNode* root) override;

@@ -1,6 +1,7 @@
 #include "minigames/minigame_base.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -189,8 +190,23 @@ void MinigameViewExtension::advanceFinishTimer(float dt) {
 
 int32_t MinigameViewExtension::frameOf(int64_t value, int32_t frameStep) {
     // Both factors fit 32 bits, so their product fits 64.
-    const int64_t frame = value * frameStep;
-    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, frame)));
+    return saturated(value * frameStep);
+}
+
+int32_t MinigameViewExtension::saturated(int64_t value) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, value)));
+}
+
+float MinigameViewExtension::frameInReach(float value) {
+    constexpr float kFrameLimit = 1.0e6f;
+    return std::isfinite(value) ? std::max(-kFrameLimit, std::min(kFrameLimit, value)) : 0.0f;
+}
+
+float MinigameViewExtension::normalizedAngle(float degrees) {
+    float angle = std::fmod(degrees, 360.0f);
+    if (angle < 0.0f) angle += 360.0f;
+    // A tiny negative remainder rounds up to a whole turn.
+    return angle >= 360.0f ? 0.0f : angle;
 }
 
 std::unique_ptr<QN::Animation> MinigameViewExtension::makeGlide(QN::Vector2<float>* position, float seconds) {

@@ -50,6 +50,9 @@ public:
     // The class's row of common keys; an unknown name reads every key with no defaults.
     explicit MinigameViewExtension(const char* className);
 
+    // An angle in degrees within [0, 360).
+    static float normalizedAngle(float degrees);
+
     int32_t getKind() override { return static_cast<int32_t>(ViewExtensionKind::VEK_MINIGAME); }
     const std::u16string* getBriefing() override { return &mBriefing; }
     void render() override {}
@@ -114,6 +117,10 @@ protected:
     void restFinishAndClickNodes();
     // A value's frame, value x frameStep; both come from the file, so it is kept in range.
     static int32_t frameOf(int64_t value, int32_t frameStep);
+    // A sum or product of values from the file, kept within an int rather than overflowing.
+    static int32_t saturated(int64_t value);
+    // A frame number from the file, kept where a whole frame number can hold it (nan is 0).
+    static float frameInReach(float value);
     // As findNode, a miss logged with the class's own complaint ("Can't open node").
     SG::ISceneNode* findNodeOrComplain(const char* name, const char* complaint);
     // A glide of the position ("pos") from its first key to its second over the seconds

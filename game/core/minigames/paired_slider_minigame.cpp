@@ -16,13 +16,6 @@ namespace {
 // A group node's key frames per value.
 constexpr int32_t kGroupFrameStep = 5;
 
-// Steps and frame steps come from the file as they are: their products are kept within an
-// int rather than overflowing.
-int32_t product(int64_t a, int64_t b, int64_t plus = 0) {
-    const int64_t value = a * b + plus;
-    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, value)));
-}
-
 SG::ISceneNode* firstChild(SG::ISceneNode* node) {
     return node != nullptr && node->getChildCount() > 0 ? node->getChild(0) : nullptr;
 }
@@ -81,7 +74,7 @@ bool SliderMinigameViewExtension::isPlaced(const Slider& slider) {
 int32_t SliderMinigameViewExtension::valueOf(const Group& group) const {
     const Slider& first = mSliders[static_cast<size_t>(group.first)];
     const Slider& second = mSliders[static_cast<size_t>(group.second)];
-    return product(second.current, first.highest, first.current);
+    return saturated(int64_t{second.current} * first.highest + first.current);
 }
 
 void SliderMinigameViewExtension::onSceneActivated(SG::ISceneNode* root) {
@@ -96,7 +89,7 @@ void SliderMinigameViewExtension::onSceneActivated(SG::ISceneNode* root) {
         group.node = lookUp(root, group.nodeName);
         if (group.node == nullptr) continue;
         group.node->stop(true);
-        group.node->setFrame(product(group.value, kGroupFrameStep));
+        group.node->setFrame(frameOf(group.value, kGroupFrameStep));
     }
     for (Slider& slider : mSliders) {
         slider.forwardNode = slider.backwardNode = slider.sliderNode = nullptr;
@@ -109,7 +102,7 @@ void SliderMinigameViewExtension::onSceneActivated(SG::ISceneNode* root) {
         slider.sliderNode = lookUp(root, slider.sliderName);
         if (slider.sliderNode == nullptr) continue;
         slider.sliderNode->stop(true);
-        slider.sliderNode->setFrameRecursive(product(slider.current, slider.frameStep));
+        slider.sliderNode->setFrameRecursive(frameOf(slider.current, slider.frameStep));
         slider.forwardRect = hitRect(slider.forwardNode);
         slider.backwardRect = hitRect(slider.backwardNode);
     }
@@ -152,9 +145,9 @@ void SliderMinigameViewExtension::step(Slider& slider, bool forward) {
     if (forward && slider.current < slider.highest) ++slider.current;
     if (!forward && slider.current > 0) --slider.current;
     QN::log("MINIGAME CurrentFrameID = %i", slider.current);
-    const int32_t fromFrame = product(from, slider.frameStep);
+    const int32_t fromFrame = frameOf(from, slider.frameStep);
     slider.sliderNode->setFrameRecursive(fromFrame);
-    playFrames(slider.sliderNode, fromFrame, product(slider.current, slider.frameStep), !forward);
+    playFrames(slider.sliderNode, fromFrame, frameOf(slider.current, slider.frameStep), !forward);
     playClickSound();
 }
 
@@ -162,7 +155,7 @@ void SliderMinigameViewExtension::updateGroup(Group& group) {
     const int32_t from = group.value;
     const int32_t to = valueOf(group);
     if (to == from) return;
-    group.node->playRange(product(from, kGroupFrameStep), product(to, kGroupFrameStep), from >= to, true);
+    group.node->playRange(frameOf(from, kGroupFrameStep), frameOf(to, kGroupFrameStep), from >= to, true);
     if (SG::ISceneNode* glow = firstChild(group.node)) glow->stop(true);
     group.value = to;
 }

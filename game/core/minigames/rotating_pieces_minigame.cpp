@@ -18,11 +18,6 @@ namespace {
 constexpr char kCantOpenNode[] = "Can't open node";
 constexpr float kPi = 3.1415927f;
 
-float withinOneTurn(float degrees) {
-    const float reduced = degrees - 360.0f * std::trunc(degrees / 360.0f);
-    return reduced < 0.0f ? reduced + 360.0f : reduced;
-}
-
 }  // namespace
 
 RPuzzleMinigameViewExtension::RPuzzleMinigameViewExtension() : MinigameViewExtension("RPuzzleMinigameViewExtension") {}
@@ -61,7 +56,7 @@ void RPuzzleMinigameViewExtension::onActivate() {
 }
 
 bool RPuzzleMinigameViewExtension::isClose(float currentAngle, float correctAngle) {
-    const float apart = std::fabs(withinOneTurn(currentAngle) - withinOneTurn(correctAngle));
+    const float apart = std::fabs(normalizedAngle(currentAngle) - normalizedAngle(correctAngle));
     return apart < kCloseness || std::fabs(360.0f - apart) < kCloseness;
 }
 

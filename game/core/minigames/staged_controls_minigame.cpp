@@ -12,12 +12,6 @@
 
 namespace HOG {
 
-namespace {
-
-constexpr float kFrameLimit = 1.0e6f;
-
-}  // namespace
-
 KeyMinigameViewExtension::KeyMinigameViewExtension() : MinigameViewExtension("KeyMinigameViewExtension") {}
 
 void KeyMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
@@ -46,8 +40,7 @@ void KeyMinigameViewExtension::readConfig(QN::XmlDataReader& reader) {
             reader.getFloat("actionRadius", &control.actionRadius);
             std::vector<float> frames = readValueList<float>(reader, "stages");
             // Frames become whole frame numbers: anything the file gives is kept in range.
-            for (float& frame : frames)
-                frame = std::isfinite(frame) ? std::max(-kFrameLimit, std::min(kFrameLimit, frame)) : 0.0f;
+            for (float& frame : frames) frame = frameInReach(frame);
             // The last frame number only closes the stage before it.
             const int32_t index = static_cast<int32_t>(mControls.size());
             for (size_t k = 0; k + 1 < frames.size(); ++k) {
