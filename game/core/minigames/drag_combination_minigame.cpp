@@ -14,16 +14,6 @@ namespace HOG {
 // The view factory builds extensions in slots of a fixed size.
 static_assert(sizeof(CombPuzzleMinigameViewExtension) <= ViewFactory::kExtensionSlotSize, "the class outgrew its slot");
 
-namespace {
-
-void restart(SG::ISceneNode* node) {
-    if (node == nullptr) return;
-    node->stop(true);
-    node->play(true);
-}
-
-}  // namespace
-
 CombPuzzleMinigameViewExtension::CombPuzzleMinigameViewExtension()
     : MinigameViewExtension("CombPuzzleMinigameViewExtension") {}
 
@@ -184,7 +174,7 @@ int32_t CombPuzzleMinigameViewExtension::onMouseClick(const InputSnapshot& input
             if (SG::ISceneNode* shown = face(piece.node)) shown->setFrameRecursive(0);
             const int32_t zone = zoneAt(point);
             if (zone >= 0 && mZones[static_cast<size_t>(zone)].occupied == 0) {
-                restart(mDropSoundNode);
+                restartNode(mDropSoundNode);
                 Zone& target = mZones[static_cast<size_t>(zone)];
                 piece.current = piece.home = QN::Vector2<float>(target.rect.left, target.rect.top);
                 target.occupied = 1;
@@ -210,7 +200,7 @@ int32_t CombPuzzleMinigameViewExtension::onMouseClick(const InputSnapshot& input
 void CombPuzzleMinigameViewExtension::turnPage() {
     mPage = mPage < mFrames - 1 ? mPage + 1 : 0;
     mBookNode->setFrameRecursive(mBookStep * mPage);
-    if (mBookNode->getChildCount() > 1) restart(mBookNode->getChild(1));
+    if (mBookNode->getChildCount() > 1) restartNode(mBookNode->getChild(1));
 }
 
 void CombPuzzleMinigameViewExtension::returnHome(Piece& piece) {

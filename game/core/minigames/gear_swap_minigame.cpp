@@ -21,12 +21,6 @@ const QN::Vector2<float> kNoTarget(-100.0f, -100.0f);
 // The depth of two gliding gears when no gear lies anywhere.
 constexpr float kNoDepth = 2048.0f;
 
-void restart(SG::ISceneNode* node) {
-    if (node == nullptr) return;
-    node->stop(true);
-    node->play(true);
-}
-
 }  // namespace
 
 SwapTypeMinigameViewExtension::SwapTypeMinigameViewExtension()
@@ -298,7 +292,7 @@ void SwapTypeMinigameViewExtension::switchMechanism() {
     mRunning = mRunning != 0 ? 0 : 1;
     if (mStartButton != nullptr) mStartButton->setEnabled(mRunning != 0);
     for (Element& element : mElements) element.running = element.running != 0 ? 0 : 1;
-    restart(mGearsSound);
+    restartNode(mGearsSound);
 }
 
 void SwapTypeMinigameViewExtension::moveSelection(int32_t& selection, float dt) {

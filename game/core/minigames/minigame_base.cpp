@@ -197,6 +197,22 @@ int32_t MinigameViewExtension::saturated(int64_t value) {
     return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, value)));
 }
 
+std::vector<std::string> MinigameViewExtension::readTextList(QN::XmlDataReader& reader) {
+    std::vector<std::string> texts;
+    for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
+        std::string text;
+        if (!(*it).getString(&text)) text.clear();
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+void MinigameViewExtension::restartNode(SG::ISceneNode* node) {
+    if (node == nullptr) return;
+    node->stop(true);
+    node->play(true);
+}
+
 float MinigameViewExtension::frameInReach(float value) {
     constexpr float kFrameLimit = 1.0e6f;
     return std::isfinite(value) ? std::max(-kFrameLimit, std::min(kFrameLimit, value)) : 0.0f;

@@ -121,6 +121,10 @@ protected:
     static int32_t saturated(int64_t value);
     // A frame number from the file, kept where a whole frame number can hold it (nan is 0).
     static float frameInReach(float value);
+    // The texts of the list the reader stands on, each entry's own "v" (<v0 v="name"/>...).
+    static std::vector<std::string> readTextList(QN::XmlDataReader& reader);
+    // A node played again from its start; nothing without a node.
+    static void restartNode(SG::ISceneNode* node);
     // As findNode, a miss logged with the class's own complaint ("Can't open node").
     SG::ISceneNode* findNodeOrComplain(const char* name, const char* complaint);
     // A glide of the position ("pos") from its first key to its second over the seconds

@@ -18,17 +18,6 @@ namespace {
 constexpr char kCantOpenNode[] = "Can't open node";
 const QN::Vector2<float> kNowhere(-100.0f, -100.0f);
 
-// The texts of the list the cursor stands on, each entry's own "v".
-std::vector<std::string> readTexts(QN::XmlDataReader& reader) {
-    std::vector<std::string> texts;
-    for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
-        std::string text;
-        (*it).getString(&text);
-        texts.push_back(text);
-    }
-    return texts;
-}
-
 }  // namespace
 
 RotationMiniGameViewExtension::RotationMiniGameViewExtension()
@@ -52,7 +41,7 @@ void RotationMiniGameViewExtension::readConfig(QN::XmlDataReader& reader) {
     mKeysMode = 0;
     if (reader.openTable("keys")) {
         mKeysMode = 1;
-        keys = readTexts(reader);
+        keys = readTextList(reader);
         reader.closeTable();
     }
     mPaths.clear();
@@ -60,7 +49,7 @@ void RotationMiniGameViewExtension::readConfig(QN::XmlDataReader& reader) {
         for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
             PathEntry path;
             (*it).getInt(nullptr, &path.value, false);
-            path.names = readTexts(*it);
+            path.names = readTextList(*it);
             for (const std::string& name : path.names) {
                 bool isKey = false;
                 for (const std::string& k : keys) isKey = isKey || k == name;
@@ -72,7 +61,7 @@ void RotationMiniGameViewExtension::readConfig(QN::XmlDataReader& reader) {
     }
     mButtonAnimationNames.clear();
     if (reader.openTable("buttonAnimation")) {
-        mButtonAnimationNames = readTexts(reader);
+        mButtonAnimationNames = readTextList(reader);
         reader.closeTable();
     }
 }

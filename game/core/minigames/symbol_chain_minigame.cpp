@@ -18,17 +18,6 @@ constexpr float kProbeStep = 5.0f;
 // Far beyond any symbol on a screen; a node of an absurd size cannot stall the click.
 constexpr int32_t kMostProbes = 4096;
 
-// A list whose entries carry their own texts (<v0 v="name"/>...).
-std::vector<std::string> readTextList(QN::XmlDataReader& reader) {
-    std::vector<std::string> texts;
-    for (QN::XmlDataReader::Iterator it = reader.begin(); it != reader.end(); ++it) {
-        std::string text;
-        if (!(*it).getString(&text)) text.clear();
-        texts.push_back(std::move(text));
-    }
-    return texts;
-}
-
 }  // namespace
 
 QueueMinigameViewExtension::QueueMinigameViewExtension() : MinigameViewExtension("QueueMinigameViewExtension") {}
