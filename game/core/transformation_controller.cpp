@@ -104,4 +104,14 @@ void TransformationController::reset() {
     mOffsetTween.begin(mOffset, QN::Vector2<float>(), kZoomSeconds);
 }
 
+QN::Matrix3 makeZoomTransform(const QN::Vector2<float>& pan, float scale, const QN::Vector2<float>& workspace) {
+    QN::Matrix3 toCentre;
+    toCentre.setTranslation(pan.x - workspace.x / 2.0f, pan.y - workspace.y / 2.0f);
+    QN::Matrix3 scaled;
+    scaled.setScale(scale, scale);
+    QN::Matrix3 back;
+    back.setTranslation(workspace.x / 2.0f, workspace.y / 2.0f);
+    return toCentre * scaled * back;
+}
+
 }  // namespace HOG

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/function.h"
+#include "foundation/matrix3.h"
 #include "foundation/timer_manager.h"
 #include "foundation/vector2.h"
 
@@ -150,5 +151,9 @@ private:
     QN::Vector2<float> mWorkspace;
     bool mWorkspaceSet = false;
 };
+
+// The zoom of a screen of the workspace's size: moved by the pan less the centre, scaled
+// about the origin, moved back to the centre (row vectors: applied left to right).
+QN::Matrix3 makeZoomTransform(const QN::Vector2<float>& pan, float scale, const QN::Vector2<float>& workspace);
 
 }  // namespace HOG

@@ -267,7 +267,8 @@ bool ISceneNode::hitTest(float x, float y, bool alphaTest) {
 V2 ISceneNode::getSize() const { return mParent != nullptr ? V2(mScaleX * 64.0f, mScaleY * 64.0f) : V2(0, 0); }
 
 V2 ISceneNode::getExtent() const {
-    V2 low(0, 0), high(0, 0);
+    // Measured from the node itself, wherever it stands, not from the origin.
+    V2 low = mWorldPosition, high = mWorldPosition;
     std::vector<const ISceneNode*> stack{this};
     while (!stack.empty()) {
         const ISceneNode* node = stack.back();

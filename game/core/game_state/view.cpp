@@ -232,13 +232,7 @@ void View::updateTransform() {
     const float s = getCloseupScale() * mZoom;
     QN::Vector2<float> p = mPanPosition + mPanOffset;
     clampPan(p);
-    QN::Matrix3 toCentre;
-    toCentre.setTranslation(p.x - size.x / 2.0f, p.y - size.y / 2.0f);
-    QN::Matrix3 scale;
-    scale.setScale(s, s);
-    QN::Matrix3 back;
-    back.setTranslation(size.x / 2.0f, size.y / 2.0f);
-    mTransform = toCentre * scale * back;
+    mTransform = makeZoomTransform(p, s, size);
     QN::Matrix3::inverse(mInverseTransform, mTransform);
 }
 

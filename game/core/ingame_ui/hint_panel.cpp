@@ -399,7 +399,7 @@ void HintPanel::hintBtnClicked() {
 void HintPanel::mapBtnClicked() {
     if (mUI != nullptr && mUI->getScreens().isNotebookOpen()) mUI->getScreens().closeNotebook();
     play(mMapOpen);
-    // PENDING(locations map): LocationsMap::open.
+    if (mUI != nullptr) mUI->getScreens().openMap();
 }
 
 void HintPanel::backBtnClicked() {

@@ -15,6 +15,7 @@
 #include "input/keyboard_device.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
+#include "notebook_and_map/notebook_and_map_screens.h"
 #include "scene/scene_node.h"
 #include "ui/text_manager.h"
 #include "ui/ui_label.h"
@@ -69,7 +70,7 @@ InGameUI::InGameUI(InGameUIHost& host) : mHost(host), mScreens(std::make_unique<
         mBookButton = scene->findByPath(kBookButtonPath);
         mCasketButton = scene->findByPath(kCasketButtonPath);
     }
-    // PENDING(notebook): built on the book button's node. PENDING(locations map): built here.
+    mScreens = std::make_unique<NotebookAndMapScreens>(mHost, mBookButton);
     mInventoryPanel = std::make_unique<InventoryPanelUI>(mHost.getInventory());
     mInventoryPanel->loadConfig();
     mHintPanel = std::make_unique<HintPanel>(&mHost);
@@ -206,7 +207,6 @@ void InGameUI::onMessage(const GameMessage& message) {
             showItemAddedWindow(message.text);
         }
     }
-    mScreens->onMessage(message);
     mAmulets->onMessage(message);
     if (message.type == GMT_INGAME_MENU_OPENED) mMenuOpen = 1;
     if (message.type == GMT_INGAME_MENU_CLOSED) mMenuOpen = 0;

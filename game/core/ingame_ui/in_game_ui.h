@@ -28,6 +28,8 @@ class HintPanel;
 class InGameMenu;
 class Inventory;
 class InventoryPanelUI;
+class LocationsMap;
+class NotebookUI;
 struct InputSnapshot;
 struct InventoryItem;
 
@@ -66,8 +68,9 @@ public:
     virtual QN::FastSprite* getItemSprite(const InventoryItem* item) = 0;
 };
 
-// The screens the interface owns that are not built yet. The interface reaches them only
-// through this seam; the default one has no screen open, takes no input and draws nothing.
+// The notebook and the locations map, which the interface reaches only through this seam
+// (tests put their own in). The empty one has no screen open, takes no input and draws
+// nothing.
 class InGameScreens {
 public:
     // What the interface draws of them, in its stacking order.
@@ -81,16 +84,18 @@ public:
     virtual ~InGameScreens() = default;
     virtual void update(float /*dt*/) {}
     virtual void render(Layer /*layer*/) {}
-    virtual void onMessage(const GameMessage& /*message*/) {}
     virtual int processNotebookInput(const InputSnapshot& /*input*/) { return 0; }
     virtual int processMapInput(const InputSnapshot& /*input*/) { return 0; }
     virtual bool isNotebookOpen() const { return false; }
     virtual void setNotebookOpened(bool /*opened*/) {}
     virtual void closeNotebook() {}
     virtual bool isMapShown() const { return false; }
+    virtual void openMap() {}
     virtual void closeMap() {}
     // The notebook's particles.
     virtual void setVisible(bool /*visible*/) {}
+    virtual NotebookUI* getNotebook() { return nullptr; }
+    virtual LocationsMap* getMap() { return nullptr; }
 };
 
 class InGameUI : public GameMessageListener {
@@ -150,7 +155,7 @@ public:
     SG::ISceneNode* getBookButtonNode() const { return mBookButton; }
     SG::ISceneNode* getCasketButtonNode() const { return mCasketButton; }
 
-    // Replaces the screens not built yet (tests); null goes back to none.
+    // Replaces the notebook and the map (tests); null leaves none.
     void setScreens(std::unique_ptr<InGameScreens> screens);
     InGameScreens& getScreens() { return *mScreens; }
 

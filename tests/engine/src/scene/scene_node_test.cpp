@@ -232,6 +232,12 @@ TEST(SceneNode, SizesHitsAndExtent) {
     // Leaf sits at (-20, 5) through the child's scale; its box reaches (44, 69).
     EXPECT_NEAR(root->getExtent().x, 128 + 20, kEps);
     EXPECT_NEAR(root->getExtent().y, 69, kEps);
+    // A subtree far from the origin measures the same.
+    root->setPosition(V2(300, 400));
+    root->update(0.0f);
+    EXPECT_NEAR(root->getExtent().x, 128 + 20, kEps);
+    EXPECT_NEAR(root->getExtent().y, 69, kEps);
+    EXPECT_NEAR(child->getExtent().y, 69, kEps);
 }
 
 // A node whose own hit test gives a fixed answer and keeps what it was asked.
