@@ -4,7 +4,6 @@
 #include "notebook_and_map/locations_map.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "foundation/mutex.h"
 #include "game.h"
