@@ -238,3 +238,13 @@ function onHintFirstClick()
     story.first_hints = (story.first_hints or 0) + 1
     gUIMessageManager.showMessage("HINT_FIRST_USED", 4)
 end
+
+-- The forest's signpost of the places around: read once, it brings the map button, whose
+-- appearing opens the map; the signpost is taken away for good.
+on("forest", 4, "onClick", function()
+    if story.signpost_read then return end
+    story.signpost_read = true
+    gView.setTriggerDeadS("forest", 4, true)
+    gScene.setNodeEnableS("forest", "signpost", false)
+    gProfile.enableLocationsMapBtn()
+end)

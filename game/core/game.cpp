@@ -21,6 +21,7 @@
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
 #include "music_player.h"
+#include "notebook_and_map/locations_map.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
@@ -263,7 +264,8 @@ void Game::onActivate() {
         setBusy(kBusyMenu, true);
         ++mViewChangeLock;
     }
-    // PENDING(locations map): its places are built here.
+    // Views loaded since the map was built get their places.
+    if (LocationsMap* map = mInGameUI->getScreens().getMap()) map->createPlaces();
     mDispatcher.dispatchMessage(GameMessage(GMT_GAME_STARTED));
 }
 

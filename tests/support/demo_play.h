@@ -150,6 +150,8 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"forest", 0, 100, 420},
     {"forest", 1, 700, 300},
     {"forest", 2, 1100, 500},
+    // The forest's signpost, which brings the map.
+    {"forest", 4, 870, 520},
     {"cave", 0, 683, 595},
     {"cave", 1, 683, 330},
     {"mine", 0, 683, 595},

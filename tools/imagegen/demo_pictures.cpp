@@ -915,6 +915,40 @@ void cursorZoomPicture(Canvas& c, Colour key) {
     c.fill(segment(8, 9, 10, 7, 1.2f), hex(0xffffff));
 }
 
+// The forest's signpost of the places around: a post with three boards pointing away.
+void signpostPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height(), cx = w / 2;
+    c.outlined(box(cx - 6, h * 0.2f, cx + 6, h - 2), kWood, 2, kInk);
+    c.outlined(polygon({{4, h * 0.14f}, {w - 16, h * 0.14f}, {w - 4, h * 0.26f}, {w - 16, h * 0.38f}, {4, h * 0.38f}}),
+               key, 2, kInk);
+    c.outlined(polygon({{16, h * 0.44f}, {w - 4, h * 0.44f}, {w - 4, h * 0.62f}, {16, h * 0.62f}, {4, h * 0.53f}}),
+               scaled(key, 0.9f), 2, kInk);
+    c.fill(box(cx - 6, h * 0.14f + 6, cx + 6, h * 0.38f - 6), key);
+    for (float y : {h * 0.26f, h * 0.53f}) c.fill(segment(w * 0.22f, y, w * 0.42f, y, 1.5f), hex(0x3a2414));
+    c.fill(ellipse(cx, h - 4, 16, 4), hex(0x2a2014, 0.6f));
+}
+
+// The locations map: a sheet of parchment with the roads between the places the map scene
+// puts on it (town, gallery, storeroom, the road in, forest, cave and mine).
+void mapBackground(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.everywhere([key](float x, float y) { return scaled(key, 0.92f + 0.16f * noise(x, y, 24)); });
+    const Paint sheet = [key](float x, float y) { return scaled(key, 1.0f + 0.08f * noise(x, y, 9)); };
+    c.outlined(box(24, 24, w - 24, h - 24, 12), sheet, 4, scaled(key, 0.45f));
+    const Colour road = scaled(key, 0.62f);
+    const struct {
+        float ax, ay, bx, by;
+    } roads[] = {{155, 520, 405, 450}, {405, 450, 405, 220},  {405, 220, 155, 220},
+                 {405, 450, 775, 450}, {775, 450, 1075, 230}, {775, 450, 1075, 510}};
+    for (const auto& r : roads) c.fill(segment(r.ax, r.ay, r.bx, r.by, 7), road);
+    // Trees round the forest, hills behind the cave and the mine, a river by the town.
+    for (float x = 630; x < 880; x += 46) firTree(c, x, 380 + 16 * noise(x, 3, 30), 60, scaled(kLeaves, 1.4f));
+    for (float x : {1000.0f, 1120.0f, 1240.0f})
+        c.outlined(polygon({{x - 60, 420}, {x, 350 + 20 * noise(x, 1, 40)}, {x + 60, 420}}), scaled(key, 0.8f), 2,
+                   scaled(key, 0.5f));
+    c.fill(segment(560, 40, 600, 740, 10), hex(0x5a7a9a, 0.7f));
+}
+
 const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
     static const std::map<std::string, void (*)(Canvas&, Colour)> table = {
         {"location01_background", location01Background},
@@ -939,6 +973,8 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"box", boxPicture},
         {"box_lid", boxLidPicture},
         {"lamp", lampPicture},
+        {"signpost", signpostPicture},
+        {"map_background", mapBackground},
         {"goal", goalPicture},
         {"cave_glow", caveGlowPicture},
         {"moth", mothPicture},

@@ -191,6 +191,7 @@ filelist = {
     { name = "world_cabinet_door_png", filename = "/textures/world/nodes/cabinet_door.png" },
     { name = "world_cave_glow_png", filename = "/textures/world/nodes/cave_glow.png" },
     { name = "world_moth_png", filename = "/textures/world/nodes/moth.png" },
+    { name = "world_signpost_png", filename = "/textures/world/nodes/signpost.png" },
     -- The mine's quest and the hermit's dialog.
     { name = "mine_extension_xml", filename = "/config/world/mine_extension.xml" },
     { name = "world_mine_beam_png", filename = "/textures/world/nodes/mine_beam.png" },
@@ -570,4 +571,10 @@ filelist = {
     { name = "hint_flash_xml", filename = "/effects/hint_flash.xml" },
     { name = "hint_trail_head_xml", filename = "/effects/hint_trail_head.xml" },
     { name = "hint_chime_ogg", filename = "/sounds/hint/hint_chime.ogg" },
+    -- The locations map: its scene, close button and pictures.
+    { name = "map_scene_xml", filename = "/scenes/map_scene.xml" },
+    { name = "map_close_btn_ui", filename = "/ui/map_close_btn.lua" },
+    { name = "map_sprites_lua", filename = "/sprites/map_sprites.lua" },
+    { name = "map_background_png", filename = "/textures/map/map_background.png" },
+    { name = "map_white_png", filename = "/textures/map/map_white.png" },
 }

@@ -15,6 +15,7 @@
 #include "game.h"
 #include "game_state/base_area_trigger.h"
 #include "game_state/hos_view_extension.h"
+#include "game_state/transition_target.h"
 #include "game_state/triggers.h"
 #include "game_state/view.h"
 #include "game_state/view_extension.h"
@@ -43,19 +44,9 @@ public:
     }
 };
 
-bool isType(const IBaseAreaTrigger* trigger, TriggerType type) {
-    return trigger->getType() == static_cast<int32_t>(type);
-}
-
 // Not dead, enabled and offered to hints: the condition of every pass.
 bool takesPart(const IBaseAreaTrigger* trigger) {
     return !trigger->isDead() && trigger->isEnabled() && trigger->isUsedByHints();
-}
-
-View* targetOf(IBaseAreaTrigger* trigger, ViewFactory* views) {
-    if (views == nullptr || !isType(trigger, TriggerType::TT_TRANSITION)) return nullptr;
-    const auto* transition = dynamic_cast<const TransitionTrigger*>(trigger);
-    return transition != nullptr ? views->findView(transition->getTargetLocation()) : nullptr;
 }
 
 // The base of each trigger type: area, object, transition, item, animation, hidden-object

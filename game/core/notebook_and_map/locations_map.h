@@ -24,6 +24,7 @@ namespace HOG {
 
 class HintWorld;
 class InGameUIHost;
+class View;
 struct InputSnapshot;
 
 class LocationsMap {
@@ -68,6 +69,14 @@ public:
     const QN::Matrix3& getInverseZoomTransform() const { return mInverseZoomTransform; }
 
 private:
+    HintWorld& world() const;
+    Place* findPlace(const char* name) const;
+    // From the top view: its name, a close-up's location, a type-2 view's trigger 0 target.
+    std::string currentLocationName() const;
+    void markReachable(Place* place);
+    void markCloseupActions(Place* place, View* closeup);
+    void updatePlaceNodes();
+
     QN::UIWidget* mCloseButton = nullptr;
     SG::ISceneNode* mScene = nullptr;
     std::vector<std::unique_ptr<Place>> mPlaces;

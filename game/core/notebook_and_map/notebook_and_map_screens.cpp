@@ -27,7 +27,7 @@ void NotebookAndMapScreens::render(Layer layer) {
         mNotebook->render();
         break;
     case kLocationsMap:
-        if (SG::ISceneNode* scene = mMap->getScene()) scene->render();
+        if (SG::ISceneNode* scene = mMap->getScene()) scene->renderTree();
         if (QN::UIWidget* window = mMap->getCloseButtonWindow()) window->render(true);
         break;
     case kNotebookLoading:
