@@ -99,6 +99,15 @@ DeviceResult RenderDeviceGL::setVertexShaderConstant(int reg, const float* data,
     return DeviceResult::Ok;
 }
 
+DeviceResult RenderDeviceGL::setPixelShaderConstant(int reg, const float* data, int count) {
+    if (data == nullptr || reg < 0 || count <= 0 || reg + count > shader::kPixelConstantCount) {
+        return DeviceResult::InvalidCall;
+    }
+    std::memcpy(mPixelConstants[reg], data, sizeof(float) * 4 * static_cast<size_t>(count));
+    ++mPixelConstantsVersion;
+    return DeviceResult::Ok;
+}
+
 void RenderDeviceGL::onShaderDestroyed(uint64_t id, bool pixel) {
     if (pixel && mPixelShader != nullptr && mPixelShader->mId == id) mPixelShader = nullptr;
     if (!pixel && mVertexShader != nullptr && mVertexShader->mId == id) mVertexShader = nullptr;
@@ -268,6 +277,8 @@ RenderDeviceGL::Program* RenderDeviceGL::currentProgram() {
     entry.transform = gl.GetUniformLocation(program, "qn_Transform");
     entry.constants = gl.GetUniformLocation(program, (std::string(shader::kVertexConstants) + "[0]").c_str());
     if (entry.constants < 0) entry.constants = gl.GetUniformLocation(program, shader::kVertexConstants);
+    entry.pixelConstants = gl.GetUniformLocation(program, (std::string(shader::kPixelConstants) + "[0]").c_str());
+    if (entry.pixelConstants < 0) entry.pixelConstants = gl.GetUniformLocation(program, shader::kPixelConstants);
     entry.alphaTestEnabled = gl.GetUniformLocation(program, shader::kAlphaTestEnabled);
     entry.alphaRef = gl.GetUniformLocation(program, shader::kAlphaRef);
     gl.UseProgram(program);
