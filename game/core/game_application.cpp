@@ -14,6 +14,7 @@
 #include "game_cursor_manager.h"
 #include "foundation/log_system.h"
 #include "menus/logo_game_state.h"
+#include "marketing_tools.h"
 #include "menus/main_menu.h"
 #include "drawing/render_system.h"
 #include "scene/scene_globals.h"
@@ -57,7 +58,7 @@ void deleteIfPresent() {
 }  // namespace
 
 void GameApplication::createGameStates() {
-    // PENDING(marketing tools): created first.
+    createOnce<HOG::MarketingTools>();
     createOnce<HOG::AppStateManager>();
     createOnce<HOG::MainMenu>();
     createOnce<HOG::Game>();
@@ -152,7 +153,7 @@ void GameApplication::onShutdown() {
     mLoadingScene = nullptr;
     if (HOG::AppStateManager* states = HOG::AppStateManager::getInstancePtr()) states->clear();
     // States that clear deleted are absent already: a singleton's destructor clears it.
-    // PENDING(marketing tools): deleted first.
+    deleteIfPresent<HOG::MarketingTools>();
     deleteIfPresent<HOG::LogoGameState>();
     deleteIfPresent<HOG::EventSoundPlayer>();
     deleteIfPresent<HOG::AuthorsMovie>();
