@@ -90,22 +90,26 @@ DeviceResult RenderDeviceGL::setVertexShader(DeviceVertexShader* shader) {
     return DeviceResult::Ok;
 }
 
-DeviceResult RenderDeviceGL::setVertexShaderConstant(int reg, const float* data, int count) {
-    if (data == nullptr || reg < 0 || count <= 0 || reg + count > shader::kVertexConstantCount) {
-        return DeviceResult::InvalidCall;
-    }
-    std::memcpy(mConstants[reg], data, sizeof(float) * 4 * static_cast<size_t>(count));
-    ++mConstantsVersion;
+namespace {
+
+// Copies count registers into a constant file of N, moving its version on so the next
+// draw uploads it.
+template <int N>
+DeviceResult writeConstants(float (&file)[N][4], uint64_t& version, int reg, const float* data, int count) {
+    if (data == nullptr || reg < 0 || count <= 0 || reg + count > N) return DeviceResult::InvalidCall;
+    std::memcpy(file[reg], data, sizeof(float) * 4 * static_cast<size_t>(count));
+    ++version;
     return DeviceResult::Ok;
 }
 
+}  // namespace
+
+DeviceResult RenderDeviceGL::setVertexShaderConstant(int reg, const float* data, int count) {
+    return writeConstants(mConstants, mConstantsVersion, reg, data, count);
+}
+
 DeviceResult RenderDeviceGL::setPixelShaderConstant(int reg, const float* data, int count) {
-    if (data == nullptr || reg < 0 || count <= 0 || reg + count > shader::kPixelConstantCount) {
-        return DeviceResult::InvalidCall;
-    }
-    std::memcpy(mPixelConstants[reg], data, sizeof(float) * 4 * static_cast<size_t>(count));
-    ++mPixelConstantsVersion;
-    return DeviceResult::Ok;
+    return writeConstants(mPixelConstants, mPixelConstantsVersion, reg, data, count);
 }
 
 void RenderDeviceGL::onShaderDestroyed(uint64_t id, bool pixel) {

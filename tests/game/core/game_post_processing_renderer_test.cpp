@@ -6,29 +6,21 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app_state_manager.h"
 #include "game_app_fixture.h"
-#include "i_app_state.h"
 #include "log_capture.h"
 #include "marketing_tools.h"
+#include "plain_app_state.h"
 #include "render_system_fixture.h"
 
 namespace {
 
 using rendertest::makeQuads;
-
-std::string readMedia(const std::string& relative) {
-    std::ifstream in(std::string(QN_TEST_MEDIA_DIR) + "/" + relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using rendertest::readMedia;
 
 struct ShaderFile {
     const char* name;
@@ -264,7 +256,7 @@ TEST_F(PostProcessingTest, BlurMixesThePixelsOwnTexelWithTheMeanOfItsFourTaps) {
 }
 
 // Notes, as the states are deleted, which of the game's drawing helpers still exist.
-class ShutdownWitness : public HOG::IAppState {
+class ShutdownWitness : public HOG::PlainAppState<ShutdownWitness> {
 public:
     explicit ShutdownWitness(std::string* seen) : mSeen(seen) {}
     ~ShutdownWitness() override {
@@ -273,12 +265,6 @@ public:
                  (HOG::MarketingTools::getInstancePtr() != nullptr ? " tools" : "");
     }
     const char* getName() const override { return "Witness"; }
-    void update(float) override {}
-    void render() override {}
-    void load() override {}
-    void unload() override {}
-    void onActivate() override {}
-    void onDeactivate() override {}
 
 private:
     std::string* mSeen;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fatal_test.h"
@@ -16,6 +14,7 @@
 namespace {
 
 using rendertest::makeQuads;
+using rendertest::readMedia;
 
 // Format 23: v0 position, v1 normal, v2 colour, v3 texture coordinate.
 constexpr char kProjectingVs[] =
@@ -268,13 +267,6 @@ TEST_F(ShaderProgramTest, BuiltInDistortionProgramIsMadeAtInit) {
     EXPECT_TRUE(mRender->getDistortionProgram().isValid());
     EXPECT_TRUE(mRender->getDistortionProgram().hasPixelShader());
     EXPECT_FALSE(mRender->getDistortionProgram().getVertexShader().isValid());
-}
-
-std::string readMedia(const std::string& relative) {
-    std::ifstream in(std::string(QN_TEST_MEDIA_DIR) + "/" + relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST_F(ShaderProgramTest, DemoShaderTextsAssemble) {
