@@ -2,7 +2,7 @@
 
 namespace HOG {
 
-MarketingToolsWin::~MarketingToolsWin() = default;
+MarketingToolsPlatform::~MarketingToolsPlatform() = default;
 
 MarketingTools::MarketingTools() = default;
 

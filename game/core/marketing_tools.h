@@ -8,13 +8,14 @@
 
 namespace HOG {
 
-// The part of the tools that a platform's store would fill.
-class MarketingToolsWin {
+// The part of the tools that belongs to the platform the game runs on; this one has no
+// store or panels to reach, so it holds nothing.
+class MarketingToolsPlatform {
 public:
-    virtual ~MarketingToolsWin();
+    virtual ~MarketingToolsPlatform();
 };
 
-class MarketingTools : public MarketingToolsWin, public QN::Singleton<MarketingTools> {
+class MarketingTools : public MarketingToolsPlatform, public QN::Singleton<MarketingTools> {
 public:
     MarketingTools();
     ~MarketingTools() override;

@@ -126,6 +126,8 @@ TEST_F(PostProcessingTest, TheDemoShadersMakeBothProgramsWithEachConstantInItsSt
     EXPECT_FALSE(blur.getVertexShader().isValid());
     EXPECT_FALSE(grayscale.isValid());
     EXPECT_FALSE(grayscale.hasPixelShader());
+    mPost.reset();
+    EXPECT_EQ(HOG::GamePostProcessingRenderer::getInstancePtr(), nullptr);
 }
 
 TEST_F(PostProcessingTest, AShaderThatFailsLeavesOnlyItsOwnProgramInvalidAndItsConstantsUnresolved) {

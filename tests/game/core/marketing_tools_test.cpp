@@ -59,6 +59,18 @@ TEST_F(MarketingToolsTest, TheMenusCommandsAndTheScriptCallLeaveEverythingAsItWa
     EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
 }
 
+// Start-up makes the tools only when none exist; shutdown deletes whichever there are.
+TEST_F(MarketingToolsTest, StartUpKeepsToolsThatAlreadyExist) {
+    HOG::MarketingTools* first = new HOG::MarketingTools();
+    start();
+    EXPECT_EQ(HOG::MarketingTools::getInstancePtr(), first);
+    mGame = nullptr;
+    mApp->terminate();
+    EXPECT_EQ(HOG::MarketingTools::getInstancePtr(), nullptr);
+    delete mApp;
+    mApp = nullptr;
+}
+
 TEST_F(MarketingToolsTest, WithoutTheToolsEveryEntryPointIsFatal) {
     start();
     delete HOG::MarketingTools::getInstancePtr();
