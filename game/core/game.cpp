@@ -20,6 +20,7 @@
 #include "ingame_ui/in_game_ui.h"
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
+#include "marketing_tools.h"
 #include "music_player.h"
 #include "notebook_and_map/locations_map.h"
 #include "sound_system/sound_manager.h"
@@ -455,6 +456,9 @@ void Game::ScriptMedia::playMovie(const char* name) {
     if (GameCursorManager* cursors = GameCursorManager::getInstancePtr()) cursors->setCursor(0);
     mGame.playMovie(name);
 }
+
+// Only the tools' presence is asked for: they have no interstitials to show.
+void Game::ScriptMedia::showInterstitial(const char* /*name*/) { MarketingTools::getInstance(); }
 
 void Game::addItemNotified(const char* name) { mInventory->addItem(name, true); }
 

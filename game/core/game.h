@@ -450,7 +450,7 @@ private:
         explicit ScriptMedia(Game& game) : mGame(game) {}
         void playMovie(const char* name) override;
         // The marketing tools offer nothing on this platform.
-        void showInterstitial(const char* /*name*/) override {}
+        void showInterstitial(const char* name) override;
 
     private:
         Game& mGame;

@@ -12,8 +12,10 @@
 #include "event_sound_player.h"
 #include "game.h"
 #include "game_cursor_manager.h"
+#include "game_post_processing_renderer.h"
 #include "foundation/log_system.h"
 #include "menus/logo_game_state.h"
+#include "marketing_tools.h"
 #include "menus/main_menu.h"
 #include "drawing/render_system.h"
 #include "scene/scene_globals.h"
@@ -38,7 +40,9 @@ void GameApplication::onInit() {
     mLoadingScene = SG::loadScene("loading_screen_xml");
     if (mLoadingScene != nullptr) mLoadingScene->play(true);
     if (HOG::GameCursorManager::getInstancePtr() == nullptr) new HOG::GameCursorManager();
-    // PENDING(post-processing renderer): created here with its shaders.
+    if (HOG::GamePostProcessingRenderer::getInstancePtr() == nullptr) {
+        (new HOG::GamePostProcessingRenderer())->init();
+    }
     createGameStates();
     // The toolkit's showcase, loaded hidden with its commands; the main menu's Toolkit
     // button shows it.
@@ -57,7 +61,7 @@ void deleteIfPresent() {
 }  // namespace
 
 void GameApplication::createGameStates() {
-    // PENDING(marketing tools): created first.
+    createOnce<HOG::MarketingTools>();
     createOnce<HOG::AppStateManager>();
     createOnce<HOG::MainMenu>();
     createOnce<HOG::Game>();
@@ -152,7 +156,7 @@ void GameApplication::onShutdown() {
     mLoadingScene = nullptr;
     if (HOG::AppStateManager* states = HOG::AppStateManager::getInstancePtr()) states->clear();
     // States that clear deleted are absent already: a singleton's destructor clears it.
-    // PENDING(marketing tools): deleted first.
+    deleteIfPresent<HOG::MarketingTools>();
     deleteIfPresent<HOG::LogoGameState>();
     deleteIfPresent<HOG::EventSoundPlayer>();
     deleteIfPresent<HOG::AuthorsMovie>();
@@ -160,5 +164,8 @@ void GameApplication::onShutdown() {
     deleteIfPresent<HOG::MainMenu>();
     deleteIfPresent<HOG::GameCursorManager>();
     deleteIfPresent<HOG::AppStateManager>();
-    // PENDING(post-processing renderer): its shader programs and then the renderer go here.
+    if (HOG::GamePostProcessingRenderer* post = HOG::GamePostProcessingRenderer::getInstancePtr()) {
+        post->deleteShaderPrograms();
+        delete post;
+    }
 }

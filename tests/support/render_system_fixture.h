@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ constexpr int kSize = 16;
 inline std::string configText(int width, int height) {
     return "config = { platforms = { { name = \"pc\", directories = {}, resolution = { " + std::to_string(width) +
            ", " + std::to_string(height) + " } } }, currentPlatform = \"pc\" }";
+}
+
+// A file of the built media folder as it is on disk; empty when it is missing.
+inline std::string readMedia(const std::string& relative) {
+    std::ifstream in(std::string(QN_TEST_MEDIA_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // A quad batch: `quads` copies of the rectangle, in one vertex array.

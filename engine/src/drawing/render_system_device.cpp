@@ -796,17 +796,22 @@ int RenderSystemDX8::unsetShaderProgram(ShaderProgram* /*program*/) {
 }
 
 int RenderSystemDX8::getShaderConstant(ShaderProgram* program, ShaderConstantHandle* handle, const char* /*name*/,
-                                       uint32_t reg) {
+                                       uint32_t reg, ShaderStage stage) {
     if (program == nullptr || handle == nullptr) return 1;
     handle->reg = reg;
     handle->resolved = true;
+    handle->stage = stage;
     return 0;
 }
 
 int RenderSystemDX8::setShaderConstant(const ShaderConstantHandle& handle, const float* data, uint32_t count) {
     if (!handle.resolved || data == nullptr || count == 0) return 1;
-    const DeviceResult result =
-        mDevice->device->setVertexShaderConstant(static_cast<int>(handle.reg), data, static_cast<int>(count));
+    RenderDevice& device = *mDevice->device;
+    const int reg = static_cast<int>(handle.reg);
+    const int registers = static_cast<int>(count);
+    const DeviceResult result = handle.stage == ShaderStage::Pixel
+                                    ? device.setPixelShaderConstant(reg, data, registers)
+                                    : device.setVertexShaderConstant(reg, data, registers);
     return result != DeviceResult::Ok ? 1 : 0;
 }
 

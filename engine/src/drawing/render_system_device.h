@@ -67,9 +67,11 @@ public:
     // shader the engine's fixed-function vertex format. Null binds neither.
     int setShaderProgram(ShaderProgram* program);
     int unsetShaderProgram(ShaderProgram* program);
-    // The handle of a constant is its register; the name is only for the reader.
-    int getShaderConstant(ShaderProgram* program, ShaderConstantHandle* handle, const char* name, uint32_t reg);
-    // Sets count vertex-shader registers (4 floats each) from the handle's register on.
+    // The handle of a constant is its register in the stage's constant file; the name is
+    // only for the reader.
+    int getShaderConstant(ShaderProgram* program, ShaderConstantHandle* handle, const char* name, uint32_t reg,
+                          ShaderStage stage = ShaderStage::Vertex);
+    // Sets count registers (4 floats each) of the handle's stage from its register on.
     int setShaderConstant(const ShaderConstantHandle& handle, const float* data, uint32_t count);
     // From vs.1.1 / ps.1.4 text; the record's old shader is deleted first.
     int createPixelShader(ShaderProgram* program, const char* text);

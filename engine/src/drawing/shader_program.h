@@ -60,11 +60,16 @@ public:
     const VertexShader& getVertexShader() const { return mVertexShader; }
 };
 
-// A vertex-shader constant register. A handle counts only once resolved: register 0
+// Which constant file a handle writes: the vertex shader's c0..c95 or the pixel shader's
+// c0..c7. The same register number names a different constant in each.
+enum class ShaderStage : uint8_t { Vertex, Pixel };
+
+// A shader constant register. A handle counts only once resolved: register 0
 // ("projMat") is as good as any other.
 struct ShaderConstantHandle {
     uint32_t reg = 0;
     bool resolved = false;
+    ShaderStage stage = ShaderStage::Vertex;
 };
 
 }  // namespace QN

@@ -320,6 +320,9 @@ public:
     virtual DeviceResult setVertexShader(DeviceVertexShader* shader) = 0;
     // Vertex-shader constant registers c0..c95, four floats each.
     virtual DeviceResult setVertexShaderConstant(int reg, const float* data, int count) = 0;
+    // Pixel-shader constant registers c0..c7, four floats each (a def in the shader text
+    // wins over them).
+    virtual DeviceResult setPixelShaderConstant(int reg, const float* data, int count) = 0;
 
     // Test hooks, not Direct3D operations.
     // Lost: the cooperative level reports DeviceLost and present fails with it;

@@ -303,6 +303,8 @@ void RenderDeviceGL::setDefaultStates() {
     mPixelShader = nullptr;
     std::memset(mConstants, 0, sizeof(mConstants));
     ++mConstantsVersion;
+    std::memset(mPixelConstants, 0, sizeof(mPixelConstants));
+    ++mPixelConstantsVersion;
     mStatesDirty = true;
     mInScene = false;
 }
@@ -620,6 +622,10 @@ bool RenderDeviceGL::prepareDraw(size_t vertexBegin, size_t vertexEnd) {
     if (program->constants >= 0 && program->constantsVersion != mConstantsVersion) {
         gl.Uniform4fv(program->constants, shader::kVertexConstantCount, &mConstants[0][0]);
         program->constantsVersion = mConstantsVersion;
+    }
+    if (program->pixelConstants >= 0 && program->pixelConstantsVersion != mPixelConstantsVersion) {
+        gl.Uniform4fv(program->pixelConstants, shader::kPixelConstantCount, &mPixelConstants[0][0]);
+        program->pixelConstantsVersion = mPixelConstantsVersion;
     }
     const uint32_t alphaFunc = mRenderStates[rs(RenderState::AlphaFunc)];
     const bool alphaTest = mRenderStates[rs(RenderState::AlphaTestEnable)] != 0 &&

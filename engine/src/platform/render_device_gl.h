@@ -201,6 +201,7 @@ public:
     DeviceResult setPixelShader(DevicePixelShader* shader) override;
     DeviceResult setVertexShader(DeviceVertexShader* shader) override;
     DeviceResult setVertexShaderConstant(int reg, const float* data, int count) override;
+    DeviceResult setPixelShaderConstant(int reg, const float* data, int count) override;
 
     void simulateDeviceState(DeviceResult state) override { mSimulatedState = state; }
     void simulateResetFailure(DeviceResult result) override { mResetFailure = result; }
@@ -225,9 +226,11 @@ private:
         int clipAdjust = -1;
         int transform = -1;
         int constants = -1;
+        int pixelConstants = -1;
         int alphaTestEnabled = -1;
         int alphaRef = -1;
         uint64_t constantsVersion = 0;
+        uint64_t pixelConstantsVersion = 0;
     };
     struct FixedStage {
         unsigned name = 0;
@@ -304,6 +307,8 @@ private:
     PixelShaderGL* mPixelShader = nullptr;
     float mConstants[96][4] = {};
     uint64_t mConstantsVersion = 1;
+    float mPixelConstants[8][4] = {};
+    uint64_t mPixelConstantsVersion = 1;
     uint32_t mEnabledAttributes = 0;
 
     uint64_t mNextStageId = 1;

@@ -90,13 +90,26 @@ DeviceResult RenderDeviceGL::setVertexShader(DeviceVertexShader* shader) {
     return DeviceResult::Ok;
 }
 
-DeviceResult RenderDeviceGL::setVertexShaderConstant(int reg, const float* data, int count) {
-    if (data == nullptr || reg < 0 || count <= 0 || reg + count > shader::kVertexConstantCount) {
-        return DeviceResult::InvalidCall;
-    }
-    std::memcpy(mConstants[reg], data, sizeof(float) * 4 * static_cast<size_t>(count));
-    ++mConstantsVersion;
+namespace {
+
+// Copies count registers into a constant file of N, moving its version on so the next
+// draw uploads it.
+template <int N>
+DeviceResult writeConstants(float (&file)[N][4], uint64_t& version, int reg, const float* data, int count) {
+    if (data == nullptr || reg < 0 || count <= 0 || reg + count > N) return DeviceResult::InvalidCall;
+    std::memcpy(file[reg], data, sizeof(float) * 4 * static_cast<size_t>(count));
+    ++version;
     return DeviceResult::Ok;
+}
+
+}  // namespace
+
+DeviceResult RenderDeviceGL::setVertexShaderConstant(int reg, const float* data, int count) {
+    return writeConstants(mConstants, mConstantsVersion, reg, data, count);
+}
+
+DeviceResult RenderDeviceGL::setPixelShaderConstant(int reg, const float* data, int count) {
+    return writeConstants(mPixelConstants, mPixelConstantsVersion, reg, data, count);
 }
 
 void RenderDeviceGL::onShaderDestroyed(uint64_t id, bool pixel) {
@@ -268,6 +281,8 @@ RenderDeviceGL::Program* RenderDeviceGL::currentProgram() {
     entry.transform = gl.GetUniformLocation(program, "qn_Transform");
     entry.constants = gl.GetUniformLocation(program, (std::string(shader::kVertexConstants) + "[0]").c_str());
     if (entry.constants < 0) entry.constants = gl.GetUniformLocation(program, shader::kVertexConstants);
+    entry.pixelConstants = gl.GetUniformLocation(program, (std::string(shader::kPixelConstants) + "[0]").c_str());
+    if (entry.pixelConstants < 0) entry.pixelConstants = gl.GetUniformLocation(program, shader::kPixelConstants);
     entry.alphaTestEnabled = gl.GetUniformLocation(program, shader::kAlphaTestEnabled);
     entry.alphaRef = gl.GetUniformLocation(program, shader::kAlphaRef);
     gl.UseProgram(program);

@@ -23,7 +23,7 @@ std::string Assembler::registerExpression(const Operand& op) {
             if (mDefined[op.index]) return "k" + n;
             if (mVertex) return std::string(shader::kVertexConstants) + "[" + n + "]";
             mNeedPSConst = true;
-            return "clamp(qn_PSConst[" + n + "], -1.0, 1.0)";
+            return "clamp(" + std::string(shader::kPixelConstants) + "[" + n + "], -1.0, 1.0)";
         default:
             return "vec4(0.0)";
     }
@@ -280,7 +280,9 @@ void Assembler::generatePixel() {
     for (int i = 0; i < shader::kMaxTextureStages; ++i)
         if (mResult.samplerMask & (1u << i))
             g += "uniform sampler2D " + std::string(shader::kSamplerPrefix) + std::to_string(i) + ";\n";
-    if (mNeedPSConst) g += "uniform vec4 qn_PSConst[8];\n";
+    if (mNeedPSConst)
+        g += "uniform vec4 " + std::string(shader::kPixelConstants) + "[" +
+             std::to_string(shader::kPixelConstantCount) + "];\n";
     if (mNeedBump) g += "uniform vec4 qn_BumpEnvMat[" + std::to_string(shader::kMaxTextureStages) + "];\n";
     g += "uniform int " + std::string(shader::kAlphaTestEnabled) + ";\n";
     g += "uniform float " + std::string(shader::kAlphaRef) + ";\n";

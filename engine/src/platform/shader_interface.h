@@ -19,6 +19,7 @@
 // Fragment stage
 //   inputs      in vec4 qn_Color0, qn_Color1, qn_TexCoord0 .. qn_TexCoord7;
 //   samplers    uniform sampler2D qn_Sampler0 .. qn_Sampler7;  texture stage N
+//   constants   uniform vec4 qn_PSConst[8];        c0..c7 not given by a def
 //   alpha test  uniform int qn_AlphaTestEnabled; uniform float qn_AlphaRef;
 //               discard when enabled and alpha < qn_AlphaRef (reference 1/255 in the
 //               engine's use: greater-or-equal passes)
@@ -27,9 +28,11 @@
 namespace QN::platform::shader {
 
 constexpr int kVertexConstantCount = 96;
+constexpr int kPixelConstantCount = 8;
 constexpr int kMaxTextureStages = 8;
 
 constexpr const char* kVertexConstants = "qn_VSConst";
+constexpr const char* kPixelConstants = "qn_PSConst";
 constexpr const char* kClipAdjust = "qn_ClipAdjust";
 constexpr const char* kSamplerPrefix = "qn_Sampler";
 constexpr const char* kAlphaTestEnabled = "qn_AlphaTestEnabled";

@@ -10,6 +10,7 @@
 #include "game_application.h"
 #include "menus/difficult_selection_window.h"
 #include "menus/enter_profile_name_window.h"
+#include "marketing_tools.h"
 #include "menus/info_message_box.h"
 #include "menus/options_window.h"
 #include "menus/user_dialog.h"
@@ -371,7 +372,7 @@ void MainMenu::openExitDialog() {
 void MainMenu::openProfileDialog() { mUserDialog->show(); }
 
 // The marketing panels are not part of this game: the buttons reach the tools and stop.
-void MainMenu::marketingButtonPushed() {}
+void MainMenu::marketingButtonPushed() { MarketingTools::getInstance(); }
 
 void MainMenu::confirmExitDialog_btnOkClicked() {
     if (ProfileSystem* profiles = ProfileSystem::getInstancePtr()) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fatal_test.h"
@@ -16,6 +14,7 @@
 namespace {
 
 using rendertest::makeQuads;
+using rendertest::readMedia;
 
 // Format 23: v0 position, v1 normal, v2 colour, v3 texture coordinate.
 constexpr char kProjectingVs[] =
@@ -162,6 +161,56 @@ TEST_F(ShaderProgramTest, ConstantHandlesIncludeRegisterZero) {
     EXPECT_EQ(mRender->setShaderConstant(last, data, 4), 1);
 }
 
+// Pixel constants are a file of their own: c0 of the vertex stage is another register, and
+// a def in the text wins over a value set from outside.
+TEST_F(ShaderProgramTest, PixelConstantsAreSetApartFromTheVertexOnes) {
+    constexpr char kConstantPs[] =
+        "ps.1.4\n"
+        "def c1, 0.0, 0.0, 1.0, 1.0\n"
+        "add r0, c0, c1\n";
+    ASSERT_EQ(mRender->createShaderProgram(&mProgram, kConstantPs, nullptr), 0);
+    QN::ShaderConstantHandle vertexC0, pixelC0, pixelC1;
+    ASSERT_EQ(mRender->getShaderConstant(&mProgram, &vertexC0, "v", 0), 0);
+    EXPECT_EQ(vertexC0.stage, QN::ShaderStage::Vertex);
+    ASSERT_EQ(mRender->getShaderConstant(&mProgram, &pixelC0, "p0", 0, QN::ShaderStage::Pixel), 0);
+    ASSERT_EQ(mRender->getShaderConstant(&mProgram, &pixelC1, "p1", 1, QN::ShaderStage::Pixel), 0);
+    EXPECT_EQ(pixelC0.stage, QN::ShaderStage::Pixel);
+
+    const float white[4] = {1, 1, 1, 1};
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    struct Step {
+        const QN::ShaderConstantHandle& handle;
+        const float* value;
+        uint32_t expected;
+    };
+    const Step steps[] = {
+        {vertexC0, white, 0x0000FFu},  // pixel c0 still 0
+        {pixelC0, red, 0xFF00FFu},
+        {pixelC1, green, 0xFF00FFu},  // the def wins
+    };
+    mRender->beginFrame();
+    for (const Step& step : steps) {
+        EXPECT_EQ(mRender->setShaderConstant(step.handle, step.value, 1), 0);
+        ASSERT_EQ(mRender->setShaderProgram(&mProgram), 0);
+        auto quad = makeQuads(2, 2, 6, 6, 0xFFFFFFFFu);
+        mRender->render(quad.get());
+        mRender->unsetShaderProgram(&mProgram);
+        EXPECT_EQ(pixel(3, 3), step.expected);
+    }
+    mRender->endScene();
+
+    // The pixel file holds c0..c7.
+    const float data[8] = {};
+    QN::ShaderConstantHandle last;
+    mRender->getShaderConstant(&mProgram, &last, "c7", 7, QN::ShaderStage::Pixel);
+    EXPECT_EQ(mRender->setShaderConstant(last, data, 1), 0);
+    EXPECT_EQ(mRender->setShaderConstant(last, data, 2), 1);
+    QN::ShaderConstantHandle past;
+    mRender->getShaderConstant(&mProgram, &past, "c8", 8, QN::ShaderStage::Pixel);
+    EXPECT_EQ(mRender->setShaderConstant(past, data, 1), 1);
+}
+
 TEST_F(ShaderProgramTest, VertexShaderDrawsThroughProjMat) {
     ASSERT_EQ(mRender->createShaderProgram(&mProgram, nullptr, kProjectingVs), 0);
     mRender->beginFrame();
@@ -218,13 +267,6 @@ TEST_F(ShaderProgramTest, BuiltInDistortionProgramIsMadeAtInit) {
     EXPECT_TRUE(mRender->getDistortionProgram().isValid());
     EXPECT_TRUE(mRender->getDistortionProgram().hasPixelShader());
     EXPECT_FALSE(mRender->getDistortionProgram().getVertexShader().isValid());
-}
-
-std::string readMedia(const std::string& relative) {
-    std::ifstream in(std::string(QN_TEST_MEDIA_DIR) + "/" + relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST_F(ShaderProgramTest, DemoShaderTextsAssemble) {
