@@ -1,6 +1,9 @@
 #include "save_load_game_progress_system.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,9 +17,12 @@
 #include "game_state/view.h"
 #include "game_state/view_extension.h"
 #include "game_state/view_factory.h"
+#include "ingame_ui/in_game_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
 #include "inventory.h"
 #include "inventory_item_factory.h"
+#include "notebook_and_map/notebook_section.h"
+#include "notebook_and_map/notebook_ui.h"
 #include "save_game_records.h"
 #include "scene_state_journal.h"
 #include "user_file.h"
@@ -566,16 +572,61 @@ int32_t loadViewStack(const unsigned char* at, size_t remaining) {
 // ---------------------------------------------------------------------------------------
 // Section 6: the notebook
 
-int32_t getNotebookDataSize() { return 4; }
+namespace {
 
-int32_t saveNotebookData(unsigned char* at) {
-    // PENDING(notebook): its section's pages, each with its records, full flag and used
-    // height. Until the notebook exists it has no pages.
-    putSaveI32(at, 0);
-    return getNotebookDataSize();
+// The running game's one notebook section, or null.
+NotebookSection* notebookSection() {
+    Game* g = game();
+    if (g == nullptr) return nullptr;
+    NotebookUI* notebook = g->getInGameUI().getScreens().getNotebook();
+    return notebook != nullptr ? notebook->getSection() : nullptr;
 }
 
-int32_t loadNotebookData(const unsigned char* at, size_t remaining) {
+// A stored used height that is no number or below 0 reads as an empty page's.
+float storedUsedHeight(const unsigned char* at) {
+    float height = 0.0f;
+    SaveRecordReader(at).f32(0, height);
+    return std::isfinite(height) && height > 0.0f ? height : 0.0f;
+}
+
+}  // namespace
+
+int32_t getNotebookPagesSize(const NotebookSection* section) {
+    size_t size = 4;
+    if (section != nullptr) {
+        for (const NotebookPage* page : section->getPages()) {
+            size += kNotebookPageHeader + kNotebookIdSize * page->getRecords().size();
+        }
+    }
+    return size <= static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(size) : LE_BAD_COUNT;
+}
+
+int32_t saveNotebookPages(const NotebookSection* section, unsigned char* at) {
+    const int32_t size = getNotebookPagesSize(section);
+    if (size < 0) return size;
+    if (section == nullptr) {
+        putSaveI32(at, 0);
+        return size;
+    }
+    putSaveI32(at, static_cast<int32_t>(section->getPages().size()));
+    unsigned char* out = at + 4;
+    for (const NotebookPage* page : section->getPages()) {
+        SaveRecordWriter header(out);
+        header.i32(0, static_cast<int32_t>(page->getRecords().size()));
+        header.i32(4, page->isFull() ? 1 : 0);
+        header.f32(8, page->getUsedHeight());
+        out += kNotebookPageHeader;
+        for (const NotebookRecord* record : page->getRecords()) {
+            // Terminated within its width; the bytes after it are 0 in every file.
+            std::memset(out, 0, kNotebookIdSize);
+            std::memcpy(out, record->getId(), strnlen(record->getId(), kNotebookIdSize - 1));
+            out += kNotebookIdSize;
+        }
+    }
+    return static_cast<int32_t>(out - at);
+}
+
+int32_t loadNotebookPages(NotebookSection* section, const unsigned char* at, size_t remaining) {
     if (!fits(remaining, 4)) return LE_CUT_SHORT;
     const int32_t pages = getSaveI32(at);
     if (pages < 0) return LE_BAD_COUNT;
@@ -589,21 +640,65 @@ int32_t loadNotebookData(const unsigned char* at, size_t remaining) {
         if (static_cast<size_t>(records) > (remaining - size) / kNotebookIdSize) return LE_CUT_SHORT;
         size += kNotebookIdSize * static_cast<size_t>(records);
     }
-    // PENDING(notebook): the section is reset, a page pair added at every even page, and
-    // each record found, its scene loaded and placed; the pages take their stored height
-    // and full flag. Until then no record can be found.
+    if (section != nullptr) section->reset();
+    // Every pair of pages holds a record on its left page, so no more pages than that are
+    // made, whatever the file says; the records of the others are placed anew.
+    const size_t configured = section != nullptr ? section->getRecords().size() : 0;
+    const int32_t restorable = section != nullptr ? static_cast<int32_t>(2 * std::max<size_t>(1, configured)) : 0;
+    if (section != nullptr && pages > restorable) {
+        QN::log("ERROR: The notebook's %d saved pages are more than its records fill; %d are restored", pages,
+                restorable);
+    }
+    // Records a stored page refuses (the content changed since the save) go after the
+    // restored ones, so that none is lost.
+    std::vector<NotebookRecord*> refused;
     size_t offset = 4;
-    for (int32_t page = 0; page < pages; ++page) {
+    for (int32_t index = 0; index < pages; ++index) {
         const int32_t records = getSaveI32(at + offset);
+        const bool full = getSaveI32(at + offset + 4) != 0;
+        const float usedHeight = storedUsedHeight(at + offset + 8);
         offset += kNotebookPageHeader;
+        NotebookPage* page = nullptr;
+        if (index < restorable) {
+            while (static_cast<int32_t>(section->getPages().size()) <= index) section->addPagePair();
+            page = section->getPages()[static_cast<size_t>(index)];
+            page->setUsedHeight(0.0f);
+        }
         for (int32_t r = 0; r < records; ++r, offset += kNotebookIdSize) {
             char id[kNotebookIdSize];
             SaveRecordReader reader(at + offset);
             reader.text(0, id);
-            QN::log("ERROR: Can't find notebook record '%s' for loading!", id);
+            NotebookRecord* record = section != nullptr ? section->findRecord(id) : nullptr;
+            if (record == nullptr) {
+                QN::log("ERROR: Can't find notebook record '%s' for loading!", id);
+                continue;
+            }
+            // A scene that cannot be loaded is logged; the record stays unplaced.
+            if (!record->loadScene()) continue;
+            if (page == nullptr || !page->addRecord(record)) {
+                if (!record->isPlaced()) refused.push_back(record);
+            }
+        }
+        if (page != nullptr) {
+            page->setUsedHeight(usedHeight);
+            page->setFull(full);
         }
     }
+    for (NotebookRecord* record : refused) {
+        // A later page of the file may have taken it after all.
+        if (record->isPlaced()) continue;
+        QN::log("ERROR: Notebook record '%s' does not fit its saved page; it is placed anew", record->getId());
+        section->placeRecord(record);
+    }
     return static_cast<int32_t>(size);
+}
+
+int32_t getNotebookDataSize() { return getNotebookPagesSize(notebookSection()); }
+
+int32_t saveNotebookData(unsigned char* at) { return saveNotebookPages(notebookSection(), at); }
+
+int32_t loadNotebookData(const unsigned char* at, size_t remaining) {
+    return loadNotebookPages(notebookSection(), at, remaining);
 }
 
 // ---------------------------------------------------------------------------------------

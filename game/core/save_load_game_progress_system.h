@@ -13,6 +13,8 @@
 
 namespace HOG {
 
+class NotebookSection;
+
 // The trigger classes by index, so the trigger pool can be stored as records that name
 // their class by a number. Registering a class twice changes nothing.
 class VtblDB {
@@ -131,6 +133,12 @@ int32_t loadViewStatesData(const unsigned char* at, size_t remaining);
 int32_t getViewStackDataSize();
 int32_t saveViewStackData(unsigned char* at);
 int32_t loadViewStack(const unsigned char* at, size_t remaining);
+// The notebook's section (6) of a given notebook section; a null section has no pages,
+// and its reader still checks the sizes and logs the ids it cannot place.
+int32_t getNotebookPagesSize(const NotebookSection* section);
+int32_t saveNotebookPages(const NotebookSection* section, unsigned char* at);
+int32_t loadNotebookPages(NotebookSection* section, const unsigned char* at, size_t remaining);
+// The same on the running game's notebook.
 int32_t getNotebookDataSize();
 int32_t saveNotebookData(unsigned char* at);
 int32_t loadNotebookData(const unsigned char* at, size_t remaining);

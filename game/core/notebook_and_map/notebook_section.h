@@ -91,7 +91,9 @@ class NotebookPage {
 public:
     NotebookPage(NotebookSection* section, QN::UIWidget* widget, const QN::Vector2<float>& size, int32_t number);
 
-    // False when the page is full or the record does not fit (the page is then full).
+    // False when the page is full or the record does not fit (the page is then full), and
+    // for a record that is placed already or has no scene. A double-page record clears
+    // the spread for itself: the spread's records are placed again on later pages.
     bool addRecord(NotebookRecord* record);
     void show();
     void updateRecords(float dt);
@@ -112,6 +114,13 @@ public:
 
 private:
     friend class NotebookSection;
+
+    bool isLeft() const { return (mNumber & 1) != 0; }
+    // The records leave the page (not placed), which is then empty.
+    std::vector<NotebookRecord*> takeRecords();
+    // Appends a measured record at the running height.
+    void place(NotebookRecord* record, float height);
+    void setRecordsEnabled(bool enabled);
 
     NotebookSection* mSection = nullptr;
     QN::UIWidget* mWidget = nullptr;
@@ -138,7 +147,8 @@ public:
     void setPageTables(const char* left, const char* right);
     void setRecordsDistance(float distance) { mRecordsDistance = distance; }
     // Children "UIElement" of the notebook window, then left pages, right pages, button
-    // and cover inside the element; null ones are left out.
+    // and cover inside the element; null ones are left out. The button's "clicked" selects
+    // the section; the cover is shown and the pages widgets hidden until then.
     void setWidgets(QN::UIWidget* element, QN::UIWidget* leftPages, QN::UIWidget* rightPages, QN::UIWidget* cover,
                     QN::UIWidget* button);
     // Owned from here on.
@@ -154,10 +164,11 @@ public:
     void select();
     void showNextSpread();
     void showPreviousSpread();
-    // Every page gone, every record back to not loaded and not placed (new game, and
-    // before a saved placement is restored).
+    // Every page gone (its window destroyed), every record back to not loaded and not
+    // placed, no record to show (new game, and before a saved placement is restored).
     void reset();
-    // reset(), and the records deleted too.
+    // The same for destruction: the page windows are left to the notebook's windows that
+    // hold them, and the records are deleted too.
     void clear();
 
     NotebookHost* getNotebook() const { return mNotebook; }
@@ -177,6 +188,20 @@ public:
     NotebookPage* getShownRightPage() const { return mShownRightPage; }
 
 private:
+    friend class NotebookPage;
+
+    // A page window under the left or right pages widget, hidden; null (logged once per
+    // side) without a UI manager, pages widget, script or table.
+    QN::UIWidget* loadPageWindow(bool left);
+    // -1 when the page is not in the list.
+    int indexOf(const NotebookPage* page) const;
+    // The page step places away in the list, or null.
+    NotebookPage* neighbour(const NotebookPage* page, int step) const;
+    void hideShownPages();
+    // Every page gone, the records unloaded; the windows destroyed too unless their owner
+    // is going with them.
+    void dropPages(bool destroyWidgets);
+
     NotebookHost* mNotebook = nullptr;
     QN::UIWidget* mElement = nullptr;
     QN::UIWidget* mLeftPages = nullptr;
@@ -192,6 +217,8 @@ private:
     uint8_t mConfigured = 0;
     NotebookPage* mShownLeftPage = nullptr;
     NotebookPage* mShownRightPage = nullptr;
+    // A page window that could not be made is not tried again: left, right.
+    uint8_t mPageWindowFailed[2] = {};
 };
 
 }  // namespace HOG
