@@ -278,6 +278,36 @@ const std::vector<std::pair<std::string, Builder>>& builders() {
              e->mBlendMode = 2;
              fx.addEmitter(e);
          }},
+        // A journal record announced at the HUD's book (its middle at 160, 698): a ring of
+        // soft light about the book under it, and warm sparks rising from it over it; both
+        // over within a second.
+        {"notebook_bottom_fx",
+         [](ParticleFX& fx) {
+             Look look;
+             look.rate = 60.0f;
+             look.life = 0.5f;
+             look.from = Color(255, 240, 200, 200);
+             look.to = Color(255, 220, 150, 0);
+             look.maxParticles = 24;
+             look.emitterLife = 0.3f;
+             auto* ring = emitter<QN::ParticleCircleEmitter>(look);
+             ring->mRadius = 36.0f;
+             ring->mBlendMode = 2;
+             fx.addEmitter(ring);
+             fx.setPosition(V(160, 698));
+         }},
+        {"notebook_top_fx",
+         [](ParticleFX& fx) {
+             Look look;
+             look.rate = 50.0f;
+             look.life = 0.6f;
+             look.from = Color(255, 230, 150, 255);
+             look.to = Color(255, 180, 60, 0);
+             look.maxParticles = 24;
+             look.emitterLife = 0.4f;
+             fx.addEmitter(withAffector(linearMovement(V(-0.5f, -1), V(0.5f, -1), 60.0f), look));
+             fx.setPosition(V(160, 698));
+         }},
     };
     return list;
 }

@@ -1,0 +1,68 @@
+-- The notebook's book over the whole workspace: a leather cover with the section "journal"
+-- on it, whose two pages (460 x 500 each, the left one at x 203..663, the right one at
+-- x 703..1163, both at y 120..620) hold the page windows the notebook makes, each a child of
+-- its side's pages widget; the page numbers stand under them. The pages stay under the
+-- section's cover until the section is opened. The window takes the pointer over the book
+-- but leaves the HUD's band below y 648 to the HUD, whose book button closes it.
+-- The page windows' own tables, "NotebookPageLeft" and "NotebookPageRight", are the
+-- notebook's page tables; the records are drawn over them by the notebook itself.
+
+local function fade(id, alpha, duration)
+    return { target = id, property = "transparency", value = alpha, duration = duration }
+end
+
+-- Each widget has its own looks, so that it comes back with the window after a hide.
+local function looks(id)
+    return {
+        { id = "onIdle", propertyChanges = { fade(id, 1, 0.3) } },
+        { id = "onHide", propertyChanges = { fade(id, 0, 0.25) } },
+    }
+end
+
+local function picture(id, table, x, y, color)
+    return { id = id, class = "UISprite", position = { x, y }, imagename = "notebook_sprites_lua", tablename = table,
+             color = color, states = looks(id) }
+end
+
+local function pageLabel(id, x)
+    return { id = id, class = "UILabel", position = { x, 624 }, size = { 460, 24 }, text = "", font = "ui_font_fnt",
+             halign = 1, color = { 240, 220, 170, 255 }, states = looks(id) }
+end
+
+local function page(id, x)
+    return { id = id, class = "UIWidget", position = { x, 120 }, customClientRect = { 0, 0, 460, 500 },
+             states = looks(id) }
+end
+
+local PARCHMENT = { 250, 240, 210, 255 }
+
+Notebook = {
+    id = "notebook_ui", class = "UIWidget", position = { 0, 0 }, modal = 0,
+    customClientRect = { 0, 0, 1366, 648 },
+    states = looks("notebook_ui"),
+    childs = {
+        picture("notebook_bg", "book_cover", 0, 0, { 90, 46, 24, 255 }),
+        { id = "journal_element", class = "UIWidget", position = { 0, 0 }, states = looks("journal_element"),
+          childs = {
+              -- Under the pages, so that the open pages cover it whether or not it is hidden.
+              { id = "journal_cover", class = "UIWidget", position = { 0, 0 }, states = looks("journal_cover"),
+                childs = { picture("journal_cover_left", "book_page", 203, 120, { 120, 60, 30, 255 }),
+                           picture("journal_cover_right", "book_page", 703, 120, { 120, 60, 30, 255 }) } },
+              { id = "journal_left_pages", class = "UIWidget", position = { 0, 0 },
+                states = looks("journal_left_pages"),
+                childs = { picture("journal_left_paper", "book_page", 203, 120, PARCHMENT) } },
+              { id = "journal_right_pages", class = "UIWidget", position = { 0, 0 },
+                states = looks("journal_right_pages"),
+                childs = { picture("journal_right_paper", "book_page", 703, 120, PARCHMENT) } },
+              -- The section's ribbon above the right page.
+              { id = "journal_tab", class = "UIButton", position = { 1063, 40 }, customClientRect = { 0, 0, 80, 80 },
+                states = looks("journal_tab"),
+                childs = { picture("journal_tab_bg", "book_tab", 0, 0, { 160, 40, 40, 255 }) } },
+          } },
+        pageLabel("left_page_label", 203),
+        pageLabel("right_page_label", 703),
+    },
+}
+
+NotebookPageLeft = page("notebook_page_left", 203)
+NotebookPageRight = page("notebook_page_right", 703)
