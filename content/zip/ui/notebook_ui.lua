@@ -1,7 +1,7 @@
 -- The notebook's book over the whole workspace: a leather cover with the section "journal"
 -- on it, whose two pages (460 x 500 each, the left one at x 203..663, the right one at
 -- x 703..1163, both at y 120..620) hold the page windows the notebook makes, each a child of
--- its side's pages widget; the page numbers stand under them. The pages stay under the
+-- its side's pages widget; the page numbers stand under them. The paper lies under the
 -- section's cover until the section is opened. The window takes the pointer over the book
 -- but leaves the HUD's band below y 648 to the HUD, whose book button closes it.
 -- The page windows' own tables, "NotebookPageLeft" and "NotebookPageRight", are the
@@ -37,6 +37,7 @@ local function page(id, x)
 end
 
 local PARCHMENT = { 250, 240, 210, 255 }
+local COVER = { 120, 60, 30, 255 }
 
 Notebook = {
     id = "notebook_ui", class = "UIWidget", position = { 0, 0 }, modal = 0,
@@ -46,16 +47,17 @@ Notebook = {
         picture("notebook_bg", "book_cover", 0, 0, { 90, 46, 24, 255 }),
         { id = "journal_element", class = "UIWidget", position = { 0, 0 }, states = looks("journal_element"),
           childs = {
-              -- Under the pages, so that the open pages cover it whether or not it is hidden.
+              -- The open book's paper under the two pages, the cover over it while the
+              -- section is closed, and the containers of the page windows over both.
+              picture("journal_left_paper", "book_page", 203, 120, PARCHMENT),
+              picture("journal_right_paper", "book_page", 703, 120, PARCHMENT),
               { id = "journal_cover", class = "UIWidget", position = { 0, 0 }, states = looks("journal_cover"),
-                childs = { picture("journal_cover_left", "book_page", 203, 120, { 120, 60, 30, 255 }),
-                           picture("journal_cover_right", "book_page", 703, 120, { 120, 60, 30, 255 }) } },
+                childs = { picture("journal_cover_left", "book_page", 203, 120, COVER),
+                           picture("journal_cover_right", "book_page", 703, 120, COVER) } },
               { id = "journal_left_pages", class = "UIWidget", position = { 0, 0 },
-                states = looks("journal_left_pages"),
-                childs = { picture("journal_left_paper", "book_page", 203, 120, PARCHMENT) } },
+                states = looks("journal_left_pages") },
               { id = "journal_right_pages", class = "UIWidget", position = { 0, 0 },
-                states = looks("journal_right_pages"),
-                childs = { picture("journal_right_paper", "book_page", 703, 120, PARCHMENT) } },
+                states = looks("journal_right_pages") },
               -- The section's ribbon above the right page.
               { id = "journal_tab", class = "UIButton", position = { 1063, 40 }, customClientRect = { 0, 0, 80, 80 },
                 states = looks("journal_tab"),
