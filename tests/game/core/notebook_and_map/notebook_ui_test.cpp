@@ -12,18 +12,17 @@
 #include <vector>
 
 #include "../ingame_ui/hud_fixture.h"
-#include "data_readers/xml_oarchive.h"
 #include "foundation/engine_allocators.h"
 #include "foundation/object_factory.h"
 #include "game.h"
 #include "log_capture.h"
 #include "message_recorder.h"
-#include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "profile_system.h"
 #include "scene/marker.h"
 #include "scene/scene_node.h"
+#include "silent_particle_effect.h"
 #include "temp_directory.h"
 #include "ui/ui_label.h"
 #include "ui/ui_widget.h"
@@ -34,22 +33,6 @@ using HOG::GameMessage;
 using HOG::NotebookPage;
 using HOG::NotebookSection;
 using HOG::NotebookUI;
-
-// One endless emitter without a picture: it keeps time and draws nothing.
-std::string particleFile() {
-    QN::ParticleFX fx;
-    auto* box = new QN::ParticleBoxEmitter();
-    box->mEmitRate = QN::TimedValueInterval<float>(1, 10.0f, 10.0f);
-    box->mInitialLifeTime = QN::TimedValueInterval<float>(1, 1.0f, 1.0f);
-    box->mMaxParticlesCount = 10;
-    box->mEmitterLifeTime = -1.0f;
-    box->mLooped = true;
-    fx.addEmitter(box);
-    QN::XmlOArchive out;
-    QN::ParticleFX* pointer = &fx;
-    out << QN::makeNvp("ParticleFX", &pointer);
-    return out.toString();
-}
 
 // Records "a".."c" are single ones, "s1".."s3" double-page ones (a spread each); "lost"
 // names a scene that is not there.
@@ -79,13 +62,7 @@ protected:
         mFactory = std::make_unique<QN::ObjectFactory>();
         mParticles = std::make_unique<QN::ParticleSystem>();
         mParticles->setAutoUpdate(false);
-        const std::string looks =
-            "local function looks(id) return {"
-            " { id = 'onIdle', propertyChanges = { { target = id, property = 'transparency', value = 1, duration = 0 } "
-            "} },"
-            " { id = 'onHide', propertyChanges = { { target = id, property = 'transparency', value = 0, duration = 0 } "
-            "} } }"
-            " end\n";
+        const std::string looks = hudtest::looksScript();
         addScript("notebook_ui",
                   looks +
                       "Notebook = { id = 'notebook', class = 'UIWidget', customClientRect = { 0, 0, 800, 600 },"
@@ -118,8 +95,8 @@ protected:
         }
         mFiles.add("/scenes/notebook_loading.xml", "<Scene>" + hudtest::sceneGroup("spinner") + "</Scene>",
                    "notebook_loading_xml");
-        mFiles.add("/fx/notebook_top.xml", particleFile(), "notebook_top_fx");
-        mFiles.add("/fx/notebook_bottom.xml", particleFile(), "notebook_bottom_fx");
+        mFiles.add("/fx/notebook_top.xml", testsupport::silentParticleEffect(), "notebook_top_fx");
+        mFiles.add("/fx/notebook_bottom.xml", testsupport::silentParticleEffect(), "notebook_bottom_fx");
         // The book button's looks; "force_disable" is only ever played.
         for (const char* name : {"open", "close", "appear", "pushRecord", "force_disable"}) {
             mButton.addMarker(new SG::Marker(name));
