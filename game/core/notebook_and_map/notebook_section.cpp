@@ -351,27 +351,22 @@ void NotebookSection::select() {
     showPages();
 }
 
-void NotebookSection::showNextSpread() {
+void NotebookSection::turnSpread(int step) {
     if (mPages.empty()) return;
     const int index = indexOf(mShownLeftPage);
     if (index < 0) {
         showPage(mPages.front());
         return;
     }
-    const size_t next = static_cast<size_t>(index) + 2;
-    if (next < mPages.size()) showPage(mPages[next]);
+    // Numbers follow the list, so the first spread has nothing before it (number below 3)
+    // and the last nothing after it.
+    const int to = index + step;
+    if (to >= 0 && to < static_cast<int>(mPages.size())) showPage(mPages[static_cast<size_t>(to)]);
 }
 
-void NotebookSection::showPreviousSpread() {
-    if (mPages.empty()) return;
-    const int index = indexOf(mShownLeftPage);
-    if (index < 0) {
-        showPage(mPages.front());
-        return;
-    }
-    if (mShownLeftPage->mNumber < 3 || index < 2) return;
-    showPage(mPages[static_cast<size_t>(index) - 2]);
-}
+void NotebookSection::showNextSpread() { turnSpread(2); }
+
+void NotebookSection::showPreviousSpread() { turnSpread(-2); }
 
 void NotebookSection::dropPages(bool destroyWidgets) {
     QN::UIManager* manager = destroyWidgets ? QN::UIManager::getInstancePtr() : nullptr;

@@ -198,6 +198,9 @@ private:
     // The page step places away in the list, or null.
     NotebookPage* neighbour(const NotebookPage* page, int step) const;
     void hideShownPages();
+    // The spread step pages on from the shown one, when there is one; the first spread
+    // when none is shown.
+    void turnSpread(int step);
     // Every page gone, the records unloaded; the windows destroyed too unless their owner
     // is going with them.
     void dropPages(bool destroyWidgets);

@@ -264,6 +264,18 @@ TEST_F(NotebookSectionTest, AResetEmptiesTheBookAndItFillsAgainTheSameWay) {
     EXPECT_EQ(leftPages->getChildren().size(), 2u);
 }
 
+TEST_F(NotebookSectionTest, ARecordOnAPageWithoutItsSceneAsksForTheLoadingAnimation) {
+    configure(kRecords);
+    push({"a", "b"});
+    record("a")->unload();
+    record("b")->unload();
+    page(1)->updateRecords(0.5f);
+    page(1)->renderRecords();
+    EXPECT_EQ(notebook.loadingRequests, 2);
+    page(2)->renderRecords();
+    EXPECT_EQ(notebook.loadingRequests, 2);
+}
+
 TEST_F(NotebookSectionTest, RecordsAndPagesThatCannotBeMadeAreLoggedAndSkipped) {
     configure({{"a", 200.0f, false}});
     section.addConfiguredRecord("ghost", "no_such_scene_xml", false);
