@@ -575,7 +575,7 @@ filelist = {
     -- loading animation and the particles that announce a record.
     { name = "notebook_config_xml", filename = "/config/notebook_config.xml" },
     { name = "notebook_ui", filename = "/ui/notebook_ui.lua" },
-    { name = "notebook_controls_ui", filename = "/ui/notebook_controls_ui.lua" },
+    { name = "notebook_controls_ui", filename = "/ui/notebook_ui.lua" },
     { name = "notebook_sprites_lua", filename = "/sprites/notebook_sprites.lua" },
     { name = "notebook_paper_png", filename = "/textures/notebook/notebook_paper.png" },
     { name = "hud_book_png", filename = "/textures/notebook/hud_book.png" },

@@ -5,7 +5,9 @@
 -- section's cover until the section is opened. The window takes the pointer over the book
 -- but leaves the HUD's band below y 648 to the HUD, whose book button closes it.
 -- The page windows' own tables, "NotebookPageLeft" and "NotebookPageRight", are the
--- notebook's page tables; the records are drawn over them by the notebook itself.
+-- notebook's page tables; the records are drawn over them by the notebook itself. The
+-- notebook's arrows ("NotebookControls", logical name "notebook_controls_ui") are a window
+-- of their own.
 
 local function fade(id, alpha, duration)
     return { target = id, property = "transparency", value = alpha, duration = duration }
@@ -66,3 +68,43 @@ Notebook = {
 
 NotebookPageLeft = page("notebook_page_left", 203)
 NotebookPageRight = page("notebook_page_right", 703)
+
+-- Lit under the pointer, pushed in while pressed.
+local function arrowLooks(id)
+    local bg = id .. "_bg"
+    local function look(name, offset, color)
+        return { id = name, propertyChanges = {
+            fade(id, 1, 0.15),
+            { target = id, property = "offset", value = offset, duration = 0.1 },
+            { target = bg, property = "color", value = color, duration = 0.1 },
+        } }
+    end
+    return {
+        look("onIdle", { 0, 0 }, { 255, 255, 255, 255 }),
+        look("onSelect", { 0, 0 }, { 255, 236, 190, 255 }),
+        look("onPress", { 2, 2 }, { 200, 170, 120, 255 }),
+        { id = "onHide", propertyChanges = { fade(id, 0, 0.2) } },
+    }
+end
+
+local function arrow(id, x, picture, command)
+    local bg = id .. "_bg"
+    return {
+        id = id, class = "UIButton", position = { x, 360 }, customClientRect = { 0, 0, 60, 60 },
+        childs = { { id = bg, class = "UISprite", imagename = "notebook_sprites_lua", tablename = picture,
+                     states = looks(bg) } },
+        states = arrowLooks(id),
+        events = { { element = id, slot = "clicked", command = command } },
+    }
+end
+
+-- The arrows, drawn over the book by the notebook itself: the previous spread at the left
+-- (x 120..180, y 360..420), the next one at the right (x 1186..1246).
+NotebookControls = {
+    id = "notebook_controls_ui", class = "UIWidget", position = { 0, 0 }, modal = 0,
+    states = looks("notebook_controls_ui"),
+    childs = {
+        arrow("notebookLeft", 120, "notebook_arrow_left", "notebookListLeft"),
+        arrow("notebookRight", 1186, "notebook_arrow_right", "notebookListRight"),
+    },
+}
