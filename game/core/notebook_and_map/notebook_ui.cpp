@@ -7,7 +7,6 @@
 #include "data_readers/xml_data_reader.h"
 #include "drawing/render_system.h"
 #include "event_sound_player.h"
-#include "foundation/function.h"
 #include "foundation/log_system.h"
 #include "game.h"
 #include "game_state/view_host.h"
@@ -168,13 +167,10 @@ void NotebookUI::loadConfig() {
             section.setName(name.c_str());
             section.setRecordsDistance(distance);
             section.setPageTables(leftTable.c_str(), rightTable.c_str());
+            // The section connects its button and closes its cover over the pages.
             QN::UIWidget* elementWidget = childOf(mWindow, element);
-            QN::UIWidget* buttonWidget = childOf(elementWidget, button);
             section.setWidgets(elementWidget, childOf(elementWidget, leftPages), childOf(elementWidget, rightPages),
-                               childOf(elementWidget, cover), buttonWidget);
-            if (buttonWidget != nullptr) {
-                buttonWidget->connect("clicked", new QN::Function<NotebookSection>(&section, &NotebookSection::select));
-            }
+                               childOf(elementWidget, cover), childOf(elementWidget, button));
             if (reader.openTable("records")) {
                 for (auto it = reader.begin(); it != reader.end(); ++it) {
                     std::string id, scene;
@@ -187,9 +183,6 @@ void NotebookUI::loadConfig() {
                 reader.closeTable();
             }
             section.setConfigured();
-            setVisible(section.getCover(), true);
-            setVisible(section.getLeftPagesWidget(), false);
-            setVisible(section.getRightPagesWidget(), false);
             reader.closeTable();
         }
         reader.closeTable();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo_play.h"
+#include "notebook_and_map/notebook_ui.h"
 #include "scene/scene_node.h"
 
 namespace {
@@ -54,6 +55,14 @@ TEST_F(DemoJournalTest, EachRecordIsWrittenOnceAtItsStepAndTheTownsJournalGivesT
     ASSERT_TRUE(playUntil([&] { return trigger("town", 6)->isDead(); }, 120));
     EXPECT_TRUE(playUntil([&] { return options.notebookButtonEnabled == 1; }, 120));
     EXPECT_TRUE(story("journal_found"));
+    // The book comes in and opens by itself over the town; its HUD button closes it again.
+    HOG::NotebookUI* book = mGame->getNotebook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(playUntil([&] { return book->isOpened(); }, 240)) << "the book did not open by itself";
+    rest();
+    clickAndRest(160, 698);
+    ASSERT_TRUE(playUntil([&] { return !book->isOpened(); }, 60)) << "the book button did not close it";
+    rest();
     EXPECT_FALSE(journal->isEnabled());
     EXPECT_NE(pixelUnder(6), lying) << "the journal is still drawn";
     // The book comes in and opens by itself; its button closes it.
