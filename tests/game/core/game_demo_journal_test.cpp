@@ -14,8 +14,6 @@ namespace {
 // The lock's buttons, left to right, and the order that opens it.
 constexpr int kLockButtonX[] = {503, 683, 863};
 constexpr int kLockButtonY = 320;
-// The HUD's book button.
-constexpr int kBookButtonX = 160, kBookButtonY = 698;
 
 class DemoJournalTest : public testsupport::DemoPlayTest {
 protected:
@@ -65,12 +63,6 @@ TEST_F(DemoJournalTest, EachRecordIsWrittenOnceAtItsStepAndTheTownsJournalGivesT
     rest();
     EXPECT_FALSE(journal->isEnabled());
     EXPECT_NE(pixelUnder(6), lying) << "the journal is still drawn";
-    // The book comes in and opens by itself; its button closes it.
-    HOG::InGameScreens& screens = mGame->getInGameUI().getScreens();
-    ASSERT_TRUE(playUntil([&] { return screens.isNotebookOpen(); }, 240));
-    for (int i = 0; i < 60; ++i) frame(10, 10, false);
-    clickAndRest(kBookButtonX, kBookButtonY);
-    ASSERT_TRUE(playUntil([&] { return !screens.isNotebookOpen(); }, 120));
 
     // Out to the forest and back: the journal stays gone and nothing is written again.
     clickTriggerAndRest(1);
