@@ -4,6 +4,33 @@
 local story = demo_world.story
 local on = demo_world.on
 
+-- The journal. The story writes a record into the notebook's section "journal" at each step
+-- of the way, each record once; the ones written are bits of the town's state slot 1, saved
+-- with the game, so a reload writes none of them again.
+local JOURNAL_BITS = { arrival = 1, box = 2, gallery = 4, first_puzzle = 8, storeroom = 16, hermit = 32, lamp = 64 }
+local function journalRecord(id)
+    local bit = JOURNAL_BITS[id]
+    local written = gGame.getViewStateS("town", 1)
+    if math.floor(written / bit) % 2 == 1 then return end
+    gGame.setViewStateS("town", 1, written + bit)
+    story["journal_" .. id] = true
+    gGame.pushNotebookRecord("journal", id)
+end
+-- The town's journal lies on the ground: picked up, it gives the HUD its book (which opens
+-- by itself once it has come in) and is gone for good.
+on("town", 6, "onClick", function()
+    gView.setTriggerDeadS("town", 6, true)
+    gScene.setNodeEnableS("town", "journal", false)
+    story.journal_found = true
+    gProfile.enableNotebookBtn()
+end)
+on("town", nil, "onActivate", function()
+    journalRecord("arrival")
+end)
+on("gallery", nil, "onActivate", function()
+    journalRecord("gallery")
+end)
+
 -- Seconds of the box lid's and the door's animations (24 frames at 24 a second).
 local OPENING = 1.0
 
@@ -26,6 +53,7 @@ on("town-desk", 3, "onActionDone", function()
     -- The key also fits the town's door, which can now be opened.
     gView.setTriggerEnabledS("town", 5, true)
     story.box_opened = true
+    journalRecord("box")
     -- Queued behind the lid's delay, so the lock ends with the animation.
     gView.lockViewChanging(false)
 end)
@@ -60,6 +88,7 @@ on("cave", 1, "onActionDone", function()
     gScene.setNodePlayS("cave", "goal", true)
     gGame.setViewStateS("cave", 0, 1)
     story.done = true
+    journalRecord("lamp")
     -- The light fills the cave and a moth comes to it; the story asks nothing of it after.
     gGame.playCutScene(5, "cave_lamp_cut_scene_xml")
 end)
@@ -91,6 +120,7 @@ end)
 -- The scene finishes again at every later entry; the half is found once.
 on("storeroom", nil, "onViewExtensionFinished", function()
     story.storeroom_finishes = (story.storeroom_finishes or 0) + 1
+    journalRecord("storeroom")
     if story.storeroom_searched then return end
     gInventory.addItem("amulet_half_right")
     story.storeroom_searched = true
@@ -111,7 +141,10 @@ on("hermit", 1, "onClick", function()
     gDialog.nextStage()
 end)
 on("hermit", nil, "onDeactivate", function()
-    if story.hermit_lantern_lit then story.hermit_talked = true end
+    if story.hermit_lantern_lit then
+        story.hermit_talked = true
+        journalRecord("hermit")
+    end
 end)
 
 -- The mine's quest: each stage's trigger enables the next one's, so none is spent out of
@@ -130,107 +163,20 @@ on("mine", nil, "onViewExtensionFinished", function()
     gUIMessageManager.showMessage("MINE_CLEARED", 4)
 end)
 
--- The gallery's puzzles: each one counts its finish and says so in the top band.
-on("lock", nil, "onViewExtensionFinished", function()
-    story.lock_finishes = (story.lock_finishes or 0) + 1
+-- The gallery's puzzles: each one counts its finish and says so in the top band; the first
+-- one solved, whichever it is, goes into the journal.
+local function galleryPuzzleSolved(room)
+    story[room .. "_finishes"] = (story[room .. "_finishes"] or 0) + 1
     gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("groups", nil, "onViewExtensionFinished", function()
-    story.groups_finishes = (story.groups_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("chains", nil, "onViewExtensionFinished", function()
-    story.chains_finishes = (story.chains_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("dials", nil, "onViewExtensionFinished", function()
-    story.dials_finishes = (story.dials_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("colours", nil, "onViewExtensionFinished", function()
-    story.colours_finishes = (story.colours_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("pieces", nil, "onViewExtensionFinished", function()
-    story.pieces_finishes = (story.pieces_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("sliders", nil, "onViewExtensionFinished", function()
-    story.sliders_finishes = (story.sliders_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("controls", nil, "onViewExtensionFinished", function()
-    story.controls_finishes = (story.controls_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("switches", nil, "onViewExtensionFinished", function()
-    story.switches_finishes = (story.switches_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("cards", nil, "onViewExtensionFinished", function()
-    story.cards_finishes = (story.cards_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("cycles", nil, "onViewExtensionFinished", function()
-    story.cycles_finishes = (story.cycles_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("jigsaw", nil, "onViewExtensionFinished", function()
-    story.jigsaw_finishes = (story.jigsaw_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("swaps", nil, "onViewExtensionFinished", function()
-    story.swaps_finishes = (story.swaps_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("symbols", nil, "onViewExtensionFinished", function()
-    story.symbols_finishes = (story.symbols_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("paths", nil, "onViewExtensionFinished", function()
-    story.paths_finishes = (story.paths_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("keypaths", nil, "onViewExtensionFinished", function()
-    story.keypaths_finishes = (story.keypaths_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("places", nil, "onViewExtensionFinished", function()
-    story.places_finishes = (story.places_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("gears", nil, "onViewExtensionFinished", function()
-    story.gears_finishes = (story.gears_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("pairswap", nil, "onViewExtensionFinished", function()
-    story.pairswap_finishes = (story.pairswap_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("groupswap", nil, "onViewExtensionFinished", function()
-    story.groupswap_finishes = (story.groupswap_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("rails", nil, "onViewExtensionFinished", function()
-    story.rails_finishes = (story.rails_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("tiles", nil, "onViewExtensionFinished", function()
-    story.tiles_finishes = (story.tiles_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("zones", nil, "onViewExtensionFinished", function()
-    story.zones_finishes = (story.zones_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("discs", nil, "onViewExtensionFinished", function()
-    story.discs_finishes = (story.discs_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
-on("telescope", nil, "onViewExtensionFinished", function()
-    story.telescope_finishes = (story.telescope_finishes or 0) + 1
-    gUIMessageManager.showMessage("GALLERY_PUZZLE_SOLVED", 4)
-end)
+    journalRecord("first_puzzle")
+end
+for _, room in ipairs({
+    "lock", "groups", "chains", "dials", "colours", "pieces", "sliders", "controls", "switches",
+    "cards", "cycles", "jigsaw", "swaps", "symbols", "paths", "keypaths", "places", "gears",
+    "pairswap", "groupswap", "rails", "tiles", "zones", "discs", "telescope"
+}) do
+    on(room, nil, "onViewExtensionFinished", function() galleryPuzzleSolved(room) end)
+end
 
 -- The first use of the hint button: the story notes it and the top band says how hints work.
 function onHintFirstClick()

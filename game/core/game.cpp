@@ -23,6 +23,7 @@
 #include "marketing_tools.h"
 #include "music_player.h"
 #include "notebook_and_map/locations_map.h"
+#include "notebook_and_map/notebook_ui.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
@@ -100,13 +101,14 @@ Game::Game() {
     mMusicPlayer->loadConfig();
     mMusicPlayer->setViewStreamer(mViewStreamer.get());
     // PENDING(trigger visualiser): created here, disabled.
-    // The Game first, then the inventory, the interface and its panel; the in-game menu,
-    // the notebook and the visualiser take their places as they arrive.
+    // The Game first, then the inventory, the interface and its panel; the in-game menu
+    // and the visualiser take their places as they arrive, the notebook after the menu.
     mDispatcher.addListener(this);
     mDispatcher.addListener(mInventory.get());
     mDispatcher.addListener(mInGameUI.get());
     mDispatcher.addListener(mInGameUI->getInventoryPanel());
     mDispatcher.addListener(&mFadeOut);
+    mDispatcher.addListener(getNotebook());
     // Sized and placed over each close-up as it is drawn.
     if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) {
         mCloseupMask = sprites->createSprite(static_cast<QN::Texture*>(nullptr));
@@ -127,6 +129,7 @@ Game::~Game() {
     QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
     if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
     unload();
+    mDispatcher.removeListener(getNotebook());
     mDispatcher.removeListener(&mFadeOut);
     mDispatcher.removeListener(mInGameUI->getInventoryPanel());
     mDispatcher.removeListener(mInGameUI.get());
@@ -273,7 +276,7 @@ void Game::onActivate() {
 void Game::onDeactivate() {
     mMusicPlayer->stop();
     mViewStreamer->setPaused(true);
-    // PENDING(notebook): closed.
+    if (NotebookUI* notebook = getNotebook()) notebook->close();
     dropTakedObject(true);
     mInGameUI->getHintPanel()->resetCharge();
     writeSaveGame();
@@ -307,7 +310,7 @@ void Game::startNewGame() {
         list->clearItems();
         list->updateItemsUI();
     }
-    // PENDING(notebook): reset.
+    if (NotebookUI* notebook = getNotebook()) notebook->reset();
 }
 
 void Game::reset() {
@@ -532,6 +535,8 @@ ObjectsListPanelBehaviour* Game::getObjectsList() {
     return dynamic_cast<ObjectsListPanelBehaviour*>(list);
 }
 
+NotebookUI* Game::getNotebook() { return mInGameUI != nullptr ? mInGameUI->getScreens().getNotebook() : nullptr; }
+
 // ---------------------------------------------------------------------------------------
 // What the scripts' panel and button functions act on
 
@@ -545,23 +550,35 @@ void Game::ScriptPanels::setInventoryPanelLocking(bool locked) {
 }
 
 void Game::ScriptPanels::pushNotebookRecord(const char* section, const char* record) {
-    // PENDING(notebook): the record is pushed into its section.
-    QN::log("Game: no notebook for the record %s|%s", section, record);
+    if (NotebookUI* notebook = mGame.getNotebook()) {
+        notebook->pushRecord(section, record);
+    } else {
+        QN::log("Game: no notebook for the record %s|%s", section, record);
+    }
 }
 
 void Game::ScriptPanels::showNotebookRecord(const char* section, const char* record) {
-    // PENDING(notebook): the record is shown.
-    QN::log("Game: no notebook to show the record %s|%s", section, record);
+    if (NotebookUI* notebook = mGame.getNotebook()) {
+        notebook->showRecord(section, record);
+    } else {
+        QN::log("Game: no notebook to show the record %s|%s", section, record);
+    }
 }
 
 void Game::ScriptPanels::pushNotebookRecordImmediately(const char* section, const char* record) {
-    // PENDING(notebook): the record is pushed at once.
-    QN::log("Game: no notebook for the record %s|%s", section, record);
+    if (NotebookUI* notebook = mGame.getNotebook()) {
+        notebook->pushRecordImmediately(section, record);
+    } else {
+        QN::log("Game: no notebook for the record %s|%s", section, record);
+    }
 }
 
 void Game::ScriptPanels::enableNotebookButton() {
-    // PENDING(notebook): the book button appears.
-    QN::log("Game: no notebook button to enable");
+    if (NotebookUI* notebook = mGame.getNotebook()) {
+        notebook->enableButton();
+    } else {
+        QN::log("Game: no notebook button to enable");
+    }
 }
 
 void Game::ScriptPanels::openAmulets() { mGame.mInGameUI->getAmuletsButton()->openAmulets(); }

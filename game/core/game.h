@@ -42,6 +42,7 @@ namespace HOG {
 class HOSItemDisapperenceEffectManager;
 class IBaseAreaTrigger;
 class MusicPlayer;
+class NotebookUI;
 class ObjectsListPanelBehaviour;
 class View;
 class ViewFactory;
@@ -290,6 +291,8 @@ public:
     InGameUI& getInGameUI() { return *mInGameUI; }
     // The inventory panel's list of carried items, or null while the panel has none.
     ObjectsListPanelBehaviour* getObjectsList();
+    // The in-game interface's notebook, or null while its screens have none.
+    NotebookUI* getNotebook();
     Inventory& getInventory() { return *mInventory; }
     UIMessageManager& getUIMessageManager() { return *mUIMessages; }
 

@@ -7,11 +7,13 @@
 #include "content_io/file_system.h"
 #include "game_state/view.h"
 #include "game_state/view_effect.h"
+#include "notebook_and_map/notebook_ui.h"
 #include "particles/particle_system.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
 #include "drawing/sprite_manager.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 namespace HOG {
 
@@ -33,7 +35,11 @@ void Game::render() {
 }
 
 void Game::drawViews() {
-    // PENDING(notebook): nothing is drawn while the notebook covers the views.
+    // The open book's page background covers the workspace once it has faded in.
+    if (NotebookUI* notebook = getNotebook()) {
+        const QN::UIWidget* book = notebook->getWindow();
+        if (notebook->isOpened() && book != nullptr && book->getAlpha() > 0.99f) return;
+    }
     View* visible[kMaxVisibleViews];
     const int count = collectVisibleViews(visible);
     View* top = getTopView();

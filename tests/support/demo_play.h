@@ -141,6 +141,7 @@ inline constexpr WorldSpot kWorldSpots[] = {
     {"town", 3, 120, 380},
     {"town", 4, 900, 200},
     {"town", 5, 120, 380},
+    {"town", 6, 860, 620},
     // The desk is 900 x 420, at (233, 174).
     {"town-desk", 0, 683, 564},
     {"town-desk", 1, 533, 374},

@@ -92,6 +92,20 @@ ParticleEmitter* roomBox(Color colour) {
     return box;
 }
 
+// The HUD's book, where a journal record is announced, and the short bursts that announce
+// it: over within a second, so they never stay over what the player looks at.
+const V kBookMiddle(160, 698);
+Look bookBurst(float rate, float life, Color from, Color to, float emitterLife) {
+    Look look;
+    look.rate = rate;
+    look.life = life;
+    look.from = from;
+    look.to = to;
+    look.maxParticles = 24;
+    look.emitterLife = emitterLife;
+    return look;
+}
+
 using Builder = std::function<void(ParticleFX&)>;
 
 const std::vector<std::pair<std::string, Builder>>& builders() {
@@ -277,6 +291,23 @@ const std::vector<std::pair<std::string, Builder>>& builders() {
              e->mGlobalCoords = true;
              e->mBlendMode = 2;
              fx.addEmitter(e);
+         }},
+        // A journal record announced at the HUD's book: a ring of soft light about the book
+        // under it, and warm sparks rising from it over it.
+        {"notebook_bottom_fx",
+         [](ParticleFX& fx) {
+             auto* ring = emitter<QN::ParticleCircleEmitter>(
+                 bookBurst(60.0f, 0.5f, Color(255, 240, 200, 200), Color(255, 220, 150, 0), 0.3f));
+             ring->mRadius = 36.0f;
+             ring->mBlendMode = 2;
+             fx.addEmitter(ring);
+             fx.setPosition(kBookMiddle);
+         }},
+        {"notebook_top_fx",
+         [](ParticleFX& fx) {
+             const Look look = bookBurst(50.0f, 0.6f, Color(255, 230, 150, 255), Color(255, 180, 60, 0), 0.4f);
+             fx.addEmitter(withAffector(linearMovement(V(-0.5f, -1), V(0.5f, -1), 60.0f), look));
+             fx.setPosition(kBookMiddle);
          }},
     };
     return list;

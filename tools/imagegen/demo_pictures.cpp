@@ -949,6 +949,45 @@ void mapBackground(Canvas& c, Colour key) {
     c.fill(segment(560, 40, 600, 740, 10), hex(0x5a7a9a, 0.7f));
 }
 
+// The notebook: the journal lying in the town, the HUD's book with the ring its button
+// lights, and the arrows that turn the book's spreads.
+void bookCover(Canvas& c, Colour key, float x0, float y0, float x1, float y1) {
+    // The pages' edge along the bottom and the right, under the cover.
+    c.outlined(box(x0 + 3, y0 + 4, x1, y1, 3), hex(0xe8dcc0), 1.5f, kInk);
+    c.outlined(box(x0, y0, x1 - 4, y1 - 4, 3), key, 2, kInk);
+    // The spine's band and a brass clasp.
+    c.fill(box(x0 + 2, y0 + 2, x0 + (x1 - x0) * 0.16f, y1 - 6), scaled(key, 0.7f));
+    const float cy = (y0 + y1) / 2 - 2;
+    c.outlined(box(x1 - 14, cy - 5, x1 - 2, cy + 5, 2), kBrass, 1.2f, kInk);
+}
+
+void journalPicture(Canvas& c, Colour key) { bookCover(c, key, 1, 1, c.width() - 1, c.height() - 1); }
+
+void hudBookPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    bookCover(c, key, w * 0.18f, h * 0.12f, w * 0.82f, h * 0.88f);
+    // A gilt line round the cover.
+    c.fill(cut(box(w * 0.3f, h * 0.22f, w * 0.74f, h * 0.76f), box(w * 0.32f, h * 0.24f, w * 0.72f, h * 0.74f)),
+           kBrass);
+}
+
+void hudBookRingPicture(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.fill(cut(box(1, 1, w - 1, h - 1, 12), box(6, 6, w - 6, h - 6, 8)), key);
+    c.fill(cut(box(5, 5, w - 5, h - 5, 9), box(6, 6, w - 6, h - 6, 8)), kInk);
+}
+
+void arrowPicture(Canvas& c, Colour key, bool right) {
+    const float w = c.width(), h = c.height();
+    c.outlined(ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), scaled(key, 0.55f), 2, kInk);
+    const float tip = right ? w * 0.74f : w * 0.26f, back = right ? w * 0.36f : w * 0.64f;
+    c.outlined(polygon({{tip, h / 2}, {back, h * 0.26f}, {back, h * 0.74f}}), key, 1.5f, kInk);
+}
+
+void arrowLeftPicture(Canvas& c, Colour key) { arrowPicture(c, key, false); }
+
+void arrowRightPicture(Canvas& c, Colour key) { arrowPicture(c, key, true); }
+
 const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
     static const std::map<std::string, void (*)(Canvas&, Colour)> table = {
         {"location01_background", location01Background},
@@ -1006,6 +1045,12 @@ const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
         {"cursor_take", cursorTakePicture},
         {"cursor_apply", cursorApplyPicture},
         {"cursor_zoom", cursorZoomPicture},
+        // The notebook's journal, book, ring and arrows.
+        {"journal", journalPicture},
+        {"hud_book", hudBookPicture},
+        {"hud_book_ring", hudBookRingPicture},
+        {"notebook_arrow_left", arrowLeftPicture},
+        {"notebook_arrow_right", arrowRightPicture},
         // The gallery's puzzles: their rooms and the small doors to them ("way_lock"...).
         {"way", smallDoorPicture},
         {"lock_background", puzzleRoomBackground},

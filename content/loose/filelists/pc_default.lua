@@ -168,6 +168,7 @@ filelist = {
     -- The scene nodes' pictures.
     { name = "world_doorway_png", filename = "/textures/world/nodes/doorway.png" },
     { name = "world_door_png", filename = "/textures/world/nodes/door.png" },
+    { name = "world_journal_png", filename = "/textures/world/nodes/journal.png" },
     { name = "world_desk_key_png", filename = "/textures/world/nodes/desk_key.png" },
     { name = "world_box_png", filename = "/textures/world/nodes/box.png" },
     { name = "world_box_lid_png", filename = "/textures/world/nodes/box_lid.png" },
@@ -577,4 +578,25 @@ filelist = {
     { name = "map_sprites_lua", filename = "/sprites/map_sprites.lua" },
     { name = "map_background_png", filename = "/textures/map/map_background.png" },
     { name = "map_white_png", filename = "/textures/map/map_white.png" },
+    -- The notebook: its configuration, windows, pictures, the journal's records, the
+    -- loading animation and the particles that announce a record.
+    { name = "notebook_config_xml", filename = "/config/notebook_config.xml" },
+    { name = "notebook_ui", filename = "/ui/notebook_ui.lua" },
+    { name = "notebook_controls_ui", filename = "/ui/notebook_ui.lua" },
+    { name = "notebook_sprites_lua", filename = "/sprites/notebook_sprites.lua" },
+    { name = "notebook_paper_png", filename = "/textures/notebook/notebook_paper.png" },
+    { name = "hud_book_png", filename = "/textures/notebook/hud_book.png" },
+    { name = "hud_book_ring_png", filename = "/textures/notebook/hud_book_ring.png" },
+    { name = "notebook_arrow_left_png", filename = "/textures/notebook/notebook_arrow_left.png" },
+    { name = "notebook_arrow_right_png", filename = "/textures/notebook/notebook_arrow_right.png" },
+    { name = "notebook_record_arrival_xml", filename = "/scenes/notebook/notebook_record_arrival.xml" },
+    { name = "notebook_record_box_xml", filename = "/scenes/notebook/notebook_record_box.xml" },
+    { name = "notebook_record_gallery_xml", filename = "/scenes/notebook/notebook_record_gallery.xml" },
+    { name = "notebook_record_first_puzzle_xml", filename = "/scenes/notebook/notebook_record_first_puzzle.xml" },
+    { name = "notebook_record_storeroom_xml", filename = "/scenes/notebook/notebook_record_storeroom.xml" },
+    { name = "notebook_record_hermit_xml", filename = "/scenes/notebook/notebook_record_hermit.xml" },
+    { name = "notebook_record_lamp_xml", filename = "/scenes/notebook/notebook_record_lamp.xml" },
+    { name = "notebook_loading_xml", filename = "/scenes/notebook/notebook_loading.xml" },
+    { name = "notebook_top_fx_xml", filename = "/effects/notebook_top_fx.xml" },
+    { name = "notebook_bottom_fx_xml", filename = "/effects/notebook_bottom_fx.xml" },
 }

@@ -81,3 +81,8 @@ hud_casket = {
     Image0 = "item_amulet_png",
     Size = { 90, 90 },
 }
+-- The HUD's book button: the ring about the book of the HUD's scene, which shows through it.
+hud_book_ring = {
+    Image0 = "hud_book_ring_png",
+    Size = { 80, 80 },
+}

@@ -46,9 +46,17 @@ InGame = {
         { id = "onHide", propertyChanges = { fade("ingame_ui", 0, 0.25) } },
     },
     childs = {
-        { id = "hud_scene", class = "UISceneNode", scene = "ingame_ui_scene_xml", notSelecting = 1 },
+        -- Its own looks, so that the book and the casket come back with the window after a hide.
+        { id = "hud_scene", class = "UISceneNode", scene = "ingame_ui_scene_xml", notSelecting = 1,
+          states = {
+              { id = "onIdle", propertyChanges = { fade("hud_scene", 1, 0.25) } },
+              { id = "onHide", propertyChanges = { fade("hud_scene", 0, 0.25) } },
+          } },
         button("back_btn", 10, "hud_back", "goBackwardButtonClicked"),
         button("menu_btn", 1256, "hud_menu", "menuClicked"),
+        -- A ring over the book node, which shows through it; shown once the story has given
+        -- the book.
+        button("book_btn", 120, "hud_book_ring", "notebookPushed"),
         -- Over the casket node; shown once the story has shown the casket.
         button("casket_btn", 1160, "hud_casket", "casketClicked"),
     },

@@ -16,6 +16,7 @@
 #include "inventory.h"
 #include "inventory_item_factory.h"
 #include "notebook_and_map/notebook_and_map_screens.h"
+#include "profile_system.h"
 #include "scene/scene_node.h"
 #include "ui/text_manager.h"
 #include "ui/ui_label.h"
@@ -45,6 +46,12 @@ void renderWindow(QN::UIWidget* window) {
 
 }  // namespace
 
+bool isNotebookEnabledInProfile() {
+    ProfileSystem* profiles = ProfileSystem::getInstancePtr();
+    const PlayerProfile* profile = profiles != nullptr ? profiles->getCurrentProfile() : nullptr;
+    return profile != nullptr && profile->mOptions.notebookButtonEnabled != 0;
+}
+
 QN::UIWidget* loadOwnerDrawnWindow(const char* script, const char* table) {
     QN::UIManager* ui = QN::UIManager::getInstancePtr();
     if (ui == nullptr) return nullptr;
@@ -59,7 +66,10 @@ InGameUI::InGameUI(InGameUIHost& host) : mHost(host), mScreens(std::make_unique<
     mCommands.add(this, kCommands);
     mWindow = loadOwnerDrawnWindow(kWindowScript, kWindowTable);
     mItemWindow = loadOwnerDrawnWindow(kItemWindowScript, kItemWindowTable);
-    if (mWindow != nullptr) mCasketWidget = mWindow->findChild(kCasketWidget);
+    if (mWindow != nullptr) {
+        mCasketWidget = mWindow->findChild(kCasketWidget);
+        mBookWidget = mWindow->findChild(kBookWidget);
+    }
     if (mItemWindow != nullptr) {
         mItemImage = dynamic_cast<QN::UISprite*>(mItemWindow->findChild("image"));
         if (mItemImage != nullptr) mItemImage->setScale(QN::Vector2<float>(1.0f, 1.0f));
@@ -114,6 +124,7 @@ void InGameUI::update(float dt) {
     mMenu->update(dt);
     // The demo's casket node has no appearing look of its own: its widget follows the flag.
     if (mCasketWidget != nullptr) mCasketWidget->setVisible(AmuletsButton::isEnabledInProfile());
+    if (mBookWidget != nullptr) mBookWidget->setVisible(isNotebookEnabledInProfile());
     if (mKeptItem != nullptr) layOutItemImage();
 }
 

@@ -111,6 +111,8 @@ public:
     static constexpr const char* kCasketButtonPath = "/root_group/casket_btn_controller";
     // The HUD's button over the casket node: there while the profile shows the casket.
     static constexpr const char* kCasketWidget = "casket_btn";
+    // The HUD's button over the book node: there while the profile shows the book.
+    static constexpr const char* kBookWidget = "book_btn";
     static constexpr uint8_t kEscapeKey = 27;
 
     // The host outlives the interface.
@@ -185,6 +187,7 @@ private:
     SG::ISceneNode* mBookButton = nullptr;
     SG::ISceneNode* mCasketButton = nullptr;
     QN::UIWidget* mCasketWidget = nullptr;
+    QN::UIWidget* mBookWidget = nullptr;
     bool mMenuMissingLogged = false;
     // The commands this interface registered, removed again once its windows are built.
     UICommandSet mCommands;
@@ -193,5 +196,8 @@ private:
 // A top-level window drawn only by its owner in the game's frame, or null (logged) when
 // its script or table is missing.
 QN::UIWidget* loadOwnerDrawnWindow(const char* script, const char* table);
+
+// The current profile's notebook-button flag: the book is there to be opened.
+bool isNotebookEnabledInProfile();
 
 }  // namespace HOG

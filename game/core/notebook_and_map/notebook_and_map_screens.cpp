@@ -32,7 +32,7 @@ void NotebookAndMapScreens::render(Layer layer) {
         break;
     case kNotebookLoading:
         if (mNotebook->shouldDrawLoadingAnimation() && mNotebook->getLoadingAnimation() != nullptr) {
-            mNotebook->getLoadingAnimation()->render();
+            mNotebook->getLoadingAnimation()->renderTree();
         }
         break;
     case kNotebookTopParticle:

@@ -105,6 +105,17 @@ private:
     void playPushRecord();
     void playOnly(SG::Marker* marker);
     void onOpenFinished();
+    // The section's record, or null with the error logged.
+    NotebookRecord* findRecord(const char* section, const char* id) const;
+    bool placeRecord(const char* section, const char* id);
+    // Both particles restarted and the button's "pushRecord".
+    void announceRecord();
+    QN::Vector2<float> clampedPan() const;
+    // Open, and the section's element all but opaque.
+    bool recordsShown() const;
+    // The book's zoom as the render system's camera, held until restoreView.
+    void applyZoomView();
+    void restoreView();
 
     QN::UIWidget* mWindow = nullptr;
     QN::UIWidget* mControls = nullptr;
@@ -136,6 +147,8 @@ private:
     QN::Matrix3 mInverseZoomTransform;
     NotebookRecord* mRecordToShow = nullptr;
     UICommandSet mCommands;
+    // The in-game menu is open (its messages).
+    uint8_t mMenuOpen = 0;
 };
 
 }  // namespace HOG

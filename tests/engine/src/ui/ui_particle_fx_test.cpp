@@ -5,13 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "data_readers/xml_oarchive.h"
 #include "fatal_test.h"
 #include "foundation/object_factory.h"
 #include "log_capture.h"
-#include "particles/particle_emitter_shapes.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
+#include "silent_particle_effect.h"
 #include "ui/ui_particle_fx.h"
 #include "ui_fixture.h"
 
@@ -22,29 +21,13 @@ using QN::UIParticleFX;
 using QN::UIWidget;
 using V2 = QN::Vector2<float>;
 
-// One endless box emitter without a picture: it keeps time and draws nothing.
-std::string writeEffect() {
-    ParticleFX fx;
-    auto* box = new QN::ParticleBoxEmitter();
-    box->mEmitRate = QN::TimedValueInterval<float>(1, 10.0f, 10.0f);
-    box->mInitialLifeTime = QN::TimedValueInterval<float>(1, 1.0f, 1.0f);
-    box->mMaxParticlesCount = 10;
-    box->mEmitterLifeTime = -1.0f;
-    box->mLooped = true;
-    fx.addEmitter(box);
-    QN::XmlOArchive out;
-    ParticleFX* pointer = &fx;
-    out << QN::makeNvp("ParticleFX", &pointer);
-    return out.toString();
-}
-
 class UIParticleFXTest : public uitest::UITest {
 protected:
     void SetUp() override {
         UITest::SetUp();
         mFactory = std::make_unique<QN::ObjectFactory>();
         mParticles = std::make_unique<QN::ParticleSystem>();
-        mFiles.add("/sparks_xml", writeEffect(), "sparks_xml");
+        mFiles.add("/sparks_xml", testsupport::silentParticleEffect(), "sparks_xml");
         mParticles->setAutoUpdate(false);
     }
     void TearDown() override {

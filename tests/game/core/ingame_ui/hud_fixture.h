@@ -110,6 +110,17 @@ inline const char* amuletsConfig() {
            "<v2 v=\"no_such_totem\"/></getAmuletsScenes></root>";
 }
 
+// The Lua function looks(id) of the scripts: shown and hidden through states at once, as
+// the game's windows are.
+inline std::string looksScript() {
+    return "local function looks(id) return {"
+           " { id = 'onIdle', propertyChanges = { { target = id, property = 'transparency', value = 1, duration = 0 } "
+           "} },"
+           " { id = 'onHide', propertyChanges = { { target = id, property = 'transparency', value = 0, duration = 0 } "
+           "} } }"
+           " end\n";
+}
+
 // A plain node of a scene file, with its children.
 inline std::string sceneGroup(const std::string& name, const std::string& children = "") {
     return "<Object type=\"Group\" name=\"" + name +
@@ -127,14 +138,7 @@ protected:
     void SetUp() override {
         uitest::UITest::SetUp();
         mAllocators.createAllocators();
-        // Shown and hidden through states, as the game's windows are.
-        const std::string looks =
-            "local function looks(id) return {"
-            " { id = 'onIdle', propertyChanges = { { target = id, property = 'transparency', value = 1, duration = 0 } "
-            "} },"
-            " { id = 'onHide', propertyChanges = { { target = id, property = 'transparency', value = 0, duration = 0 } "
-            "} } }"
-            " end\n";
+        const std::string looks = looksScript();
         addScript("ingame_ui",
                   looks +
                       "InGame = { id = 'ingame_ui', class = 'UIWidget', modal = false, states = looks('ingame_ui'), "

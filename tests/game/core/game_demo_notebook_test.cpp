@@ -1,0 +1,149 @@
+// The demo's notebook through the real application, by mouse: the town's journal gives the
+// HUD its book, which appears and opens by itself; the story's records fill two spreads on
+// the way into the gallery and its code lock; the book opens from the HUD's button on the
+// newest spread, its arrows turn to the first and back (the records' own colours on the
+// pages), and the button closes it over the views again. The game saved on the way to the
+// main menu and continued from there opens the book on the same pages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo_play.h"
+#include "notebook_and_map/notebook_section.h"
+#include "notebook_and_map/notebook_ui.h"
+#include "ui/ui_widget.h"
+
+namespace {
+
+// The records' flat colours (0xRRGGBB) and the pages' parchment.
+constexpr uint32_t kArrival = 0xcc3333;
+constexpr uint32_t kBox = 0x339933;
+constexpr uint32_t kGallery = 0x3366cc;
+constexpr uint32_t kFirstPuzzle = 0xcccc33;
+constexpr uint32_t kParchment = 0xfaf0d2;
+// The gallery's own colour, where none of its doors stands.
+constexpr uint32_t kGalleryWall = 0x605070;
+
+// Where the records stand: cards 30 units in from each page's left edge (pages at x 203 and
+// 703, y 120), the second record of a page 220 below the first.
+constexpr int kLeftX = 203 + 230, kRightX = 703 + 230;
+constexpr int kFirstY = 120 + 100, kSecondY = 120 + 220 + 100;
+// The HUD's book button and the notebook's arrows, at their middles.
+constexpr int kBookX = 160, kBookY = 698;
+constexpr int kListLeftX = 150, kListRightX = 1216, kListY = 390;
+
+// The lock's buttons, ids 1, 2, 3 from the left.
+constexpr int kLockButtonX[] = {503, 683, 863};
+constexpr int kLockButtonY = 320;
+
+using Pages = std::vector<std::vector<std::string>>;
+
+class DemoNotebookTest : public testsupport::DemoPlayTest {
+protected:
+    HOG::NotebookUI* notebook() { return mGame->getNotebook(); }
+    // The record ids of every page, page by page.
+    Pages pages() {
+        Pages all;
+        for (const HOG::NotebookPage* page : notebook()->getSection()->getPages()) {
+            std::vector<std::string> ids;
+            for (const HOG::NotebookRecord* record : page->getRecords()) ids.emplace_back(record->getId());
+            all.push_back(ids);
+        }
+        return all;
+    }
+    // Open with the book faded in over the views and the records drawn on its pages.
+    bool bookShown() {
+        const HOG::NotebookSection* section = notebook()->getCurrentSection();
+        return notebook()->isOpened() && notebook()->getWindow()->getAlpha() >= 1.0f && section != nullptr &&
+               section->getElement()->getAlpha() >= 1.0f;
+    }
+    bool shows(int x, int y, uint32_t colour) { return nearColour(scenePixel(x, y), colour); }
+    // The spread's pixels at the records' places: left page first and second, right page.
+    void expectSpread(uint32_t leftFirst, uint32_t leftSecond, uint32_t rightFirst, const char* what) {
+        EXPECT_TRUE(shows(kLeftX, kFirstY, leftFirst)) << what << std::hex << " " << scenePixel(kLeftX, kFirstY);
+        EXPECT_TRUE(shows(kLeftX, kSecondY, leftSecond)) << what << std::hex << " " << scenePixel(kLeftX, kSecondY);
+        EXPECT_TRUE(shows(kRightX, kFirstY, rightFirst)) << what << std::hex << " " << scenePixel(kRightX, kFirstY);
+    }
+    void openTheBook() {
+        clickAndRest(kBookX, kBookY);
+        ASSERT_TRUE(playUntil([&] { return bookShown(); }, 120)) << "the book button did not open the book";
+        rest();
+    }
+    void closeTheBook() {
+        clickAndRest(kBookX, kBookY);
+        ASSERT_TRUE(playUntil([&] { return !notebook()->isOpened(); }, 60)) << "the book button did not close it";
+    }
+    void turn(int x) { clickAndRest(x, kListY); }
+};
+
+TEST_F(DemoNotebookTest, TheJournalGivesTheBookWhosePagesTheStoryFillsAndTheSaveKeeps) {
+    enterGame();
+    ASSERT_TRUE(settleFully("location01"));
+    ASSERT_NE(notebook(), nullptr);
+    QN::UIWidget* bookButton = mGame->getInGameUI().getWindow()->findChild("book_btn");
+    ASSERT_NE(bookButton, nullptr);
+    clickTrigger(1);
+    ASSERT_TRUE(settleFully("town"));
+    EXPECT_FALSE(bookButton->isVisibleFlag()) << "no book before the journal is found";
+    EXPECT_EQ(pages(), (Pages{{"arrival"}, {}}));
+
+    // The journal on the ground: the book comes in and opens by itself on its first page.
+    clickTriggerAndRest(6);
+    ASSERT_TRUE(playUntil([&] { return bookShown(); }, 240)) << "the book did not open by itself";
+    rest();
+    EXPECT_TRUE(bookButton->isVisibleFlag());
+    EXPECT_TRUE(shows(kLeftX, kFirstY, kArrival)) << std::hex << scenePixel(kLeftX, kFirstY);
+    EXPECT_TRUE(shows(kRightX, kFirstY, kParchment)) << std::hex << scenePixel(kRightX, kFirstY);
+    closeTheBook();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(trigger("town", 6)->isDead());
+
+    // On through the desk and the door into the gallery, and one of its rooms solved.
+    clickTrigger(2);
+    ASSERT_TRUE(settleFully("town-desk"));
+    carryTheDeskKeyToTheBox();
+    ASSERT_FALSE(HasFatalFailure());
+    walkFromTheDeskToTheGallery();
+    ASSERT_FALSE(HasFatalFailure());
+    enterGalleryPuzzle("lock");
+    ASSERT_FALSE(HasFatalFailure());
+    for (int id : {2, 1, 3}) clickAndRest(kLockButtonX[id - 1], kLockButtonY);
+    ASSERT_TRUE(playUntil([&] { return puzzleFinishes("lock") == 1; }, 240));
+    ASSERT_TRUE(settleFully("lock"));
+    leaveForTheGallery();
+    ASSERT_FALSE(HasFatalFailure());
+    // The tall record did not fit under the gallery's: a spread of its own.
+    const Pages written{{"arrival", "box"}, {"gallery"}, {"first_puzzle"}, {}};
+    ASSERT_EQ(pages(), written);
+
+    openTheBook();
+    ASSERT_FALSE(HasFatalFailure());
+    expectSpread(kFirstPuzzle, kFirstPuzzle, kParchment, "the newest spread");
+    EXPECT_FALSE(notebook()->getListRightButton()->isVisibleFlag());
+    turn(kListLeftX);
+    expectSpread(kArrival, kBox, kGallery, "the first spread");
+    EXPECT_FALSE(notebook()->getListLeftButton()->isVisibleFlag());
+    turn(kListRightX);
+    expectSpread(kFirstPuzzle, kFirstPuzzle, kParchment, "back to the newest");
+    closeTheBook();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(playUntil([&] { return shows(kLeftX, kFirstY, kGalleryWall); }, 60))
+        << "the gallery is not drawn again: " << std::hex << scenePixel(kLeftX, kFirstY);
+
+    // Saved on the way to the main menu, and Play continues it.
+    leaveForTheMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    clickMenu(kMenuPlayX, kMenuPlayY);
+    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not continue the game";
+    ASSERT_TRUE(settleFully("gallery"));
+    EXPECT_EQ(pages(), written);
+    openTheBook();
+    ASSERT_FALSE(HasFatalFailure());
+    expectSpread(kFirstPuzzle, kFirstPuzzle, kParchment, "the newest spread after the load");
+    turn(kListLeftX);
+    expectSpread(kArrival, kBox, kGallery, "the first spread after the load");
+    closeTheBook();
+}
+
+}  // namespace
