@@ -97,7 +97,8 @@ Game::Game() {
     mMusicPlayer = std::make_unique<MusicPlayer>();
     mMusicPlayer->loadConfig();
     mMusicPlayer->setViewStreamer(mViewStreamer.get());
-    // PENDING(trigger visualiser): created here, disabled.
+    // Dormant: nothing in the game enables it.
+    mTriggerVisualizer = std::make_unique<TriggerVisualizer>(&mVisualizerHost);
     // The Game first, then the inventory, the interface and its panel; the in-game menu,
     // the notebook and the visualiser take their places as they arrive.
     mDispatcher.addListener(this);
@@ -105,6 +106,7 @@ Game::Game() {
     mDispatcher.addListener(mInGameUI.get());
     mDispatcher.addListener(mInGameUI->getInventoryPanel());
     mDispatcher.addListener(&mFadeOut);
+    mDispatcher.addListener(mTriggerVisualizer.get());
     // Sized and placed over each close-up as it is drawn.
     if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) {
         mCloseupMask = sprites->createSprite(static_cast<QN::Texture*>(nullptr));
@@ -125,6 +127,7 @@ Game::~Game() {
     QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
     if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
     unload();
+    mDispatcher.removeListener(mTriggerVisualizer.get());
     mDispatcher.removeListener(&mFadeOut);
     mDispatcher.removeListener(mInGameUI->getInventoryPanel());
     mDispatcher.removeListener(mInGameUI.get());
@@ -514,6 +517,10 @@ void Game::HudHost::performBackTransition() {
 
 QN::FastSprite* Game::HudHost::getItemSprite(const InventoryItem* item) {
     return item != nullptr && item->isSpriteLoaded() ? mGame.mItemDefinitions->getSprite(item) : nullptr;
+}
+
+QN::FastSprite* Game::VisualizerHost::getHeldItemPicture() const {
+    return mGame.mHudHost.getItemSprite(mGame.mSelectedItem);
 }
 
 void Game::setBusy(uint8_t owner, bool busy) {
