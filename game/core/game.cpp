@@ -519,10 +519,6 @@ QN::FastSprite* Game::HudHost::getItemSprite(const InventoryItem* item) {
     return item != nullptr && item->isSpriteLoaded() ? mGame.mItemDefinitions->getSprite(item) : nullptr;
 }
 
-QN::FastSprite* Game::VisualizerHost::getHeldItemPicture() const {
-    return mGame.mHudHost.getItemSprite(mGame.mSelectedItem);
-}
-
 void Game::setBusy(uint8_t owner, bool busy) {
     mBusy = static_cast<uint8_t>(busy ? (mBusy | owner) : (mBusy & ~owner));
 }

@@ -433,7 +433,7 @@ private:
         bool isHardMode() const override { return mGame.isHardMode(); }
         bool isObjectCarried() const override { return mGame.mTakenObjectId != -1; }
         bool isItemHeld() const override { return mGame.mSelectedItem != nullptr; }
-        QN::FastSprite* getHeldItemPicture() const override;
+        QN::FastSprite* getHeldItemPicture() const override { return mGame.mHudHost.getItemSprite(mGame.mSelectedItem); }
 
     private:
         Game& mGame;

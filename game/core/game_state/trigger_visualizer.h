@@ -64,8 +64,9 @@ public:
     // Over the top view, only while loaded and enabled and the view is loaded.
     void draw(View* view);
 
-    // Nothing in the game sets it, so the visualiser neither updates nor draws; tests do.
-    void setEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
+    // Tests only: nothing in the game sets it, so there the visualiser neither updates nor
+    // draws.
+    void setEnabledForTesting(bool enabled) { mEnabled = enabled ? 1 : 0; }
     bool isEnabled() const { return mEnabled != 0; }
     bool isLoaded() const { return mLoaded != 0; }
     // By animation index; an entry may be null.

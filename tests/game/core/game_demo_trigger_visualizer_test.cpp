@@ -68,7 +68,7 @@ TEST_F(DemoTriggerVisualizerTest, DormantInTheGameAndDrawnOverTheTopViewOnceEnab
 
     // Enabled, the way into the town gets its turn and the ring, at full strength as it
     // starts, on its centre.
-    visualizer.setEnabled(true);
+    visualizer.setEnabledForTesting(true);
     ASSERT_TRUE(playUntilTurnBegins(0));
     EXPECT_TRUE(nearColour(pixelAtCentre(way), kRing, 6)) << std::hex << pixelAtCentre(way);
 
@@ -102,7 +102,7 @@ TEST_F(DemoTriggerVisualizerTest, DormantInTheGameAndDrawnOverTheTopViewOnceEnab
     }
 
     // Disabled again, the town is drawn as it is.
-    visualizer.setEnabled(false);
+    visualizer.setEnabledForTesting(false);
     frame(10, 10, false);
     EXPECT_FALSE(nearColour(pixelAtCentre(desk), kMarker, 6)) << std::hex << pixelAtCentre(desk);
     EXPECT_FALSE(nearColour(pixelAtCentre(sky), kRing, 6)) << std::hex << pixelAtCentre(sky);

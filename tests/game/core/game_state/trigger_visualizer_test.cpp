@@ -232,7 +232,7 @@ TEST_F(TriggerVisualizerTest, AMissingOrSparseConfigurationFallsBackOrStaysUnloa
         EXPECT_EQ(visualizer.getApplyAnimationSize().x, 0.0f);
         EXPECT_EQ(visualizer.getApplyAnimationSize().y, 0.0f);
         // Unloaded, it ignores the view change and draws nothing even when enabled.
-        visualizer.setEnabled(true);
+        visualizer.setEnabledForTesting(true);
         visualizer.onMessage(HOG::GameMessage(HOG::GMT_ACTIVE_VIEW_CHANGED));
         // A reset would have set half a phase.
         EXPECT_EQ(visualizer.getTimer(), c.loaded ? 0.5f : 0.0f);
@@ -252,7 +252,7 @@ TEST_F(TriggerVisualizerTest, StaysDormantUntilEnabled) {
     EXPECT_EQ(glow->getMaxTime(), 0.0f);
     // Its scenes stay loaded and playing, ready for the day something enables it.
     EXPECT_TRUE(glow->isPlaying());
-    visualizer->setEnabled(true);
+    visualizer->setEnabledForTesting(true);
     frame(*visualizer, 1.0f);
     EXPECT_EQ(visualizer->drawn.size(), 2u);
     EXPECT_EQ(glow->getMaxTime(), 0.0f) << "restarted as the first trigger's";
@@ -276,7 +276,7 @@ TEST_F(TriggerVisualizerTest, HighlightsOneTriggerAfterAnotherAndMarkersAllTheTi
         {HOG::TriggerType::TT_ITEM, 190, 200, true, 0, true, false},       // 9: takes turns
     });
     auto visualizer = loaded();
-    visualizer->setEnabled(true);
+    visualizer->setEnabledForTesting(true);
     // At 1/8 s a frame the timer passes 1 s after 4 frames, then after 9 at each turn.
     struct Turn {
         int firstFrame;
@@ -328,7 +328,7 @@ TEST_F(TriggerVisualizerTest, AViewChangeRestartsTheCycleWithThePhaseOfThePlayer
         host.hard = hard;
         auto visualizer = loaded();
         dispatcher.addListener(visualizer.get());
-        visualizer->setEnabled(true);
+        visualizer->setEnabledForTesting(true);
         const float phase = hard ? 3.0f : 1.0f;
         // Half a phase to the first, a phase and a frame to the second.
         const int toSecond = static_cast<int>(phase * 0.5f / 0.125f) + 1 + static_cast<int>(phase / 0.125f) + 1;
@@ -353,7 +353,7 @@ TEST_F(TriggerVisualizerTest, ANullTriggerEndsTheSearchForTheNext) {
     view.addTrigger(nullptr);
     addTriggers({{HOG::TriggerType::TT_AREA, 30, 40, true, 0, true, false}});
     auto visualizer = loaded();
-    visualizer->setEnabled(true);
+    visualizer->setEnabledForTesting(true);
     for (int f = 0; f < 5; ++f) frame(*visualizer, 0.125f);
     ASSERT_EQ(visualizer->getCurrentTrigger(), 0);
     for (int f = 0; f < 9; ++f) frame(*visualizer, 0.125f);
@@ -393,7 +393,7 @@ TEST_F(TriggerVisualizerTest, ACarriedObjectOrHeldItemShowsWhereItCouldGo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto visualizer = loaded();
-        visualizer->setEnabled(true);
+        visualizer->setEnabledForTesting(true);
         for (int f = 0; f < 5; ++f) frame(*visualizer, 0.125f);
         ASSERT_EQ(visualizer->getCurrentTrigger(), 0);
         host.carried = c.carried;
@@ -433,7 +433,7 @@ TEST_F(TriggerVisualizerTest, PointsFollowTheViewsZoomAndAnUnloadedViewGetsNothi
     addTriggers({{HOG::TriggerType::TT_AREA, 200, 100, true, 0, true, false}});
     auto loadedOne = loaded();
     RecordingVisualizer& visualizer = *loadedOne;
-    visualizer.setEnabled(true);
+    visualizer.setEnabledForTesting(true);
     view.setZoom(2.0f);
     view.updateTransform();
     for (int f = 0; f < 5; ++f) frame(visualizer, 0.125f);
