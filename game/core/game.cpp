@@ -100,15 +100,17 @@ Game::Game() {
     mMusicPlayer = std::make_unique<MusicPlayer>();
     mMusicPlayer->loadConfig();
     mMusicPlayer->setViewStreamer(mViewStreamer.get());
-    // PENDING(trigger visualiser): created here, disabled.
-    // The Game first, then the inventory, the interface and its panel; the in-game menu
-    // and the visualiser take their places as they arrive, the notebook after the menu.
+    // Dormant: nothing in the game enables it.
+    mTriggerVisualizer = std::make_unique<TriggerVisualizer>(&mVisualizerHost);
+    // The Game first, then the inventory, the interface and its panel, the fade-out, the
+    // notebook and the visualiser.
     mDispatcher.addListener(this);
     mDispatcher.addListener(mInventory.get());
     mDispatcher.addListener(mInGameUI.get());
     mDispatcher.addListener(mInGameUI->getInventoryPanel());
     mDispatcher.addListener(&mFadeOut);
     mDispatcher.addListener(getNotebook());
+    mDispatcher.addListener(mTriggerVisualizer.get());
     // Sized and placed over each close-up as it is drawn.
     if (auto* sprites = QN::SpriteManager<QN::Sprite>::getInstancePtr()) {
         mCloseupMask = sprites->createSprite(static_cast<QN::Texture*>(nullptr));
@@ -129,6 +131,7 @@ Game::~Game() {
     QN::LexBindedFunctionManager* binders = QN::LexBindedFunctionManager::getInstancePtr();
     if (binders != nullptr && mCloseViewBinder != nullptr) binders->unregisterFunction("closeActiveView", mCloseViewBinder);
     unload();
+    mDispatcher.removeListener(mTriggerVisualizer.get());
     mDispatcher.removeListener(getNotebook());
     mDispatcher.removeListener(&mFadeOut);
     mDispatcher.removeListener(mInGameUI->getInventoryPanel());

@@ -13,6 +13,7 @@
 #include "game_lua_state.h"
 #include "game_message_dispatcher.h"
 #include "game_state/view_effect.h"
+#include "game_state/trigger_visualizer.h"
 #include "game_state/trigger_world.h"
 #include "game_state/view_host.h"
 #include "game_task_manager.h"
@@ -317,6 +318,7 @@ public:
     QN::Sprite* getCloseupMaskSprite() const { return mCloseupMask; }
     float getIndicatorAngle() const { return mIndicatorAngle; }
     float getIndicatorAlpha() const { return mIndicatorAlpha; }
+    TriggerVisualizer& getTriggerVisualizer() { return *mTriggerVisualizer; }
 
     int32_t mMode = kModeViews;
     // Taken-object bookkeeping: a cleared word and the carried trigger object's id.
@@ -422,6 +424,19 @@ private:
         void performBackTransition() override;
         Inventory* getInventory() override { return mGame.mInventory.get(); }
         QN::FastSprite* getItemSprite(const InventoryItem* item) override;
+
+    private:
+        Game& mGame;
+    };
+
+    // What the trigger visualiser asks of the game.
+    class VisualizerHost : public TriggerVisualizerHost {
+    public:
+        explicit VisualizerHost(Game& game) : mGame(game) {}
+        bool isHardMode() const override { return mGame.isHardMode(); }
+        bool isObjectCarried() const override { return mGame.mTakenObjectId != -1; }
+        bool isItemHeld() const override { return mGame.mSelectedItem != nullptr; }
+        QN::FastSprite* getHeldItemPicture() const override { return mGame.mHudHost.getItemSprite(mGame.mSelectedItem); }
 
     private:
         Game& mGame;
@@ -538,6 +553,8 @@ private:
     std::unique_ptr<HOSItemDisapperenceEffectManager> mItemFoundEffects;
     // Goes before the streamer, so that a load still queued there leaves its list.
     std::unique_ptr<MusicPlayer> mMusicPlayer;
+    VisualizerHost mVisualizerHost{*this};
+    std::unique_ptr<TriggerVisualizer> mTriggerVisualizer;
     // Read by the streamer when it loads a view.
     std::atomic<TransformationController::Stopwatch*> mViewStopwatch{nullptr};
 };

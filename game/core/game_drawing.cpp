@@ -67,12 +67,12 @@ void Game::load() {
         mLoadingIndicator->setPosition(size.x / 2.0f - own.x / 2.0f, size.y / 2.0f - own.y / 2.0f + size.y / 3.0f);
         mLoadingIndicator->setColor(QN::Color(1.0f, 1.0f, 1.0f, mIndicatorAlpha));
     }
-    // PENDING(trigger visualiser): its configuration is loaded here.
+    mTriggerVisualizer->load();
 }
 
 void Game::unload() {
     releaseSprites();
-    // PENDING(trigger visualiser): unloaded here.
+    mTriggerVisualizer->unload();
     if (QN::ParticleSystem* particles = QN::ParticleSystem::getInstancePtr()) {
         particles->clearPrototypes();
         particles->clearFreeEffects();
@@ -88,7 +88,7 @@ void Game::releaseSprites() {
     mLoadingIndicator = nullptr;
 }
 
-void Game::OwnViews::draw(View* view, bool /*isTop*/) {
+void Game::OwnViews::draw(View* view, bool isTop) {
     QN::RenderSystem* render = QN::RenderSystem::getInstancePtr();
     view->applyZoomViewport();
     if (view->isCloseup()) {
@@ -111,7 +111,7 @@ void Game::OwnViews::draw(View* view, bool /*isTop*/) {
         view->applyZoomViewport();
         view->draw(View::kPassFront);
         view->restoreViewport();
-        // PENDING(trigger visualiser): drawn over the top view here.
+        if (isTop) mGame.mTriggerVisualizer->draw(view);
         return;
     }
     for (ViewEffect* effect : mGame.mViewEffects) effect->applyZoom();
@@ -119,7 +119,7 @@ void Game::OwnViews::draw(View* view, bool /*isTop*/) {
     for (ViewEffect* effect : mGame.mViewEffects) effect->restore();
     view->restoreViewport();
     view->drawWindow();
-    // PENDING(trigger visualiser): drawn over the top view here.
+    if (isTop) mGame.mTriggerVisualizer->draw(view);
     for (ViewEffect* effect : mGame.mViewEffects) effect->draw();
 }
 

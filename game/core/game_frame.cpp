@@ -126,7 +126,7 @@ void Game::updateViews(float dt) {
     mInGameUI->update(dt);
     for (ViewEffect* effect : mViewEffects) effect->update(dt);
     mMusicPlayer->update(dt);
-    // PENDING(trigger visualiser): its update.
+    mTriggerVisualizer->update(dt);
 }
 
 void Game::updateCutScene(float dt) {

@@ -599,4 +599,16 @@ filelist = {
     { name = "notebook_loading_xml", filename = "/scenes/notebook/notebook_loading.xml" },
     { name = "notebook_top_fx_xml", filename = "/effects/notebook_top_fx.xml" },
     { name = "notebook_bottom_fx_xml", filename = "/effects/notebook_bottom_fx.xml" },
+    -- The trigger visualiser: its configuration, its animations and their pictures.
+    { name = "trigger_visualizer_config_xml", filename = "/config/trigger_visualizer_config.xml" },
+    { name = "trigger_highlight_ring_xml", filename = "/scenes/visualizer/trigger_highlight_ring.xml" },
+    { name = "trigger_highlight_ring_png", filename = "/textures/visualizer/trigger_highlight_ring.png" },
+    { name = "trigger_highlight_glint_xml", filename = "/scenes/visualizer/trigger_highlight_glint.xml" },
+    { name = "trigger_highlight_glint_png", filename = "/textures/visualizer/trigger_highlight_glint.png" },
+    { name = "trigger_marker_star_xml", filename = "/scenes/visualizer/trigger_marker_star.xml" },
+    { name = "trigger_marker_star_png", filename = "/textures/visualizer/trigger_marker_star.png" },
+    { name = "trigger_marker_dot_xml", filename = "/scenes/visualizer/trigger_marker_dot.xml" },
+    { name = "trigger_marker_dot_png", filename = "/textures/visualizer/trigger_marker_dot.png" },
+    { name = "item_apply_frame_xml", filename = "/scenes/visualizer/item_apply_frame.xml" },
+    { name = "item_apply_frame_png", filename = "/textures/visualizer/item_apply_frame.png" },
 }

@@ -27,6 +27,8 @@ void IBaseAreaTrigger::initCommon(const TriggerDescription& description) {
     mCursorType = description.cursorType;
     mDebug = description.debug;
     mUseByHints = description.useByHints ? 1 : 0;
+    mHighlight = description.highlight ? 1 : 0;
+    mHighlightAnimation = description.highlightAnimation;
     copyFixedText(mGlowEffectName, sizeof(mGlowEffectName), description.backlightParticleFX.c_str());
     initFromDescription(description);
 }

@@ -73,10 +73,18 @@ public:
     const char* getGlowEffectName() const { return mGlowEffectName; }
     bool isDebug() const { return mDebug != 0; }
     bool isUsedByHints() const { return mUseByHints != 0; }
+    // What the trigger visualiser shows on it: whether it takes part at all, and the index
+    // of its animation (negative: none).
+    bool isHighlighted() const { return mHighlight != 0; }
+    int32_t getHighlightAnimation() const { return mHighlightAnimation; }
 
     void setEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
     void setDead(bool dead) { mDead = dead ? 1 : 0; }
     void setUseByHints(bool use) { mUseByHints = use ? 1 : 0; }
+    void setHighlight(bool highlight, int32_t animation) {
+        mHighlight = highlight ? 1 : 0;
+        mHighlightAnimation = animation;
+    }
     void setCursorType(int32_t type) { mCursorType = type; }
     void setState(int index, int32_t value) { mState[index] = value; }
     void setCenter(const QN::Vector2<float>& center) { mCenter = center; }
@@ -131,6 +139,9 @@ protected:
     // Clickable only while the game's debug-triggers flag is set.
     int32_t mDebug = 0;
     uint8_t mUseByHints = 0;
+    // From the description only, outside the save game's record: play never changes them.
+    uint8_t mHighlight = 0;
+    int32_t mHighlightAnimation = -1;
 };
 
 // Copies text into a fixed field: at most size - 1 characters, always terminated.

@@ -43,6 +43,8 @@ void TriggerDescription::read(QN::XmlDataReader& reader) {
     backlightParticleFX = readText(reader, "backlightParticleFX");
     debug = readInt(reader, "debug");
     useByHints = readBool(reader, "useByHints", type != 4);
+    highlight = readBool(reader, "highlight", false);
+    highlightAnimation = readInt(reader, "highlightAnimation", -1);
     sceneObjectTriggerSceneNode = readText(reader, "sceneObjectTriggerSceneNode");
     targetLocation = readText(reader, "targetLocation");
     singleUse = readBool(reader, "singleUse", false);

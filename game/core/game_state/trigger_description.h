@@ -26,6 +26,9 @@ struct TriggerDescription {
     std::string backlightParticleFX;
     int32_t debug = 0;
     bool useByHints = false;
+    // The trigger visualiser's: the trigger takes part, and its animation's index.
+    bool highlight = false;
+    int32_t highlightAnimation = 0;
     std::string sceneObjectTriggerSceneNode;
     std::string targetLocation;
     bool singleUse = false;
@@ -60,7 +63,8 @@ struct TriggerDescription {
 
     // Reads every key of the entry the reader's cursor stands on. A missing key reads as 0,
     // false or no text; a few then take their own defaults (hint use for every type but
-    // animations, no follow-up trigger, animation nodes enabled, no group).
+    // animations, no follow-up trigger, animation nodes enabled, no group, no highlight
+    // animation).
     void read(QN::XmlDataReader& reader);
 };
 

@@ -104,6 +104,9 @@ TEST_F(TriggerDescriptionTest, MissingKeysTakeTheirDefaults) {
         EXPECT_FALSE(trigger->isDead());
         EXPECT_EQ(trigger->getViewId(), 7);
         EXPECT_STREQ(trigger->getGlowEffectName(), "");
+        // Not highlighted, and no animation: 0 would be the visualiser's first.
+        EXPECT_FALSE(trigger->isHighlighted());
+        EXPECT_EQ(trigger->getHighlightAnimation(), -1);
         EXPECT_EQ(d.transitionTriggerRelativeTrigger, -1);
         EXPECT_EQ(d.itemTriggerRelativeTrigger, -1);
         // No follow-up, like the other classes: 0 would wake the view's way back.
@@ -123,7 +126,8 @@ TEST_F(TriggerDescriptionTest, GivenKeysReachTheTrigger) {
             key("cursorType", "2") + key("debug", "1") + key("useByHints", "true") + key("flag0", "5") +
             key("flag2", "-3") + key("backlightParticleFX", std::string(70, 'g')) +
             key("targetLocation", "forest") + key("transitionTriggerRelativeTrigger", "4") +
-            key("animTriggerEnableAnimationNodes", "false") + key("itemTriggerWrongItemApplied1", "rope"))});
+            key("animTriggerEnableAnimationNodes", "false") + key("itemTriggerWrongItemApplied1", "rope") +
+            key("highlight", "true") + key("highlightAnimation", "3"))});
     ASSERT_EQ(triggers.size(), 1u);
     HOG::IBaseAreaTrigger* trigger = triggers[0];
     const HOG::TriggerDescription& d = description(trigger);
@@ -139,6 +143,8 @@ TEST_F(TriggerDescriptionTest, GivenKeysReachTheTrigger) {
     EXPECT_EQ(trigger->getState(1), 0);
     EXPECT_EQ(trigger->getState(2), -3);
     EXPECT_EQ(std::string(trigger->getGlowEffectName()), std::string(63, 'g'));
+    EXPECT_TRUE(trigger->isHighlighted());
+    EXPECT_EQ(trigger->getHighlightAnimation(), 3);
     EXPECT_EQ(d.targetLocation, "forest");
     EXPECT_EQ(d.transitionTriggerRelativeTrigger, 4);
     EXPECT_FALSE(d.animTriggerEnableAnimationNodes);
