@@ -277,6 +277,8 @@ protected:
     static constexpr int kMenuToolkitX = 683, kMenuToolkitY = 534;
     static constexpr int kMenuExitX = 683, kMenuExitY = 604;
     static constexpr int kConfirmOkX = 573, kConfirmOkY = 448;
+    // The credits' Back button (content/zip/ui/authors.lua).
+    static constexpr int kCreditsBackX = 1261, kCreditsBackY = 714;
     static constexpr int kConfirmCancelX = 793, kConfirmCancelY = 448;
     // The name a new player types on the first run.
     static constexpr const char16_t* kPlayerName = u"Robin";

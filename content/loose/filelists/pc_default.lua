@@ -570,4 +570,7 @@ filelist = {
     { name = "hint_flash_xml", filename = "/effects/hint_flash.xml" },
     { name = "hint_trail_head_xml", filename = "/effects/hint_trail_head.xml" },
     { name = "hint_chime_ogg", filename = "/sounds/hint/hint_chime.ogg" },
+    -- The credits: their window and its scrolling scene.
+    { name = "authors_ui", filename = "/ui/authors.lua" },
+    { name = "authors_scene_xml", filename = "/scenes/menus/authors_scene.xml" },
 }

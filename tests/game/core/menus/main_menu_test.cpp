@@ -188,7 +188,10 @@ TEST_F(MainMenuTest, TheMusicStartsAfterAWholeSecondOncePerVisitAndTheCreditsKee
     clickMenu(kMenuOptionsX, kMenuOptionsY);
     ASSERT_TRUE(menu().getOptionsWindow()->isShown());
     clickChild(menu().getOptionsWindow()->getWindow(), "btn_credits");
-    ASSERT_TRUE(isState("MainMenu")) << "the credits did not lead back to the menu";
+    ASSERT_TRUE(isState("AuthorsMovie")) << "the options' Credits button did not open the credits";
+    rest();
+    clickMenu(kCreditsBackX, kCreditsBackY);
+    ASSERT_TRUE(isState("MainMenu")) << "the credits' Back button did not lead back to the menu";
     EXPECT_STREQ(HOG::AppStateManager::getInstance()->getPreviousState()->getName(), "AuthorsMovie");
     EXPECT_FALSE(anyGroupFiltered());
     for (int i = 0; i < 120; ++i) frame(10, 10, false);
