@@ -930,15 +930,18 @@ void logoField(Canvas& c, Colour key) {
 }
 
 void logoStudioPicture(Canvas& c, Colour key) {
-    // A shield with a key-shaped bar across its foot.
+    // A shield with a brass band across its top and a keyhole low down.
     logoField(c, key);
     const float w = c.width(), h = c.height(), cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.32f;
     const Shape shield = polygon(
         {{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r * 0.3f}, {cx, cy + r * 1.25f}, {cx - r, cy + r * 0.3f}});
     c.outlined(shield, key, std::max(3.0f, r / 20), kInk);
-    c.fill(box(cx - r * 0.9f, cy - r * 0.98f, cx + r * 0.9f, cy - r * 0.85f), scaled(key, 1.2f));
-    c.outlined(ellipse(cx - r * 0.45f, cy + r * 0.65f, r * 0.14f, r * 0.14f), kBrass, 2, kInk);
-    c.fill(segment(cx - r * 0.3f, cy + r * 0.65f, cx + r * 0.45f, cy + r * 0.65f, r * 0.04f), kBrass);
+    c.outlined(box(cx - r * 0.96f, cy - r * 0.96f, cx + r * 0.96f, cy - r * 0.8f), kBrass, 2, scaled(kBrass, 0.6f));
+    const float hole = cy + r * 0.55f;
+    c.fill(ellipse(cx, hole, r * 0.1f, r * 0.1f), kInk);
+    c.fill(polygon({{cx - r * 0.05f, hole}, {cx + r * 0.05f, hole}, {cx + r * 0.09f, hole + r * 0.3f},
+                    {cx - r * 0.09f, hole + r * 0.3f}}),
+           kInk);
 }
 
 void logoEnginePicture(Canvas& c, Colour key) {

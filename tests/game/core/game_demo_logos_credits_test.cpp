@@ -49,12 +49,6 @@ protected:
         }
         return out;
     }
-    void pressEscape() {
-        mSource.frame.keys = {HOG::InGameUI::kEscapeKey};
-        frame(10, 10, false);
-        mSource.frame.keys.clear();
-        frame(10, 10, false);
-    }
     // The credits' plate is up, the window faded in.
     void seeTheCredits() {
         ASSERT_TRUE(isState("AuthorsMovie"));
@@ -136,14 +130,14 @@ TEST_F(DemoLogosCreditsTest, TheCreditsFromEitherOptionsGoBackWhereTheyWereOpene
     mGame->setViewStopwatch(&mStopwatch);
     skipMovies();
     ASSERT_TRUE(settleFully("location01"));
-    pressEscape();
+    pressKey(HOG::InGameUI::kEscapeKey);
     ASSERT_TRUE(mGame->getInGameUI().getMenu()->isShown());
     rest();
     clickMenu(kPauseOptionsX, kPauseOptionsY);
     clickMenu(kOptionsCreditsX, kOptionsCreditsY);
     seeTheCredits();
     ASSERT_FALSE(HasFatalFailure());
-    pressEscape();
+    pressKey(HOG::InGameUI::kEscapeKey);
     ASSERT_TRUE(isState("Game"));
     // The options they were opened from are still up over the pause menu: Close, then
     // Resume goes on playing.

@@ -21,6 +21,7 @@
 #include "input/input_manager.h"
 #include "log_capture.h"
 #include "memory_files.h"
+#include "menu_window_fixture.h"
 #include "menus/logo_game_state.h"
 #include "render_system_fixture.h"
 #include "scripted_input_source.h"
@@ -31,22 +32,6 @@ constexpr int kWidth = 1366;
 constexpr int kHeight = 768;
 constexpr float kDt = 0.05f;
 constexpr int kEscape = 27, kEnter = 13, kSpace = 32;
-
-// A state that only has a name: where the logos hand over.
-class NamedState : public HOG::IAppState {
-public:
-    explicit NamedState(const char* name) : mName(name) {}
-    const char* getName() const override { return mName; }
-    void update(float) override {}
-    void render() override {}
-    void load() override {}
-    void unload() override {}
-    void onActivate() override {}
-    void onDeactivate() override {}
-
-private:
-    const char* mName;
-};
 
 std::string flatPng(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b) {
     imagegen::RgbaImage image(width, height);
@@ -99,7 +84,7 @@ protected:
         mStates = std::make_unique<HOG::AppStateManager>();
         mLogos = new HOG::LogoGameState();
         mStates->addState(mLogos);
-        mStates->addState(new NamedState("MainMenu"));
+        mStates->addState(new menutest::NamedState("MainMenu"));
     }
     // The same with the render system the fade and the pictures are drawn with; false
     // without GL.
