@@ -78,8 +78,9 @@ TEST_F(DemoLogosCreditsTest, TheLogosFadeInOneIsCutShortByAClickAndTheMenuFollow
     EXPECT_TRUE(nearColour(middle(), dimmed(kStudio, elapsed()), 8)) << std::hex << middle();
     watchUntil(1.5f);
     EXPECT_EQ(middle(), kStudio) << std::hex << middle();
-    EXPECT_EQ(scenePixel(100, 384), 0x000000u) << std::hex << scenePixel(100, 384);
-    EXPECT_EQ(scenePixel(1266, 384), 0x000000u) << std::hex << scenePixel(1266, 384);
+    // 1024 wide from x = 171: black bars beside the picture's dark field.
+    for (int x : {100, 168, 1198, 1266}) EXPECT_EQ(scenePixel(x, 384), 0x000000u) << x << std::hex << scenePixel(x, 384);
+    for (int x : {174, 1192}) EXPECT_NE(scenePixel(x, 384), 0x000000u) << x;
     // A click cuts it short.
     click(10, 10);
     EXPECT_EQ(logos().getCurrent(), 1);
