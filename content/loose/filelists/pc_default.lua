@@ -570,6 +570,12 @@ filelist = {
     { name = "hint_flash_xml", filename = "/effects/hint_flash.xml" },
     { name = "hint_trail_head_xml", filename = "/effects/hint_trail_head.xml" },
     { name = "hint_chime_ogg", filename = "/sounds/hint/hint_chime.ogg" },
+    -- The logos: their list and pictures, which the logo state also registers itself as
+    -- it starts (the title's picture by the language, the English one here).
+    { name = "logo.xml", filename = "/pc_logo/logo.xml" },
+    { name = "logo_studio.png", filename = "/pc_logo/logo_studio.png" },
+    { name = "logo_engine.png", filename = "/pc_logo/logo_engine.png" },
+    { name = "logo_title.png", filename = "/pc_localization/en/logo_title.png" },
     -- The credits: their window and its scrolling scene.
     { name = "authors_ui", filename = "/ui/authors.lua" },
     { name = "authors_scene_xml", filename = "/scenes/menus/authors_scene.xml" },

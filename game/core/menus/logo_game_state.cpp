@@ -101,9 +101,11 @@ void LogoGameState::loadLogos() {
         QN::log("Failed to load logo.xml");
         return;
     }
-    // An empty list shows no logos; anything else that does not parse is broken content.
+    // A list that does not parse shows no logos, like a missing one: the menu follows.
     if (!parsed && parsed.status != pugi::status_no_document_element) {
-        QN::reportAssert("QN", "Failed to parse XML", kSource, 118);
+        QN::log("Failed to parse XML: logo.xml: %s at byte %lld", parsed.description(),
+                static_cast<long long>(parsed.offset));
+        return;
     }
 
     const pugi::xml_node root = document.child("root");

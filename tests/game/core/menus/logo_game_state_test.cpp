@@ -14,7 +14,6 @@
 #include "drawing/sprite.h"
 #include "drawing/sprite_manager.h"
 #include "drawing/texture_manager.h"
-#include "fatal_test.h"
 #include "foundation/config_manager.h"
 #include "foundation/engine_allocators.h"
 #include "image_writers.h"
@@ -334,9 +333,11 @@ TEST_F(LogoGameStateTest, MissingDamagedAndRefusedPicturesAreLeftOut) {
     EXPECT_EQ(leftOut, 3);
 }
 
-// Without a list the menu comes on the first update; an empty list is no list of logos.
-TEST_F(LogoGameStateTest, AMissingOrEmptyListGoesStraightToTheMainMenu) {
-    for (const char* list : {static_cast<const char*>(nullptr), "", "<root/>", "<other><a name=\"a.png\"/></other>"}) {
+// Without a list, or with one that does not parse, the menu comes on the first update
+// (logged); an empty list is no list of logos.
+TEST_F(LogoGameStateTest, AMissingMalformedOrEmptyListGoesStraightToTheMainMenu) {
+    for (const char* list : {static_cast<const char*>(nullptr), "", "<root/>", "<other><a name=\"a.png\"/></other>",
+                             "<root><a name=\"a.png\" duration=\"4\"></root>"}) {
         SCOPED_TRACE(list != nullptr ? list : "no list");
         TearDown();
         SetUp();
@@ -346,18 +347,14 @@ TEST_F(LogoGameStateTest, AMissingOrEmptyListGoesStraightToTheMainMenu) {
         addPicture("/pc_logo/a.png");
         start();
         EXPECT_EQ(log.contains("Failed to load logo.xml"), list == nullptr);
+        bool parseFailure = false;
+        for (const std::string& line : log.lines()) parseFailure |= line.rfind("Failed to parse XML: logo.xml", 0) == 0;
+        EXPECT_EQ(parseFailure, list != nullptr && std::string(list).find("</root>") != std::string::npos);
         EXPECT_TRUE(mLogos->getLogos().empty());
         EXPECT_TRUE(inLogos());
         frame();
         EXPECT_STREQ(mStates->getCurrentState()->getName(), "MainMenu");
     }
-}
-
-using LogoGameStateDeathTest = LogoGameStateTest;
-
-TEST_F(LogoGameStateDeathTest, AListThatDoesNotParseIsFatal) {
-    addList("<root><a name=\"a.png\" duration=\"4\"></root>");
-    QN_EXPECT_FATAL(start(), "Failed to parse XML");
 }
 
 }  // namespace
