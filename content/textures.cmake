@@ -23,7 +23,7 @@ set(QN_DEMO_TEXTURES
   "textures/demo/book_mask.png|png-rgba|300|100|solid|ffffffff"
   "textures/demo/page_button.png|png-rgb|40|40|solid|f0d040ff")
 foreach(entry ${QN_DEMO_TEXTURES} ${QN_FRAME_TEXTURES} ${QN_INVENTORY_TEXTURES} ${QN_OPTIONS_TEXTURES}
-              ${QN_NOTEBOOK_TEXTURES})
+              ${QN_NOTEBOOK_TEXTURES} ${QN_LOGO_PICTURES})
   string(REPLACE "|" ";" args "${entry}")
   list(POP_FRONT args relpath format)
   qn_content_generated(qnp ${relpath}

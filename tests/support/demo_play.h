@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,7 @@
 #include "menus/difficult_selection_window.h"
 #include "menus/enter_profile_name_window.h"
 #include "menus/info_message_box.h"
+#include "menus/logo_game_state.h"
 #include "menus/main_menu.h"
 #include "platform/input_source.h"
 #include "scene/scene_node.h"
@@ -278,6 +280,8 @@ protected:
     static constexpr int kMenuToolkitX = 683, kMenuToolkitY = 534;
     static constexpr int kMenuExitX = 683, kMenuExitY = 604;
     static constexpr int kConfirmOkX = 573, kConfirmOkY = 448;
+    // The credits' Back button (content/zip/ui/authors.lua).
+    static constexpr int kCreditsBackX = 1261, kCreditsBackY = 714;
     static constexpr int kConfirmCancelX = 793, kConfirmCancelY = 448;
     // The name a new player types on the first run.
     static constexpr const char16_t* kPlayerName = u"Robin";
@@ -307,14 +311,32 @@ protected:
         HOG::IAppState* current = states != nullptr ? states->getCurrentState() : nullptr;
         return current != nullptr && std::string(current->getName()) == name;
     }
-    // Frames until the main menu is up with its show transition over.
+    // Frames until the main menu is up with its show transition over. A player at the
+    // logos clicks each one that can be cut short as soon as it can be (a click in its first
+    // third, or in its first half second, is not taken) and waits out the others.
     bool reachMainMenu() {
-        if (!playUntil([] { return isState("MainMenu"); }, 600)) {
+        for (int i = 0; i < 600 && !isState("MainMenu"); ++i) {
+            if (logoTakesAClick()) {
+                click(10, 10);
+            } else {
+                frame(10, 10, false);
+            }
+        }
+        if (!isState("MainMenu")) {
             ADD_FAILURE() << "the logos never handed over to the main menu";
             return false;
         }
         rest();
         return true;
+    }
+    // Whether the logo on the screen now would be cut short by a click released next frame.
+    static bool logoTakesAClick() {
+        const HOG::LogoGameState* logos = HOG::LogoGameState::getInstancePtr();
+        if (logos == nullptr || !isState("LogoGameState")) return false;
+        const int current = logos->getCurrent();
+        if (current < 0 || current >= static_cast<int>(logos->getLogos().size())) return false;
+        const HOG::LogoGameState::Logo& logo = logos->getLogos()[static_cast<size_t>(current)];
+        return logo.skippable != 0 && logo.elapsed > std::min(logo.duration / 3.0f, 0.5f);
     }
     // Half a second of frames: transitions end and the next click is a click of its own.
     void rest() {

@@ -988,8 +988,73 @@ void arrowLeftPicture(Canvas& c, Colour key) { arrowPicture(c, key, false); }
 
 void arrowRightPicture(Canvas& c, Colour key) { arrowPicture(c, key, true); }
 
+// The start-up logos: each on a dark field, its emblem's body flat in the picture's own
+// colour over the middle, where the play tests look.
+void logoField(Canvas& c, Colour key) {
+    const float w = c.width(), h = c.height();
+    c.everywhere(vertical(hex(0x0c0c14), hex(0x18141c), 0, h));
+    glow(c, w / 2, h / 2, std::min(w, h) * 0.6f, scaled(key, 0.5f), 0.35f);
+    // A few faint stars toward the corners.
+    for (int i = 0; i < 24; ++i) {
+        const float x = w * hash(i, 3), y = h * hash(i, 11);
+        if (std::fabs(x - w / 2) < w * 0.3f && std::fabs(y - h / 2) < h * 0.3f) continue;
+        c.fill(ellipse(x, y, 1.5f, 1.5f), hex(0xe0e0f0, 0.7f));
+    }
+}
+
+void logoStudioPicture(Canvas& c, Colour key) {
+    // A shield with a brass band across its top and a keyhole low down.
+    logoField(c, key);
+    const float w = c.width(), h = c.height(), cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.32f;
+    const Shape shield = polygon(
+        {{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r * 0.3f}, {cx, cy + r * 1.25f}, {cx - r, cy + r * 0.3f}});
+    c.outlined(shield, key, std::max(3.0f, r / 20), kInk);
+    c.outlined(box(cx - r * 0.96f, cy - r * 0.96f, cx + r * 0.96f, cy - r * 0.8f), kBrass, 2, scaled(kBrass, 0.6f));
+    const float hole = cy + r * 0.55f;
+    c.fill(ellipse(cx, hole, r * 0.1f, r * 0.1f), kInk);
+    c.fill(polygon({{cx - r * 0.05f, hole}, {cx + r * 0.05f, hole}, {cx + r * 0.09f, hole + r * 0.3f},
+                    {cx - r * 0.09f, hole + r * 0.3f}}),
+           kInk);
+}
+
+void logoEnginePicture(Canvas& c, Colour key) {
+    // A cog whose teeth ring a wide flat face.
+    logoField(c, key);
+    const float w = c.width(), h = c.height(), cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.36f;
+    std::vector<Point> teeth;
+    for (int i = 0; i < 24; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 12.0f;
+        const float radius = (i % 2 == 0) ? r : r * 0.86f;
+        teeth.push_back({cx + radius * std::cos(a - 0.12f), cy + radius * std::sin(a - 0.12f)});
+        teeth.push_back({cx + radius * std::cos(a + 0.12f), cy + radius * std::sin(a + 0.12f)});
+    }
+    c.outlined(polygon(teeth), key, std::max(3.0f, r / 25), kInk);
+    c.fill(cut(ellipse(cx, cy, r * 0.7f, r * 0.7f), ellipse(cx, cy, r * 0.62f, r * 0.62f)), scaled(key, 0.6f));
+}
+
+void logoTitlePicture(Canvas& c, Colour key) {
+    // A ribbon across the middle with swallowtail ends.
+    logoField(c, key);
+    const float w = c.width(), h = c.height(), cy = h / 2, half = h * 0.12f;
+    for (float side : {-1.0f, 1.0f}) {
+        const float outer = w / 2 + side * w * 0.44f, inner = w / 2 + side * w * 0.32f;
+        c.outlined(polygon({{inner, cy - half * 0.6f},
+                            {outer, cy - half * 0.6f},
+                            {outer - side * w * 0.04f, cy + half * 0.3f},
+                            {outer, cy + half * 1.2f},
+                            {inner, cy + half * 1.2f}}),
+                   scaled(key, 0.7f), 2, kInk);
+    }
+    c.outlined(box(w * 0.18f, cy - half, w * 0.82f, cy + half, 4), key, 3, kInk);
+    c.fill(box(w * 0.2f, cy - half * 0.8f, w * 0.8f, cy - half * 0.7f), scaled(key, 1.25f));
+}
+
 const std::map<std::string, void (*)(Canvas&, Colour)>& pictures() {
     static const std::map<std::string, void (*)(Canvas&, Colour)> table = {
+        // The start-up logos.
+        {"logo_studio", logoStudioPicture},
+        {"logo_engine", logoEnginePicture},
+        {"logo_title", logoTitlePicture},
         {"location01_background", location01Background},
         {"town_background", townBackground},
         {"town_desk_background", townDeskBackground},

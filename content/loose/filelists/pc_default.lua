@@ -611,4 +611,13 @@ filelist = {
     { name = "trigger_marker_dot_png", filename = "/textures/visualizer/trigger_marker_dot.png" },
     { name = "item_apply_frame_xml", filename = "/scenes/visualizer/item_apply_frame.xml" },
     { name = "item_apply_frame_png", filename = "/textures/visualizer/item_apply_frame.png" },
+    -- The logos: their list and pictures, which the logo state also registers itself as
+    -- it starts (the title's picture by the language, the English one here).
+    { name = "logo.xml", filename = "/pc_logo/logo.xml" },
+    { name = "logo_studio.png", filename = "/pc_logo/logo_studio.png" },
+    { name = "logo_engine.png", filename = "/pc_logo/logo_engine.png" },
+    { name = "logo_title.png", filename = "/pc_localization/en/logo_title.png" },
+    -- The credits: their window and its scrolling scene.
+    { name = "authors_ui", filename = "/ui/authors.lua" },
+    { name = "authors_scene_xml", filename = "/scenes/menus/authors_scene.xml" },
 }

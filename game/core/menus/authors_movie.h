@@ -1,30 +1,60 @@
+// The credits: an animated scene in the window "authors_wnd" of "authors_ui", left by its
+// back button or Escape for the main menu or the game, whichever the entry asked for.
 #pragma once
 
-#include "app_state_manager.h"
-#include "plain_app_state.h"
+#include <cstdint>
+
+#include "foundation/singleton.h"
+#include "game_message_dispatcher.h"
+#include "i_app_state.h"
+#include "ui_commands.h"
+
+namespace QN {
+class UIWidget;
+}
+
+namespace SG {
+class ISceneNode;
+}
 
 namespace HOG {
 
-// The credits. PENDING(credits): nothing is shown yet, so the state goes straight back
-// where it came from on its first update and a player who opens it is never stuck.
-class AuthorsMovie : public PlainAppState<AuthorsMovie> {
+class AuthorsMovie : public IAppState, public QN::Singleton<AuthorsMovie>, public GameMessageListener {
 public:
-    const char* getName() const override { return "AuthorsMovie"; }
-    void update(float /*dt*/) override { changeState(); }
+    static constexpr const char* kScript = "authors_ui";
+    static constexpr const char* kTable = "authors_wnd";
+    static constexpr const char* kMusicName = "menu_sound";
 
-    // Set by whoever enters the credits: the options window from its opening, the end of
-    // the game always.
+    AuthorsMovie() = default;
+    ~AuthorsMovie() override;
+    AuthorsMovie(const AuthorsMovie&) = delete;
+    AuthorsMovie& operator=(const AuthorsMovie&) = delete;
+
+    const char* getName() const override { return "AuthorsMovie"; }
+    void update(float dt) override;
+    void render() override;
+    void load() override;
+    void unload() override;
+    void onActivate() override;
+    void onDeactivate() override;
+
+    // Set by whoever enters the credits: the options window from where it was opened, the
+    // end of the game always.
     void setReturnToMainMenu(bool toMenu) { mReturnToMainMenu = toMenu ? 1 : 0; }
     bool returnsToMainMenu() const { return mReturnToMainMenu != 0; }
+    void changeState();
 
-    void changeState() {
-        if (AppStateManager* states = AppStateManager::getInstancePtr()) {
-            states->setState(mReturnToMainMenu != 0 ? "MainMenu" : "Game");
-        }
-    }
+    QN::UIWidget* getWindow() const { return mWindow; }
+    SG::ISceneNode* getSceneRoot() const { return mSceneRoot; }
+    bool isWindowLoaded() const { return mWindowLoaded != 0; }
 
 private:
+    SG::ISceneNode* mSceneRoot = nullptr;
+    uint8_t mWindowLoaded = 0;
     uint8_t mReturnToMainMenu = 0;
+    QN::UIWidget* mWindow = nullptr;
+    // "changeState", while ours: a name bound first elsewhere stays theirs.
+    UICommandSet mBinders;
 };
 
 }  // namespace HOG

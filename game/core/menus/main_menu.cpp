@@ -267,7 +267,12 @@ void MainMenu::onActivate() {
         profiles->clearDamaged();
     }
     AppStateManager* states = AppStateManager::getInstancePtr();
-    if (states != nullptr && std::strcmp(stateName(states->getPreviousState()), kCreditsState) == 0) return;
+    if (states != nullptr && std::strcmp(stateName(states->getPreviousState()), kCreditsState) == 0) {
+        // The credits' tune goes on: the menu's own, or the one they started coming from the
+        // game, which must not get a second copy.
+        mMusicStarted = 1;
+        return;
+    }
     if (QN::SoundManager* sounds = QN::SoundManager::getInstancePtr())
         sounds->startVolumeFilterAllGroups(0.0f, 1.0f, 3.0f);
     mMusicTimer = 0.0f;

@@ -14,6 +14,7 @@
 #include "game.h"
 #include "game_app_fixture.h"
 #include "log_capture.h"
+#include "menus/logo_game_state.h"
 #include "platform/standard_error_capture.h"
 #include "profile_system.h"
 #include "sound_fixture.h"
@@ -80,9 +81,11 @@ TEST_F(PlayerFilesPlay, ADamagedListLeavesTheFirstPlayersFilesByteForByte) {
     LogCapture log;
     QN::platform::StandardErrorCapture said;
     mApp->onInit();
+    // The logos' end hands over to the main menu (the play tests sit through them).
+    HOG::LogoGameState::getInstance()->finish();
     frame();
     HOG::ProfileSystem& profiles = HOG::Game::getInstance()->getProfiles();
-    // The main menu, entered in the first frame, has told the player and cleared the flag.
+    // The main menu, entered after the logos, has told the player and cleared the flag.
     EXPECT_STREQ(HOG::AppStateManager::getInstance()->getCurrentState()->getName(), "MainMenu");
     EXPECT_FALSE(profiles.isDamaged());
     ASSERT_NE(profiles.getCurrentProfile(), nullptr);

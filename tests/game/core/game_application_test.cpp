@@ -253,12 +253,14 @@ protected:
     testfiles::UserDataFolder mHome;
     // The event sounds load on OpenAL's loopback device.
     soundtest::LoopbackDevice mLoopback;
-    // The application started with a player already created, so the first frame's main
-    // menu opens without the first-run name window.
+    // The application started with a player already created, so the main menu opens
+    // without the first-run name window; the logos' end (the play tests sit through them)
+    // hands over to it at once.
     void startWithAPlayer() {
         ASSERT_TRUE(mHome.made());
         mApp->onInit();
         ASSERT_TRUE(HOG::Game::getInstance()->getProfiles().createProfile(u"Ann"));
+        HOG::LogoGameState::getInstance()->finish();
     }
     // One pixel of the window as 0xRRGGBB after the last frame.
     uint32_t windowPixel(int x, int y) {
@@ -305,8 +307,14 @@ TEST_F(GameApplicationFrame, StartsIntoTheLogosWhichPassToTheMainMenuShowingTheL
     ASSERT_NE(HOG::EventSoundPlayer::getInstancePtr(), nullptr);
     EXPECT_NE(HOG::EventSoundPlayer::getInstance()->getSoundId(HOG::SoundEventType::ITEM_ADDED), 0);
 
-    // The first frame already updates the logos, which hand over to the main menu.
+    // The first frame already updates the logos; their end hands over to the main menu.
     frameWithPointer(400, 300);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "LogoGameState");
+    const HOG::LogoGameState* logos = HOG::LogoGameState::getInstance();
+    ASSERT_FALSE(logos->getLogos().empty());
+    EXPECT_EQ(logos->getCurrent(), 0);
+    EXPECT_GT(logos->getLogos()[0].elapsed, 0.0f);
+    HOG::LogoGameState::getInstance()->finish();
     EXPECT_STREQ(states->getCurrentState()->getName(), "MainMenu");
     frameWithPointer(400, 300);
     EXPECT_EQ(scenePixel(5, 5), kLoadingBackground);

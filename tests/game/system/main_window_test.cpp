@@ -12,6 +12,7 @@
 #include "input/input_manager.h"
 #include "input/keyboard_device.h"
 #include "log_capture.h"
+#include "menus/logo_game_state.h"
 #include "platform/input_source.h"
 #include "platform/window_handle_sdl.h"
 #include "drawing/render_system.h"
@@ -349,6 +350,8 @@ TEST_F(MainWindowTest, ATapInsideOneFrameClicksAButton) {
     // A player already created: the menu opens without the first-run name window.
     ASSERT_TRUE(mHome.made());
     ASSERT_TRUE(HOG::Game::getInstance()->getProfiles().createProfile(u"Ann"));
+    // Past the logos, whose end hands over to the menu (the play tests sit through them).
+    HOG::LogoGameState::getInstance()->finish();
     settle();
     QN::UIManager* ui = QN::UIManager::getInstance();
     QN::UIWidget* menu = nullptr;

@@ -188,7 +188,10 @@ TEST_F(MainMenuTest, TheMusicStartsAfterAWholeSecondOncePerVisitAndTheCreditsKee
     clickMenu(kMenuOptionsX, kMenuOptionsY);
     ASSERT_TRUE(menu().getOptionsWindow()->isShown());
     clickChild(menu().getOptionsWindow()->getWindow(), "btn_credits");
-    ASSERT_TRUE(isState("MainMenu")) << "the credits did not lead back to the menu";
+    ASSERT_TRUE(isState("AuthorsMovie")) << "the options' Credits button did not open the credits";
+    rest();
+    clickMenu(kCreditsBackX, kCreditsBackY);
+    ASSERT_TRUE(isState("MainMenu")) << "the credits' Back button did not lead back to the menu";
     EXPECT_STREQ(HOG::AppStateManager::getInstance()->getPreviousState()->getName(), "AuthorsMovie");
     EXPECT_FALSE(anyGroupFiltered());
     for (int i = 0; i < 120; ++i) frame(10, 10, false);
@@ -210,6 +213,30 @@ TEST_F(MainMenuTest, TheMusicStartsAfterAWholeSecondOncePerVisitAndTheCreditsKee
     EXPECT_FALSE(menu().isMusicStarted());
     EXPECT_GE(framesUntilMusic(600), 60);
     EXPECT_EQ(musicStarts(), 2);
+}
+
+// The credits at the end of the game start the menu's tune themselves; the menu they lead
+// to keeps it playing instead of starting a second one over it.
+TEST_F(MainMenuTest, TheCreditsAfterTheGameHandTheirTuneToTheMenu) {
+    startInTheMenu();
+    playFromTheMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600));
+    skipMovies();
+    ASSERT_TRUE(settleOn("location01"));
+    const int before = musicStarts();
+    // The end of the game, as the story's last step sets it.
+    mGame->mEndOfGame = 1;
+    frame(10, 10, false);
+    ASSERT_TRUE(isState("AuthorsMovie"));
+    EXPECT_EQ(musicStarts(), before + 1);
+    rest();
+    pressKey(HOG::InGameUI::kEscapeKey);
+    ASSERT_TRUE(isState("MainMenu"));
+    EXPECT_TRUE(menu().isMusicStarted());
+    for (int i = 0; i < 120; ++i) frame(10, 10, false);
+    EXPECT_EQ(musicStarts(), before + 1) << "the menu started its tune over the credits' one";
+    EXPECT_GT(musicLevel(), 0.01);
 }
 
 // Activation opens the first-run window only while the uncreated placeholder is the one

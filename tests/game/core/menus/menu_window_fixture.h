@@ -15,6 +15,7 @@
 #include "app_state_manager.h"
 #include "application.h"
 #include "content_io/file_system.h"
+#include "data_readers/xml_cached_files_manager.h"
 #include "drawing/fast_sprite.h"
 #include "drawing/render_system.h"
 #include "drawing/sprite.h"
@@ -31,6 +32,7 @@
 #include "plain_app_state.h"
 #include "profile_system.h"
 #include "render_system_fixture.h"
+#include "scene/scene_globals.h"
 #include "scripted_input_source.h"
 #include "sound_fixture.h"
 #include "temp_directory.h"
@@ -60,6 +62,10 @@ private:
 class MenuWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Scenes load as in the game (the credits' among them), sprite tables through the
+        // cache of XML files, whatever an earlier test left the mode at.
+        mSavedRuntimeMode = SG::runtimeMode;
+        SG::runtimeMode = 1;
         mAllocators.createAllocators();
         QN::FileSystem::setContentDirectory(QN_TEST_MEDIA_DIR);
         mFileSystem = std::make_unique<QN::FileSystem>();
@@ -76,6 +82,7 @@ protected:
         mPlainSprites = std::make_unique<QN::SpriteManager<QN::Sprite>>();
         mFonts = std::make_unique<QN::UIFontManager>();
         mUI = std::make_unique<QN::UIManager>();
+        mCache = std::make_unique<QN::XmlCachedFilesManager>();
         mTexts.load("en");
         mStates = std::make_unique<HOG::AppStateManager>();
         mStates->addState(new NamedState("MainMenu"));
@@ -97,7 +104,9 @@ protected:
         mRender.reset();
         mSounds.reset();
         mInput.reset();
+        mCache.reset();
         QN::setWindowClientSizeSource(nullptr, nullptr);
+        SG::runtimeMode = mSavedRuntimeMode;
     }
     // The windows under test go before the managers they use.
     virtual void destroyWindows() {}
@@ -158,6 +167,8 @@ protected:
     std::unique_ptr<QN::SpriteManager<QN::Sprite>> mPlainSprites;
     std::unique_ptr<QN::UIFontManager> mFonts;
     std::unique_ptr<QN::UIManager> mUI;
+    std::unique_ptr<QN::XmlCachedFilesManager> mCache;
+    int mSavedRuntimeMode = 0;
     QN::TextManager mTexts;
     std::unique_ptr<HOG::AppStateManager> mStates;
     std::unique_ptr<HOG::ProfileSystem> mProfiles;

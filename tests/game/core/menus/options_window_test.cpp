@@ -207,8 +207,12 @@ TEST_F(OptionsWindowTest, CreditsGoBackWhereTheOptionsWereOpened) {
         click(kCreditsX, kButtonsY);
         auto* credits = static_cast<HOG::AuthorsMovie*>(mStates->getAuthorsMovieState());
         EXPECT_EQ(credits->returnsToMainMenu(), mainMenu);
-        // Until there are credits to show, the state goes back on its first update.
         EXPECT_STREQ(state(), "AuthorsMovie");
+        // Escape leaves them for where the options were opened.
+        mMouse.frame.keys = {27};
+        idle(1);
+        mMouse.frame.keys.clear();
+        idle(1);
         mStates->getCurrentState()->update(0.0f);
         EXPECT_STREQ(state(), mainMenu ? "MainMenu" : "Game");
     }
