@@ -429,8 +429,8 @@ TEST_F(DemoWindowsOnScreen, HiddenWindowsLeaveNoLabelBehind) {
     mApp->onInit();
     // A player already created: no first-run name window covers the menu.
     ASSERT_TRUE(HOG::Game::getInstance()->getProfiles().createProfile(u"Ann"));
+    ASSERT_TRUE(reachMainMenu());
     for (int i = 0; i < kTransitionFrames; ++i) frame(10, 10, false);
-    ASSERT_STREQ(HOG::AppStateManager::getInstance()->getCurrentState()->getName(), "MainMenu");
     QN::UIWidget* menu = window("main_menu");
     QN::UIWidget* demo = window("demo_window");
     QN::UIWidget* help = window("demo_help");
