@@ -146,7 +146,7 @@ void NotebookUI::loadConfig() {
             (*entry.marker)->stop(true);
             (*entry.marker)->addListener(this);
         }
-        if (!isNotebookEnabledInProfile() && mAppearMarker != nullptr) mBookButton->playMarker("force_disable", true);
+        showButtonAvailability();
     }
 
     if (reader.openTable("Sections")) {
@@ -202,9 +202,19 @@ void NotebookUI::loadConfig() {
 void NotebookUI::playOnly(SG::Marker* marker) {
     SG::Marker* all[] = {mOpenMarker, mCloseMarker, mAppearMarker, mPushRecordMarker};
     for (SG::Marker* other : all) {
-        if (other != nullptr && other->isPlaying()) other->skipToEnd();
+        if (other == nullptr || !other->isPlaying()) continue;
+        other->skipToEnd();
+        // A marker skipped to its end has ended: an opening cut short still shows the book.
+        onMarkerFinished(other);
     }
     if (marker != nullptr) marker->play(true);
+}
+
+void NotebookUI::showButtonAvailability() {
+    // The button looks unavailable until the story gives the book.
+    if (mBookButton != nullptr && mAppearMarker != nullptr && !isNotebookEnabledInProfile()) {
+        mBookButton->playMarker("force_disable", true);
+    }
 }
 
 void NotebookUI::playOpen() {
@@ -227,6 +237,9 @@ void NotebookUI::onMarkerFinished(SG::Marker* marker) {
         onOpenFinished();
     } else if (marker == mAppearMarker) {
         setOpened(true);
+    } else if (marker == mPushRecordMarker) {
+        // The announcement's flash ends lit; a book not given yet goes back to its dim look.
+        showButtonAvailability();
     }
 }
 
@@ -347,6 +360,9 @@ void NotebookUI::enableButton() {
 void NotebookUI::reset() {
     if (mSection != nullptr) mSection->reset();
     mRecordToShow = nullptr;
+    // A record of the old game is not announced in the new one.
+    mRecordPushed = 0;
+    showButtonAvailability();
 }
 
 void NotebookUI::restartParticles() {

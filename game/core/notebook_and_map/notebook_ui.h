@@ -104,6 +104,7 @@ private:
     void playAppear();
     void playPushRecord();
     void playOnly(SG::Marker* marker);
+    void showButtonAvailability();
     void onOpenFinished();
     // The section's record, or null with the error logged.
     NotebookRecord* findRecord(const char* section, const char* id) const;

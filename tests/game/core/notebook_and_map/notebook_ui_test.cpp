@@ -328,6 +328,47 @@ TEST_F(NotebookUITest, ANewAnimationOfTheButtonEndsThePlayingOne) {
     EXPECT_TRUE(marker("open")->isPlaying());
 }
 
+// A marker cut short still ends: the opening shows the book, the appearing opens it.
+TEST_F(NotebookUITest, AnOpeningOrAppearingCutShortStillEnds) {
+    make();
+    mNotebook->setOpened(true);
+    ASSERT_TRUE(marker("open")->isPlaying());
+    mNotebook->pushRecordImmediately("journal", "a");
+    EXPECT_TRUE(marker("pushRecord")->isPlaying());
+    EXPECT_TRUE(mNotebook->getWindow()->isVisible()) << "the book stayed hidden while open";
+    mNotebook->close();
+    finishMarkers();
+
+    mNotebook->enableButton();
+    ASSERT_TRUE(marker("appear")->isPlaying());
+    mNotebook->pushRecordImmediately("journal", "b");
+    EXPECT_TRUE(mNotebook->isOpened()) << "the book given never opened";
+}
+
+// Until the story gives the book, the button goes back to its dim look after each flash,
+// and a new game neither announces the old game's record nor lights the button.
+TEST_F(NotebookUITest, TheButtonStaysDimUntilTheBookIsGiven) {
+    testfiles::TempDirectory folder;
+    HOG::ProfileSystem profiles(folder.path() + "/");
+    ASSERT_NE(profiles.getCurrentProfile(), nullptr);
+    profiles.getCurrentProfile()->mOptions.notebookButtonEnabled = 0;
+    make();
+    finishMarkers();
+    // Stopped, so that a play of it again shows.
+    marker("force_disable")->stop(true);
+    mNotebook->pushRecordImmediately("journal", "a");
+    ASSERT_TRUE(marker("pushRecord")->isPlaying());
+    finishMarkers();
+    EXPECT_NE(marker("force_disable")->getState(), SG::Marker::Stopped) << "the flash left the book lit";
+    marker("force_disable")->stop(true);
+    mNotebook->pushRecord("journal", "b");
+    mNotebook->reset();
+    EXPECT_FALSE(mNotebook->isRecordPushed());
+    EXPECT_TRUE(marker("force_disable")->isPlaying());
+    send(HOG::GMT_VIEW_DEACTIVATED);
+    EXPECT_FALSE(marker("pushRecord")->isPlaying());
+}
+
 TEST_F(NotebookUITest, UnknownNamesAreLoggedAndChangeNothing) {
     make();
     struct Case {
