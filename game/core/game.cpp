@@ -280,6 +280,11 @@ void Game::onDeactivate() {
     mMusicPlayer->stop();
     mViewStreamer->setPaused(true);
     if (NotebookUI* notebook = getNotebook()) notebook->close();
+    // Its marks belong to this world: a game loaded or begun meanwhile must not be travelled
+    // by them.
+    if (LocationsMap* map = mInGameUI->getScreens().getMap()) {
+        if (map->isShown()) map->close();
+    }
     dropTakedObject(true);
     mInGameUI->getHintPanel()->resetCharge();
     writeSaveGame();

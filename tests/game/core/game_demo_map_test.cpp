@@ -90,6 +90,17 @@ TEST_F(DemoMapTest, TheSignpostBringsTheMapWhichTravelsToTheTownOnAClick) {
     EXPECT_FALSE(map().isShown());
     EXPECT_FALSE(nearColour(ringOf(kTown), kCurrentRing, kMarkTolerance)) << std::hex << ringOf(kTown);
     EXPECT_EQ(stack().back(), "town");
+
+    // Left for the main menu with the map up and continued: the map went with its marks.
+    clickAndRest(kMapButtonX, kMapButtonY);
+    ASSERT_TRUE(map().isShown());
+    leaveForTheMainMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(map().isShown());
+    clickMenu(kMenuPlayX, kMenuPlayY);
+    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not continue the game";
+    ASSERT_TRUE(settleFully("town"));
+    EXPECT_FALSE(map().isShown());
 }
 
 }  // namespace
