@@ -56,11 +56,13 @@ void AuthorsMovie::onActivate() {
         mWindow->hideForcibly();
         mWindow->show();
     }
+    mStartedMenuMusic = 0;
     AppStateManager* states = AppStateManager::getInstancePtr();
     if (states == nullptr || !isNamed(states->getPreviousState(), kGameState)) return;
     // From the game the menu's music is not playing: it starts here, at once.
     QN::SoundManager* sounds = QN::SoundManager::getInstancePtr();
     if (sounds == nullptr) return;
+    mStartedMenuMusic = 1;
     sounds->startVolumeFilterAllGroups(0.0f, 1.0f, 3.0f);
     int id = sounds->findSound(kMusicName);
     if (id == 0) id = sounds->loadSound(QN::SoundParams(kMusicName, kMusicGroup, 1.0f, true, 0));

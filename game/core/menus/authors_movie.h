@@ -42,6 +42,8 @@ public:
     // end of the game always.
     void setReturnToMainMenu(bool toMenu) { mReturnToMainMenu = toMenu ? 1 : 0; }
     bool returnsToMainMenu() const { return mReturnToMainMenu != 0; }
+    // True when this visit, entered from the game, started the menu's tune.
+    bool startedMenuMusic() const { return mStartedMenuMusic != 0; }
     void changeState();
 
     QN::UIWidget* getWindow() const { return mWindow; }
@@ -52,6 +54,7 @@ private:
     SG::ISceneNode* mSceneRoot = nullptr;
     uint8_t mWindowLoaded = 0;
     uint8_t mReturnToMainMenu = 0;
+    uint8_t mStartedMenuMusic = 0;
     QN::UIWidget* mWindow = nullptr;
     // "changeState", while ours: a name bound first elsewhere stays theirs.
     UICommandSet mBinders;

@@ -109,6 +109,7 @@ void LogoGameState::loadLogos() {
     }
 
     const pugi::xml_node root = document.child("root");
+    if (!root) QN::log("logo.xml has no root element: no logos");
     size_t count = 0;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) ++count;

@@ -8,6 +8,7 @@
 #include "foundation/log_system.h"
 #include "demo_windows.h"
 #include "game_application.h"
+#include "menus/authors_movie.h"
 #include "menus/difficult_selection_window.h"
 #include "menus/enter_profile_name_window.h"
 #include "marketing_tools.h"
@@ -268,9 +269,10 @@ void MainMenu::onActivate() {
     }
     AppStateManager* states = AppStateManager::getInstancePtr();
     if (states != nullptr && std::strcmp(stateName(states->getPreviousState()), kCreditsState) == 0) {
-        // The credits' tune goes on: the menu's own, or the one they started coming from the
-        // game, which must not get a second copy.
-        mMusicStarted = 1;
+        // The menu's own tune goes on as it was; the one the credits started coming from the
+        // game must not get a second copy.
+        auto* credits = dynamic_cast<AuthorsMovie*>(states->getPreviousState());
+        if (credits != nullptr && credits->startedMenuMusic()) mMusicStarted = 1;
         return;
     }
     if (QN::SoundManager* sounds = QN::SoundManager::getInstancePtr())

@@ -239,6 +239,18 @@ TEST_F(MainMenuTest, TheCreditsAfterTheGameHandTheirTuneToTheMenu) {
     EXPECT_GT(musicLevel(), 0.01);
 }
 
+// Credits opened from the menu before its tune began hand back a menu that still starts it.
+TEST_F(MainMenuTest, TheCreditsBeforeTheMenusTuneLeaveItToStart) {
+    startWithAPlayer();
+    ASSERT_TRUE(playUntil([] { return isState("MainMenu"); }, 600));
+    EXPECT_EQ(musicStarts(), 0);
+    setState("AuthorsMovie");
+    setState("MainMenu");
+    EXPECT_FALSE(menu().isMusicStarted());
+    EXPECT_LE(framesUntilMusic(600), 61);
+    EXPECT_EQ(musicStarts(), 1);
+}
+
 // Activation opens the first-run window only while the uncreated placeholder is the one
 // profile.
 TEST_F(MainMenuTest, TwoCreatedProfilesNeverOpenTheFirstRunWindow) {
