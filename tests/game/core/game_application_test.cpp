@@ -827,8 +827,11 @@ TEST_F(GameStatePlay, GameStateRunsItsFramesAndKeepsTheProfilesFilesInTheirLayou
         file += block;
         EXPECT_EQ(readWholeFile(mFolder + o.file), file) << o.file;
     }
-    // The credits go on to the main menu, not back into the finished game.
+    // The credits stay until they are left, and then go on to the main menu, not back into
+    // the finished game.
     frameWithPointer(500, 250);
+    EXPECT_STREQ(states->getCurrentState()->getName(), "AuthorsMovie");
+    HOG::AuthorsMovie::getInstance()->changeState();
     EXPECT_STREQ(states->getCurrentState()->getName(), "MainMenu");
 }
 
