@@ -21,9 +21,9 @@ status=0
 artifacts="$build/fuzz/artifacts"
 logs=$(mktemp -d)
 mkdir -p "$artifacts"
-# Targets run side by side (QN_FUZZ_PARALLEL at once, default 8, one core each; each may
-# use up to the RSS limit); each one's output is printed whole when it ends.
-parallel="${QN_FUZZ_PARALLEL:-8}"
+# Targets run side by side (QN_FUZZ_PARALLEL at once, default one a core; each may use up
+# to the RSS limit); each one's output is printed whole when it ends.
+parallel="${QN_FUZZ_PARALLEL:-$(nproc)}"
 run_target() {
   local target=$1 name=$2 corpus=$3 scratch
   scratch=$(mktemp -d)

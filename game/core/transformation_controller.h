@@ -121,6 +121,12 @@ public:
         mWorkspaceSet = true;
     }
 
+    // The owner's frame: the scale tween and the two position tweens move on.
+    void advanceTweens(float dt) {
+        mScaleTween.update(dt);
+        mPositionTween.update(dt);
+        mOffsetTween.update(dt);
+    }
     FloatTween& getScaleTween() { return mScaleTween; }
     Vector2Tween& getPositionTween() { return mPositionTween; }
     Vector2Tween& getOffsetTween() { return mOffsetTween; }

@@ -286,9 +286,7 @@ void View::update(float dt) {
         updateObjectReturn(dt);
     }
     mMutex.unlock();
-    mTransformationController.getScaleTween().update(dt);
-    mTransformationController.getPositionTween().update(dt);
-    mTransformationController.getOffsetTween().update(dt);
+    mTransformationController.advanceTweens(dt);
 }
 
 void View::draw(int32_t pass) {

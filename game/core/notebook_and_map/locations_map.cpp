@@ -3,8 +3,6 @@
 // view starts after the lock of the one it came from is let go, as the hint search does.
 #include "notebook_and_map/locations_map.h"
 
-#include <cmath>
-
 #include "foundation/mutex.h"
 #include "game.h"
 #include "game_message.h"
@@ -12,6 +10,7 @@
 #include "game_state/view_host.h"
 #include "ingame_ui/hint_panel.h"
 #include "ingame_ui/in_game_ui.h"
+#include "notebook_and_map/screen_zoom.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_node.h"
 #include "ui/ui_manager.h"
@@ -247,29 +246,15 @@ int LocationsMap::processInput(const InputSnapshot& input) {
 }
 
 void LocationsMap::update(float dt) {
-    mController.getScaleTween().update(dt);
-    mController.getPositionTween().update(dt);
-    mController.getOffsetTween().update(dt);
+    mController.advanceTweens(dt);
 
     QN::Vector2<float> pan = mPanPosition + mPanOffset;
     mController.clampPosition(pan);
     mZoomTransform = makeZoomTransform(pan, mZoomScale, workspaceSize());
     QN::Matrix3::inverse(mInverseZoomTransform, mZoomTransform);
 
-    const QN::Vector2<float> position = mZoomTransform.getTranslation();
-    const float scaleX =
-        std::sqrt(mZoomTransform.m[0][0] * mZoomTransform.m[0][0] + mZoomTransform.m[0][1] * mZoomTransform.m[0][1]);
-    const float scaleY =
-        std::sqrt(mZoomTransform.m[1][0] * mZoomTransform.m[1][0] + mZoomTransform.m[1][1] * mZoomTransform.m[1][1]);
-    auto place = [&](SG::ISceneNode* node) {
-        node->setPosition(position);
-        node->setScaleX(scaleX);
-        node->setScaleY(scaleY);
-    };
-    if (mScene != nullptr) place(mScene);
-    if (mCloseButton != nullptr && mCloseButton->getType() == QN::UIWidget::kTypeSceneNode) {
-        if (SG::ISceneNode* node = static_cast<QN::UISceneNode*>(mCloseButton)->getNode()) place(node);
-    }
+    followZoom(mScene, mZoomTransform);
+    followZoom(mCloseButton, mZoomTransform);
     if (mScene != nullptr && mShown != 0) mScene->update(dt);
 }
 

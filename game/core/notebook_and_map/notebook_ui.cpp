@@ -11,6 +11,7 @@
 #include "game.h"
 #include "game_state/view_host.h"
 #include "ingame_ui/in_game_ui.h"
+#include "notebook_and_map/screen_zoom.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "profile_system.h"
@@ -438,19 +439,10 @@ bool NotebookUI::recordsShown() const {
 
 void NotebookUI::update(float dt) {
     mDrawLoadingAnimation = 0;
-    mController.getScaleTween().update(dt);
-    mController.getPositionTween().update(dt);
-    mController.getOffsetTween().update(dt);
+    mController.advanceTweens(dt);
     mZoomTransform = makeZoomTransform(clampedPan(), mZoomScale, workspaceSize());
     QN::Matrix3::inverse(mInverseZoomTransform, mZoomTransform);
-    if (mControls != nullptr && mControls->getType() == QN::UIWidget::kTypeSceneNode) {
-        if (SG::ISceneNode* node = static_cast<QN::UISceneNode*>(mControls)->getNode()) {
-            const QN::Vector2<float> scale = mZoomTransform.getScale();
-            node->setPosition(mZoomTransform.getTranslation());
-            node->setScaleX(scale.x);
-            node->setScaleY(scale.y);
-        }
-    }
+    followZoom(mControls, mZoomTransform);
     if (recordsShown()) {
         if (NotebookPage* left = mCurrentSection->getShownLeftPage()) left->updateRecords(dt);
         if (NotebookPage* right = mCurrentSection->getShownRightPage()) right->updateRecords(dt);
