@@ -13,7 +13,9 @@ build="$root/build-fuzz"
 seconds="${QN_FUZZ_SECONDS:-20}"
 jobs="${QN_JOBS:-$(nproc)}"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQN_FUZZ=ON -DQN_BUILD_TESTS=OFF -DQN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets -j"$jobs"
 

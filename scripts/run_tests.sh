@@ -5,7 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 build="$root/build-check"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON
+# Ninja for a new build folder: it compiles the tests while the libraries they link are still
+# building. A folder configured before keeps its generator.
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQN_SANITIZE=ON
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 # Here a drawing test without a GL context, a crash-dump test without lldb, or a test
