@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -33,12 +34,14 @@
 #include "game_state/triggers.h"
 #include "game_state/view.h"
 #include "game_state/view_effect.h"
+#include "game_state/view_extension.h"
 #include "game_state/view_factory.h"
 #include "ingame_ui/hos_panel_behaviour.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
 #include "ingame_ui/inventory_panel_ui.h"
 #include "ingame_ui/objects_list_panel_behaviour.h"
+#include "inventory.h"
 #include "inventory_item_factory.h"
 #include "menus/difficult_selection_window.h"
 #include "menus/enter_profile_name_window.h"
@@ -46,6 +49,7 @@
 #include "menus/logo_game_state.h"
 #include "menus/main_menu.h"
 #include "platform/input_source.h"
+#include "scene_state_journal.h"
 #include "scene/scene_node.h"
 #include "transformation_controller.h"
 #include "ui/ui_label.h"
@@ -664,6 +668,41 @@ protected:
 
     // A field of demo_world.story is true.
     bool story(const char* field) { return luaValue(std::string("demo_world.story.") + field) == "true"; }
+    // What a save keeps of the world, as text: each view's first state slot, its triggers'
+    // flags and its extension's, the items carried, the scene state journal and the view
+    // stack. A game loaded from a save shows the same text as the game that wrote it.
+    std::string worldState() {
+        std::string state;
+        for (HOG::View* view : mGame->getViewFactory()->getViews()) {
+            state += view->getName();
+            int32_t slot = 0;
+            std::memcpy(&slot, view->getStateSlots().at(0), sizeof(slot));
+            state += " slot " + std::to_string(slot) + ":";
+            for (HOG::IBaseAreaTrigger* t : view->getTriggers()) {
+                state +=
+                    " " + std::to_string(t->getTriggerId()) + (t->isEnabled() ? "e" : "-") + (t->isDead() ? "d" : "-");
+                if (auto* item = dynamic_cast<HOG::HOSItemTrigger*>(t)) state += item->isActive() ? "a" : "-";
+            }
+            if (const HOG::IViewExtension* extension = view->getExtension()) {
+                state += " extension " + std::to_string(extension->mSuspended) + std::to_string(extension->mFinished) +
+                         std::to_string(extension->mSuspendable);
+            }
+            state += "\n";
+        }
+        // The items carried in the order of their records, which is the order a load gives.
+        for (const HOG::InventoryItem* item : mGame->getItemDefinitions().getItems()) {
+            if (carries(item->name)) state += std::string("item ") + item->name + "\n";
+        }
+        const HOG::SceneStateJournal& journal = *mGame->getSceneStateJournal();
+        for (int32_t i = 0; i < journal.getCount(); ++i) {
+            const HOG::SceneStateRecord& r = journal.getRecord(i);
+            state += "journal " + std::to_string(r.viewId) + " " + std::to_string(r.kind) + " " + r.name + " " +
+                     std::to_string(r.value) + "\n";
+        }
+        for (const std::string& name : stack()) state += "stack " + name + "\n";
+        return state;
+    }
+
     // A node of the top view's scene, or null.
     SG::ISceneNode* node(const char* name) {
         HOG::View* top = mGame->getTopView();

@@ -221,38 +221,6 @@ protected:
         ASSERT_TRUE(settleFully("forest"));
     }
 
-    // Everything of the world that the file keeps, as text to compare.
-    std::string worldState() {
-        std::string state;
-        for (HOG::View* view : mGame->getViewFactory()->getViews()) {
-            state += view->getName();
-            int32_t slot = 0;
-            std::memcpy(&slot, view->getStateSlots().at(0), sizeof(slot));
-            state += " slot " + std::to_string(slot) + ":";
-            for (HOG::IBaseAreaTrigger* t : view->getTriggers()) {
-                state +=
-                    " " + std::to_string(t->getTriggerId()) + (t->isEnabled() ? "e" : "-") + (t->isDead() ? "d" : "-");
-                if (auto* item = dynamic_cast<HOG::HOSItemTrigger*>(t)) state += item->isActive() ? "a" : "-";
-            }
-            if (const HOG::IViewExtension* extension = view->getExtension()) {
-                state += " extension " + std::to_string(extension->mSuspended) + std::to_string(extension->mFinished) +
-                         std::to_string(extension->mSuspendable);
-            }
-            state += "\n";
-        }
-        // The items carried in the order of their records, which is the order a load gives.
-        for (const HOG::InventoryItem* item : mGame->getItemDefinitions().getItems()) {
-            if (carries(item->name)) state += std::string("item ") + item->name + "\n";
-        }
-        const HOG::SceneStateJournal& journal = *mGame->getSceneStateJournal();
-        for (int32_t i = 0; i < journal.getCount(); ++i) {
-            const HOG::SceneStateRecord& r = journal.getRecord(i);
-            state += "journal " + std::to_string(r.viewId) + " " + std::to_string(r.kind) + " " + r.name + " " +
-                     std::to_string(r.value) + "\n";
-        }
-        for (const std::string& name : stack()) state += "stack " + name + "\n";
-        return state;
-    }
     // The pixels under a view's triggers, where the story shows, and two of its floor.
     std::vector<uint32_t> pixelsUnder(const Ids& triggers) {
         std::vector<uint32_t> pixels;
