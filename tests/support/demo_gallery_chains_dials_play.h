@@ -8,14 +8,13 @@
 
 #include <cstdint>
 
-#include "demo_gallery_finish_wait.h"
 #include "demo_play.h"
 #include "minigames/linked_circles_minigame.h"
 #include "minigames/swap_chains_minigame.h"
 
 namespace testsupport {
 
-class GalleryChainsDialsPlay : public virtual GalleryFinishWait {
+class GalleryChainsDialsPlay : public virtual DemoPlayTest {
 protected:
     // Places read off content/world/demo_world.txt. The links lie in the middle of their
     // slots (x 410, 628, 846, y 200, 110 wide), the dials are 120 wide at x 403, 623, 843,
@@ -58,7 +57,7 @@ protected:
         EXPECT_EQ(puzzleFinishes("chains"), 0);
         swapSlots(1, 2);
         ASSERT_FALSE(HasFatalFailure());
-        waitForFinish("chains", kChainsPlate, kPlateX, kPlateY);
+        seePuzzleFinished("chains", kChainsPlate, kPlateX, kPlateY);
     }
 
     // Into the dials, which start anywhere; set from the left, each turn of a dial turning the
@@ -78,7 +77,7 @@ protected:
             for (int t = 0; t < turns; ++t) clickAndRest(kDialX[i], kDialY);
             carried = 2 * turns;
         }
-        waitForFinish("dials", kDialsPlate, kPlateX, kPlateY);
+        seePuzzleFinished("dials", kDialsPlate, kPlateX, kPlateY);
     }
 };
 

@@ -8,12 +8,11 @@
 
 #include <cstdint>
 
-#include "demo_gallery_finish_wait.h"
 #include "demo_play.h"
 
 namespace testsupport {
 
-class GalleryColoursPiecesPlay : public virtual GalleryFinishWait {
+class GalleryColoursPiecesPlay : public virtual DemoPlayTest {
 protected:
     // The finish plaques' middle (x 533..833, y 470..520) and their colour.
     static constexpr int kPlaqueX = 683, kPlaqueY = 495;
@@ -41,7 +40,7 @@ protected:
         clickAndWait(683, 360);
         clickAndWait(433, 180);
         click(933, 360);
-        waitForFinish("colours", kPlaque, kPlaqueX, kPlaqueY, 12);
+        seePuzzleFinished("colours", kPlaque, kPlaqueX, kPlaqueY, 12);
     }
 
     // Into the pieces, where the blocks' middles are at x 250 (y 160, 300, 440) and the
@@ -58,7 +57,7 @@ protected:
         dragAlong(250, 300, 815, 205);
         EXPECT_EQ(puzzleFinishes("pieces"), 0) << "one lamp of two";
         dragAlong(250, 440, 975, 205);
-        waitForFinish("pieces", kPlaque, kPlaqueX, kPlaqueY, 12);
+        seePuzzleFinished("pieces", kPlaque, kPlaqueX, kPlaqueY, 12);
     }
 };
 

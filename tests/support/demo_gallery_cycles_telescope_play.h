@@ -63,9 +63,8 @@ protected:
 private:
     // Its finished handler run once and a second on, its plate lit.
     void seeFinished(const char* puzzle, int plateX, int plateY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 600)) << puzzle << " never finished";
-        playUntil([] { return false; }, 60);
-        EXPECT_TRUE(cyclesTelescopePlateLit(plateX, plateY)) << puzzle << " " << std::hex << scenePixel(plateX, plateY);
+        seePuzzleFinished(
+            puzzle, plateX, plateY, [&] { return cyclesTelescopePlateLit(plateX, plateY); }, 600);
     }
 };
 

@@ -103,10 +103,7 @@ private:
     }
     // Its finished handler run once and its plate shown.
     void seeFinished(const char* puzzle, int plateX, int plateY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900)) << puzzle << " never finished";
-        rest();
-        EXPECT_EQ(scenePixel(plateX, plateY), kJigsawSwapsPlate)
-            << puzzle << " " << std::hex << scenePixel(plateX, plateY);
+        seePuzzleFinished(puzzle, kJigsawSwapsPlate, plateX, plateY);
     }
 };
 

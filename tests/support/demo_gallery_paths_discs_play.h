@@ -109,9 +109,7 @@ protected:
     }
     // Frames until the room's finished handler has run once and its plate shows.
     void seePathsDiscsFinished(const char* puzzle, uint32_t plate) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900)) << puzzle << " never finished";
-        EXPECT_TRUE(playUntil([&] { return scenePixel(kPathsDiscsPlateX, kPathsDiscsPlateY) == plate; }, 120))
-            << puzzle << "'s plate: " << std::hex << scenePixel(kPathsDiscsPlateX, kPathsDiscsPlateY);
+        seePuzzleFinished(puzzle, plate, kPathsDiscsPlateX, kPathsDiscsPlateY);
     }
 };
 

@@ -84,9 +84,7 @@ protected:
     bool plaqueLit() { return nearColour(scenePixel(kPlacesGearsPlaqueX, kPlacesGearsPlaqueY), kPlacesGearsPlaque); }
     // Frames until the room's finished handler has run once and its plaque is lit.
     void seePlacesGearsFinished(const char* puzzle) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900)) << puzzle << " never finished";
-        EXPECT_TRUE(playUntil([&] { return plaqueLit(); }, 120))
-            << puzzle << "'s plaque: " << std::hex << scenePixel(kPlacesGearsPlaqueX, kPlacesGearsPlaqueY);
+        seePuzzleFinished(puzzle, kPlacesGearsPlaqueX, kPlacesGearsPlaqueY, [&] { return plaqueLit(); });
     }
 };
 

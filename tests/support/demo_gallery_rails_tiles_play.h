@@ -75,9 +75,8 @@ protected:
     }
     // Frames until the room's finished handler has run once, and its lamp lit.
     void seeRailsTilesFinished(const char* puzzle) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 600)) << puzzle << " never finished";
-        rest();
-        EXPECT_TRUE(railsTilesDoneLit()) << std::hex << scenePixel(kRailsTilesDoneX, kRailsTilesDoneY);
+        seePuzzleFinished(
+            puzzle, kRailsTilesDoneX, kRailsTilesDoneY, [&] { return railsTilesDoneLit(); }, 600);
     }
 };
 

@@ -60,9 +60,8 @@ protected:
 private:
     // Its finished handler run once and a second on, its plate lit.
     void seeFinished(const char* puzzle, int plateX, int plateY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 300)) << puzzle << " never finished";
-        playUntil([] { return false; }, 60);
-        EXPECT_TRUE(switchesCardsPlateLit(plateX, plateY)) << puzzle << " " << std::hex << scenePixel(plateX, plateY);
+        seePuzzleFinished(
+            puzzle, plateX, plateY, [&] { return switchesCardsPlateLit(plateX, plateY); }, 300);
     }
 };
 

@@ -74,10 +74,7 @@ private:
     }
     // Its finished handler run once and its plate shown.
     void seeFinished(const char* puzzle, uint32_t plate, int plateY) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 900)) << puzzle << " never finished";
-        rest();
-        EXPECT_EQ(scenePixel(kSymbolsZonesPlateX, plateY), plate)
-            << puzzle << " " << std::hex << scenePixel(kSymbolsZonesPlateX, plateY);
+        seePuzzleFinished(puzzle, plate, kSymbolsZonesPlateX, plateY);
     }
 };
 

@@ -817,6 +817,19 @@ protected:
         lua_pop(lua, 1);
         return value;
     }
+    // Frames until a gallery puzzle's finished handler has run once, then until its finish
+    // piece shows (the test for it given), the point (x, y) named when it never does.
+    void seePuzzleFinished(const char* puzzle, int x, int y, const std::function<bool()>& pieceShows,
+                           int maxFrames = 900) {
+        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, maxFrames))
+            << puzzle << " finished " << puzzleFinishes(puzzle) << " times";
+        EXPECT_TRUE(playUntil(pieceShows, 120)) << puzzle << "'s finish piece: " << std::hex << scenePixel(x, y);
+    }
+    // The same for a piece of a colour, each channel within tolerance.
+    void seePuzzleFinished(const char* puzzle, uint32_t colour, int x, int y, int tolerance = 0, int maxFrames = 900) {
+        seePuzzleFinished(
+            puzzle, x, y, [&] { return nearColour(scenePixel(x, y), colour, tolerance); }, maxFrames);
+    }
     // Frames until a gallery puzzle's finished handler has run and its finish plate shows
     // plate at (plateX, plateY), each channel within tolerance; then out through the way back
     // and in again, where the plate still shows, a click on a piece (when given, with what
