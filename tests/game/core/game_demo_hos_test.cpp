@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo_play.h"
+#include "demo_story_play.h"
 #include "foundation/text_convert.h"
 #include "game_state/hos_view_extension.h"
 #include "game_state/triggers.h"
@@ -27,7 +28,6 @@ using Ids = std::vector<int32_t>;
 using Lines = std::vector<std::string>;
 
 // The colours the world description paints (0xRRGGBB).
-constexpr uint32_t kStoreroom = 0x3A3028;
 constexpr uint32_t kCoin = 0xD0D0D0;
 constexpr uint32_t kFeather = 0xF0F0E0;
 constexpr uint32_t kChestLid = 0x905030;
@@ -35,14 +35,14 @@ constexpr uint32_t kChestLid = 0x905030;
 constexpr int kEmptyX = 683;
 constexpr int kEmptyY = 400;
 
-class DemoHOSTest : public testsupport::DemoPlayTest {
+class DemoHOSTest : public testsupport::StoryPlay {
 protected:
     // From a fresh start through the first puzzle chain and the gallery's passage.
     void enterTheStoreroom(testsupport::Difficulty difficulty = testsupport::Difficulty::kCasual) {
         walkToTheGallery(difficulty);
         ASSERT_FALSE(HasFatalFailure());
-        clickTrigger(1);
-        ASSERT_TRUE(settleFully("storeroom"));
+        enterTheStoreroomFromTheGallery();
+        ASSERT_FALSE(HasFatalFailure());
         mScene = dynamic_cast<HOG::HOSViewExtension*>(view("storeroom")->getExtension());
         ASSERT_NE(mScene, nullptr);
     }
@@ -92,8 +92,8 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     EXPECT_EQ(lineColour("Feather"), list->getRegularColor().argb);
 
     // The coin is half an amulet; the bottle takes its place in the list.
-    clickTriggerAndRest(1);
-    closeItemWindow();
+    findTheFirstListed();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(settleFully("storeroom"));
     EXPECT_TRUE(dead(1));
     EXPECT_TRUE(story("coin_found"));
@@ -145,10 +145,10 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     Lines candles;
     const uint32_t faint = (list->getRegularColor() * QN::Color(1.0f, 1.0f, 1.0f, 0.4f)).argb;
     for (int turn = 0; turn < 10 && mScene->getActiveCount() > 0; ++turn) {
-        const int32_t id = listed().front();
+        int32_t id = 0;
+        findTheFirstListed(&id);
+        ASSERT_FALSE(HasFatalFailure());
         order.push_back(id);
-        clickTriggerAndRest(id);
-        EXPECT_TRUE(dead(id)) << id;
         // A found line goes a second after its fade began, the next one fades in.
         EXPECT_TRUE(playUntil([&] { return !list->isFading(); }, 120)) << id;
         frame(10, 10, false);
@@ -180,16 +180,15 @@ TEST_F(DemoHOSTest, TheStoreroomIsSearchedThroughInHardModeAndGivesTheAmuletsOth
     EXPECT_EQ(mGame->getItemDefinitions().findItem("amulet")->groupCount, 2);
     // The whole amulet's totem shows and the amulets case opens by itself; the HUD's back
     // button, bottom left, closes it.
-    ASSERT_TRUE(settleFully("progressamulets"));
-    clickAndRest(60, 708);
-    ASSERT_TRUE(settleFully("storeroom"));
+    closeTheAmuletsCase();
+    ASSERT_FALSE(HasFatalFailure());
     // Back from the case and again out to the gallery and in: the scene finishes again at
     // the first update of each return.
     EXPECT_EQ(luaValue("demo_world.story.storeroom_finishes"), "2");
     clickTrigger(0);
     ASSERT_TRUE(settleFully("gallery"));
-    clickTrigger(1);
-    ASSERT_TRUE(settleFully("storeroom"));
+    enterTheStoreroomFromTheGallery();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(luaValue("demo_world.story.storeroom_finishes"), "3");
     EXPECT_EQ(listed(), Ids{});
     EXPECT_TRUE(carries("amulet_half_right"));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "demo_play.h"
-#include "notebook_and_map/notebook_ui.h"
+#include "demo_story_play.h"
 #include "scene/scene_node.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr int kLockButtonX[] = {503, 683, 863};
 constexpr int kLockButtonY = 320;
 
-class DemoJournalTest : public testsupport::DemoPlayTest {
+class DemoJournalTest : public testsupport::StoryPlay {
 protected:
     // The records the story has written, as the bits it keeps in the town's state.
     std::string written() { return luaValue("gGame.getViewStateS(\"town\", 1)"); }
@@ -49,18 +49,11 @@ TEST_F(DemoJournalTest, EachRecordIsWrittenOnceAtItsStepAndTheTownsJournalGivesT
     ASSERT_NE(journal, nullptr);
     EXPECT_TRUE(journal->isEnabled());
     const uint32_t lying = pixelUnder(6);
-    clickTrigger(6);
-    ASSERT_TRUE(playUntil([&] { return trigger("town", 6)->isDead(); }, 120));
-    EXPECT_TRUE(playUntil([&] { return options.notebookButtonEnabled == 1; }, 120));
-    EXPECT_TRUE(story("journal_found"));
-    // The book comes in and opens by itself over the town; its HUD button closes it again.
-    HOG::NotebookUI* book = mGame->getNotebook();
-    ASSERT_NE(book, nullptr);
-    ASSERT_TRUE(playUntil([&] { return book->isOpened(); }, 240)) << "the book did not open by itself";
-    rest();
-    clickAndRest(160, 698);
-    ASSERT_TRUE(playUntil([&] { return !book->isOpened(); }, 60)) << "the book button did not close it";
-    rest();
+    // The book comes in and opens by itself over the town, its arrows turn its spreads, and
+    // its HUD button closes it again.
+    readTheJournal();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(options.notebookButtonEnabled, 1);
     EXPECT_FALSE(journal->isEnabled());
     EXPECT_NE(pixelUnder(6), lying) << "the journal is still drawn";
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "demo_play.h"
+#include "demo_story_play.h"
 #include "drawing/render_system.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
-#include "menus/authors_movie.h"
 #include "menus/logo_game_state.h"
 #include "menus/main_menu.h"
 #include "menus/options_window.h"
@@ -23,15 +23,12 @@ namespace {
 constexpr uint32_t kStudio = 0xC8A040;
 constexpr uint32_t kEngine = 0x4AA0D0;
 constexpr uint32_t kTitleEnglish = 0x3C78C8;
-// The credits' plate along the top and the Back button's cell (demo_ui_sprites.lua).
-constexpr int kPlateX = 40, kPlateY = 40;
-// The options windows' Credits button, and the pause menu's Options.
-constexpr int kOptionsCreditsX = 683, kOptionsCreditsY = 568;
+// The pause menu's Options and Resume, and the options' Close.
 constexpr int kPauseOptionsX = 683, kPauseOptionsY = 384;
 constexpr int kResumeX = 683, kResumeY = 322;
 constexpr int kOptionsCloseX = 873, kOptionsCloseY = 568;
 
-class DemoLogosCreditsTest : public testsupport::DemoPlayTest {
+class DemoLogosCreditsTest : public testsupport::StoryPlay {
 protected:
     const HOG::LogoGameState& logos() { return *HOG::LogoGameState::getInstance(); }
     float elapsed() { return logos().getLogos()[static_cast<size_t>(logos().getCurrent())].elapsed; }
@@ -48,18 +45,6 @@ protected:
             out |= static_cast<uint32_t>(channel + 0.5f) << shift;
         }
         return out;
-    }
-    // The credits' plate is up, the window faded in.
-    void seeTheCredits() {
-        ASSERT_TRUE(isState("AuthorsMovie"));
-        rest();
-        EXPECT_TRUE(nearColour(scenePixel(kPlateX, kPlateY), 0x3B295C, 6)) << std::hex << scenePixel(kPlateX, kPlateY);
-        // The names rise under it.
-        SG::ISceneNode* column = HOG::AuthorsMovie::getInstance()->getSceneRoot()->findByPath("/root_group/credits");
-        ASSERT_NE(column, nullptr);
-        const float before = column->getPosition().y;
-        rest();
-        EXPECT_LT(column->getPosition().y, before - 30.0f);
     }
 };
 
@@ -115,13 +100,8 @@ TEST_F(DemoLogosCreditsTest, TheCreditsFromEitherOptionsGoBackWhereTheyWereOpene
     ASSERT_FALSE(HasFatalFailure());
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
-        clickMenu(kMenuOptionsX, kMenuOptionsY);
-        ASSERT_TRUE(HOG::MainMenu::getInstance()->getOptionsWindow()->isShown());
-        clickMenu(kOptionsCreditsX, kOptionsCreditsY);
-        seeTheCredits();
+        seeTheCreditsFromTheOptions();
         ASSERT_FALSE(HasFatalFailure());
-        clickMenu(kCreditsBackX, kCreditsBackY);
-        ASSERT_TRUE(reachMainMenu());
     }
 
     // From the pause menu's options, and back into the game by Escape.

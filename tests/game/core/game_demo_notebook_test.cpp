@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo_play.h"
+#include "demo_story_play.h"
 #include "notebook_and_map/notebook_section.h"
 #include "notebook_and_map/notebook_ui.h"
 #include "ui/ui_widget.h"
@@ -29,19 +30,14 @@ constexpr uint32_t kGalleryWall = 0x605070;
 // 703, y 120), the second record of a page 220 below the first.
 constexpr int kLeftX = 203 + 230, kRightX = 703 + 230;
 constexpr int kFirstY = 120 + 100, kSecondY = 120 + 220 + 100;
-// The HUD's book button and the notebook's arrows, at their middles.
-constexpr int kBookX = 160, kBookY = 698;
-constexpr int kListLeftX = 150, kListRightX = 1216, kListY = 390;
-
 // The lock's buttons, ids 1, 2, 3 from the left.
 constexpr int kLockButtonX[] = {503, 683, 863};
 constexpr int kLockButtonY = 320;
 
 using Pages = std::vector<std::vector<std::string>>;
 
-class DemoNotebookTest : public testsupport::DemoPlayTest {
+class DemoNotebookTest : public testsupport::StoryPlay {
 protected:
-    HOG::NotebookUI* notebook() { return mGame->getNotebook(); }
     // The record ids of every page, page by page.
     Pages pages() {
         Pages all;
@@ -52,12 +48,6 @@ protected:
         }
         return all;
     }
-    // Open with the book faded in over the views and the records drawn on its pages.
-    bool bookShown() {
-        const HOG::NotebookSection* section = notebook()->getCurrentSection();
-        return notebook()->isOpened() && notebook()->getWindow()->getAlpha() >= 1.0f && section != nullptr &&
-               section->getElement()->getAlpha() >= 1.0f;
-    }
     bool shows(int x, int y, uint32_t colour) { return nearColour(scenePixel(x, y), colour); }
     // The spread's pixels at the records' places: left page first and second, right page.
     void expectSpread(uint32_t leftFirst, uint32_t leftSecond, uint32_t rightFirst, const char* what) {
@@ -65,34 +55,19 @@ protected:
         EXPECT_TRUE(shows(kLeftX, kSecondY, leftSecond)) << what << std::hex << " " << scenePixel(kLeftX, kSecondY);
         EXPECT_TRUE(shows(kRightX, kFirstY, rightFirst)) << what << std::hex << " " << scenePixel(kRightX, kFirstY);
     }
-    void openTheBook() {
-        clickAndRest(kBookX, kBookY);
-        ASSERT_TRUE(playUntil([&] { return bookShown(); }, 120)) << "the book button did not open the book";
-        rest();
-    }
-    void closeTheBook() {
-        clickAndRest(kBookX, kBookY);
-        ASSERT_TRUE(playUntil([&] { return !notebook()->isOpened(); }, 60)) << "the book button did not close it";
-    }
-    void turn(int x) { clickAndRest(x, kListY); }
 };
 
 TEST_F(DemoNotebookTest, TheJournalGivesTheBookWhosePagesTheStoryFillsAndTheSaveKeeps) {
     enterGame();
     ASSERT_TRUE(settleFully("location01"));
     ASSERT_NE(notebook(), nullptr);
-    QN::UIWidget* bookButton = mGame->getInGameUI().getWindow()->findChild("book_btn");
-    ASSERT_NE(bookButton, nullptr);
     clickTrigger(1);
     ASSERT_TRUE(settleFully("town"));
-    EXPECT_FALSE(bookButton->isVisibleFlag()) << "no book before the journal is found";
     EXPECT_EQ(pages(), (Pages{{"arrival"}, {}}));
 
     // The journal on the ground: the book comes in and opens by itself on its first page.
-    clickTriggerAndRest(6);
-    ASSERT_TRUE(playUntil([&] { return bookShown(); }, 240)) << "the book did not open by itself";
-    rest();
-    EXPECT_TRUE(bookButton->isVisibleFlag());
+    takeTheJournal();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(shows(kLeftX, kFirstY, kArrival)) << std::hex << scenePixel(kLeftX, kFirstY);
     EXPECT_TRUE(shows(kRightX, kFirstY, kParchment)) << std::hex << scenePixel(kRightX, kFirstY);
     closeTheBook();
@@ -121,10 +96,10 @@ TEST_F(DemoNotebookTest, TheJournalGivesTheBookWhosePagesTheStoryFillsAndTheSave
     ASSERT_FALSE(HasFatalFailure());
     expectSpread(kFirstPuzzle, kFirstPuzzle, kParchment, "the newest spread");
     EXPECT_FALSE(notebook()->getListRightButton()->isVisibleFlag());
-    turn(kListLeftX);
+    turnTheBook(kListLeftX);
     expectSpread(kArrival, kBox, kGallery, "the first spread");
     EXPECT_FALSE(notebook()->getListLeftButton()->isVisibleFlag());
-    turn(kListRightX);
+    turnTheBook(kListRightX);
     expectSpread(kFirstPuzzle, kFirstPuzzle, kParchment, "back to the newest");
     closeTheBook();
     ASSERT_FALSE(HasFatalFailure());
@@ -141,7 +116,7 @@ TEST_F(DemoNotebookTest, TheJournalGivesTheBookWhosePagesTheStoryFillsAndTheSave
     openTheBook();
     ASSERT_FALSE(HasFatalFailure());
     expectSpread(kFirstPuzzle, kFirstPuzzle, kParchment, "the newest spread after the load");
-    turn(kListLeftX);
+    turnTheBook(kListLeftX);
     expectSpread(kArrival, kBox, kGallery, "the first spread after the load");
     closeTheBook();
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "demo_play.h"
+#include "demo_story_play.h"
 #include "ingame_ui/in_game_menu.h"
 #include "ingame_ui/in_game_ui.h"
 #include "menus/difficult_selection_window.h"
@@ -38,10 +39,8 @@ constexpr int kMusicTrackX = 623, kMusicTrackLength = 320, kMusicBarY = 250;
 constexpr int kOptionsCloseX = 873, kOptionsCloseY = 568;
 // The music the player ends with: a quarter, a point of the track that is exact.
 constexpr float kMusicSet = 0.25f;
-// The lit goal over the lamp.
-constexpr uint32_t kGoal = 0xFFF0A0;
 
-class DemoPersonPlaysTest : public testsupport::DemoPlayTest {
+class DemoPersonPlaysTest : public testsupport::StoryPlay {
 protected:
     // Set before the application opens its device, in both runs.
     soundtest::LoopbackDevice mLoopback;
@@ -83,32 +82,17 @@ protected:
     // the cabinet, which gives the oil can; through the town and the forest into the cave,
     // whose lamp the can lights; the lamp's cut scene skipped stage by stage on its caption.
     void playFromTheGalleryToTheGoal() {
-        select("key");
-        clickTrigger(2);
-        closeItemWindow();
-        ASSERT_TRUE(settleFully("gallery"));
-        ASSERT_TRUE(carries("oil_can"));
+        takeTheOilCan();
+        ASSERT_FALSE(HasFatalFailure());
         const struct {
             int32_t trigger;
             const char* to;
-        } way[] = {{0, "town"}, {1, "forest"}, {1, "cave"}};
+        } way[] = {{0, "town"}, {1, "forest"}};
         for (const auto& step : way) {
             clickTrigger(step.trigger);
             ASSERT_TRUE(settleFully(step.to));
         }
-        EXPECT_EQ(viewState("cave"), "0");
-        select("oil_can");
-        clickTrigger(1);
-        const HOG::CutScene& cut = mGame->getCutScene();
-        ASSERT_TRUE(playUntil([&] { return cut.isActive(); }, 600)) << "the lamp started no cut scene";
-        int x = 0, y = 0;
-        for (int stage = 0; stage < 8 && cut.isActive(); ++stage) {
-            ASSERT_TRUE(playUntil([&] { return !cut.isActive() || cutSceneSkipPoint(&x, &y); }, 600));
-            if (!cut.isActive()) break;
-            clickAndRest(x, y);
-        }
-        ASSERT_TRUE(playUntil([&] { return mGame->mMode == HOG::Game::kModeViews; }, 600));
-        ASSERT_TRUE(settleFully("cave"));
+        lightTheLamp();
     }
 
     // The application closed as the process ends and started again on the same per-user
@@ -156,10 +140,6 @@ TEST_F(DemoPersonPlaysTest, FirstRunNameCasualStoryToTheGoalPauseMenuMusicBackTo
     ASSERT_FALSE(HasFatalFailure());
     playFromTheGalleryToTheGoal();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(story("done"));
-    EXPECT_EQ(viewState("cave"), "1");
-    EXPECT_TRUE(trigger("cave", 1)->isDead());
-    EXPECT_EQ(pixelUnder(1), kGoal) << std::hex << pixelUnder(1);
 
     // Escape opens the pause menu over the game.
     pressKey(HOG::InGameUI::kEscapeKey);

@@ -18,6 +18,7 @@
 
 #include "app_state_manager.h"
 #include "demo_play.h"
+#include "demo_story_play.h"
 #include "game_state/hos_view_extension.h"
 #include "game_state/triggers.h"
 #include "game_state/view_extension.h"
@@ -40,12 +41,7 @@ constexpr uint32_t kDesk = 0x806040;
 constexpr uint32_t kBox = 0x6A3A18;
 constexpr uint32_t kKey = 0xE0C040;
 constexpr uint32_t kStoreroomDoor = 0x2A2018;
-constexpr uint32_t kCabinet = 0x503020;
-constexpr uint32_t kCabinetDoor = 0xA08060;
-constexpr uint32_t kStoreroom = 0x3A3028;
 constexpr uint32_t kBottle = 0x40A060;
-constexpr uint32_t kUnlitLamp = 0x404040;
-constexpr uint32_t kGoal = 0xFFF0A0;
 constexpr uint32_t kCaveLit = 0x5A3A1A;
 constexpr uint32_t kMoth = 0xD8C8A0;
 // The lamp's cut scene: three stages of 2 s.
@@ -53,7 +49,7 @@ constexpr int kCutSceneFrames = 6 * 60;
 
 using testfiles::readFile;
 
-class DemoSaveTest : public testsupport::DemoPlayTest {
+class DemoSaveTest : public testsupport::StoryPlay {
 protected:
     // Entered as the player the first-run window made, whose save game is savegame0.sav.
     void enterAsAPlayer() {
@@ -127,18 +123,13 @@ protected:
     }
     // Into the storeroom and the first items of its list found, in the list's order; the
     // found ones have finished dissolving.
-    void searchTheStoreroom(int items) {
-        clickTrigger(1);
-        ASSERT_TRUE(settleFully("storeroom"));
-        Ids found;
-        for (int i = 0; i < items; ++i) {
-            const Ids listed = listedIn("storeroom");
-            ASSERT_FALSE(listed.empty());
-            found.push_back(listed.front());
-            clickTriggerAndRest(found.back());
-            EXPECT_TRUE(trigger("storeroom", found.back())->isDead()) << found.back();
-            // The coin is half an amulet, shown in the item window until the player closes it.
-            if (itemWindowShown()) closeItemWindow();
+    void searchTheStoreroomPartly(int items) {
+        enterTheStoreroomFromTheGallery();
+        ASSERT_FALSE(HasFatalFailure());
+        Ids found(static_cast<size_t>(items));
+        for (int32_t& id : found) {
+            findTheFirstListed(&id);
+            ASSERT_FALSE(HasFatalFailure());
         }
         ASSERT_TRUE(settleFully("storeroom"));
         EXPECT_TRUE(playUntil(
@@ -156,25 +147,15 @@ protected:
     // game is saved while the cut scene plays and loaded into a new game, which starts the
     // cut scene again once the cave is active and plays it to its end, at the goal.
     void playOnToTheGoal() {
-        EXPECT_EQ(pixelUnder(2), kCabinetDoor);
-        select("key");
-        clickTrigger(2);
-        // The cabinet gives the oil can.
-        closeItemWindow();
-        ASSERT_TRUE(settleFully("gallery"));
-        EXPECT_TRUE(carries("oil_can"));
-        EXPECT_EQ(pixelUnder(2), kCabinet);
+        takeTheOilCan();
+        ASSERT_FALSE(HasFatalFailure());
         clickTrigger(0);
         ASSERT_TRUE(settleFully("town"));
         clickTrigger(1);
         ASSERT_TRUE(settleFully("forest"));
-        clickTrigger(1);
-        ASSERT_TRUE(settleFully("cave"));
-        EXPECT_EQ(pixelUnder(1), kUnlitLamp);
-        select("oil_can");
-        clickTrigger(1);
+        oilTheLamp();
+        ASSERT_FALSE(HasFatalFailure());
         const HOG::CutScene& cut = mGame->getCutScene();
-        ASSERT_TRUE(playUntil([&] { return cut.isActive(); }, 600));
         // A second into its first stage.
         for (int i = 0; i < 60; ++i) frame(10, 10, false);
         ASSERT_EQ(mGame->mMode, HOG::Game::kModeCutScene);
@@ -240,7 +221,7 @@ TEST_F(DemoSaveTest, SavedAtTheOpenDeskAndInTheHalfSearchedStoreroomEachLoadCome
     ASSERT_FALSE(HasFatalFailure());
     // The coin, the feather and the cup found: the bottle and the ring came into the list,
     // and the chest by the ring opens.
-    searchTheStoreroom(3);
+    searchTheStoreroomPartly(3);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(listedIn("storeroom"), (Ids{7, 8, 9, 4, 5, 6}));
     ASSERT_TRUE(trigger("storeroom", 20)->isEnabled());
@@ -272,10 +253,10 @@ TEST_F(DemoSaveTest, SavedAtTheOpenDeskAndInTheHalfSearchedStoreroomEachLoadCome
     EXPECT_FALSE(carries("amulet_half_right"));
     Ids order;
     for (int turn = 0; turn < 10 && scene->getActiveCount() > 0; ++turn) {
-        const int32_t id = listedIn("storeroom").front();
+        int32_t id = 0;
+        findTheFirstListed(&id);
+        ASSERT_FALSE(HasFatalFailure());
         order.push_back(id);
-        clickTriggerAndRest(id);
-        EXPECT_TRUE(trigger("storeroom", id)->isDead()) << id;
     }
     EXPECT_EQ(order, (Ids{7, 8, 9, 10, 4, 5, 6}));
     // The other half of the amulet is shown first.
@@ -294,7 +275,7 @@ TEST_F(DemoSaveTest, SavedInTheGalleryAndWhileTheLampsCutScenePlaysEachLoadPlays
     ASSERT_FALSE(HasFatalFailure());
     knowTheSaveGame();
     ASSERT_FALSE(HasFatalFailure());
-    searchTheStoreroom(1);
+    searchTheStoreroomPartly(1);
     ASSERT_FALSE(HasFatalFailure());
     clickTrigger(0);
     ASSERT_TRUE(settleFully("gallery"));
