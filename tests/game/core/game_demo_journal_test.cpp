@@ -5,17 +5,14 @@
 
 #include <string>
 
+#include "demo_gallery_lock_groups_play.h"
 #include "demo_play.h"
 #include "demo_story_play.h"
 #include "scene/scene_node.h"
 
 namespace {
 
-// The lock's buttons, left to right, and the order that opens it.
-constexpr int kLockButtonX[] = {503, 683, 863};
-constexpr int kLockButtonY = 320;
-
-class DemoJournalTest : public testsupport::StoryPlay {
+class DemoJournalTest : public testsupport::StoryPlay, public testsupport::GalleryLockGroupsPlay {
 protected:
     // The records the story has written, as the bits it keeps in the town's state.
     std::string written() { return luaValue("gGame.getViewStateS(\"town\", 1)"); }
@@ -30,10 +27,8 @@ TEST_F(DemoJournalTest, EachRecordIsWrittenOnceAtItsStepAndTheTownsJournalGivesT
     EXPECT_FALSE(story("journal_first_puzzle"));
 
     // The first puzzle solved, whichever room it is: the tall record.
-    enterGalleryPuzzle("lock");
+    playLock();
     ASSERT_FALSE(HasFatalFailure());
-    for (int id : {2, 1, 3}) clickAndRest(kLockButtonX[id - 1], kLockButtonY);
-    ASSERT_TRUE(playUntil([&] { return puzzleFinishes("lock") == 1; }, 240));
     EXPECT_EQ(written(), "15");
     leaveForTheGallery();
     ASSERT_FALSE(HasFatalFailure());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_gallery_lock_groups_play.h"
 #include "demo_play.h"
 #include "demo_story_play.h"
 #include "notebook_and_map/notebook_section.h"
@@ -30,13 +31,10 @@ constexpr uint32_t kGalleryWall = 0x605070;
 // 703, y 120), the second record of a page 220 below the first.
 constexpr int kLeftX = 203 + 230, kRightX = 703 + 230;
 constexpr int kFirstY = 120 + 100, kSecondY = 120 + 220 + 100;
-// The lock's buttons, ids 1, 2, 3 from the left.
-constexpr int kLockButtonX[] = {503, 683, 863};
-constexpr int kLockButtonY = 320;
 
 using Pages = std::vector<std::vector<std::string>>;
 
-class DemoNotebookTest : public testsupport::StoryPlay {
+class DemoNotebookTest : public testsupport::StoryPlay, public testsupport::GalleryLockGroupsPlay {
 protected:
     // The record ids of every page, page by page.
     Pages pages() {
@@ -81,10 +79,8 @@ TEST_F(DemoNotebookTest, TheJournalGivesTheBookWhosePagesTheStoryFillsAndTheSave
     ASSERT_FALSE(HasFatalFailure());
     walkFromTheDeskToTheGallery();
     ASSERT_FALSE(HasFatalFailure());
-    enterGalleryPuzzle("lock");
+    playLock();
     ASSERT_FALSE(HasFatalFailure());
-    for (int id : {2, 1, 3}) clickAndRest(kLockButtonX[id - 1], kLockButtonY);
-    ASSERT_TRUE(playUntil([&] { return puzzleFinishes("lock") == 1; }, 240));
     ASSERT_TRUE(settleFully("lock"));
     leaveForTheGallery();
     ASSERT_FALSE(HasFatalFailure());
