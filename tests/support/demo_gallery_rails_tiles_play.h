@@ -15,8 +15,8 @@ namespace testsupport {
 class GalleryRailsTilesPlay : public virtual DemoPlayTest {
 protected:
     // The finish lamps' middle and colour, as content/world/demo_world.txt places them.
-    static constexpr int kRailsTilesDoneX = 1060, kRailsTilesDoneY = 310;
-    static constexpr uint32_t kRailsTilesDone = 0x60f080;
+    static constexpr int kRailsTilesLampX = 1060, kRailsTilesLampY = 310;
+    static constexpr uint32_t kRailsTilesLamp = 0x60f080;
 
     // The rails' right buttons (x 840..900) on the upper and lower rail, and a point of the
     // upper rail the knobs never cover, its colour 90c0f0 once it shines.
@@ -65,18 +65,18 @@ protected:
         click(x, y);
         for (int i = 0; i < 40; ++i) frame(x, y, false);
     }
-    bool railsTilesDoneLit() { return nearColour(scenePixel(kRailsTilesDoneX, kRailsTilesDoneY), kRailsTilesDone); }
+    bool railsTilesLampLit() { return nearColour(scenePixel(kRailsTilesLampX, kRailsTilesLampY), kRailsTilesLamp); }
     // Through the room's door, its lamp still dark.
     void enterRailsTilesRoom(const char* puzzle) {
         enterGalleryPuzzle(puzzle);
         ASSERT_FALSE(HasFatalFailure());
         rest();
-        EXPECT_FALSE(railsTilesDoneLit());
+        EXPECT_FALSE(railsTilesLampLit());
     }
     // Frames until the room's finished handler has run once, and its lamp lit.
     void seeRailsTilesFinished(const char* puzzle) {
         seePuzzleFinished(
-            puzzle, kRailsTilesDoneX, kRailsTilesDoneY, [&] { return railsTilesDoneLit(); }, 600);
+            puzzle, kRailsTilesLampX, kRailsTilesLampY, [&] { return railsTilesLampLit(); }, 600);
     }
 };
 

@@ -16,8 +16,8 @@ namespace testsupport {
 class GallerySlidersControlsPlay : public virtual DemoPlayTest {
 protected:
     // The finish lamps' middle and colour, as content/world/demo_world.txt places them.
-    static constexpr int kDoneX = 1030, kDoneY = 450;
-    static constexpr int kDone[3] = {0x60, 0xF0, 0x80};
+    static constexpr int kFinishLampX = 1030, kFinishLampY = 450;
+    static constexpr int kFinishLamp[3] = {0x60, 0xF0, 0x80};
 
     // The sliders' buttons: above and below the sliders at x 420, 620, 820.
     static constexpr int kSliderX[3] = {450, 650, 850};
@@ -43,20 +43,14 @@ protected:
         }));
         for (int i = 0; i < 24; ++i) frame(x, y, false);
     }
-    bool doneLampLit() { return rgbNear(scenePixel(kDoneX, kDoneY), kDone, 12); }
-    // Frames until the puzzle's finished handler has run, then its lamp lit.
-    void seeDoneLampLight(const char* puzzle) {
-        ASSERT_TRUE(playUntil([&] { return puzzleFinishes(puzzle) == 1; }, 600));
-        rest();
-        EXPECT_TRUE(doneLampLit()) << std::hex << scenePixel(kDoneX, kDoneY);
-    }
+    bool finishLampLit() { return rgbNear(scenePixel(kFinishLampX, kFinishLampY), kFinishLamp, 12); }
 
     // Into the sliders, set to both of its combinations in turn.
     void playSliders() {
         enterGalleryPuzzle("sliders");
         ASSERT_FALSE(HasFatalFailure());
         rest();
-        EXPECT_FALSE(doneLampLit());
+        EXPECT_FALSE(finishLampLit());
         // First 2, 0, 3 ...
         for (int i = 0; i < 2; ++i) clickApart(kSliderX[0], kUpY);
         for (int i = 0; i < 3; ++i) clickApart(kSliderX[2], kUpY);
@@ -65,7 +59,7 @@ protected:
         for (int i = 0; i < 3; ++i) clickApart(kSliderX[1], kUpY);
         EXPECT_EQ(puzzleFinishes("sliders"), 0);
         for (int i = 0; i < 2; ++i) clickApart(kSliderX[2], kDownY);
-        seeDoneLampLight("sliders");
+        seePuzzleFinished("sliders", kFinishLampX, kFinishLampY, [&] { return finishLampLit(); }, 600);
     }
 
     // Into the controls: the wheel turned twice, the left lever pulled, the right one twice.
@@ -73,13 +67,13 @@ protected:
         enterGalleryPuzzle("controls");
         ASSERT_FALSE(HasFatalFailure());
         rest();
-        EXPECT_FALSE(doneLampLit());
+        EXPECT_FALSE(finishLampLit());
         for (int i = 0; i < 2; ++i) clickControl(kWheelX, kWheelY);
         clickControl(kLeverX[0], kLeverY);
         clickControl(kLeverX[1], kLeverY);
         EXPECT_EQ(puzzleFinishes("controls"), 0);
         clickControl(kLeverX[1], kLeverY);
-        seeDoneLampLight("controls");
+        seePuzzleFinished("controls", kFinishLampX, kFinishLampY, [&] { return finishLampLit(); }, 600);
     }
 };
 

@@ -11,7 +11,7 @@ class DemoGalleryRailsTilesTest : public testsupport::GalleryRailsTilesPlay {
 protected:
     // Out through the way back and in again: still solved, and no second finish.
     void seeItStaySolved(const char* puzzle) {
-        seeGalleryPuzzleStaySolved(puzzle, kRailsTilesDone, kRailsTilesDoneX, kRailsTilesDoneY, -1, -1, 12);
+        seeGalleryPuzzleStaySolved(puzzle, kRailsTilesLamp, kRailsTilesLampX, kRailsTilesLampY, -1, -1, 12);
     }
 };
 

@@ -18,7 +18,7 @@ protected:
         enterGalleryPuzzle(puzzle);
         ASSERT_FALSE(HasFatalFailure());
         rest();
-        EXPECT_TRUE(doneLampLit()) << std::hex << scenePixel(kDoneX, kDoneY);
+        EXPECT_TRUE(finishLampLit()) << std::hex << scenePixel(kFinishLampX, kFinishLampY);
         EXPECT_EQ(puzzleFinishes(puzzle), 1);
         leaveForTheGallery();
     }
