@@ -291,13 +291,18 @@ protected:
     static constexpr const char16_t* kPlayerName = u"Robin";
     static constexpr int kBackspace = 0x08;
 
-    // Starts the application, plays through the logos into the main menu and from there
-    // into the game as a player does, and waits for the first view of a new game.
-    void enterGame(Difficulty difficulty = Difficulty::kCasual) {
+    // The application started on the per-user folder, at its first frame.
+    void startTheApplication() {
         ASSERT_TRUE(mHome.made());
         mApp->onInit();
         mGame = HOG::Game::getInstance();
         ASSERT_NE(mGame, nullptr);
+    }
+    // Starts the application, plays through the logos into the main menu and from there
+    // into the game as a player does, and waits for the first view of a new game.
+    void enterGame(Difficulty difficulty = Difficulty::kCasual) {
+        startTheApplication();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(reachMainMenu());
         playFromTheMainMenu(difficulty);
         ASSERT_FALSE(HasFatalFailure());
@@ -318,8 +323,10 @@ protected:
     // Frames until the main menu is up with its show transition over. A player at the
     // logos clicks each one that can be cut short as soon as it can be (a click in its first
     // third, or in its first half second, is not taken) and waits out the others.
-    bool reachMainMenu() {
+    // Each frame is shown to the watcher, when one is given, before it is played.
+    bool reachMainMenu(const std::function<void()>& watch = {}) {
         for (int i = 0; i < 600 && !isState("MainMenu"); ++i) {
+            if (watch) watch();
             if (logoTakesAClick()) {
                 click(10, 10);
             } else {
@@ -389,6 +396,16 @@ protected:
         EXPECT_EQ(edit->getText(), name);
         clickChild(window->getWindow(), "btn_ok");
         ASSERT_FALSE(window->isShown()) << "the name window stayed up";
+    }
+    // Play on a player with a saved game: it goes on there, with no difficulty asked and no
+    // intro, until the view is settled.
+    void continueTheSavedGame(const char* view) {
+        clickMenu(kMenuPlayX, kMenuPlayY);
+        EXPECT_FALSE(HOG::MainMenu::getInstance()->getDifficultyWindow()->isShown()) << "Play started a new game";
+        ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not continue the game";
+        mGame->setViewStopwatch(&mStopwatch);
+        EXPECT_FALSE(mApp->isMoviePlaying()) << "the intro again";
+        ASSERT_TRUE(settleFully(view));
     }
     // The difficulty window, when Play brought it up, answered with its row and OK.
     void chooseDifficulty(Difficulty difficulty) {

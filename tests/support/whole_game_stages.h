@@ -60,32 +60,24 @@ protected:
     // From the first frame: the logos, one after another, each seen at its middle and each
     // that takes a click cut short by one as soon as it does.
     void watchTheLogos() {
-        ASSERT_TRUE(mHome.made());
-        mApp->onInit();
-        mGame = HOG::Game::getInstance();
-        ASSERT_NE(mGame, nullptr);
+        startTheApplication();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(isState("LogoGameState"));
         const HOG::LogoGameState& logos = *HOG::LogoGameState::getInstance();
         std::vector<bool> seen(logos.getLogos().size(), false);
         int cut = 0;
-        for (int i = 0; i < 900 && isState("LogoGameState"); ++i) {
+        const bool reached = reachMainMenu([&] {
             const int current = logos.getCurrent();
-            if (current >= 0 && current < static_cast<int>(seen.size()) && !seen[static_cast<size_t>(current)] &&
-                logos.getLogos()[static_cast<size_t>(current)].elapsed > 0.4f) {
+            if (!isState("LogoGameState") || current < 0 || current >= static_cast<int>(seen.size())) return;
+            if (!seen[static_cast<size_t>(current)] && logos.getLogos()[static_cast<size_t>(current)].elapsed > 0.4f) {
                 seen[static_cast<size_t>(current)] = true;
                 EXPECT_NE(scenePixel(683, 384), 0u) << "logo " << current << " is not drawn";
             }
-            if (logoTakesAClick()) {
-                click(10, 10);
-                ++cut;
-            } else {
-                frame(10, 10, false);
-            }
-        }
+            cut += logoTakesAClick() ? 1 : 0;
+        });
+        ASSERT_TRUE(reached);
         EXPECT_EQ(seen, std::vector<bool>(seen.size(), true));
         EXPECT_GE(cut, 1) << "no logo was cut short";
-        ASSERT_TRUE(isState("MainMenu"));
-        rest();
     }
 
     // A later evening: the player's files as the stage before left them, the logos, and
@@ -102,12 +94,8 @@ protected:
         watchTheLogos();
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_FALSE(HOG::MainMenu::getInstance()->getFirstRunNameWindow()->isShown()) << "the player was forgotten";
-        clickMenu(kMenuPlayX, kMenuPlayY);
-        EXPECT_FALSE(HOG::MainMenu::getInstance()->getDifficultyWindow()->isShown()) << "Play started a new game";
-        ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not go on in the saved game";
-        mGame->setViewStopwatch(&mStopwatch);
-        EXPECT_FALSE(mApp->isMoviePlaying()) << "the intro again";
-        ASSERT_TRUE(settleFully(view));
+        continueTheSavedGame(view);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(handedOnWorld(), testfiles::readFile(keptPath(stage, "world.txt")))
             << "the saved game came back otherwise than stage " << stage << " left it";
     }

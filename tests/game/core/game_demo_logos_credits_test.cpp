@@ -49,9 +49,8 @@ protected:
 };
 
 TEST_F(DemoLogosCreditsTest, TheLogosFadeInOneIsCutShortByAClickAndTheMenuFollows) {
-    ASSERT_TRUE(mHome.made());
-    mApp->onInit();
-    mGame = HOG::Game::getInstance();
+    startTheApplication();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(isState("LogoGameState"));
     ASSERT_EQ(logos().getLogos().size(), 3u);
 
@@ -92,9 +91,8 @@ TEST_F(DemoLogosCreditsTest, TheLogosFadeInOneIsCutShortByAClickAndTheMenuFollow
 
 TEST_F(DemoLogosCreditsTest, TheCreditsFromEitherOptionsGoBackWhereTheyWereOpened) {
     // From the main menu's options, and back by their Back button.
-    ASSERT_TRUE(mHome.made());
-    mApp->onInit();
-    mGame = HOG::Game::getInstance();
+    startTheApplication();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(reachMainMenu());
     nameTheFirstPlayer();
     ASSERT_FALSE(HasFatalFailure());

@@ -65,9 +65,8 @@ TEST_F(DemoMapTest, TheSignpostBringsTheMapWhichTravelsToTheTownOnAClick) {
     leaveForTheMainMenu();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(map().isShown());
-    clickMenu(kMenuPlayX, kMenuPlayY);
-    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not continue the game";
-    ASSERT_TRUE(settleFully("town"));
+    continueTheSavedGame("town");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(map().isShown());
 }
 

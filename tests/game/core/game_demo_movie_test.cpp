@@ -19,10 +19,8 @@ protected:
 };
 
 TEST_F(DemoMovieTest, ANewPlayerSeesTheIntroOnceAndAScriptPlaysAMovie) {
-    ASSERT_TRUE(mHome.made());
-    mApp->onInit();
-    mGame = HOG::Game::getInstance();
-    ASSERT_NE(mGame, nullptr);
+    startTheApplication();
+    ASSERT_FALSE(HasFatalFailure());
     mGame->setViewStopwatch(&mStopwatch);
     ASSERT_TRUE(reachMainMenu());
     nameTheFirstPlayer();

@@ -105,9 +105,8 @@ TEST_F(DemoNotebookTest, TheJournalGivesTheBookWhosePagesTheStoryFillsAndTheSave
     // Saved on the way to the main menu, and Play continues it.
     leaveForTheMainMenu();
     ASSERT_FALSE(HasFatalFailure());
-    clickMenu(kMenuPlayX, kMenuPlayY);
-    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not continue the game";
-    ASSERT_TRUE(settleFully("gallery"));
+    continueTheSavedGame("gallery");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(pages(), written);
     openTheBook();
     ASSERT_FALSE(HasFatalFailure());

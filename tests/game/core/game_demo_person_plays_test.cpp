@@ -106,9 +106,8 @@ protected:
         mSource.frame.keys.clear();
         GameAppTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        mApp->onInit();
-        mGame = HOG::Game::getInstance();
-        ASSERT_NE(mGame, nullptr);
+        startTheApplication();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(reachMainMenu());
     }
     // The player by the name, current, and the name shown in the main menu.
@@ -207,12 +206,8 @@ TEST_F(DemoPersonPlaysTest, FirstRunNameCasualStoryToTheGoalPauseMenuMusicBackTo
     expectThePlayerInTheMainMenu();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NEAR(profiles().getCurrentProfile()->mOptions.musicVolume, kMusicSet, 1e-6f);
-    clickMenu(kMenuPlayX, kMenuPlayY);
-    EXPECT_FALSE(mainMenu().getDifficultyWindow()->isShown()) << "Play started a new game";
-    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not lead into the game";
-    mGame->setViewStopwatch(&mStopwatch);
-    skipMovies();
-    ASSERT_TRUE(settleFully("cave"));
+    continueTheSavedGame("cave");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(viewState("cave"), "1");
     EXPECT_TRUE(trigger("cave", 1)->isDead());
     EXPECT_TRUE(carries("oil_can"));

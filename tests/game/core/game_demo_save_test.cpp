@@ -314,12 +314,9 @@ TEST_F(DemoSaveTest, TheKeptSaveGameLoadsAndItsDamagedCopyStartsANewGameWithTheF
     leaveForTheMainMenu();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(HOG::writeUserFile(mSavePath, kept.data(), kept.size()));
-    clickMenu(kMenuPlayX, kMenuPlayY);
-    EXPECT_FALSE(HOG::MainMenu::getInstance()->getDifficultyWindow()->isShown());
-    ASSERT_TRUE(playUntil([] { return isState("Game"); }, 600)) << "Play did not continue the game";
     // The player has seen the intro already.
-    EXPECT_FALSE(mApp->isMoviePlaying());
-    ASSERT_TRUE(settleFully("gallery"));
+    continueTheSavedGame("gallery");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(carries("key"));
     EXPECT_TRUE(carries("amulet_half_left"));
     EXPECT_TRUE(trigger("storeroom", 1)->isDead());

@@ -24,10 +24,8 @@ constexpr const char* kMissing = "Singleton not initialized: class HOG::Marketin
 class MarketingToolsTest : public testsupport::DemoPlayTest {
 protected:
     void start() {
-        ASSERT_TRUE(mHome.made());
-        mApp->onInit();
-        mGame = HOG::Game::getInstance();
-        ASSERT_NE(mGame, nullptr);
+        startTheApplication();
+        ASSERT_FALSE(HasFatalFailure());
     }
     int runScript(const char* text) { return luaL_dostring(mGame->getLuaState()->getState(), text); }
     std::string currentState() const {

@@ -63,10 +63,8 @@ protected:
     // The application started, its first state not yet updated: the menu loads in the
     // first frame.
     void start() {
-        ASSERT_TRUE(mHome.made());
-        mApp->onInit();
-        mGame = HOG::Game::getInstance();
-        ASSERT_NE(mGame, nullptr);
+        startTheApplication();
+        ASSERT_FALSE(HasFatalFailure());
         mLog = std::make_unique<LogCapture>();
     }
     // Started with the player "Ann" already created, so no first-run name window covers
